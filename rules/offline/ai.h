@@ -1,0 +1,56 @@
+#pragma once
+// The offline bots' decisions. Every operation reads a hand (the bot's own order:
+// dealt cards first, drawn cards appended), the table melds and a few numbers, and
+// returns a plan; none changes its inputs. Cards in results are the very records
+// of the hand given, so the caller removes them by identity.
+
+#include "card.h"
+#include "table.h"
+
+#include <string>
+#include <vector>
+
+namespace vorta {
+
+struct OpenPlan {
+    bool ok = false;
+    std::vector<std::vector<Card>> pers;
+    int points = 0;
+};
+
+struct DoublePlan {
+    bool ok = false;
+    std::vector<std::vector<Card>> groups; // the one meld first, then the pairs
+    int pairs = 0;
+};
+
+struct MeldPlan {
+    bool ok = false;
+    Card card;
+    LayoffOption opt;
+};
+
+struct DiscardChoice {
+    Card card;
+    std::string reason; // for the log
+};
+
+class AI {
+public:
+    static int per_points(const std::vector<Card>& cards);
+    static std::vector<std::vector<Card>> best_pers(const std::vector<Card>& hand);
+    static std::vector<std::vector<Card>> find_pairs_data(const std::vector<Card>& hand);
+    static int open_potential(const std::vector<Card>& hand);
+    // What a joker laid at pos ("bas"/"son") of this table meld would count.
+    static int joker_value(const std::vector<Card>& meld_cards, const std::string& pos);
+    static bool should_take_discard(const std::vector<Card>& hand, const Card& top,
+                                    const std::vector<TableMeld>& melds, bool opened);
+    static OpenPlan plan_open(const std::vector<Card>& hand, int barrier);
+    static DoublePlan plan_double(const std::vector<Card>& hand, int need);
+    static MeldPlan next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds);
+    // The hand must not be empty.
+    static DiscardChoice choose_discard(const std::vector<Card>& hand,
+                                        const std::vector<TableMeld>& melds, bool opened);
+};
+
+} // namespace vorta

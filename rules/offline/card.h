@@ -1,0 +1,62 @@
+#pragma once
+// The offline card record. Two packs are in play, so two equal cards are still two
+// cards: every card is one shared record, and lists hold references to it.
+
+#include <type_traits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorta {
+
+struct CardData {
+    static constexpr int SPADE = 0;
+    static constexpr int HEART = 1;
+    static constexpr int DIAMOND = 2;
+    static constexpr int CLUB = 3;
+    static constexpr int JOKER = -1;
+
+    int suit = SPADE;
+    int rank = 1; // 1 ace, 2..10, 11 jack, 12 queen, 13 king; 0 for jokers
+
+    CardData() = default;
+    CardData(int suit_, int rank_ = 1) : suit(suit_), rank(rank_) {}
+
+    bool is_joker() const { return suit == JOKER; }
+    bool is_red() const { return suit == HEART || suit == DIAMOND; }
+    const char* suit_symbol() const;
+    std::string rank_text() const;
+    int points() const;
+    // rank_text() followed by suit_symbol(): "10♥", "A♠", "JK★".
+    std::string text() const;
+};
+
+// A card as held by every list of the game: the deck, hands, table melds.
+using Card = std::shared_ptr<CardData>;
+inline Card make_card(int suit, int rank) { return std::make_shared<CardData>(suit, rank); }
+inline Card make_joker() { return std::make_shared<CardData>(CardData::JOKER, 0); }
+
+// The one-field adapter that lets the checker and the finders read plain card lists.
+struct CardWrap {
+    Card data;
+};
+
+// A card item is anything that carries its card in `data` (a CardWrap, a hand view),
+// or a pointer to such a thing.
+template <class T>
+concept HasCardData = requires(const T& item) {
+    requires std::is_convertible_v<decltype(item.data), const Card&>;
+};
+
+template <HasCardData T> const Card& item_card(const T& item) { return item.data; }
+template <HasCardData T> const Card& item_card(T* item) { return item->data; }
+template <HasCardData T> const Card& item_card(const std::shared_ptr<T>& item) {
+    return item->data;
+}
+
+template <class T>
+concept CardItem = requires(const T& item) {
+    item_card(item);
+};
+
+} // namespace vorta
