@@ -4,16 +4,43 @@
 
 namespace vorta::online {
 
+namespace {
+
+void judge(HandGroup& group, bool went_double) {
+    const auto r = valid_laid_group(group.cards);
+    group.valid = r.valid && (group.cards.size() != 2 || went_double);
+    group.type = group.valid ? r.type : std::string_view();
+    group.points = group.valid ? r.points : 0;
+}
+
+} // namespace
+
+std::vector<HandGroup> read_groups(std::span<const CardList> groups, bool went_double) {
+    std::vector<HandGroup> out;
+    out.reserve(groups.size());
+    for (const auto& cards : groups) {
+        HandGroup group;
+        group.cards = cards;
+        judge(group, went_double);
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
+int total_points(std::span<const HandGroup> groups) {
+    int total = 0;
+    for (const auto& g : groups)
+        total += g.valid ? g.points : 0;
+    return total;
+}
+
 HandAnalysis _analyze_groups(const HandSlots& hand_slots, bool went_double) {
     HandAnalysis out;
     const auto close_group = [&](HandGroup& group) {
         if (group.cards.empty()) return;
-        const auto r = valid_laid_group(group.cards);
-        group.valid = r.valid && (group.cards.size() != 2 || went_double);
+        judge(group, went_double);
         if (group.valid) {
-            group.type = r.type;
-            group.points = r.points;
-            out.total += r.points;
+            out.total += group.points;
             for (int s : group.slot_numbers)
                 out.valid_slots.set(static_cast<std::size_t>(s));
         }

@@ -41,6 +41,12 @@ struct HandAnalysis {
 HandAnalysis _analyze_groups(const HandSlots& hand_slots, bool went_double);
 std::vector<CardList> _valid_group_cards(const HandAnalysis& analysis);
 
+// Groups given as card lists (the groups of an opening) judged as the hand analysis judges
+// them, in the same order, without slot numbers.
+std::vector<HandGroup> read_groups(std::span<const CardList> groups, bool went_double);
+// Points of the valid groups.
+int total_points(std::span<const HandGroup> groups);
+
 struct PairsPers {
     int pairs = 0;
     int pers = 0; // valid groups of three or more cards

@@ -226,6 +226,12 @@ std::vector<CardList> fit_rows(const CardList& group) {
     return rows;
 }
 
+// A hand longer than the grid is sorted on the cards the grid can show, which also keeps the
+// joker search (over every two loose cards) small.
+Cards shown_part(Cards hand) {
+    return hand.first(std::min<std::size_t>(hand.size(), HAND_SLOT_COUNT));
+}
+
 } // namespace
 
 void _sync_hand_slots(HandSlots& hand_slots, Cards hand) {
@@ -275,7 +281,7 @@ CardList _find_one_per_from(Cards cards) {
 }
 
 SortPlan plan_sort_duz(Cards hand) {
-    const auto split = split_hand(hand);
+    const auto split = split_hand(shown_part(hand));
 
     Grouping groups;
     auto pool = split.reals;
@@ -302,7 +308,7 @@ SortPlan plan_sort_duz(Cards hand) {
 }
 
 SortPlan plan_sort_cift(Cards hand) {
-    const auto split = split_hand(hand);
+    const auto split = split_hand(shown_part(hand));
     auto faces =
         gather_by(split.reals, [](const Held& c) { return c.card.suit * 16 + c.card.ord; });
     std::stable_sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) {

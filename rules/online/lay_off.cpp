@@ -16,7 +16,10 @@ struct MeldView {
     std::vector<ParsedCard> parsed;
     MeldResult laid;
 
-    explicit MeldView(Cards cards) : ids(cards), parsed(parse_cards(cards)) {
+    // A meld longer than any laid group is not read at all, however long it is.
+    explicit MeldView(Cards cards) : ids(cards) {
+        if (cards.size() >= MAX_TRIAL) return;
+        parsed = parse_cards(cards);
         if (!has_repeated_id(cards, parsed)) laid = valid_laid_group(parsed);
     }
 

@@ -48,10 +48,15 @@ std::vector<ParsedCard> parse_cards(Cards cards) {
 }
 
 bool has_repeated_id(Cards cards) {
-    for (std::size_t i = 1; i < cards.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (cards[i] == cards[j]) return true;
-    return false;
+    if (cards.size() <= 16) {
+        for (std::size_t i = 1; i < cards.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (cards[i] == cards[j]) return true;
+        return false;
+    }
+    std::vector<std::string_view> sorted(cards.begin(), cards.end());
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 bool has_repeated_id(Cards cards, std::span<const ParsedCard> parsed) {

@@ -457,6 +457,31 @@ private slots:
         }
     }
 
+    void an_opening_reads_as_the_hand_does() {
+        const std::vector<CardList> opening = {cards("H-5 H-6 H-7", "a"), cards("J J", "b"),
+                                               cards("H-7 H-6 H-5", "c"), cards("S-9#1 S-9#2", "")};
+        const auto plain = read_groups(opening, false);
+        const auto doubled = read_groups(opening, true);
+        QCOMPARE(plain.size(), opening.size());
+        QVERIFY(plain[0].valid && !plain[1].valid && !plain[2].valid && !plain[3].valid);
+        QVERIFY(doubled[0].valid && doubled[1].valid && !doubled[2].valid && doubled[3].valid);
+        QCOMPARE(total_points(plain), 18);
+        QCOMPARE(total_points(doubled), 36);
+        QCOMPARE(_count_pairs_pers(doubled), (PairsPers{2, 1}));
+        QVERIFY(!_double_ok(doubled, double_need(0)));
+    }
+
+    void sorting_a_whole_deck_fills_the_grid() {
+        const auto deck = full_deck();
+        for (const auto mode : {SORT_MODE_DUZ, SORT_MODE_CIFT}) {
+            HandSlots arranged;
+            QVERIFY(_sort_hand(arranged, deck, mode));
+            const auto shown = slot_cards(arranged);
+            QCOMPARE(shown.size(), std::size_t(HAND_SLOT_COUNT));
+            QVERIFY(std::adjacent_find(shown.begin(), shown.end()) == shown.end());
+        }
+    }
+
     void sorting_a_hand_with_no_cards_or_bad_ids() {
         HandSlots arranged = slots_from("H-5");
         QVERIFY(!_sort_hand(arranged, cards("H-5"), "diagonal"));
@@ -466,6 +491,9 @@ private slots:
         const auto odd = cards("X-5 H-5 H-6 H-7 JOKERX");
         QVERIFY(_sort_hand(arranged, odd, SORT_MODE_DUZ));
         QCOMPARE(describe(arranged), QString("H-5 H-6 H-7 J | X-5"));
+        // One id twice in the hand still stands in one slot.
+        QVERIFY(_sort_hand(arranged, cards("H-5#1 H-5#1 S-2#1"), SORT_MODE_CIFT));
+        QCOMPARE(slot_cards(arranged), (CardList{"H-5#1", "S-2#1"}));
     }
 };
 
