@@ -44,9 +44,13 @@ const CardTables& tables() {
 
 } // namespace
 
-const CardInfo& card_info(CardIx c) { return tables().info[static_cast<size_t>(c)]; }
+const CardInfo& card_info(CardIx c) {
+    return tables().info[static_cast<size_t>(c)];
+}
 
-const std::string& card_id(CardIx c) { return tables().ids[static_cast<size_t>(c)]; }
+const std::string& card_id(CardIx c) {
+    return tables().ids[static_cast<size_t>(c)];
+}
 
 CardIx card_from_id(std::string_view id) {
     const auto& m = tables().by_id;
@@ -56,7 +60,7 @@ CardIx card_from_id(std::string_view id) {
 
 std::string card_text(CardIx c) {
     if (is_joker(c)) return "JK★";
-    static const char* rank_texts[] = {"A", "2", "3", "4", "5", "6", "7",
+    static const char* rank_texts[] = {"A", "2", "3",  "4", "5", "6", "7",
                                        "8", "9", "10", "J", "Q", "K"};
     static const char* symbols[] = {"♠", "♥", "♦", "♣"};
     const CardInfo& ci = card_info(c);

@@ -30,9 +30,15 @@ struct CardInfo {
 };
 
 const CardInfo& card_info(CardIx c);
-inline bool is_joker(CardIx c) { return c >= JOKER_A; }
-inline int face_of(CardIx c) { return card_info(c).face; }
-inline int points_of_ord(int ord) { return ord == 12 ? 11 : (ord >= 9 ? 10 : ord + 2); }
+inline bool is_joker(CardIx c) {
+    return c >= JOKER_A;
+}
+inline int face_of(CardIx c) {
+    return card_info(c).face;
+}
+inline int points_of_ord(int ord) {
+    return ord == 12 ? 11 : (ord >= 9 ? 10 : ord + 2);
+}
 
 // "S-A#1", "H-10#2", "JOKER#1".
 const std::string& card_id(CardIx c);

@@ -104,7 +104,7 @@ private:
     void end_set(int winner, const char* reason, int64_t now);
     void timeout(int64_t now);
     void bot_step(int64_t now);
-    void emit(Event::Kind kind, int seat, Action a = Action::DKAL, bool automatic = false);
+    void push_event(Event::Kind kind, int seat, Action a = Action::DKAL, bool automatic = false);
 
     int hand_index(int seat, CardIx c) const;
     void lay_group(int seat, const std::vector<CardIx>& group);

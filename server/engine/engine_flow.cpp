@@ -46,8 +46,8 @@ int hand_points_opened(const std::vector<CardIx>& hand) {
 
 } // namespace
 
-void Engine::start(const TableRules& rules, const std::array<SeatInfo, SEATS>& seats,
-                   uint64_t seed, int64_t now_ms) {
+void Engine::start(const TableRules& rules, const std::array<SeatInfo, SEATS>& seats, uint64_t seed,
+                   int64_t now_ms) {
     _st = EngineState{};
     _st.rules = rules;
     if (_st.rules.set_count < 1) _st.rules.set_count = 1;
@@ -58,7 +58,7 @@ void Engine::start(const TableRules& rules, const std::array<SeatInfo, SEATS>& s
     deal(now_ms);
 }
 
-void Engine::emit(Event::Kind kind, int seat, Action a, bool automatic) {
+void Engine::push_event(Event::Kind kind, int seat, Action a, bool automatic) {
     Event e;
     e.kind = kind;
     e.seat = seat;
@@ -163,8 +163,8 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
         } else if (!p.opened) {
             b.durum = texts::DURUM_NOT_OPENED;
             b.taban = NOT_OPENED_BASE;
-            b.eldeki = JOKER_PENALTY * static_cast<int>(std::count_if(
-                                           p.hand.begin(), p.hand.end(), is_joker));
+            b.eldeki = JOKER_PENALTY *
+                       static_cast<int>(std::count_if(p.hand.begin(), p.hand.end(), is_joker));
         } else {
             b.durum = texts::fill(texts::DURUM_CARDS_LEFT, {std::to_string(p.hand.size())});
             b.eldeki = hand_points_opened(p.hand);
@@ -190,24 +190,26 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
         _st.set_end_deadline = 0;
         int best = 0;
         for (int s = 1; s < SEATS; ++s)
-            if (_st.scores[static_cast<size_t>(s)] < _st.scores[static_cast<size_t>(best)]) best = s;
+            if (_st.scores[static_cast<size_t>(s)] < _st.scores[static_cast<size_t>(best)])
+                best = s;
         _st.match_winner_seat = best;
-        emit(Event::Kind::GameEnd, winner);
+        push_event(Event::Kind::GameEnd, winner);
     } else {
         _st.phase = Phase::SetEnd;
         _st.show_set_end_hands = true;
         _st.set_end_deadline = now + SET_END_PAUSE_MS;
-        emit(Event::Kind::SetEnd, winner);
+        push_event(Event::Kind::SetEnd, winner);
     }
 }
 
 CardIx Engine::auto_throw_card(int seat) const {
     const auto& hand = _st.players[static_cast<size_t>(seat)].hand;
+    const OnlineMelds table = online_melds(_st.melds);
     CardIx best = NO_CARD;
     auto consider = [&](bool want_layable, bool jokers) {
         for (CardIx c : hand) {
             if (is_joker(c) != jokers) continue;
-            if (could_lay_off(c, _st.melds) != want_layable) continue;
+            if (could_lay_off(c, table) != want_layable) continue;
             if (best == NO_CARD || card_info(c).points < card_info(best).points) best = c;
         }
     };
@@ -234,7 +236,7 @@ void Engine::timeout(int64_t now) {
     if (_st.ak_card != NO_CARD) {
         m.action = Action::GERIAL;
         if (give_back(seat, now, now + _st.rules.throw_ms() / 2).empty())
-            emit(Event::Kind::Move, seat, Action::GERIAL, true);
+            push_event(Event::Kind::Move, seat, Action::GERIAL, true);
         return;
     }
     m.action = Action::KAGITAT;
@@ -255,14 +257,16 @@ std::string Engine::surrender(int seat, int64_t now_ms) {
         _st.turn_deadline = 0;
         _st.bot_due = now_ms + BOT_PAUSE_MS;
     }
-    emit(Event::Kind::Surrender, seat);
+    push_event(Event::Kind::Surrender, seat);
     return {};
 }
 
 int64_t Engine::next_due() const {
     switch (_st.phase) {
-    case Phase::GameEnd: return 0;
-    case Phase::SetEnd: return _st.set_end_deadline;
+    case Phase::GameEnd:
+        return 0;
+    case Phase::SetEnd:
+        return _st.set_end_deadline;
     case Phase::Playing:
         if (_st.current_turn_seat < 0) return 0;
         return is_bot(_st.current_turn_seat) ? _st.bot_due : _st.turn_deadline;
@@ -278,7 +282,7 @@ void Engine::advance(int64_t now_ms) {
         if (due <= 0 || due > now_ms) return;
         if (_st.phase == Phase::SetEnd) {
             deal(due);
-            emit(Event::Kind::NewSet, -1);
+            push_event(Event::Kind::NewSet, -1);
         } else if (is_bot(_st.current_turn_seat)) {
             bot_step(due);
         } else {

@@ -15,12 +15,18 @@ struct ActionName {
 };
 
 constexpr ActionName ACTION_NAMES[] = {
-    {Action::DKAL, "DKAL"},           {Action::YAKAL, "YAKAL"},
-    {Action::AKAL, "AKAL"},           {Action::GERIAL, "GERIAL"},
-    {Action::KAGITAT, "KAGITAT"},     {Action::ISLE, "ISLE"},
-    {Action::JOKERAL, "JOKERAL"},     {Action::ELAC, "ELAC"},
-    {Action::DEVAMAC, "DEVAMAC"},     {Action::CIFTGIT, "CIFTGIT"},
-    {Action::GOSTBENDE, "GOSTBENDE"}, {Action::GOSTAL, "GOSTAL"},
+    {Action::DKAL, "DKAL"},
+    {Action::YAKAL, "YAKAL"},
+    {Action::AKAL, "AKAL"},
+    {Action::GERIAL, "GERIAL"},
+    {Action::KAGITAT, "KAGITAT"},
+    {Action::ISLE, "ISLE"},
+    {Action::JOKERAL, "JOKERAL"},
+    {Action::ELAC, "ELAC"},
+    {Action::DEVAMAC, "DEVAMAC"},
+    {Action::CIFTGIT, "CIFTGIT"},
+    {Action::GOSTBENDE, "GOSTBENDE"},
+    {Action::GOSTAL, "GOSTAL"},
     {Action::GOSTGERIAL, "GOSTGERIAL"},
 };
 
@@ -64,19 +70,45 @@ std::string Engine::apply(int seat, const Move& move, int64_t now_ms) {
 std::string Engine::do_move(int seat, const Move& m, int64_t now, bool automatic) {
     std::string err;
     switch (m.action) {
-    case Action::DKAL: err = draw_deck(seat, now); break;
-    case Action::YAKAL: err = take_discard(seat, true, now); break;
-    case Action::AKAL: err = take_discard(seat, false, now); break;
-    case Action::GERIAL: err = give_back(seat, now, now + _st.rules.throw_ms()); break;
-    case Action::KAGITAT: err = throw_card(seat, m.card, now); break;
-    case Action::ISLE: err = lay_off(seat, m); break;
-    case Action::JOKERAL: err = take_joker(seat, m); break;
-    case Action::ELAC: err = open(seat, m, false); break;
-    case Action::DEVAMAC: err = open(seat, m, true); break;
-    case Action::CIFTGIT: err = go_double(seat); break;
-    case Action::GOSTBENDE: err = declare_gosterge(seat); break;
-    case Action::GOSTAL: err = take_gosterge(seat, m.card); break;
-    case Action::GOSTGERIAL: err = return_gosterge(seat); break;
+    case Action::DKAL:
+        err = draw_deck(seat, now);
+        break;
+    case Action::YAKAL:
+        err = take_discard(seat, true, now);
+        break;
+    case Action::AKAL:
+        err = take_discard(seat, false, now);
+        break;
+    case Action::GERIAL:
+        err = give_back(seat, now, now + _st.rules.throw_ms());
+        break;
+    case Action::KAGITAT:
+        err = throw_card(seat, m.card, now);
+        break;
+    case Action::ISLE:
+        err = lay_off(seat, m);
+        break;
+    case Action::JOKERAL:
+        err = take_joker(seat, m);
+        break;
+    case Action::ELAC:
+        err = open(seat, m, false);
+        break;
+    case Action::DEVAMAC:
+        err = open(seat, m, true);
+        break;
+    case Action::CIFTGIT:
+        err = go_double(seat);
+        break;
+    case Action::GOSTBENDE:
+        err = declare_gosterge(seat);
+        break;
+    case Action::GOSTAL:
+        err = take_gosterge(seat, m.card);
+        break;
+    case Action::GOSTGERIAL:
+        err = return_gosterge(seat);
+        break;
     }
     if (err.empty()) {
         // The move event comes before the set-end events that a throw may cause.
@@ -151,9 +183,10 @@ std::string Engine::throw_card(int seat, CardIx c, int64_t now) {
     PlayerState& p = _st.players[static_cast<size_t>(seat)];
     if (_st.ak_card != NO_CARD) return texts::AK_PENDING;
     if (_st.gosterge_taken && _st.gosterge_seat == seat && !p.opened) return texts::GOSTERGE_HELD;
-    if (!may_throw(c, p.hand, _st.melds)) return texts::ISLER_NO_THROW;
+    const OnlineMelds table = online_melds(_st.melds);
+    if (!may_throw(c, p.hand, table)) return texts::ISLER_NO_THROW;
 
-    const bool layable = could_lay_off(c, _st.melds);
+    const bool layable = could_lay_off(c, table);
     // The penalty falls on a player who could have laid this very card off now and
     // chose to throw it instead; holding both copies is the allowed exception.
     const bool could_have_laid = p.opened && p.hand.size() > 1 &&
@@ -181,11 +214,11 @@ std::string Engine::lay_off(int seat, const Move& m) {
     if (i < 0) return texts::fill(texts::CARD_NOT_IN_HAND, {card_text(m.card)});
     if (p.hand.size() <= 1) return texts::KEEP_ONE_CARD;
     if (m.meld < 0 || m.meld >= static_cast<int>(_st.melds.size())) return texts::NO_SUCH_MELD;
-    if (m.place == Place::Joker) return texts::BAD_POSITION;
     Meld& meld = _st.melds[static_cast<size_t>(m.meld)];
     const bool bas = fits_bas(m.card, meld);
     const bool son = fits_son(m.card, meld);
-    if (!bas && !son) return could_lay_off(m.card, _st.melds) ? texts::NOT_THIS_MELD
+    if (!bas && !son)
+        return could_lay_off(m.card, online_melds(_st.melds)) ? texts::NOT_THIS_MELD
                                                               : texts::FITS_NOWHERE;
     // A tap on a meld asks for "son"; a card that fits only at the low end goes there.
     const bool at_bas = m.place == Place::Bas ? bas : !son;
@@ -239,7 +272,8 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
             if (c == NO_CARD) return texts::CARD_MISSING;
             if (used[static_cast<size_t>(c)]) return texts::fill(texts::CARD_TWICE, {card_text(c)});
             used[static_cast<size_t>(c)] = true;
-            if (hand_index(seat, c) < 0) return texts::fill(texts::CARD_NOT_IN_HAND, {card_text(c)});
+            if (hand_index(seat, c) < 0)
+                return texts::fill(texts::CARD_NOT_IN_HAND, {card_text(c)});
             if (c == _st.ak_card) ak_in = true;
         }
         const GroupResult r = test_group(g);
@@ -282,7 +316,7 @@ void Engine::lay_group(int seat, const std::vector<CardIx>& group) {
     Meld m;
     m.owner = seat;
     m.kind = r.type;
-    m.cards = table_order(group, r.type);
+    m.cards = group;
     _st.melds.push_back(std::move(m));
     auto& hand = _st.players[static_cast<size_t>(seat)].hand;
     for (CardIx c : group) {

@@ -101,10 +101,10 @@ struct EngineState {
     CardIx ak_card = NO_CARD;
     bool ak_by_double = false; // the AK card's mark on the pile, for giving it back
     int isleme_this_turn = 0;
-    bool turn_opened = false; // the seat on turn opened in this very turn
-    int64_t bot_due = 0;      // when the bot on turn makes its next move
-    bool bot_open_tried = false;  // the bot on turn found no opening this turn
-    bool bot_melds_done = false;  // the bot on turn has nothing more to lay off
+    bool turn_opened = false;    // the seat on turn opened in this very turn
+    int64_t bot_due = 0;         // when the bot on turn makes its next move
+    bool bot_open_tried = false; // the bot on turn found no opening this turn
+    bool bot_melds_done = false; // the bot on turn has nothing more to lay off
 
     std::vector<CardIx> deck; // the last element is the top card
     std::vector<DiscardEntry> discard;

@@ -7,7 +7,9 @@ namespace vorta::engine {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QJsonValue card_json(CardIx c) {
     return c == NO_CARD ? QJsonValue(QJsonValue::Null) : QJsonValue(q(card_id(c)));
@@ -22,16 +24,21 @@ QJsonArray cards_json(const std::vector<CardIx>& cards) {
 
 const char* phase_name(Phase p) {
     switch (p) {
-    case Phase::Playing: return "playing";
-    case Phase::SetEnd: return "setEnd";
-    case Phase::GameEnd: return "gameEnd";
+    case Phase::Playing:
+        return "playing";
+    case Phase::SetEnd:
+        return "setEnd";
+    case Phase::GameEnd:
+        return "gameEnd";
     }
     return "playing";
 }
 
 QJsonObject breakdown_json(const Breakdown& b) {
-    QJsonObject o{{"durum", q(b.durum)},     {"taban", b.taban},
-                  {"eldeki", b.eldeki},      {"carpan", b.carpan},
+    QJsonObject o{{"durum", q(b.durum)},
+                  {"taban", b.taban},
+                  {"eldeki", b.eldeki},
+                  {"carpan", b.carpan},
                   {"islerCeza", b.isler_ceza}};
     if (b.bonus != 0) o["bonus"] = b.bonus;
     if (b.cekilme_ceza != 0) o["cekilmeCeza"] = b.cekilme_ceza;
@@ -69,8 +76,9 @@ int read_int(const QJsonValue& v, int fallback) {
 QJsonObject set_result_json(const SetResult& r) {
     QJsonArray rows;
     for (const ScoreRow& row : r.scores)
-        rows.append(QJsonObject{
-            {"seat", row.seat}, {"score", row.score}, {"breakdown", breakdown_json(row.breakdown)}});
+        rows.append(QJsonObject{{"seat", row.seat},
+                                {"score", row.score},
+                                {"breakdown", breakdown_json(row.breakdown)}});
     return QJsonObject{{"setNo", r.set_no},
                        {"scores", rows},
                        {"cumulative", ints_json(r.cumulative)},
@@ -78,8 +86,8 @@ QJsonObject set_result_json(const SetResult& r) {
                        {"reason", q(r.reason)}};
 }
 
-Game Game::create(const QJsonObject& table_rules, const std::vector<SeatSpec>& seats,
-                  uint64_t seed, int64_t now_ms) {
+Game Game::create(const QJsonObject& table_rules, const std::vector<SeatSpec>& seats, uint64_t seed,
+                  int64_t now_ms) {
     TableRules r;
     const int sets = read_int(table_rules.value("setCount"), r.set_count);
     if (sets >= 1 && sets <= 99) r.set_count = sets;
@@ -109,8 +117,7 @@ Game Game::create(const QJsonObject& table_rules, const std::vector<SeatSpec>& s
     return g;
 }
 
-MoveResult Game::apply(int seat, const QString& action, const QJsonObject& params,
-                       int64_t now_ms) {
+MoveResult Game::apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms) {
     const std::optional<Action> a = action_from_name(action.toStdString());
     if (!a) return {false, q(texts::fill(texts::UNKNOWN_MOVE, {action.toStdString()}))};
     Move m;
@@ -118,7 +125,9 @@ MoveResult Game::apply(int seat, const QString& action, const QJsonObject& param
     QString bad;
     switch (*a) {
     case Action::KAGITAT:
-    case Action::GOSTAL: m.card = read_card(params, "cardId", &bad); break;
+    case Action::GOSTAL:
+        m.card = read_card(params, "cardId", &bad);
+        break;
     case Action::ISLE: {
         m.card = read_card(params, "cardId", &bad);
         m.meld = read_int(params.value("meldIdx"), -1);
@@ -142,7 +151,8 @@ MoveResult Game::apply(int seat, const QString& action, const QJsonObject& param
         for (const QJsonValue& gv : groups) {
             std::vector<CardIx> g;
             for (const QJsonValue& cv : gv.toArray()) {
-                const CardIx c = cv.isString() ? card_from_id(cv.toString().toStdString()) : NO_CARD;
+                const CardIx c =
+                    cv.isString() ? card_from_id(cv.toString().toStdString()) : NO_CARD;
                 if (c == NO_CARD) {
                     bad = cv.isString() ? cv.toString() : QStringLiteral("?");
                     break;
@@ -154,7 +164,8 @@ MoveResult Game::apply(int seat, const QString& action, const QJsonObject& param
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (!bad.isEmpty())
         return {false, q(texts::fill(texts::CARD_NOT_IN_HAND, {bad.left(40).toStdString()}))};
@@ -167,7 +178,9 @@ MoveResult Game::surrender(int seat, int64_t now_ms) {
     return {err.empty(), q(err)};
 }
 
-void Game::advance(int64_t now_ms) { _engine.advance(now_ms); }
+void Game::advance(int64_t now_ms) {
+    _engine.advance(now_ms);
+}
 
 QString Game::status() const {
     return _engine.state().phase == Phase::GameEnd ? QStringLiteral("finished")
@@ -194,8 +207,12 @@ QJsonArray Game::player_records() const {
     return a;
 }
 
-QJsonObject Game::view_for(int seat) const { return view(seat, false); }
-QJsonObject Game::admin_view() const { return view(-1, true); }
+QJsonObject Game::view_for(int seat) const {
+    return view(seat, false);
+}
+QJsonObject Game::admin_view() const {
+    return view(-1, true);
+}
 
 QJsonObject Game::document_for(int seat, const QString& game_id, const QString& table_id) const {
     return QJsonObject{{"_id", game_id},
@@ -282,10 +299,18 @@ std::vector<QJsonObject> Game::take_events() {
             o["action"] = action_name(ev.action);
             o["auto"] = ev.automatic;
             break;
-        case Event::Kind::SetEnd: o["type"] = "setEnd"; break;
-        case Event::Kind::NewSet: o["type"] = "newSet"; break;
-        case Event::Kind::GameEnd: o["type"] = "gameEnd"; break;
-        case Event::Kind::Surrender: o["type"] = "surrender"; break;
+        case Event::Kind::SetEnd:
+            o["type"] = "setEnd";
+            break;
+        case Event::Kind::NewSet:
+            o["type"] = "newSet";
+            break;
+        case Event::Kind::GameEnd:
+            o["type"] = "gameEnd";
+            break;
+        case Event::Kind::Surrender:
+            o["type"] = "surrender";
+            break;
         }
         out.push_back(o);
     }

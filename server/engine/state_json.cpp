@@ -1,9 +1,10 @@
 // The whole engine state as JSON, so a game survives a restart. Reading is
 // strict: a document that is not a whole, consistent game is refused.
 
+#include "state_json.h"
+
 #include "game.h"
 #include "invariants.h"
-#include "state_json.h"
 
 namespace vorta::engine {
 
@@ -11,7 +12,9 @@ namespace {
 
 constexpr int FORMAT_VERSION = 1;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QJsonArray ids(const std::vector<CardIx>& cards) {
     QJsonArray a;
@@ -245,8 +248,8 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
     st.deck = r.cards(o.value("deck"), "deck");
     for (const QJsonValue& dv : o.value("discard").toArray()) {
         const QJsonObject d = dv.toObject();
-        st.discard.push_back(
-            {r.card(d.value("card"), "discard", false), r.boolean(d, "locked"), r.boolean(d, "byDouble")});
+        st.discard.push_back({r.card(d.value("card"), "discard", false), r.boolean(d, "locked"),
+                              r.boolean(d, "byDouble")});
     }
     for (const QJsonValue& mv : o.value("melds").toArray()) {
         const QJsonObject mo = mv.toObject();

@@ -29,8 +29,7 @@ inline constexpr const char* CARD_MISSING = "Hamlede kart belirtilmemiş";
 inline constexpr const char* CARD_NOT_IN_HAND = "Bu kart elinde değil: %1";
 inline constexpr const char* AK_PENDING =
     "Yerden aldığın kartı kullanmalısın — ya da VAZGEÇ (iade+çek)";
-inline constexpr const char* GOSTERGE_HELD =
-    "Göstergeyi aldın — önce çifte aç ya da GÖST GERİAL";
+inline constexpr const char* GOSTERGE_HELD = "Göstergeyi aldın — önce çifte aç ya da GÖST GERİAL";
 inline constexpr const char* ISLER_NO_THROW =
     "İşler kartı atamazsın — önce işlenemeyen bir kart at";
 inline constexpr const char* OPEN_FIRST = "Önce açmalısın";
@@ -51,7 +50,8 @@ inline constexpr const char* AK_NOT_IN_GROUPS = "yerden aldığın kart bir pere
 inline constexpr const char* CARD_TWICE = "aynı kart iki kez verilmiş: %1";
 inline constexpr const char* BAD_GROUP = "geçersiz per: %1";
 inline constexpr const char* PAIR_NEEDS_DOUBLE = "çift (eş) sadece çifte gidince açılır: %1";
-inline constexpr const char* DOUBLE_FEW_PAIRS = "çifte açış: en az %1 çift gerekli — sende %2 çift var";
+inline constexpr const char* DOUBLE_FEW_PAIRS =
+    "çifte açış: en az %1 çift gerekli — sende %2 çift var";
 inline constexpr const char* DOUBLE_MANY_PERS =
     "çifte açışta tek per olmalı — sende %1 per var, fazla peri ayır (araya boşluk bırak), "
     "sadece 1 per kalsın";
