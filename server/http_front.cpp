@@ -13,6 +13,8 @@ namespace {
 const QByteArray socket_path = QByteArrayLiteral("/socket.io/");
 constexpr qint64 max_header_bytes = 16 * 1024;
 constexpr qint64 max_buffered_bytes = max_body_bytes + max_header_bytes;
+// A refused body up to this size is read and dropped so that the client sees the refusal.
+constexpr qint64 max_discard_bytes = 8 * 1024 * 1024;
 
 void write_reply(QTcpSocket* socket, int status, const QByteArray& body) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) +
@@ -20,7 +22,6 @@ void write_reply(QTcpSocket* socket, int status, const QByteArray& body) {
                      "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                      QByteArray::number(body.size()) + "\r\n\r\n" + body;
     socket->write(out);
-    socket->disconnectFromHost();
 }
 
 // The declared body length of the request at the front of the socket's buffer, -1 if none
@@ -53,19 +54,37 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor) {
     }
     // Connected before the HTTP server's own handler, so it looks first. After a WebSocket
     // upgrade the HTTP server disconnects every handler of the socket, this one included.
-    connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-        if (socket->state() != QAbstractSocket::ConnectedState) return;
-        const QByteArray head = socket->peek(max_header_bytes);
-        if (declared_length(head) > max_body_bytes ||
-            socket->bytesAvailable() > max_buffered_bytes) {
-            write_reply(socket, 413,
-                        Api::error_response(413, QString::fromUtf8(texts::body_too_large)).body);
-            socket->readAll();
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        if (socket->property("vorta_refused").toBool()) {
+            // Read what the client still sends, so that it gets to read the refusal.
+            qint64 left = socket->property("vorta_discard").toLongLong() - socket->readAll().size();
+            socket->setProperty("vorta_discard", left);
+            if (left <= 0) socket->disconnectFromHost();
             return;
         }
-        if (!head.contains("\r\n\r\n") && head.size() >= max_header_bytes)
-            write_reply(socket, 400,
-                        Api::error_response(400, QString::fromUtf8(texts::bad_json)).body);
+        const QByteArray head = socket->peek(max_header_bytes);
+        const qint64 declared = declared_length(head);
+        const bool too_large =
+            declared > max_body_bytes || socket->bytesAvailable() > max_buffered_bytes;
+        const bool endless_head = !head.contains("\r\n\r\n") && head.size() >= max_header_bytes;
+        if (!too_large && !endless_head) return;
+        // From here on the socket is ours alone: the HTTP server never sees the request.
+        QObject::disconnect(socket, nullptr, _http, nullptr);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->setProperty("vorta_refused", true);
+        const qsizetype head_end = head.indexOf("\r\n\r\n");
+        const qint64 buffered = socket->bytesAvailable();
+        socket->readAll();
+        const qint64 body_seen = head_end < 0 ? 0 : buffered - (head_end + 4);
+        const qint64 discard =
+            too_large && declared > 0 && declared <= max_discard_bytes ? declared - body_seen : 0;
+        socket->setProperty("vorta_discard", discard);
+        write_reply(socket, too_large ? 413 : 400,
+                    Api::error_response(
+                        too_large ? 413 : 400,
+                        QString::fromUtf8(too_large ? texts::body_too_large : texts::bad_json))
+                        .body);
+        if (discard <= 0) socket->disconnectFromHost();
     });
     addPendingConnection(socket);
 }
@@ -82,7 +101,7 @@ HttpFront::HttpFront(Api& api, RealtimeHub& hub, QString prefix, QObject* parent
 }
 
 quint16 HttpFront::listen_on(const QHostAddress& address, quint16 port) {
-    auto* server = new GuardedTcpServer(this);
+    auto* server = new GuardedTcpServer(this, this);
     if (!server->listen(address, port)) {
         delete server;
         return 0;

@@ -36,10 +36,14 @@ private:
 class GuardedTcpServer final : public QTcpServer {
     Q_OBJECT
 public:
-    using QTcpServer::QTcpServer;
+    // `http` is the server that reads these sockets; a refused socket is taken away from it.
+    GuardedTcpServer(QObject* http, QObject* parent) : QTcpServer(parent), _http(http) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override;
+
+private:
+    QObject* _http;
 };
 
 } // namespace vorta::server

@@ -28,9 +28,9 @@ struct ClientFrame {
     SioType sio = SioType::Invalid; // only for EioType::Message
     QString nsp = QStringLiteral("/");
     std::optional<qint64> ack_id;
-    QString event_name;   // SioType::Event
-    QJsonValue event_arg; // first argument after the name; undefined when none
-    QJsonValue data;      // the JSON after the header (connect payload, ack arguments)
+    QString event_name;                          // SioType::Event
+    QJsonValue event_arg{QJsonValue::Undefined}; // first argument after the name
+    QJsonValue data; // the JSON after the header (connect payload, ack arguments)
 };
 
 ClientFrame parse_client_frame(const QString& text);
