@@ -12,9 +12,19 @@ constexpr std::array<std::string_view, 13> RANK_TEXTS = {"2", "3",  "4", "5", "6
                                                          "9", "10", "J", "Q", "K", "A"};
 
 int suit_index_of_letter(std::string_view letter) {
-    for (std::size_t i = 0; i < SUIT_LETTERS.size(); ++i)
-        if (SUIT_LETTERS[i] == letter) return static_cast<int>(i);
-    return -1;
+    if (letter.size() != 1) return -1;
+    switch (letter[0]) {
+    case 'S':
+        return 0;
+    case 'H':
+        return 1;
+    case 'D':
+        return 2;
+    case 'C':
+        return 3;
+    default:
+        return -1;
+    }
 }
 
 // The suit piece: everything before the first "-".
@@ -104,9 +114,22 @@ CardInfo _cinfo(std::string_view id) {
 }
 
 int _ord_of(std::string_view rank_text) {
-    for (std::size_t i = 0; i < RANK_TEXTS.size(); ++i)
-        if (RANK_TEXTS[i] == rank_text) return static_cast<int>(i);
-    return -1;
+    if (rank_text == "10") return 8;
+    if (rank_text.size() != 1) return -1;
+    const char c = rank_text[0];
+    if (c >= '2' && c <= '9') return c - '2';
+    switch (c) {
+    case 'J':
+        return 9;
+    case 'Q':
+        return 10;
+    case 'K':
+        return 11;
+    case 'A':
+        return 12;
+    default:
+        return -1;
+    }
 }
 
 int _card_ord2(std::string_view id) {

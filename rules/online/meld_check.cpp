@@ -1,6 +1,7 @@
 #include "online/meld_check.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vorta::online {
 
@@ -24,11 +25,15 @@ bool any_invalid(std::span<const ParsedCard> cards) {
                        [](const ParsedCard& c) { return c.is_invalid(); });
 }
 
-// The id checks run before parsing; sizes are checked first so that a huge list costs
-// nothing more than its length.
+// Sizes are checked first, so a huge list costs nothing; no valid group is longer than a run
+// of thirteen, so the parsed cards fit a buffer on the stack.
 template <class Test> MeldResult on_ids(Cards cards, std::size_t max_size, Test test) {
-    if (cards.size() > max_size || has_repeated_id(cards)) return {};
-    const auto parsed = parse_cards(cards);
+    if (cards.size() > max_size) return {};
+    std::array<ParsedCard, MAX_RUN> buffer;
+    const std::span<ParsedCard> parsed(buffer.data(), cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        parsed[i] = parse_card(cards[i]);
+    if (has_repeated_id(cards, parsed)) return {};
     return test(std::span<const ParsedCard>(parsed));
 }
 
@@ -43,9 +48,22 @@ std::vector<ParsedCard> parse_cards(Cards cards) {
 }
 
 bool has_repeated_id(Cards cards) {
+    if (cards.size() <= 16) {
+        for (std::size_t i = 1; i < cards.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (cards[i] == cards[j]) return true;
+        return false;
+    }
+    std::vector<std::string_view> sorted(cards.begin(), cards.end());
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+bool has_repeated_id(Cards cards, std::span<const ParsedCard> parsed) {
+    // Equal ids parse alike, so only cards that parse alike need their texts compared.
     for (std::size_t i = 1; i < cards.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
-            if (cards[i] == cards[j]) return true;
+            if (parsed[i] == parsed[j] && cards[i] == cards[j]) return true;
     return false;
 }
 
@@ -171,8 +189,9 @@ MeldResult valid_laid_group(Cards cards) {
 }
 
 int _straight_seq_points(Cards cards) {
-    if (cards.size() > MAX_RUN || has_repeated_id(cards)) return -1;
+    if (cards.size() > MAX_RUN) return -1;
     const auto parsed = parse_cards(cards);
+    if (has_repeated_id(cards, parsed)) return -1;
     return straight_seq_points(parsed);
 }
 

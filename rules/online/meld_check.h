@@ -60,7 +60,8 @@ int straight_seq_base(std::span<const ParsedCard> cards);
 MeldResult valid_laid_group(std::span<const ParsedCard> cards);
 
 std::vector<ParsedCard> parse_cards(Cards cards);
-// True when one id stands twice in the list.
+// True when one id stands twice in the list; the second form is given the list parsed.
 bool has_repeated_id(Cards cards);
+bool has_repeated_id(Cards cards, std::span<const ParsedCard> parsed);
 
 } // namespace vorta::online

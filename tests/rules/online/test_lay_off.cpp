@@ -301,6 +301,17 @@ private slots:
         }
     }
 
+    void oversized_melds_are_no_melds() {
+        std::vector<TableMeld> table(1);
+        table[0].cards.assign(100000, CardId("H-5#1")); // one id over and over
+        table[0].cards.push_back("H-6#1");
+        QVERIFY(_find_all_melds_for("JOKER#h", table).empty());
+        QVERIFY(!could_lay_off("H-7#h", table));
+        QVERIFY(!lay_off(table[0].cards, "H-4#h", POS_BAS).ok);
+        QVERIFY(!take_joker(table[0].cards, "H-4#h").ok);
+        QVERIFY(joker_stands_for(table[0].cards, 0).empty());
+    }
+
     void throw_rule_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("hand");

@@ -121,6 +121,10 @@ private slots:
         QVERIFY(!_valid_group(spades_from_two(14)).valid);
         QVERIFY(!_valid_group(spades_from_two(20)).valid);
         QCOMPARE(_straight_seq_points(spades_from_two(20)), -1);
+        auto repeated = spades_from_two(20);
+        QVERIFY(!has_repeated_id(repeated));
+        repeated.push_back(repeated[3]);
+        QVERIFY(has_repeated_id(repeated));
     }
 
     // The single tests answer for their own shape only; the group test chooses among them.
