@@ -46,6 +46,7 @@ public:
     Lobby& lobby() { return *_lobby; }
     Api& api() { return *_api; }
     RealtimeHub& hub() { return *_hub; }
+    GameService& games() { return *_games; }
 
 private:
     ServerConfig _config;
