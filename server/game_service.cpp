@@ -1,9 +1,8 @@
 #include "game_service.h"
 
+#include "engine/texts.h"
 #include "ids.h"
 #include "texts.h"
-
-#include "engine/texts.h"
 
 #include <QRandomGenerator>
 #include <QtGlobal>
@@ -74,8 +73,8 @@ Game GameService::create_for(const Table& table) const {
     game.created_at = iso_of(now);
     game.updated_at = game.created_at;
     game.players = players_for(table);
-    const engine::Game started = engine::Game::create(engine_rules(table.rules),
-                                                      seat_specs(game.players), _seeds(), now);
+    const engine::Game started =
+        engine::Game::create(engine_rules(table.rules), seat_specs(game.players), _seeds(), now);
     game.engine = started.to_json();
     return game;
 }

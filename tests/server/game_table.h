@@ -117,9 +117,9 @@ public:
 
     // A person's move; the reply is checked for cards of the other hands.
     Reply move(int seat, const QString& action, const QJsonObject& payload = {}) {
-        const Reply r = server.request("POST", "/api/games/" + game + "/move",
-                                       {{"action", action}, {"payload", payload}},
-                                       people[seat].token);
+        const Reply r =
+            server.request("POST", "/api/games/" + game + "/move",
+                           {{"action", action}, {"payload", payload}}, people[seat].token);
         check_reply(r, seat);
         return r;
     }
@@ -189,7 +189,6 @@ private:
         }
         if (!p.isEmpty()) first_problem = QString("reply to seat %1: %2").arg(seat).arg(p);
     }
-
 };
 
 inline int seat_on_turn(const QJsonObject& e) {

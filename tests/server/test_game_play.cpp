@@ -2,8 +2,8 @@
 // the deal to the game end, a surrender, a restart in the middle of a set, and the game chat.
 // Every reply and every push is checked for cards of other hands.
 
-#include "game_table.h"
 #include "engine/texts.h"
+#include "game_table.h"
 
 #include <QTest>
 
@@ -162,7 +162,8 @@ void TestGamePlay::surrender_passes_the_seat_to_a_bot() {
     // The bot plays the seat on; the set's score carries the penalty.
     QVERIFY(play_until(g, [](const QJsonObject& e) { return !phase_is(e, "playing"); }));
     const QJsonObject e = g.view(0);
-    const QJsonObject row = e.value("lastSetResult").toObject().value("scores").toArray()[1].toObject();
+    const QJsonObject row =
+        e.value("lastSetResult").toObject().value("scores").toArray()[1].toObject();
     const QJsonObject b = row.value("breakdown").toObject();
     QCOMPARE(b.value("cekilmeCeza").toInt(), 200);
     QVERIFY(b.value("durum").toString().startsWith(QString(t::DURUM_SURRENDERED)));
