@@ -81,7 +81,9 @@ public:
 
 private:
     QJsonObject view(int seat, bool all_hands) const;
+    QJsonArray results_json() const;
     Engine _engine;
+    mutable QJsonArray _results_json; // the finished sets' results, as results_json() made them
 };
 
 } // namespace vorta::engine

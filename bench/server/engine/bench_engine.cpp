@@ -50,8 +50,8 @@ void engine_moves(benchmark::State& state) {
         moves += person_move(g.engine(), now);
         g.engine().take_events();
     }
-    state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(engine_moves);
 
@@ -79,15 +79,15 @@ void engine_moves_from_json(benchmark::State& state) {
         const MoveResult r =
             st.turn_drawn
                 ? g.apply(seat, "KAGITAT",
-                          {{"cardId", QString::fromStdString(
-                                          card_id(g.engine().auto_throw_card(seat)))}},
+                          {{"cardId",
+                            QString::fromStdString(card_id(g.engine().auto_throw_card(seat)))}},
                           now)
                 : g.apply(seat, "DKAL", {}, now);
         moves += r.ok;
         g.take_events();
     }
-    state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(engine_moves_from_json);
 
@@ -107,8 +107,8 @@ void bot_moves(benchmark::State& state) {
         for (const QJsonObject& ev : g.take_events())
             moves += ev.value("type").toString() == QLatin1String("move");
     }
-    state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(bot_moves);
 
