@@ -26,7 +26,9 @@ struct ServerConfig {
     HubConfig hub;
     PasswordLimits passwords;
     SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite
-    int engine_tick_ms = 500;
+    // How often the games' timers and bots are looked at; a bot's move lands at most this
+    // late, and many games falling due together are spread over ticks instead of one burst.
+    int engine_tick_ms = 25;
     Clock clock = system_clock();
 };
 
