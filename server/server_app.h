@@ -30,6 +30,8 @@ struct ServerConfig {
     // late, and many games falling due together are spread over ticks instead of one burst.
     int engine_tick_ms = 25;
     Clock clock = system_clock();
+    GameService::SeedSource
+        game_seeds; // each new game's shuffle seed; empty: the system's random source
 };
 
 class ServerApp final : public QObject {

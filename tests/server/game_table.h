@@ -72,6 +72,8 @@ public:
         : _now(std::make_shared<qint64>(START_MS)),
           server([now = _now](vorta::server::ServerConfig& c) {
               c.clock = [now] { return *now; };
+              // The same games at every run.
+              c.game_seeds = [seed = std::make_shared<quint64>(0)] { return ++*seed; };
               // Timers run only when the test moves the clock.
               c.engine_tick_ms = 3'600'000;
           }) {}

@@ -93,6 +93,12 @@ void TestGamePlay::two_people_two_bots_to_the_game_end() {
     QVERIFY(by_hand > 0 && by_timer > 0);
     QVERIFY(set_ends_seen > 0);
 
+    // The administrator's watch carries every hand.
+    const QJsonObject watched = g.full();
+    for (int s = 0; s < 4; ++s)
+        QCOMPARE(hand_of(watched, s).size(), player_of(watched, s).value("handCount").toInt());
+    QVERIFY(!hand_of(watched, 1).isEmpty() || !hand_of(watched, 2).isEmpty());
+
     const QJsonObject e = g.view(0);
     QCOMPARE(e.value("phase").toString(), QString("gameEnd"));
     QCOMPARE(e.value("setResults").toArray().size(), 2);
