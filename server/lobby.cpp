@@ -262,15 +262,30 @@ Outcome<const Game*> Lobby::move(const User& user, const QString& game_id, const
     auto moved = _games.move(game_id, user.id, action, payload);
     if (!moved.ok()) return moved;
     const Game* game = moved.value();
-    const Table* table = find(game->table_id);
-    if (game->status == u"finished" && table && table->status == u"playing") {
-        Table t = *table;
-        t.status = QStringLiteral("finished");
-        const auto done = commit(std::move(t));
-        if (!done.ok()) return done.refusal();
-    }
+    const auto closed = close_table_of(*game);
+    if (!closed.ok()) return closed.refusal();
     _notifier->game_changed(*game, false);
     return game;
+}
+
+Outcome<bool> Lobby::close_table_of(const Game& game) {
+    const Table* table = find(game.table_id);
+    if (game.status != u"finished" || !table || table->status != u"playing") return true;
+    Table t = *table;
+    t.status = QStringLiteral("finished");
+    const auto done = commit(std::move(t));
+    if (!done.ok()) return done.refusal();
+    return true;
+}
+
+void Lobby::advance_games() {
+    for (const QString& id : _games.advance()) {
+        const Game* game = _games.find(id);
+        if (!game) continue;
+        // A table that cannot be closed now is closed by the next change of its game.
+        close_table_of(*game);
+        _notifier->game_changed(*game, false);
+    }
 }
 
 Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {

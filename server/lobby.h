@@ -53,6 +53,8 @@ public:
     Outcome<const Game*> move(const User& user, const QString& game_id, const QString& action,
                               const QJsonObject& payload);
     Outcome<bool> surrender(const User& user, const QString& game_id);
+    // Runs the games' timers and bots up to now; a game that ends closes its table.
+    void advance_games();
 
     Presence presence_of(const QString& user_id) const;
 
@@ -60,6 +62,8 @@ private:
     // Stores the changed table (and a started game) and then takes them in.
     Outcome<const Table*> commit(Table table, std::optional<Game> started = std::nullopt);
     void start_game_in(Table& table, std::optional<Game>& started);
+    // A finished game's table is finished too, so its people are free to sit elsewhere.
+    Outcome<bool> close_table_of(const Game& game);
 
     Store& _store;
     Accounts& _accounts;
