@@ -1,0 +1,59 @@
+// Whole games played headless: the person on autopilot, the bots playing, every step checked
+// for lost or doubled cards, invalid table melds and falling scores.
+#include "fixture.h"
+
+#include "offline/simulation.h"
+
+#include <QtTest>
+
+using namespace vorta;
+using namespace vorta::test;
+
+class TestSimulation : public QObject {
+    Q_OBJECT
+private slots:
+    void seeded_games_reach_the_final_table() {
+        long steps = 0;
+        int bots_opened = 0;
+        for (unsigned long long seed = 1; seed <= 200; ++seed) {
+            Table t(seed);
+            const SimResult r = Simulation::play_game(*t);
+            if (!r.faults.empty()) QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(r.faults.front())));
+            QVERIFY2(r.finished, qPrintable(QStringLiteral("seed %1").arg(seed)));
+            QCOMPARE(r.sets, 9);
+            steps += r.steps;
+            for (const BotRecord& b : t->opponents)
+                bots_opened += b.opened;
+            // Every seat is scored every set and scores never fall, so the totals are real.
+            for (int s = 0; s < 4; ++s)
+                QVERIFY(t->scores[s] >= 0);
+        }
+        QVERIFY(steps > 200 * 9 * 4);
+        QVERIFY(bots_opened > 0);
+    }
+
+    void extra_card_of_a_test_deal_stays_counted() {
+        Table t(7);
+        QTest::ignoreMessage(QtWarningMsg, "Destede olmayan kart dağıtıldı: A♠");
+        t->forced_hand = cds({"As", "As", "As", "2h", "3h", "4h", "5h", "6h", "8d", "9d", "10d",
+                              "Jd", "Qd", "Kd"});
+        const SimResult r = Simulation::play_game(*t);
+        QVERIFY2(r.faults.empty(), r.faults.empty() ? "" : qPrintable(r.faults.front()));
+        QVERIFY(r.finished);
+    }
+
+    void indicator_and_hand_sharing_a_card_count_the_extra_one() {
+        Table t(9);
+        t->forced_hand = cds({"Ks", "Ks", "2h", "3h", "4h", "5h", "6h", "8d", "9d", "10d", "Jd",
+                              "Qd", "Kd", "JK"});
+        t->forced_indicator = cd("Ks");
+        QTest::ignoreMessage(QtWarningMsg, "Destede olmayan kart dağıtıldı: K♠");
+        t->start_game();
+        QCOMPARE(t->extra_cards.size(), size_t(1));
+        QCOMPARE(Simulation::cards_in_play(*t).size(), size_t(107));
+        QVERIFY(Simulation::check_places(*t, {}).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimulation)
+#include "test_simulation.moc"
