@@ -150,6 +150,8 @@ CardView* OfflineGame::add_card(const Card& card, Slot slot) {
     view->pos = slot_pos(slot.row, slot.col);
     CardView* raw = view.get();
     grid[slot.row][slot.col] = std::move(view);
+    // A new record may sit where a discarded one was; the cell check alone would miss it.
+    _analysis_valid = false;
     return raw;
 }
 
