@@ -59,44 +59,44 @@ bool OfflineGame::is_enabled(const QString& id) const {
     if (in_setup || admin_open || show_result || show_confirm || show_meld_pick || show_final)
         return false;
     const int count = hand_count();
-    if (id == QLatin1String("DİZ")) return count > 0;
+    if (id == QStringLiteral("DİZ")) return count > 0;
     if (!my_turn()) return false;
     const int outside = count - cards_in_valid_groups();
-    if (id == QLatin1String("DESTEDEN AL")) return !has_drawn && !deck.empty();
-    if (id == QLatin1String("AÇILANDAN AL")) return !has_drawn && !discard.empty();
-    if (id == QLatin1String("GERİ VER")) return ak_card != nullptr;
-    if (id == QLatin1String("ÇİFT")) return has_drawn && !going_double && !has_opened;
-    if (id == QLatin1String("GÖST")) {
+    if (id == QStringLiteral("DESTEDEN AL")) return !has_drawn && !deck.empty();
+    if (id == QStringLiteral("AÇILANDAN AL")) return !has_drawn && !discard.empty();
+    if (id == QStringLiteral("GERİ VER")) return ak_card != nullptr;
+    if (id == QStringLiteral("ÇİFT")) return has_drawn && !going_double && !has_opened;
+    if (id == QStringLiteral("GÖST")) {
         if (indicator_done) return false;
         if (indicator_taken) return !has_opened;
         if (indicator_declared) return can_take_indicator() && selected && has_drawn;
         return is_first_turn && !has_drawn && !indicator_expired && has_indicator;
     }
-    if (id == QLatin1String("AÇ")) {
+    if (id == QStringLiteral("AÇ")) {
         if (has_opened || !has_drawn || outside < 1 || !ak_card_in_per()) return false;
         if (going_double) return Rules::double_ok(group_info, need_pairs());
         return hand_total >= open_barrier;
     }
-    if (id == QLatin1String("DEVAM"))
+    if (id == QStringLiteral("DEVAM"))
         return has_opened && has_drawn && outside >= 1 && ak_card_in_per() && double_devam_ok() &&
                cards_in_valid_groups() >= 1;
-    if (id == QLatin1String("İŞLE"))
+    if (id == QStringLiteral("İŞLE"))
         return may_process() && has_drawn && selected && count > 1 &&
                !can_meld(selected->data).empty();
-    if (id == QLatin1String("AT"))
+    if (id == QStringLiteral("AT"))
         return has_drawn && selected && !ak_card && !(indicator_taken && !has_opened) &&
                throwable(selected->data);
     return false;
 }
 
 void OfflineGame::on_button(const QString& id) {
-    if (id == QLatin1String("DESTEDEN AL")) {
+    if (id == QStringLiteral("DESTEDEN AL")) {
         draw_from_deck();
-    } else if (id == QLatin1String("AÇILANDAN AL")) {
+    } else if (id == QStringLiteral("AÇILANDAN AL")) {
         draw_from_ak();
-    } else if (id == QLatin1String("GERİ VER")) {
+    } else if (id == QStringLiteral("GERİ VER")) {
         return_ak();
-    } else if (id == QLatin1String("ÇİFT")) {
+    } else if (id == QStringLiteral("ÇİFT")) {
         const QString line1 =
             indicator_declared && !indicator_taken && !indicator_done
                 ? QStringLiteral("Çifte gidince göstergeyi de alabilirsin.")
@@ -104,28 +104,28 @@ void OfflineGame::on_button(const QString& id) {
                       .arg(need_pairs());
         ask(QStringLiteral("double"), QStringLiteral("Çifte gitmek istiyor musun?"), line1,
             QStringLiteral("Kağıt işleyemezsin. Geri dönüşü yok."));
-    } else if (id == QLatin1String("GÖST")) {
+    } else if (id == QStringLiteral("GÖST")) {
         if (indicator_taken)
             undo_indicator();
         else if (indicator_declared)
             take_indicator();
         else
             declare_indicator();
-    } else if (id == QLatin1String("DİZ")) {
+    } else if (id == QStringLiteral("DİZ")) {
         auto_arrange();
-    } else if (id == QLatin1String("AÇ")) {
+    } else if (id == QStringLiteral("AÇ")) {
         if (going_double)
             ask(QStringLiteral("open"), QStringLiteral("ÇİFTE AÇIYORSUN — emin misin?"), QString(),
                 QStringLiteral("Kağıt işleyemezsin. Geri dönüşü yok."));
         else
             ask(QStringLiteral("open"), QStringLiteral("ELİNİ AÇIYORSUN — emin misin?"), QString(),
                 QStringLiteral("Geri alınamaz."));
-    } else if (id == QLatin1String("DEVAM")) {
+    } else if (id == QStringLiteral("DEVAM")) {
         ask(QStringLiteral("devam"), QStringLiteral("DEVAM AÇIYORSUN"), QString(),
             QStringLiteral("Geri alınamaz."));
-    } else if (id == QLatin1String("İŞLE")) {
+    } else if (id == QStringLiteral("İŞLE")) {
         meld_card();
-    } else if (id == QLatin1String("AT")) {
+    } else if (id == QStringLiteral("AT")) {
         throw_card();
     }
     recalc();

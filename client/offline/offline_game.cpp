@@ -237,6 +237,8 @@ void OfflineGame::update(double seconds, bool primary_held_now) {
 
 void OfflineGame::update(double seconds) {
     bool want_redraw = false;
+    // A bot pause started during this frame (by a throw just now) waits from now on.
+    const bool ai_waiting = ai_timer.active;
     if (dragging) {
         if (!primary_held)
             drop();
@@ -255,7 +257,7 @@ void OfflineGame::update(double seconds) {
         tick_timer(seconds);
         want_redraw = true;
     }
-    if (ai_timer.active) {
+    if (ai_waiting && ai_timer.active) {
         ai_timer.left -= seconds;
         if (ai_timer.left <= 0) {
             ai_timer.stop();

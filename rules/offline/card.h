@@ -67,6 +67,8 @@ inline const Card& no_card() {
     return none;
 }
 
+// A plain card list is a list of items too.
+inline const Card& item_card(const Card& card) { return card; }
 template <HasCardData T> const Card& item_card(const T& item) { return item.data; }
 template <HasCardData T> const Card& item_card(T* item) { return item ? item->data : no_card(); }
 template <HasCardData T> const Card& item_card(const std::shared_ptr<T>& item) {

@@ -55,7 +55,7 @@ Fit MeldFit::fit(const CardData& card) const {
     if (_kind == MeldKind::run) {
         // The places just below and above the run as the checker lays out its jokers, so that
         // the meld stays one the checker accepts whatever is laid there.
-        if (!_run.ok) return out;
+        if (!_run.ok || _run.count < 3) return out; // no run the checker accepts
         const int front = _run.front();
         const int back = _run.back();
         if (card.is_joker()) {

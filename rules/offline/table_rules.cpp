@@ -80,7 +80,8 @@ std::vector<LayoffOption> Rules::can_meld(const CardData& card,
 SwapOffer Rules::joker_swap(const std::vector<Card>& cards, const std::vector<Card>& hand) {
     SwapOffer offer;
     if (has_null(cards)) return offer;
-    if (const CardSpan all(cards); has_repeat(all.view())) return offer;
+    // Only a meld the checker accepts has jokers that stand for known cards.
+    if (!check_cards(cards).valid) return offer;
     std::vector<Card> jokers;
     const CardData* real = nullptr;
     for (const Card& c : cards) {

@@ -106,8 +106,9 @@ private slots:
     void find_pers() {
         QFETCH(QString, hand);
         QFETCH(QString, groups);
-        const auto items = Rules::wrap_cards(parse_cards(hand));
-        QCOMPARE(text_of(Rules::find_pers(items)), groups);
+        const auto cards = parse_cards(hand);
+        QCOMPARE(text_of(Rules::find_pers(Rules::wrap_cards(cards))), groups);
+        QCOMPARE(vorta::test::text_of(Rules::find_pers(cards)), groups);
     }
 
     void find_pairs_data() {

@@ -165,6 +165,7 @@ private slots:
         QCOMPARE(PerCheck::check(ptrs).points, 18);
         QCOMPARE(PerCheck::check(shared).points, 18);
         QCOMPARE(PerCheck::check(std::span<FakeView* const>(ptrs)).points, 18);
+        QCOMPARE(PerCheck::check(run).points, 18);
 
         ptrs[1] = nullptr;
         QCOMPARE(PerCheck::check(ptrs), MeldResult{});
