@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 namespace vorta {
@@ -27,6 +29,8 @@ public:
     static void admin(QPainter& p, OfflineGame& m);
     static void card_views(QPainter& p, const OfflineGame& m);
     static void card_view(QPainter& p, const CardView& v);
+    // One card view's drawing in its own 150 x 215 units, placed at the rectangle's corner.
+    static void card_view_face(QPainter& p, const QRectF& r, const CardData* card);
 
     // --- parts of the table
     static void felt(QPainter& p, double w, double h);
@@ -68,6 +72,15 @@ public:
                     const QColor& color, int align = 0x0084 /* Qt::AlignCenter */,
                     bool bold = false, bool shadow = false);
     static double ih_of(double width);
+    // Told about every text drawn: the size asked for, the pixel size used after shrinking
+    // it into its box, the box and the width drawn. Lets tests check that texts stay legible.
+    static inline std::function<void(const QString& text, double asked, int used,
+                                     const QRectF& box, double width)>
+        text_observer;
+    // Draws what `draw` paints into `r` (and `margin` around it, for shadows) from a picture
+    // rendered once per key and device size. `draw` gets the rectangle to paint into.
+    static void picture(QPainter& p, const QRectF& r, double margin, const QString& key,
+                        const std::function<void(QPainter&, const QRectF&)>& draw);
     // The height of the top bar and the top of the sound button row.
     static constexpr double BAND_H = 46.0;
     static constexpr double TOP_ROW_Y = 54.0;

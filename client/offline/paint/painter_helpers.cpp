@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace vorta {
 
@@ -30,12 +31,154 @@ const QFont& cached_font(int px, bool bold) {
     return it->second;
 }
 
+const QFontMetricsF& font_metrics(int px, bool bold) {
+    static std::map<int, QFontMetricsF> metrics;
+    const int key = px * 2 + (bold ? 1 : 0);
+    auto it = metrics.find(key);
+    if (it == metrics.end()) it = metrics.emplace(key, QFontMetricsF(cached_font(px, bold))).first;
+    return it->second;
+}
+
+// Widths of texts by size: every text is measured to see whether it fits its box.
+double text_width(const QString& text, int px, bool bold) {
+    static std::unordered_map<QString, double> widths;
+    const QString key = QString::number(px * 2 + (bold ? 1 : 0)) + QLatin1Char(':') + text;
+    auto it = widths.find(key);
+    if (it != widths.end()) return it->second;
+    if (widths.size() > 8192) widths.clear();
+    const double w = font_metrics(px, bold).horizontalAdvance(text);
+    widths.emplace(key, w);
+    return w;
+}
+
+// Set while a picture is being rendered: shapes inside it are drawn directly.
+bool rendering_picture = false;
+
+// Rendered pictures by key and device size. A frame draws some sixty card pictures, slot
+// frames and buttons that look the same from frame to frame; rasterising their rounded
+// outlines and large glyphs every time would cost most of the frame.
+struct PictureCache {
+    static constexpr qsizetype MAX_BYTES = 48LL * 1024 * 1024;
+    std::unordered_map<QString, QImage> images;
+    qsizetype bytes = 0;
+
+    const QImage* find(const QString& key) const {
+        auto it = images.find(key);
+        return it == images.end() ? nullptr : &it->second;
+    }
+    const QImage& add(const QString& key, QImage image) {
+        if (bytes + image.sizeInBytes() > MAX_BYTES) {
+            images.clear();
+            bytes = 0;
+        }
+        bytes += image.sizeInBytes();
+        return images.insert_or_assign(key, std::move(image)).first->second;
+    }
+};
+
+PictureCache& picture_cache() {
+    static PictureCache cache;
+    return cache;
+}
+
+void draw_card_face(QPainter& p, const QRectF& r, const CardData* card) {
+    namespace T = paint_texts;
+    const double rad = 0.13 * r.width();
+    Painter::round_rect(p, r, rad, P::CARD_FACE, QColor(120, 120, 120),
+                        std::max(1.0, r.width() * 0.02));
+    if (!card) return;
+    const double h = r.height();
+    if (card->is_joker()) {
+        Painter::txt(p, r, QString::fromUtf8(T::JOKER_STAR), 0.55 * h, P::PURPLE, Qt::AlignCenter);
+        return;
+    }
+    const QColor ink = card->is_red() ? P::CARD_RED : P::CARD_BLACK;
+    const QString rank = QString::fromStdString(card->rank_text());
+    // Boxes centred on 47 % and 93 % of the height; the suit box stays inside the card.
+    const double rank_px = 0.44 * h, suit_px = 0.42 * h;
+    Painter::txt(p, QRectF(r.left(), r.top() + 0.47 * h - rank_px * 0.6, r.width(), rank_px * 1.2),
+                 rank, rank_px, ink, Qt::AlignCenter, true);
+    Painter::txt(p, QRectF(r.left(), r.top() + 0.93 * h - suit_px * 0.7, r.width(), suit_px * 0.8),
+                 QString::fromUtf8(card->suit_symbol()), suit_px, ink,
+                 Qt::AlignHCenter | Qt::AlignBottom);
+}
+
+void draw_card_back(QPainter& p, const QRectF& r) {
+    const double rad = 0.13 * r.width();
+    Painter::round_rect(p, r, rad, P::CARD_BACK, P::CARD_BACK_LIGHT,
+                        std::max(1.0, r.width() * 0.04));
+    const double in = 0.16 * r.width();
+    Painter::round_outline(p, r.adjusted(in, in, -in, -in), rad * 0.6, QColor(120, 160, 230, 150),
+                           std::max(1.0, r.width() * 0.025));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 185, 240, 200));
+    const double dot = 0.13 * r.width();
+    p.drawEllipse(r.center(), dot, dot);
+}
+
+// Text centred on x with its baseline at y.
+void text_at_baseline(QPainter& p, double x, double baseline, const QString& text, int px,
+                      bool bold, const QColor& color) {
+    p.setFont(cached_font(px, bold));
+    const double wide = QFontMetricsF(p.font()).horizontalAdvance(text);
+    p.setPen(color);
+    p.drawText(QPointF(x - wide / 2, baseline), text);
+}
+
+QString card_key(const CardData* card) {
+    if (!card) return QStringLiteral("-");
+    return QString::number(card->suit) + ':' + QString::number(card->rank);
+}
+
 } // namespace
+
+void Painter::picture(QPainter& p, const QRectF& r, double margin, const QString& key,
+                      const std::function<void(QPainter&, const QRectF&)>& draw) {
+    const QTransform t = p.transform();
+    if (t.type() > QTransform::TxScale) {
+        draw(p, r);
+        return;
+    }
+    const QRectF outer = r.adjusted(-margin, -margin, margin, margin);
+    const QRectF dev = t.mapRect(outer);
+    const QSize size(std::max(1, int(std::lround(dev.width()))),
+                     std::max(1, int(std::lround(dev.height()))));
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QString full = key + QLatin1Char('@') + QString::number(size.width()) + 'x' +
+                         QString::number(size.height()) + 'x' + QString::number(dpr);
+    PictureCache& cache = picture_cache();
+    const QImage* image = cache.find(full);
+    if (!image) {
+        QImage img(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
+                   QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::transparent);
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.setRenderHint(QPainter::TextAntialiasing);
+        ip.scale(size.width() / outer.width(), size.height() / outer.height());
+        const bool outer_render = rendering_picture;
+        rendering_picture = true;
+        draw(ip, QRectF(margin, margin, r.width(), r.height()));
+        rendering_picture = outer_render;
+        ip.end();
+        image = &cache.add(full, std::move(img));
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(QPointF(std::round(dev.left()), std::round(dev.top())), *image);
+    p.restore();
+}
 
 double Painter::ih_of(double width) { return width * CardView::H / CardView::W; }
 
-void Painter::round_rect(QPainter& p, const QRectF& r, double radius, const QColor& fill,
-                         const QColor& border, double border_w) {
+namespace {
+
+// Small shapes come from pictures; a large one would cost as much to copy as to draw.
+bool worth_a_picture(const QRectF& r) { return !rendering_picture && r.width() * r.height() < 250000; }
+
+void fill_round(QPainter& p, const QRectF& r, double radius, const QColor& fill,
+                const QColor& border, double border_w) {
     if (border_w > 0 && border.alpha() > 0)
         p.setPen(QPen(border, border_w));
     else
@@ -44,45 +187,89 @@ void Painter::round_rect(QPainter& p, const QRectF& r, double radius, const QCol
     p.drawRoundedRect(r, radius, radius);
 }
 
+} // namespace
+
+void Painter::round_rect(QPainter& p, const QRectF& r, double radius, const QColor& fill,
+                         const QColor& border, double border_w) {
+    if (!worth_a_picture(r)) {
+        fill_round(p, r, radius, fill, border, border_w);
+        return;
+    }
+    const QString key = QStringLiteral("round:%1:%2:%3:%4")
+                            .arg(radius)
+                            .arg(fill.rgba())
+                            .arg(border.rgba())
+                            .arg(border_w);
+    picture(p, r, border_w / 2 + 1, key, [&](QPainter& ip, const QRectF& pr) {
+        fill_round(ip, pr, radius, fill, border, border_w);
+    });
+}
+
 void Painter::round_outline(QPainter& p, const QRectF& r, double radius, const QColor& color,
                             double width) {
-    p.setPen(QPen(color, width));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r, radius, radius);
+    round_rect(p, r, radius, Qt::transparent, color, width);
 }
 
 void Painter::txt(QPainter& p, const QRectF& box, const QString& text, double size,
                   const QColor& color, int align, bool bold, bool shadow) {
     if (text.isEmpty()) return;
     int px = std::max(1, int(std::lround(size)));
-    p.setFont(cached_font(px, bold));
+    double wide = text_width(text, px, bold);
     const double avail = box.width();
-    if (avail > 0) {
-        const double wide = QFontMetricsF(p.font()).horizontalAdvance(text);
-        if (wide > avail) {
-            px = std::max(1, int(px * avail / wide));
-            p.setFont(cached_font(px, bold));
+    if (avail > 0 && wide > avail) {
+        px = std::max(1, int(px * avail / wide));
+        wide = text_width(text, px, bold);
+    }
+    if (text_observer) text_observer(text, size, px, box, wide);
+    // Laid out as drawText(box, align) would: the line box aligned in `box`.
+    const QFontMetricsF& fm = font_metrics(px, bold);
+    const double line_h = fm.height();
+    double x = box.left();
+    if (align & Qt::AlignHCenter)
+        x = box.left() + (box.width() - wide) / 2;
+    else if (align & Qt::AlignRight)
+        x = box.right() - wide;
+    double top = box.top();
+    if (align & Qt::AlignVCenter)
+        top = box.top() + (box.height() - line_h) / 2;
+    else if (align & Qt::AlignBottom)
+        top = box.bottom() - line_h;
+    // Glyphs may reach a little past their advance; the picture leaves room for that.
+    const double pad = 0.25 * px + 2;
+    const QRectF area(x - pad, top, wide + 2 * pad + (shadow ? 1.5 : 0), line_h + (shadow ? 1.5 : 0));
+    const QString key = QStringLiteral("text:%1:%2:%3:%4:").arg(px).arg(bold).arg(shadow).arg(
+                            color.rgba()) +
+                        text;
+    picture(p, area, 0, key, [&](QPainter& ip, const QRectF& r) {
+        ip.setFont(cached_font(px, bold));
+        const QPointF base(r.left() + pad, r.top() + fm.ascent());
+        if (shadow) {
+            ip.setPen(QColor(0, 0, 0, 115));
+            ip.drawText(base + QPointF(1.5, 1.5), text);
         }
-    }
-    const int flags = align | Qt::TextSingleLine;
-    if (shadow) {
-        p.setPen(QColor(0, 0, 0, 115));
-        p.drawText(box.translated(1.5, 1.5), flags, text);
-    }
-    p.setPen(color);
-    p.drawText(box, flags, text);
+        ip.setPen(color);
+        ip.drawText(base, text);
+    });
 }
 
 void Painter::felt(QPainter& p, double w, double h) {
     // The cloth does not change between frames; it is drawn once per size and reused.
     static QImage cache;
     static QSizeF cache_size;
-    static double cache_scale = 0;
-    const double scale = std::max(0.25, std::abs(p.transform().m11()) *
-                                            (p.device() ? p.device()->devicePixelRatioF() : 1.0));
-    if (cache.isNull() || cache_size != QSizeF(w, h) || std::abs(cache_scale - scale) > 1e-6) {
-        cache = QImage(QSize(int(std::ceil(w * scale)), int(std::ceil(h * scale))),
-                       QImage::Format_ARGB32_Premultiplied);
+    static double cache_scale = 0, cache_dpr = 0;
+    const bool plain = p.transform().type() <= QTransform::TxScale;
+    const double scale = plain ? std::max(0.05, std::abs(p.transform().m11())) : 1.0;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (cache.isNull() || cache_size != QSizeF(w, h) || cache_scale != scale || cache_dpr != dpr) {
+        // Opaque and in the target's own pixel format, so that drawing it is a plain copy.
+        const auto* target = dynamic_cast<const QImage*>(p.device());
+        const QImage::Format format =
+            target && target->format() == QImage::Format_ARGB32_Premultiplied
+                ? QImage::Format_ARGB32_Premultiplied
+                : QImage::Format_RGB32;
+        cache = QImage(QSize(int(std::ceil(w * scale * dpr)), int(std::ceil(h * scale * dpr))),
+                       format);
+        cache.setDevicePixelRatio(dpr);
         cache.fill(P::FELT);
         QPainter c(&cache);
         c.setRenderHint(QPainter::Antialiasing);
@@ -105,69 +292,70 @@ void Painter::felt(QPainter& p, double w, double h) {
         }
         cache_size = QSizeF(w, h);
         cache_scale = scale;
+        cache_dpr = dpr;
     }
-    p.drawImage(QRectF(0, 0, w, h), cache);
+    if (plain) {
+        // Pixel for pixel, without resampling.
+        const QPointF at = p.transform().map(QPointF(0, 0));
+        p.save();
+        p.resetTransform();
+        p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), cache);
+        p.restore();
+    } else {
+        p.drawImage(QRectF(0, 0, w, h), cache);
+    }
 }
 
 void Painter::mini_card(QPainter& p, const QRectF& r, const CardData* card, bool face_up) {
-    const double rad = 0.13 * r.width();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 70));
-    p.drawRoundedRect(r.translated(r.width() * 0.04 + 1, r.width() * 0.05 + 1), rad, rad);
-    if (!face_up) {
-        round_rect(p, r, rad, P::CARD_BACK, P::CARD_BACK_LIGHT, std::max(1.0, r.width() * 0.04));
-        const double in = 0.16 * r.width();
-        round_outline(p, r.adjusted(in, in, -in, -in), rad * 0.6, QColor(120, 160, 230, 150),
-                      std::max(1.0, r.width() * 0.025));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(150, 185, 240, 200));
-        const double dot = 0.13 * r.width();
-        p.drawEllipse(r.center(), dot, dot);
-        return;
-    }
-    round_rect(p, r, rad, P::CARD_FACE, QColor(120, 120, 120), std::max(1.0, r.width() * 0.02));
-    if (!card) return;
-    const double h = r.height();
-    if (card->is_joker()) {
-        txt(p, r, QString::fromUtf8(T::JOKER_STAR), 0.55 * h, P::PURPLE, Qt::AlignCenter);
-        return;
-    }
-    const QColor ink = card->is_red() ? P::CARD_RED : P::CARD_BLACK;
-    const QString rank = QString::fromStdString(card->rank_text());
-    // Boxes centred on 47 % and 93 % of the height; the suit box stays inside the card.
-    const double rank_px = 0.44 * h, suit_px = 0.42 * h;
-    txt(p, QRectF(r.left(), r.top() + 0.47 * h - rank_px * 0.6, r.width(), rank_px * 1.2), rank,
-        rank_px, ink, Qt::AlignCenter, true);
-    txt(p, QRectF(r.left(), r.top() + 0.93 * h - suit_px * 0.7, r.width(), suit_px * 0.8),
-        QString::fromUtf8(card->suit_symbol()), suit_px, ink, Qt::AlignHCenter | Qt::AlignBottom);
+    const double w = r.width();
+    const QString key = face_up ? QStringLiteral("mini:") + card_key(card) : QStringLiteral("back");
+    picture(p, r, 0.06 * w + 2, key, [=](QPainter& ip, const QRectF& cr) {
+        // A soft shadow down and right.
+        ip.setPen(Qt::NoPen);
+        ip.setBrush(QColor(0, 0, 0, 70));
+        ip.drawRoundedRect(cr.translated(w * 0.04 + 1, w * 0.05 + 1), 0.13 * w, 0.13 * w);
+        if (face_up)
+            draw_card_face(ip, cr, card);
+        else
+            draw_card_back(ip, cr);
+    });
 }
 
 void Painter::card_view(QPainter& p, const CardView& v) {
     p.save();
     p.translate(v.pos);
     p.scale(v.scale, v.scale);
-    const QRectF r(0, 0, CardView::W, CardView::H);
+    const CardData* c = v.data.get();
+    picture(p, QRectF(0, 0, CardView::W, CardView::H), 8, QStringLiteral("view:") + card_key(c),
+            [c](QPainter& ip, const QRectF& r) { card_view_face(ip, r, c); });
+    p.restore();
+}
+
+void Painter::card_view_face(QPainter& p, const QRectF& r, const CardData* c) {
+    const double W = CardView::W, H = CardView::H;
+    p.save();
+    p.translate(r.topLeft());
+    // Shadow 4 right and 6 down, black at 35 %; a white face with a 3-unit dark border.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 89));
-    p.drawRoundedRect(r.translated(4, 6), 14, 14);
-    round_rect(p, r.adjusted(1.5, 1.5, -1.5, -1.5), 14, P::CARD_FACE, QColor(40, 40, 40), 3);
-    if (const CardData* c = v.data.get()) {
-        if (c->is_joker()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(168, 92, 230, 40));
-            p.drawRoundedRect(r.adjusted(6, 6, -6, -6), 10, 10);
-            // Baseline at 60 % of the height.
-            txt(p, QRectF(0, 0.60 * CardView::H - 110 * 0.8, CardView::W, 110), QString::fromUtf8(T::JOKER_STAR), 110, P::PURPLE,
-                Qt::AlignHCenter | Qt::AlignTop);
-        } else {
-            const QColor ink = c->is_red() ? P::CARD_RED : P::CARD_BLACK;
-            // Baselines at 46 % and 92 % of the height.
-            txt(p, QRectF(0, 0, CardView::W, 0.46 * CardView::H),
-                QString::fromStdString(c->rank_text()), 96, ink, Qt::AlignHCenter | Qt::AlignBottom,
-                true);
-            txt(p, QRectF(0, 0.46 * CardView::H, CardView::W, 0.46 * CardView::H),
-                QString::fromUtf8(c->suit_symbol()), 88, ink, Qt::AlignHCenter | Qt::AlignBottom);
-        }
+    p.drawRoundedRect(QRectF(4, 6, W, H), 14, 14);
+    round_rect(p, QRectF(1.5, 1.5, W - 3, H - 3), 14, P::CARD_FACE, QColor(40, 40, 40), 3);
+    if (c && c->is_joker()) {
+        p.setBrush(QColor(168, 92, 230, 40));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(6, 6, W - 12, H - 12), 10, 10);
+        text_at_baseline(p, W / 2, 0.60 * H, QString::fromUtf8(T::JOKER_STAR), 110, false,
+                         P::PURPLE);
+    } else if (c) {
+        const QColor ink = c->is_red() ? P::CARD_RED : P::CARD_BLACK;
+        const QString rank = QString::fromStdString(c->rank_text());
+        // "10" is the one rank text wider than the others; it keeps inside the face.
+        int rank_px = 96;
+        p.setFont(cached_font(rank_px, true));
+        const double wide = QFontMetricsF(p.font()).horizontalAdvance(rank);
+        if (wide > W - 12) rank_px = int(rank_px * (W - 12) / wide);
+        text_at_baseline(p, W / 2, 0.46 * H, rank, rank_px, true, ink);
+        text_at_baseline(p, W / 2, 0.92 * H, QString::fromUtf8(c->suit_symbol()), 88, false, ink);
     }
     p.restore();
 }

@@ -208,9 +208,7 @@ void Painter::double_tag(QPainter& p, const OfflineGame& m) {
 
 void Painter::zones(QPainter& p, const OfflineGame& m) {
     auto shadow = [&](const QRectF& r) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 50));
-        p.drawRoundedRect(r.adjusted(-8, -8, 8, 8), 14, 14);
+        round_rect(p, r.adjusted(-8, -8, 8, 8), 14, QColor(0, 0, 0, 50));
     };
     const double label_px = 0.18 * m.zone_h;
     auto label = [&](const QRectF& zone, const QString& text, const QColor& color) {
@@ -286,10 +284,13 @@ double Painter::table_melds(QPainter& p, OfflineGame& m) {
         const QRectF box(x, line_top + label_h, bw, mh + 2 * pad);
         const bool swap = check_swap && m.swap_possible(int(i));
         const QColor sc = seat_color(meld.owner);
-        if (swap)
-            round_rect(p, box, 10, QColor(104, 52, 160, 170), P::PURPLE, 5);
-        else
-            round_rect(p, box, 10, QColor(0, 0, 0, 70), sc, 2.5);
+        picture(p, box, 3, QStringLiteral("meldbox:%1:%2").arg(sc.rgba()).arg(swap),
+                [swap, sc](QPainter& ip, const QRectF& r) {
+                    if (swap)
+                        round_rect(ip, r, 10, QColor(104, 52, 160, 170), P::PURPLE, 5);
+                    else
+                        round_rect(ip, r, 10, QColor(0, 0, 0, 70), sc, 2.5);
+                });
         for (size_t k = 0; k < meld.cards.size(); ++k)
             mini_card(p, QRectF(box.left() + pad + k * step, box.top() + pad, mw, mh),
                       meld.cards[k].get(), true);
@@ -337,8 +338,11 @@ void Painter::hand(QPainter& p, const OfflineGame& m) {
     for (int r = 0; r < OfflineGame::ROWS; ++r)
         for (int c = 0; c < OfflineGame::COLS; ++c)
             if (!m.grid[r][c] || m.grid[r][c].get() == m.dragging)
-                round_outline(p, slot_rect(r, c).adjusted(2, 2, -2, -2), 8,
-                              QColor(255, 255, 255, 38), 1.5);
+                picture(p, slot_rect(r, c), 1, QStringLiteral("slot"),
+                        [](QPainter& ip, const QRectF& sr) {
+                            round_outline(ip, sr.adjusted(2, 2, -2, -2), 8,
+                                          QColor(255, 255, 255, 38), 1.5);
+                        });
     // 2. valid groups
     for (const GroupInfo& g : m.group_info) {
         if (!g.valid) continue;
@@ -394,6 +398,33 @@ void Painter::timer_bar(QPainter& p, const OfflineGame& m) {
         Qt::AlignRight | Qt::AlignVCenter, true, true);
 }
 
+namespace {
+
+// One action button: its face, a sheen while enabled, and its two lines at 42 % and 80 % of
+// its height.
+void action_button(QPainter& p, const QRectF& r, const ButtonRecord& b, const QColor& face,
+                   const QColor& ink, double font) {
+    Painter::round_rect(p, r, 12, face, QColor(0, 0, 0, 90), 2);
+    if (b.enabled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 45));
+        p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.4), 9,
+                          9);
+    }
+    const double px = font * r.height();
+    const QRectF inner = r.adjusted(6, 0, -6, 0);
+    Painter::txt(p,
+                 QRectF(inner.left(), r.top() + 0.42 * r.height() - px * 0.6, inner.width(),
+                        px * 1.2),
+                 b.l1, px, ink, Qt::AlignCenter, true);
+    Painter::txt(p,
+                 QRectF(inner.left(), r.top() + 0.80 * r.height() - px * 0.6, inner.width(),
+                        px * 1.2),
+                 b.l2, px, ink, Qt::AlignCenter, true);
+}
+
+} // namespace
+
 void Painter::buttons(QPainter& p, const OfflineGame& m) {
     const Card sel = m.selected ? m.selected->data : nullptr;
     for (const ButtonRecord& b : m.buttons) {
@@ -427,20 +458,15 @@ void Painter::buttons(QPainter& p, const OfflineGame& m) {
             face = P::DARK_RED_FACE;
             ink = QColor(255, 190, 190);
         }
-        const QRectF r = b.rect;
-        round_rect(p, r, 12, face, QColor(0, 0, 0, 90), 2);
-        if (b.enabled) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 45));
-            p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.4),
-                              9, 9);
-        }
-        const double px = font * r.height();
-        const QRectF inner = r.adjusted(6, 0, -6, 0);
-        txt(p, QRectF(inner.left(), r.top() + 0.42 * r.height() - px * 0.6, inner.width(), px * 1.2),
-            b.l1, px, ink, Qt::AlignCenter, true);
-        txt(p, QRectF(inner.left(), r.top() + 0.80 * r.height() - px * 0.6, inner.width(), px * 1.2),
-            b.l2, px, ink, Qt::AlignCenter, true);
+        const QString key = QStringLiteral("button:%1:%2:%3:%4:%5:%6")
+                                .arg(face.rgba())
+                                .arg(ink.rgba())
+                                .arg(font)
+                                .arg(b.enabled)
+                                .arg(b.l1, b.l2);
+        picture(p, b.rect, 2, key, [&](QPainter& ip, const QRectF& r) {
+            action_button(ip, r, b, face, ink, font);
+        });
     }
 }
 
