@@ -72,6 +72,8 @@ public:
                     const QColor& color, int align = 0x0084 /* Qt::AlignCenter */,
                     bool bold = false, bool shadow = false);
     static double ih_of(double width);
+    // The width a text takes at a pixel size.
+    static double text_width(const QString& text, double size, bool bold);
     // Told about every text drawn: the size asked for, the pixel size used after shrinking
     // it into its box, the box and the width drawn. Lets tests check that texts stay legible.
     static inline std::function<void(const QString& text, double asked, int used,

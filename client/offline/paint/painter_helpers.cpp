@@ -40,7 +40,7 @@ const QFontMetricsF& font_metrics(int px, bool bold) {
 }
 
 // Widths of texts by size: every text is measured to see whether it fits its box.
-double text_width(const QString& text, int px, bool bold) {
+double measured_width(const QString& text, int px, bool bold) {
     static std::unordered_map<QString, double> widths;
     const QString key = QString::number(px * 2 + (bold ? 1 : 0)) + QLatin1Char(':') + text;
     auto it = widths.find(key);
@@ -170,6 +170,10 @@ void Painter::picture(QPainter& p, const QRectF& r, double margin, const QString
     p.restore();
 }
 
+double Painter::text_width(const QString& text, double size, bool bold) {
+    return measured_width(text, std::max(1, int(std::lround(size))), bold);
+}
+
 double Painter::ih_of(double width) { return width * CardView::H / CardView::W; }
 
 namespace {
@@ -214,11 +218,11 @@ void Painter::txt(QPainter& p, const QRectF& box, const QString& text, double si
                   const QColor& color, int align, bool bold, bool shadow) {
     if (text.isEmpty()) return;
     int px = std::max(1, int(std::lround(size)));
-    double wide = text_width(text, px, bold);
+    double wide = measured_width(text, px, bold);
     const double avail = box.width();
     if (avail > 0 && wide > avail) {
         px = std::max(1, int(px * avail / wide));
-        wide = text_width(text, px, bold);
+        wide = measured_width(text, px, bold);
     }
     if (text_observer) text_observer(text, size, px, box, wide);
     // Laid out as drawText(box, align) would: the line box aligned in `box`.

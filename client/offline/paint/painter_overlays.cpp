@@ -27,6 +27,14 @@ void dim(QPainter& p, const OfflineGame& m, double alpha) {
     p.fillRect(QRectF(0, 0, m.screen_w, m.screen_h), QColor(0, 0, 0, int(alpha * 255)));
 }
 
+// A dialog panel centred on the screen, lifted where it would reach into the hand, whose
+// cards lie above every overlay and would hide its buttons.
+QRectF dialog_box(const OfflineGame& m, double w, double h) {
+    double top = (m.screen_h - h) / 2;
+    if (m.grid_top > 0 && top + h > m.grid_top - 12) top = m.grid_top - 12 - h;
+    return QRectF((m.screen_w - w) / 2, std::max(60.0, top), w, h);
+}
+
 void panel(QPainter& p, const QRectF& r) {
     Painter::round_rect(p, r, 22, QColor(14, 46, 30, 250), P::GOLD, 3);
 }
@@ -37,7 +45,7 @@ void button(QPainter& p, const QRectF& r, const QString& text, const QColor& fac
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 40));
     p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.42), 11, 11);
-    Painter::txt(p, r.adjusted(10, 0, -10, 0), text, 0.40 * r.height(), ink, Qt::AlignCenter, true);
+    Painter::txt(p, r.adjusted(10, 0, -10, 0), text, 0.46 * r.height(), ink, Qt::AlignCenter, true);
 }
 
 } // namespace
@@ -84,20 +92,21 @@ void Painter::meld_pick(QPainter& p, OfflineGame& m) {
             row_w = cw + (n - 1) * st;
         }
         const double x0 = (m.screen_w - row_w) / 2;
-        const QRectF box(x0 - 14, y - 14, row_w + 28, ch + 28 + 40);
+        // 14 units wider than the cards on each side; the rows stand 12 units apart.
+        const QRectF box(x0 - 14, y - 12, row_w + 28, ch + 58);
         round_rect(p, box, 14, QColor(20, 60, 40, 235), P::GOLD, 2);
         for (int k = 0; k < n; ++k) {
             const QRectF r(x0 + k * st, y, cw, ch);
             mini_card(p, r, cards[k].get(), true);
             if (k == sel_index) round_outline(p, r.adjusted(-3, -3, 3, 3), 10, P::OK_GREEN, 4);
         }
-        txt(p, QRectF(box.left(), y + ch + 6, box.width(), 34),
+        txt(p, QRectF(box.left(), y + ch + 8, box.width(), 32),
             u8(o.pos == "bas" ? T::PICK_FRONT : T::PICK_BACK), 26, P::TEXT, Qt::AlignCenter, true);
         o.rect = box;
-        y += ch + 70 + 40;
+        y += ch + 70;
     }
     // Below the last row, clear of the hand, whose cards stay on top.
-    const double cancel_y = std::min(y - 40, m.grid_top - 60);
+    const double cancel_y = std::min(y, m.grid_top - 60);
     txt(p, QRectF(24, cancel_y, m.screen_w - 48, 44), u8(T::PICK_CANCEL), 28, P::TEXT,
         Qt::AlignCenter, false, true);
 }
@@ -108,12 +117,11 @@ void Painter::confirm(QPainter& p, OfflineGame& m) {
     const auto& groups = m.confirm_groups;
     const double h = groups.empty() ? 290 : 250 + groups.size() * (ch + 30);
     const double w = 0.9 * m.screen_w;
-    const QRectF box((m.screen_w - w) / 2, std::max(60.0, (m.screen_h - h) / 2), w, h);
+    const QRectF box = dialog_box(m, w, h);
     panel(p, box);
-    double y = box.top() + 24;
-    txt(p, QRectF(box.left() + 20, y, box.width() - 40, 50), m.confirm_title, 36, P::GOLD,
-        Qt::AlignCenter, true);
-    y += 66;
+    txt(p, QRectF(box.left() + 20, box.top() + 16, box.width() - 40, 50), m.confirm_title, 36,
+        P::GOLD, Qt::AlignCenter, true);
+    double y = box.top() + 76;
     int points = 0;
     for (const ConfirmGroup& g : groups) {
         const double gx = box.left() + 30;
@@ -138,13 +146,13 @@ void Painter::confirm(QPainter& p, OfflineGame& m) {
     } else {
         summary = m.confirm_line1;
     }
-    txt(p, QRectF(box.left() + 20, y, box.width() - 40, 40), summary, 26, P::TEXT, Qt::AlignCenter,
-        true);
-    y += 46;
-    txt(p, QRectF(box.left() + 20, y, box.width() - 40, 40), m.confirm_line2, 26, P::ORANGE,
+    // From the bottom up: the buttons, line 2 above them, the summary above that.
+    const double bw = 0.38 * w, bh = 72;
+    const double by = box.bottom() - bh - 20;
+    txt(p, QRectF(box.left() + 20, by - 86, box.width() - 40, 38), summary, 26, P::TEXT,
         Qt::AlignCenter, true);
-    const double bw = 0.38 * w, bh = 84;
-    const double by = box.bottom() - bh - 24;
+    txt(p, QRectF(box.left() + 20, by - 46, box.width() - 40, 38), m.confirm_line2, 26, P::ORANGE,
+        Qt::AlignCenter, true);
     m.confirm_yes = QRectF(box.center().x() - bw - 14, by, bw, bh);
     m.confirm_no = QRectF(box.center().x() + 14, by, bw, bh);
     const QString& a = m.confirm_action;
@@ -159,13 +167,14 @@ void Painter::confirm(QPainter& p, OfflineGame& m) {
 void Painter::result(QPainter& p, OfflineGame& m) {
     dim(p, m, 0.78);
     const double w = 0.86 * m.screen_w;
-    const double h = 130 + 74 * double(m.last_result.size()) + 110;
-    const QRectF box((m.screen_w - w) / 2, std::max(60.0, (m.screen_h - h) / 2), w, h);
+    const double h = 130 + 74 * double(m.last_result.size());
+    const QRectF box = dialog_box(m, w, h);
     panel(p, box);
-    txt(p, QRectF(box.left() + 20, box.top() + 20, box.width() - 40, 56),
-        u8(T::RESULT_TITLE).arg(m.current_set).arg(m.set_count), 40, P::GOLD, Qt::AlignCenter,
+    // 130 units hold the title and the button; each row gets 74.
+    txt(p, QRectF(box.left() + 20, box.top() + 10, box.width() - 40, 50),
+        u8(T::RESULT_TITLE).arg(m.current_set).arg(m.set_count), 38, P::GOLD, Qt::AlignCenter,
         true);
-    double y = box.top() + 96;
+    double y = box.top() + 64;
     for (const ResultRow& row : m.last_result) {
         const QRectF r(box.left() + 20, y, box.width() - 40, 66);
         const QColor sc = seat_color(row.player);
@@ -185,8 +194,8 @@ void Painter::result(QPainter& p, OfflineGame& m) {
             30, P::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
         y += 74;
     }
-    const double bw = w / 2, bh = 84;
-    m.result_btn = QRectF(box.center().x() - bw / 2, box.bottom() - bh - 20, bw, bh);
+    const double bw = w / 2, bh = 56;
+    m.result_btn = QRectF(box.center().x() - bw / 2, box.bottom() - bh - 10, bw, bh);
     button(p, m.result_btn, u8(m.current_set < m.set_count ? T::RESULT_NEXT : T::RESULT_LAST),
            P::GOLD, P::TEXT_DARK);
 }
@@ -195,24 +204,25 @@ void Painter::final_table(QPainter& p, OfflineGame& m) {
     dim(p, m, 0.88);
     const auto order = m.final_order();
     const double w = 0.86 * m.screen_w;
-    const double h = 210 + 76 * double(order.size()) + 110;
-    const QRectF box((m.screen_w - w) / 2, std::max(60.0, (m.screen_h - h) / 2), w, h);
+    const double h = 210 + 76 * double(order.size());
+    const QRectF box = dialog_box(m, w, h);
     panel(p, box);
-    txt(p, QRectF(box.left() + 20, box.top() + 20, box.width() - 40, 60), u8(T::FINAL_TITLE), 48,
+    // 210 units hold the three head lines and the button; each row gets 76.
+    txt(p, QRectF(box.left() + 20, box.top() + 8, box.width() - 40, 56), u8(T::FINAL_TITLE), 46,
         P::GOLD, Qt::AlignCenter, true, true);
     if (!order.empty()) {
         const RankRow& win = order.front();
         const QString lead = u8(T::FINAL_WINNER);
-        const QRectF line(box.left() + 20, box.top() + 88, box.width() - 40, 44);
+        const QRectF line(box.left() + 20, box.top() + 64, box.width() - 40, 40);
         // "KAZANAN: " in the panel's ink, the name in the winner's colour, as one centred line.
         txt(p, line.adjusted(0, 0, -line.width() / 2, 0), lead, 32, P::TEXT,
             Qt::AlignRight | Qt::AlignVCenter, true);
         txt(p, line.adjusted(line.width() / 2, 0, 0, 0), win.name, 32, seat_color(win.player),
             Qt::AlignLeft | Qt::AlignVCenter, true);
-        txt(p, QRectF(box.left() + 20, box.top() + 136, box.width() - 40, 36),
+        txt(p, QRectF(box.left() + 20, box.top() + 104, box.width() - 40, 34),
             u8(T::FINAL_SUMMARY).arg(win.total).arg(m.set_count), 26, P::TEXT_DIM, Qt::AlignCenter);
     }
-    double y = box.top() + 190;
+    double y = box.top() + 146;
     for (const RankRow& row : order) {
         const QRectF r(box.left() + 20, y, box.width() - 40, 66);
         const QColor sc = seat_color(row.player);
@@ -231,8 +241,8 @@ void Painter::final_table(QPainter& p, OfflineGame& m) {
             first ? P::OK_GREEN : P::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
         y += 76;
     }
-    const double bw = 0.56 * w, bh = 88;
-    m.final_btn = QRectF(box.center().x() - bw / 2, box.bottom() - bh - 20, bw, bh);
+    const double bw = 0.56 * w, bh = 54;
+    m.final_btn = QRectF(box.center().x() - bw / 2, box.bottom() - bh - 10, bw, bh);
     button(p, m.final_btn, u8(T::FINAL_NEW), P::GREEN_FACE, P::TEXT);
 }
 

@@ -50,7 +50,8 @@ void Painter::table(QPainter& p, OfflineGame& m) {
     zones(p, m);
     const double melds_bottom = table_melds(p, m);
     draw_hint_box(p, m, melds_bottom);
-    hand(p, m);
+    // Under the final table the hand's cards are hidden, and so are their marks.
+    if (!m.show_final) hand(p, m);
     timer_bar(p, m);
     buttons(p, m);
     if (m.zoom_card) zoom(p, m);
@@ -268,22 +269,28 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
 double Painter::table_melds(QPainter& p, OfflineGame& m) {
     m.meld_rects.clear();
     const double mw = 0.62 * m.card_w, mh = ih_of(mw), step = mw * 0.94, pad = 8;
-    const double label_h = 26, line_h = mh + 46;
+    const double label_h = 26, line_h = mh + 46, label_px = 18;
     const double left = 24, right = m.screen_w - 24;
     const bool check_swap = m.may_process() && m.has_drawn;
     double x = left, line_top = m.meld_top;
     double bottom = m.meld_top;
     for (size_t i = 0; i < m.melds.size(); ++i) {
         const TableMeld& meld = m.melds[i];
+        const bool swap = check_swap && m.swap_possible(int(i));
+        const QColor sc = seat_color(meld.owner);
+        QString label = OfflineGame::player_name(meld.owner);
+        if (meld.is_double) label += u8(T::MELD_DOUBLE);
+        if (swap) label += u8(T::MELD_JOKER);
         const int n = std::max<int>(1, int(meld.cards.size()));
         const double bw = 2 * pad + mw + (n - 1) * step;
-        if (x > left && x + bw > right) {
+        // A short meld with a long label keeps the label readable: the next block moves
+        // right rather than the label shrinking.
+        const double room = std::max(bw, text_width(label, label_px, true) + 4);
+        if (x > left && x + room > right) {
             x = left;
             line_top += line_h;
         }
         const QRectF box(x, line_top + label_h, bw, mh + 2 * pad);
-        const bool swap = check_swap && m.swap_possible(int(i));
-        const QColor sc = seat_color(meld.owner);
         picture(p, box, 3, QStringLiteral("meldbox:%1:%2").arg(sc.rgba()).arg(swap),
                 [swap, sc](QPainter& ip, const QRectF& r) {
                     if (swap)
@@ -294,19 +301,11 @@ double Painter::table_melds(QPainter& p, OfflineGame& m) {
         for (size_t k = 0; k < meld.cards.size(); ++k)
             mini_card(p, QRectF(box.left() + pad + k * step, box.top() + pad, mw, mh),
                       meld.cards[k].get(), true);
-        QString lab = OfflineGame::player_name(meld.owner);
-        if (meld.is_double) lab += u8(T::MELD_DOUBLE);
-        // The label may use the gap to the next block, never more.
-        const QRectF lab_box(box.left() + 2, line_top, bw + 8, label_h - 2);
-        if (swap) {
-            txt(p, lab_box, lab + u8(T::MELD_JOKER), 18, P::PURPLE,
-                Qt::AlignLeft | Qt::AlignBottom, true, true);
-        } else {
-            txt(p, lab_box, lab, 18, sc, Qt::AlignLeft | Qt::AlignBottom, true, true);
-        }
+        txt(p, QRectF(box.left() + 2, line_top, room + 8, label_h - 2), label, label_px,
+            swap ? P::PURPLE : sc, Qt::AlignLeft | Qt::AlignBottom, true, true);
         m.meld_rects.push_back(MeldRect{box, int(i)});
         bottom = box.bottom();
-        x += bw + 12;
+        x += room + 12;
     }
     return bottom;
 }
