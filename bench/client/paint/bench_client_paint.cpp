@@ -5,13 +5,11 @@
 #include "offline/offline_game.h"
 #include "offline/paint/painter.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-
+#include <benchmark/benchmark.h>
 #include <string>
 
 using namespace vorta;
@@ -29,19 +27,23 @@ Card cd(const std::string& t) {
 
 std::vector<Card> cds(std::initializer_list<const char*> ts) {
     std::vector<Card> out;
-    for (const char* t : ts) out.push_back(cd(t));
+    for (const char* t : ts)
+        out.push_back(cd(t));
     return out;
 }
 
 void lay_hand(OfflineGame& m) {
     for (auto& row : m.grid)
-        for (auto& cell : row) cell.reset();
+        for (auto& cell : row)
+            cell.reset();
     const char* rows[3][6] = {{"10s", "Js", "Qs", "Ks", nullptr},
                               {"Ah", "Ad", "Ac", nullptr},
                               {"7d", "8d", "9d", "2c", "4h", nullptr}};
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; rows[r][c]; ++c) m.add_card(cd(rows[r][c]), Slot{r, c});
-    for (int c = 6; c < 9; ++c) m.add_card(cd(c == 6 ? "JK" : c == 7 ? "6s" : "9h"), Slot{2, c});
+        for (int c = 0; rows[r][c]; ++c)
+            m.add_card(cd(rows[r][c]), Slot{r, c});
+    for (int c = 6; c < 9; ++c)
+        m.add_card(cd(c == 6 ? "JK" : c == 7 ? "6s" : "9h"), Slot{2, c});
 }
 
 void mid_game(OfflineGame& m) {
@@ -49,10 +51,14 @@ void mid_game(OfflineGame& m) {
     m.draw_from_deck();
     lay_hand(m);
     m.melds = {
-        {1, cds({"4h", "5h", "6h"}), false},       {2, cds({"Jc", "Js", "Jh"}), false},
-        {3, cds({"9d", "10d", "JK", "Qd"}), false}, {1, cds({"2c", "3c", "4c", "5c"}), false},
-        {1, cds({"Ks", "Kh", "Kc"}), false},       {2, cds({"6s", "6s"}), true},
-        {3, cds({"8h", "9h", "10h", "Jh", "Qh"}), false}, {2, cds({"As", "Ad", "Ac"}), false},
+        {1, cds({"4h", "5h", "6h"}), false},
+        {2, cds({"Jc", "Js", "Jh"}), false},
+        {3, cds({"9d", "10d", "JK", "Qd"}), false},
+        {1, cds({"2c", "3c", "4c", "5c"}), false},
+        {1, cds({"Ks", "Kh", "Kc"}), false},
+        {2, cds({"6s", "6s"}), true},
+        {3, cds({"8h", "9h", "10h", "Jh", "Qh"}), false},
+        {2, cds({"As", "Ad", "Ac"}), false},
     };
     m.recalc();
     m.on_button(QStringLiteral("AÇ"));

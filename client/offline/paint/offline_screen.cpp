@@ -1,8 +1,8 @@
 #include "offline_screen.h"
 
 #include "app/canvas_widget.h"
-#include "painter.h"
 #include "offline/qt_sfx_backend.h"
+#include "painter.h"
 
 #include <QPainter>
 
@@ -50,7 +50,9 @@ void OfflineScreen::pointer(const CanvasPointer& e) {
     _game->pointer(ev);
 }
 
-void OfflineScreen::resized(QSizeF canvas) { _game->set_screen_size(canvas); }
+void OfflineScreen::resized(QSizeF canvas) {
+    _game->set_screen_size(canvas);
+}
 
 FrameNeed OfflineScreen::frame_need() const {
     const OfflineGame& m = *_game;

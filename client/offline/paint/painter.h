@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
-
 #include <functional>
 
 class QPainter;
@@ -76,8 +75,8 @@ public:
     static double text_width(const QString& text, double size, bool bold);
     // Told about every text drawn: the size asked for, the pixel size used after shrinking
     // it into its box, the box and the width drawn. Lets tests check that texts stay legible.
-    static inline std::function<void(const QString& text, double asked, int used,
-                                     const QRectF& box, double width)>
+    static inline std::function<void(const QString& text, double asked, int used, const QRectF& box,
+                                     double width)>
         text_observer;
     // Draws what `draw` paints into `r` (and `margin` around it, for shadows) from a picture
     // rendered once per key and device size. `draw` gets the rectangle to paint into.

@@ -1,15 +1,13 @@
 // The drawing helpers, the card pictures and the screen dispatch.
-#include "painter.h"
-
 #include "app/font_chain.h"
 #include "offline/offline_game.h"
 #include "paint_texts.h"
+#include "painter.h"
 #include "palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <array>
 #include <cmath>
 #include <map>
@@ -174,12 +172,16 @@ double Painter::text_width(const QString& text, double size, bool bold) {
     return measured_width(text, std::max(1, int(std::lround(size))), bold);
 }
 
-double Painter::ih_of(double width) { return width * CardView::H / CardView::W; }
+double Painter::ih_of(double width) {
+    return width * CardView::H / CardView::W;
+}
 
 namespace {
 
 // Small shapes come from pictures; a large one would cost as much to copy as to draw.
-bool worth_a_picture(const QRectF& r) { return !rendering_picture && r.width() * r.height() < 250000; }
+bool worth_a_picture(const QRectF& r) {
+    return !rendering_picture && r.width() * r.height() < 250000;
+}
 
 void fill_round(QPainter& p, const QRectF& r, double radius, const QColor& fill,
                 const QColor& border, double border_w) {
@@ -240,10 +242,10 @@ void Painter::txt(QPainter& p, const QRectF& box, const QString& text, double si
         top = box.bottom() - line_h;
     // Glyphs may reach a little past their advance; the picture leaves room for that.
     const double pad = 0.25 * px + 2;
-    const QRectF area(x - pad, top, wide + 2 * pad + (shadow ? 1.5 : 0), line_h + (shadow ? 1.5 : 0));
-    const QString key = QStringLiteral("text:%1:%2:%3:%4:").arg(px).arg(bold).arg(shadow).arg(
-                            color.rgba()) +
-                        text;
+    const QRectF area(x - pad, top, wide + 2 * pad + (shadow ? 1.5 : 0),
+                      line_h + (shadow ? 1.5 : 0));
+    const QString key =
+        QStringLiteral("text:%1:%2:%3:%4:").arg(px).arg(bold).arg(shadow).arg(color.rgba()) + text;
     picture(p, area, 0, key, [&](QPainter& ip, const QRectF& r) {
         ip.setFont(cached_font(px, bold));
         const QPointF base(r.left() + pad, r.top() + fm.ascent());
@@ -271,8 +273,8 @@ void Painter::felt(QPainter& p, double w, double h) {
             target && target->format() == QImage::Format_ARGB32_Premultiplied
                 ? QImage::Format_ARGB32_Premultiplied
                 : QImage::Format_RGB32;
-        cache = QImage(QSize(int(std::ceil(w * scale * dpr)), int(std::ceil(h * scale * dpr))),
-                       format);
+        cache =
+            QImage(QSize(int(std::ceil(w * scale * dpr)), int(std::ceil(h * scale * dpr))), format);
         cache.setDevicePixelRatio(dpr);
         cache.fill(P::FELT);
         QPainter c(&cache);

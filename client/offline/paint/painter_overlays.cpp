@@ -6,7 +6,6 @@
 #include "palette.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 namespace vorta {
@@ -16,7 +15,9 @@ namespace P = palette;
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 QColor seat_color(int seat) {
     const auto c = OfflineGame::owner_color(seat);
@@ -57,7 +58,8 @@ void Painter::zoom(QPainter& p, const OfflineGame& m) {
     round_rect(p, box, 18, QColor(0, 0, 0, 200), P::GOLD, 2);
     txt(p, QRectF(box.left() + 10, box.top() + 8, box.width() - 20, 40), m.zoom_who, 28, P::GOLD,
         Qt::AlignCenter, true);
-    mini_card(p, QRectF(box.center().x() - cw / 2, box.top() + 54, cw, ch), m.zoom_card.get(), true);
+    mini_card(p, QRectF(box.center().x() - cw / 2, box.top() + 54, cw, ch), m.zoom_card.get(),
+              true);
     const double frac = std::clamp(m.zoom_time / OfflineGame::ZOOM_SECS, 0.0, 1.0);
     const QRectF bar(box.left() + 30, box.bottom() - 26, box.width() - 60, 8);
     round_rect(p, bar, 4, QColor(255, 255, 255, 40));
@@ -190,8 +192,9 @@ void Painter::result(QPainter& p, OfflineGame& m) {
         txt(p, QRectF(r.right() - right_w, r.top(), 120, r.height()),
             u8(T::RESULT_PENALTY).arg(row.penalty), 30, row.penalty > 0 ? P::RED : P::OK_GREEN,
             Qt::AlignRight | Qt::AlignVCenter, true);
-        txt(p, QRectF(r.right() - 130, r.top(), 116, r.height()), u8(T::RESULT_TOTAL).arg(row.total),
-            30, P::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
+        txt(p, QRectF(r.right() - 130, r.top(), 116, r.height()),
+            u8(T::RESULT_TOTAL).arg(row.total), 30, P::TEXT, Qt::AlignRight | Qt::AlignVCenter,
+            true);
         y += 74;
     }
     const double bw = w / 2, bh = 56;

@@ -6,7 +6,6 @@
 #include "palette.h"
 
 #include <QPainter>
-
 #include <array>
 
 namespace vorta {
@@ -16,7 +15,9 @@ namespace P = palette;
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 void face_button(QPainter& p, const QRectF& r, const QString& text, const QColor& face,
                  const QColor& ink, double font_frac = 0.38, bool raised = true) {
@@ -110,7 +111,7 @@ void Painter::admin(QPainter& p, OfflineGame& m) {
 
     for (const AdminCell& cell : m.admin_cells) {
         const int count = AdminUI::count_all(m, cell.suit, cell.rank);
-        const QColor bg = count == 0 ? QColor(250, 248, 240)
+        const QColor bg = count == 0   ? QColor(250, 248, 240)
                           : count == 1 ? QColor(180, 235, 185)
                                        : QColor(80, 200, 110);
         round_rect(p, cell.rect, 8, bg, QColor(0, 0, 0, 120), 1.5);

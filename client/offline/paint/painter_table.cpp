@@ -6,7 +6,6 @@
 #include "palette.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,14 +16,18 @@ namespace P = palette;
 
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 QColor seat_color(int seat) {
     const auto c = OfflineGame::owner_color(seat);
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
 }
 
-QString card_str(const Card& c) { return c ? card_text(c) : QString(); }
+QString card_str(const Card& c) {
+    return c ? card_text(c) : QString();
+}
 
 // Vertical bands of the upper table, in canvas units.
 constexpr double RIVALS_Y = 104, RIVALS_H = 80;
@@ -180,11 +183,11 @@ void Painter::hint_line(QPainter& p, const OfflineGame& m) {
         color = P::RED;
     } else if (m.indicator_taken && !m.has_opened) {
         text = u8(T::HINT_IND_TAKEN);
-    } else if (m.indicator_declared && !m.indicator_taken && !m.indicator_done &&
-               !m.has_opened && !m.going_double) {
+    } else if (m.indicator_declared && !m.indicator_taken && !m.indicator_done && !m.has_opened &&
+               !m.going_double) {
         text = u8(T::HINT_IND_GO_DOUBLE);
-    } else if (m.indicator_declared && !m.indicator_taken && !m.indicator_done &&
-               m.going_double && m.has_drawn && !m.has_opened) {
+    } else if (m.indicator_declared && !m.indicator_taken && !m.indicator_done && m.going_double &&
+               m.has_drawn && !m.has_opened) {
         text = u8(T::HINT_IND_PICK);
     } else if (m.ak_card) {
         text = u8(T::HINT_AK).arg(card_str(m.ak_card));
@@ -233,9 +236,9 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
                             : m.indicator_taken    ? T::ZONE_IND_TAKEN
                             : m.indicator_declared ? T::ZONE_IND_DECLARED
                                                    : T::ZONE_IND;
-    const QColor ind_color = m.indicator_done ? P::TEXT_DIM
+    const QColor ind_color = m.indicator_done                              ? P::TEXT_DIM
                              : (m.indicator_taken || m.indicator_declared) ? P::GOLD
-                                                                            : P::TEXT;
+                                                                           : P::TEXT;
     label(ind, u8(ind_label), ind_color);
 
     // deck
@@ -246,7 +249,8 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
         round_outline(p, dk, 10, QColor(255, 255, 255, 70), 2);
     } else {
         const int backs = std::clamp(deck_n / 12, 1, 8);
-        for (int i = 0; i < backs; ++i) mini_card(p, dk.translated(0, -3.0 * i), nullptr, false);
+        for (int i = 0; i < backs; ++i)
+            mini_card(p, dk.translated(0, -3.0 * i), nullptr, false);
     }
     label(dk.translated(0, deck_n ? -3.0 * std::clamp(deck_n / 12, 1, 8) : 0),
           u8(T::ZONE_DECK).arg(deck_n), P::TEXT);
@@ -259,7 +263,8 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
         round_outline(p, ak, 10, QColor(255, 255, 255, 70), 2);
     } else {
         const int backs = std::min(n, 6) - 1;
-        for (int i = 0; i < backs; ++i) mini_card(p, ak.translated(0, -2.0 * i), nullptr, false);
+        for (int i = 0; i < backs; ++i)
+            mini_card(p, ak.translated(0, -2.0 * i), nullptr, false);
         mini_card(p, ak.translated(0, -2.0 * backs), m.discard.back().get(), true);
     }
     label(ak.translated(0, n ? -2.0 * (std::min(n, 6) - 1) : 0), u8(T::ZONE_DISCARD).arg(n),
@@ -311,8 +316,8 @@ double Painter::table_melds(QPainter& p, OfflineGame& m) {
 }
 
 void Painter::draw_hint_box(QPainter& p, const OfflineGame& m, double top) {
-    const bool overlay = m.show_result || m.show_confirm || m.show_meld_pick || m.show_final ||
-                         m.zoom_card;
+    const bool overlay =
+        m.show_result || m.show_confirm || m.show_meld_pick || m.show_final || m.zoom_card;
     if (m.current != 0 || m.has_drawn || m.set_over || overlay) return;
     const double w = 0.76 * m.screen_w, h = 110;
     double y = top + 24;
@@ -364,8 +369,8 @@ void Painter::hand(QPainter& p, const OfflineGame& m) {
     }
     // 4.-6. the taken discard card, the indicator and the card drawn this turn
     const bool ind_marks = m.indicator_declared && !m.indicator_done;
-    const Card ind_card = m.indicator_taken ? (m.indicator_orig ? m.indicator_orig : m.indicator)
-                                            : m.indicator;
+    const Card ind_card =
+        m.indicator_taken ? (m.indicator_orig ? m.indicator_orig : m.indicator) : m.indicator;
     for (const CardView* v : views) {
         if (!v->slot.valid()) continue;
         const QRectF r = slot_rect(v->slot.row, v->slot.col);
@@ -373,8 +378,7 @@ void Painter::hand(QPainter& p, const OfflineGame& m) {
         if (ind_marks && ind_card && !v->data->is_joker() && !ind_card->is_joker() &&
             v->data->suit == ind_card->suit && v->data->rank == ind_card->rank)
             around(r, 4, m.indicator_taken ? P::OK_GREEN : P::GOLD, 3);
-        if (m.fresh_card && OfflineGame::is_same(v->data, m.fresh_card))
-            around(r, 6, P::RED, 3);
+        if (m.fresh_card && OfflineGame::is_same(v->data, m.fresh_card)) around(r, 6, P::RED, 3);
     }
     // 7. the selected card
     if (m.selected && m.selected->slot.valid())
@@ -407,19 +411,16 @@ void action_button(QPainter& p, const QRectF& r, const ButtonRecord& b, const QC
     if (b.enabled) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 45));
-        p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.4), 9,
-                          9);
+        p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.4), 9, 9);
     }
     const double px = font * r.height();
     const QRectF inner = r.adjusted(6, 0, -6, 0);
-    Painter::txt(p,
-                 QRectF(inner.left(), r.top() + 0.42 * r.height() - px * 0.6, inner.width(),
-                        px * 1.2),
-                 b.l1, px, ink, Qt::AlignCenter, true);
-    Painter::txt(p,
-                 QRectF(inner.left(), r.top() + 0.80 * r.height() - px * 0.6, inner.width(),
-                        px * 1.2),
-                 b.l2, px, ink, Qt::AlignCenter, true);
+    Painter::txt(
+        p, QRectF(inner.left(), r.top() + 0.42 * r.height() - px * 0.6, inner.width(), px * 1.2),
+        b.l1, px, ink, Qt::AlignCenter, true);
+    Painter::txt(
+        p, QRectF(inner.left(), r.top() + 0.80 * r.height() - px * 0.6, inner.width(), px * 1.2),
+        b.l2, px, ink, Qt::AlignCenter, true);
 }
 
 } // namespace
@@ -463,9 +464,8 @@ void Painter::buttons(QPainter& p, const OfflineGame& m) {
                                 .arg(font)
                                 .arg(b.enabled)
                                 .arg(b.l1, b.l2);
-        picture(p, b.rect, 2, key, [&](QPainter& ip, const QRectF& r) {
-            action_button(ip, r, b, face, ink, font);
-        });
+        picture(p, b.rect, 2, key,
+                [&](QPainter& ip, const QRectF& r) { action_button(ip, r, b, face, ink, font); });
     }
 }
 

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +34,8 @@ inline Card cd(const std::string& t) {
 
 inline std::vector<Card> cds(std::initializer_list<const char*> ts) {
     std::vector<Card> out;
-    for (const char* t : ts) out.push_back(cd(t));
+    for (const char* t : ts)
+        out.push_back(cd(t));
     return out;
 }
 
@@ -61,9 +61,7 @@ public:
     // Paints now, so that the stored rectangles are those of the current state.
     void paint() { widget->repaint(); }
 
-    QPoint at(QPointF canvas) const {
-        return widget->geometry_now().to_window(canvas).toPoint();
-    }
+    QPoint at(QPointF canvas) const { return widget->geometry_now().to_window(canvas).toPoint(); }
     void click(QPointF canvas) {
         paint();
         QTest::mouseClick(widget.get(), Qt::LeftButton, {}, at(canvas));
@@ -112,14 +110,17 @@ public:
         g.selected = nullptr;
         g.dragging = nullptr;
         for (auto& row : g.grid)
-            for (auto& cell : row) cell.reset();
-        for (const auto& [slot, card] : cards) g.add_card(card, slot);
+            for (auto& cell : row)
+                cell.reset();
+        for (const auto& [slot, card] : cards)
+            g.add_card(card, slot);
         g.recalc();
     }
     // Lays cards into consecutive slots of one row from a column.
     static std::vector<std::pair<Slot, Card>> row_of(int row, int col, std::vector<Card> cards) {
         std::vector<std::pair<Slot, Card>> out;
-        for (size_t i = 0; i < cards.size(); ++i) out.push_back({Slot{row, col + int(i)}, cards[i]});
+        for (size_t i = 0; i < cards.size(); ++i)
+            out.push_back({Slot{row, col + int(i)}, cards[i]});
         return out;
     }
 

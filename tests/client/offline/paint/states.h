@@ -14,17 +14,25 @@ inline void mid_game(Window& w) {
     m.start_game();
     m.draw_from_deck();
     auto hand = Window::row_of(0, 0, cds({"7s", "8s", "9s"}));
-    for (auto& e : Window::row_of(0, 4, cds({"5h", "5d", "5c"}))) hand.push_back(e);
-    for (auto& e : Window::row_of(0, 8, cds({"Kd", "Jd", "3c"}))) hand.push_back(e);
-    for (auto& e : Window::row_of(1, 0, cds({"Qc", "Jh", "3d", "Ah"}))) hand.push_back(e);
-    for (auto& e : Window::row_of(2, 0, cds({"2s", "7h"}))) hand.push_back(e);
+    for (auto& e : Window::row_of(0, 4, cds({"5h", "5d", "5c"})))
+        hand.push_back(e);
+    for (auto& e : Window::row_of(0, 8, cds({"Kd", "Jd", "3c"})))
+        hand.push_back(e);
+    for (auto& e : Window::row_of(1, 0, cds({"Qc", "Jh", "3d", "Ah"})))
+        hand.push_back(e);
+    for (auto& e : Window::row_of(2, 0, cds({"2s", "7h"})))
+        hand.push_back(e);
     w.set_hand(hand);
     m.has_opened = true;
     m.melds = {
-        {1, cds({"4h", "5h", "6h"}), false},     {2, cds({"Jc", "Js", "Jh"}), false},
-        {3, cds({"9d", "10d", "JK", "Qd"}), false}, {0, cds({"2c", "3c", "4c", "5c"}), false},
-        {1, cds({"Ks", "Kh", "Kc"}), false},     {2, cds({"6s", "6s"}), true},
-        {3, cds({"8h", "9h", "10h", "Jh", "Qh"}), false}, {0, cds({"As", "Ad", "Ac"}), false},
+        {1, cds({"4h", "5h", "6h"}), false},
+        {2, cds({"Jc", "Js", "Jh"}), false},
+        {3, cds({"9d", "10d", "JK", "Qd"}), false},
+        {0, cds({"2c", "3c", "4c", "5c"}), false},
+        {1, cds({"Ks", "Kh", "Kc"}), false},
+        {2, cds({"6s", "6s"}), true},
+        {3, cds({"8h", "9h", "10h", "Jh", "Qh"}), false},
+        {0, cds({"As", "Ad", "Ac"}), false},
     };
     m.opponents[1].opened = true;
     m.opponents[0].opened = true;
@@ -41,9 +49,12 @@ inline void ready_to_open(Window& w) {
     m.start_game();
     m.draw_from_deck();
     auto hand = Window::row_of(0, 0, cds({"10s", "Js", "Qs", "Ks"}));
-    for (auto& e : Window::row_of(0, 5, cds({"Ah", "Ad", "Ac"}))) hand.push_back(e);
-    for (auto& e : Window::row_of(1, 0, cds({"7d", "8d", "9d"}))) hand.push_back(e);
-    for (auto& e : Window::row_of(2, 0, cds({"2c", "4h", "6s", "9h", "JK"}))) hand.push_back(e);
+    for (auto& e : Window::row_of(0, 5, cds({"Ah", "Ad", "Ac"})))
+        hand.push_back(e);
+    for (auto& e : Window::row_of(1, 0, cds({"7d", "8d", "9d"})))
+        hand.push_back(e);
+    for (auto& e : Window::row_of(2, 0, cds({"2c", "4h", "6s", "9h", "JK"})))
+        hand.push_back(e);
     w.set_hand(hand);
 }
 

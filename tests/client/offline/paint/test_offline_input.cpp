@@ -4,6 +4,7 @@
 #include "states.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace vorta;
 using namespace vorta::test;
@@ -77,8 +78,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("touch");
         const std::pair<const char*, StateFn> states[] = {
-            {"setup", setup_screen}, {"picker", vorta::test::picker},       {"table", mid_game},
-            {"zoom", zoom},          {"meld_pick", meld_pick}, {"confirm", confirm_open},
+            {"setup", setup_screen}, {"picker", vorta::test::picker}, {"table", mid_game},
+            {"zoom", zoom},          {"meld_pick", meld_pick},        {"confirm", confirm_open},
             {"result", set_result},  {"final", final_table},
         };
         for (const auto& [name, fn] : states) {
@@ -131,9 +132,9 @@ private slots:
         w.paint();
         const ButtonRecord b = w.m().buttons.at(index);
         w.click(b.rect);
-        const QString expected =
-            (b.enabled ? QStringLiteral(">>> BUTONA BASILDI: ")
-                       : QStringLiteral(">>> PASİF BUTONA BASILDI: ")) + b.id + '\n';
+        const QString expected = (b.enabled ? QStringLiteral(">>> BUTONA BASILDI: ")
+                                            : QStringLiteral(">>> PASİF BUTONA BASILDI: ")) +
+                                 b.id + '\n';
         QVERIFY2(w.log().contains(expected), qPrintable(b.id));
     }
 
@@ -302,7 +303,8 @@ private slots:
             return QRectF();
         };
         // The same card three times counts twice.
-        for (int i = 0; i < 3; ++i) w.click(cell(1, 7));
+        for (int i = 0; i < 3; ++i)
+            w.click(cell(1, 7));
         QCOMPARE(AdminUI::count_all(m, 1, 7), 2);
         // Indicator mode: a card twice in the hand is refused, another one is taken.
         w.press(&OfflineGame::admin_mode_btn);
@@ -328,6 +330,108 @@ private slots:
         QVERIFY(!m.admin_open);
         QVERIFY(!m.in_setup);
         QCOMPARE(m.hand_count(), 14);
+    }
+
+    // The picker's buttons, its indicator slot, the joker cell and every preset, each
+    // pressed at the centre of the rectangle the last paint stored.
+    void picker_controls_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("control");
+        const char* controls[] = {"TEMİZLE",  "RASTGELE", "KAPAT",    "indicator slot", "joker",
+                                  "preset 0", "preset 1", "preset 2", "preset 3",       "preset 4"};
+        for (const char* c : controls) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 phone").arg(QString::fromUtf8(c))))
+                << PHONE << QString::fromUtf8(c);
+            QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(QString::fromUtf8(c))))
+                << WIDE << QString::fromUtf8(c);
+        }
+    }
+    void picker_controls() {
+        QFETCH(QSize, size);
+        QFETCH(QString, control);
+        Window w(size);
+        OfflineGame& m = w.m();
+        w.press(&OfflineGame::admin_btn);
+        // Three cards and an indicator chosen by hand before the press.
+        m.admin_picked = cds({"Ks", "Ks", "2h"});
+        m.admin_indicator = cd("3d");
+        w.paint();
+        const std::vector<Card> before = m.admin_picked;
+        auto texts = [](const std::vector<Card>& cards) {
+            QStringList out;
+            for (const Card& c : cards)
+                out << card_text(c);
+            return out;
+        };
+        if (control == QStringLiteral("TEMİZLE")) {
+            w.click(m.admin_clear);
+            QVERIFY(m.admin_picked.empty());
+            QVERIFY(!m.admin_indicator);
+        } else if (control == QStringLiteral("RASTGELE")) {
+            w.click(m.admin_random);
+            QCOMPARE(m.admin_picked.size(), size_t(14));
+            QVERIFY(m.admin_indicator);
+            QVERIFY(AdminUI::count_all(m, 2, 3) <= 2);
+        } else if (control == QStringLiteral("KAPAT")) {
+            w.click(m.admin_close);
+            QVERIFY(!m.admin_open);
+            QVERIFY(m.in_setup);
+            QVERIFY(m.admin_picked.empty());
+            w.paint();
+            QVERIFY(!m.start_btn.isEmpty()); // the setup screen is back
+        } else if (control == QStringLiteral("indicator slot")) {
+            w.click(m.admin_ind_slot);
+            QVERIFY(!m.admin_indicator);
+            QCOMPARE(texts(m.admin_picked), texts(before));
+        } else if (control == QStringLiteral("joker")) {
+            const auto joker = std::find_if(m.admin_cells.begin(), m.admin_cells.end(),
+                                            [](const AdminCell& c) { return c.suit < 0; });
+            QVERIFY(joker != m.admin_cells.end());
+            w.click(joker->rect);
+            w.click(joker->rect);
+            w.click(joker->rect); // a third joker does not exist
+            QCOMPARE(AdminUI::count_hand(m, -1, 0), 2);
+            QCOMPARE(m.admin_picked.size(), before.size() + 2);
+        } else {
+            const int id = control.back().digitValue();
+            OfflineGame::Options quiet;
+            quiet.log_enabled = false;
+            quiet.data_dir = w.dir.path();
+            OfflineGame reference(quiet);
+            AdminUI::load_preset(reference, id);
+            w.click(m.admin_presets.at(id).rect);
+            QCOMPARE(texts(m.admin_picked), texts(reference.admin_picked));
+            QCOMPARE(m.admin_picked.size(), size_t(14));
+        }
+    }
+
+    // Frames are painted only while something on the table moves: waiting for the person
+    // to move repaints about once a second (the timer's count), a bot's pause not at all.
+    void frames_only_while_something_moves() {
+        Window w(PHONE);
+        OfflineGame& m = w.m();
+        w.press(&OfflineGame::start_btn);
+        auto frames_over = [&](double seconds) {
+            QCoreApplication::processEvents();
+            const long long before = w.widget->frames_painted();
+            for (double t = 0; t < seconds; t += 0.066) {
+                w.widget->tick(0.066);
+                QCoreApplication::processEvents();
+            }
+            return w.widget->frames_painted() - before;
+        };
+        QVERIFY(m.timer_active);
+        const long long waiting = frames_over(4.0);
+        QVERIFY2(waiting >= 3 && waiting <= 5, qPrintable(QString::number(waiting)));
+        // A throw hands the turn to the first bot, which waits 1.4 s before it plays.
+        m.on_button(QStringLiteral("DESTEDEN AL"));
+        m.selected = m.hand_views().front();
+        m.on_button(QStringLiteral("AT"));
+        QCOMPARE(m.current, 1);
+        m.zoom_card = nullptr;
+        QCoreApplication::processEvents();
+        QCOMPARE(frames_over(1.2), 0LL);
+        QCOMPARE(m.current, 1);
     }
 };
 
