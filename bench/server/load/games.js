@@ -1,0 +1,3 @@
+'use strict';
+async function runGames() { return null; }
+module.exports = { runGames };
