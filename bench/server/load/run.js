@@ -22,7 +22,7 @@ const { report } = require('./report');
 const { runGames } = require('./games');
 
 function options(argv) {
-  const o = { clients: 500, rounds: 3, phase: 5, period: 250, workers: 4, connections: 32, games: 100, timeLimit: 600, keep: false };
+  const o = { clients: 500, rounds: 3, phase: 5, period: 250, workers: 4, connections: 32, games: 100, wavePause: 50, timeLimit: 600, keep: false };
   for (let i = 2; i < argv.length; i++) {
     const key = argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
     if (key === 'keep') { o.keep = true; continue; }
@@ -116,8 +116,11 @@ class WorkerPool {
 async function fanoutPhase(pool, server, pid, o, durationMs) {
   const cpu0 = servers.cpuMs(pid);
   const parts = await pool.all({ cmd: 'fanout', server, durationMs, periodMs: o.period });
-  const cpu = servers.cpuMs(pid) - cpu0;
-  const merged = { latencies: [], http: [], lost: 0, refused: [], changes: 0, cpuMs: cpu, seconds: durationMs / 1000 };
+  return mergeFanout(parts, servers.cpuMs(pid) - cpu0, durationMs / 1000);
+}
+
+function mergeFanout(parts, cpuMs, seconds) {
+  const merged = { latencies: [], http: [], lost: 0, refused: [], changes: 0, cpuMs, seconds };
   for (const p of parts) {
     merged.latencies.push(...p.latencies);
     merged.http.push(...p.http);
@@ -126,6 +129,19 @@ async function fanoutPhase(pool, server, pid, o, durationMs) {
     merged.changes += p.changes;
   }
   return merged;
+}
+
+// Waves of table changes: every table at once, the next wave once all four members of
+// every table have the last one, after a short pause.
+async function wavePhase(pool, server, pid, o, durationMs) {
+  const cpu0 = servers.cpuMs(pid);
+  const start = nowMs();
+  const parts = [];
+  while (nowMs() - start < durationMs) {
+    parts.push(...(await pool.all({ cmd: 'wave', server })));
+    await new Promise((r) => setTimeout(r, o.wavePause));
+  }
+  return mergeFanout(parts, servers.cpuMs(pid) - cpu0, (nowMs() - start) / 1000);
 }
 
 async function requestPhase(pool, server, pid, token, o, durationMs) {
@@ -198,11 +214,13 @@ async function main() {
     // A short unrecorded pass first, so that neither side pays for cold caches and JIT.
     for (const s of order) {
       await fanoutPhase(pool, s, pids[s], o, 1000);
+      await wavePhase(pool, s, pids[s], o, 1000);
       await requestPhase(pool, s, pids[s], tokens[s], o, 1000);
     }
-    const results = { fanout: { ours: [], reference: [] }, requests: { ours: [], reference: [] } };
+    const results = { fanout: { ours: [], reference: [] }, wave: { ours: [], reference: [] }, requests: { ours: [], reference: [] } };
     for (let round = 1; round <= o.rounds; round++) {
       for (const s of order) results.fanout[s].push(await fanoutPhase(pool, s, pids[s], o, o.phase * 1000));
+      for (const s of order) results.wave[s].push(await wavePhase(pool, s, pids[s], o, o.phase * 1000));
       for (const s of order) results.requests[s].push(await requestPhase(pool, s, pids[s], tokens[s], o, o.phase * 1000));
       console.log(`load: round ${round}/${o.rounds} done`);
     }
@@ -214,6 +232,7 @@ async function main() {
 
     const totals = {
       fanout: { ours: fold(results.fanout.ours), reference: fold(results.fanout.reference) },
+      wave: { ours: fold(results.wave.ours), reference: fold(results.wave.reference) },
       requests: { ours: fold(results.requests.ours), reference: fold(results.requests.reference) },
     };
     const table = report(o, totals, results, games, { signUp: { ours: oursUsers.seconds, reference: refUsers.seconds } });

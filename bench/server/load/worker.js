@@ -104,6 +104,24 @@ async function fanout({ server, durationMs, periodMs }) {
   return out;
 }
 
+// Every table of this worker changes at once; the driver starts all workers together, so
+// that each wave is one burst of table changes across the whole server.
+async function wave({ server }) {
+  const { base, groups } = servers[server];
+  const out = { latencies: [], http: [], lost: 0, refused: [], changes: 0 };
+  const results = await Promise.all(groups.map((g) => toggle(base, g)));
+  for (const r of results) {
+    if (r.refused) out.refused.push(r.refused);
+    else if (r.lost !== undefined) out.lost += r.lost;
+    else {
+      out.changes++;
+      out.latencies.push(r.total);
+      out.http.push(r.http);
+    }
+  }
+  return out;
+}
+
 async function requests({ server, durationMs, connections, token }) {
   const url = new URL(servers[server].base);
   return hammer({ host: url.hostname, port: Number(url.port), path: '/api/tables', token, connections, durationMs });
@@ -115,7 +133,7 @@ async function connectAll() {
   return { sockets: sockets.length };
 }
 
-const commands = { connect: connectAll, fanout, requests };
+const commands = { connect: connectAll, fanout, wave, requests };
 
 parentPort.on('message', async (msg) => {
   if (msg.cmd === 'close') {
