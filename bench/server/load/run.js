@@ -3,7 +3,7 @@
 //
 //   node run.js --server build/load/server/vorta-server [--clients 500] [--rounds 3]
 //               [--phase 5] [--period 250] [--workers 4] [--connections 32]
-//               [--games 100] [--time-limit 600] [--json out.json] [--keep]
+//               [--games 100] [--game-phase 20] [--time-limit 600] [--json out.json] [--keep]
 //
 // Both servers start on free loopback ports with scratch data folders. Each gets `clients`
 // users (signed up once, before anything is timed), seated three to a table with a fourth
@@ -15,14 +15,14 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { Worker } = require('node:worker_threads');
+const { WorkerPool } = require('./pool');
 const { request, inParallel, summary, nowMs } = require('./common');
 const servers = require('./servers');
 const { report } = require('./report');
 const { runGames } = require('./games');
 
 function options(argv) {
-  const o = { clients: 500, rounds: 3, phase: 5, period: 250, workers: 4, connections: 32, games: 100, wavePause: 50, timeLimit: 600, keep: false };
+  const o = { clients: 500, rounds: 3, phase: 5, period: 250, workers: 4, connections: 32, games: 100, gamePhase: 20, wavePause: 50, timeLimit: 600, keep: false };
   for (let i = 2; i < argv.length; i++) {
     const key = argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
     if (key === 'keep') { o.keep = true; continue; }
@@ -41,7 +41,7 @@ async function signUp(base, name) {
     body: { username: name, email: `${name}@load.test`, password: PASSWORD },
   });
   if (r.status !== 200) throw new Error(`sign-up of ${name} refused: ${r.status} ${JSON.stringify(r.body)}`);
-  return r.body.token;
+  return { token: r.body.token, userId: r.body.user.id };
 }
 
 // vorta-server opens at most 20 tables unless an administrator raises the limit, and an
@@ -49,7 +49,7 @@ async function signUp(base, name) {
 async function startOurs(bin, dir, log) {
   fs.mkdirSync(dir, { recursive: true });
   let s = await servers.startServer('vorta-server', bin, servers.oursArgs(dir), log);
-  const admin = await signUp(s.base, 'loadadmin');
+  const admin = (await signUp(s.base, 'loadadmin')).token;
   await servers.stopServer(s);
   servers.runOnce(bin, ['-d', dir, '--grant-admin', 'loadadmin']);
   s = await servers.startServer('vorta-server', bin, servers.oursArgs(dir), log);
@@ -62,8 +62,8 @@ async function startOurs(bin, dir, log) {
 async function signUpAll(base, count, prefix) {
   const names = Array.from({ length: count }, (_, i) => `${prefix}${String(i).padStart(4, '0')}`);
   const start = nowMs();
-  const tokens = await inParallel(names, 8, (n) => signUp(base, n));
-  return { tokens, seconds: (nowMs() - start) / 1000 };
+  const users = await inParallel(names, 8, (n) => signUp(base, n));
+  return { users, tokens: users.map((u) => u.token), seconds: (nowMs() - start) / 1000 };
 }
 
 async function seatTables(base, tokens) {
@@ -83,34 +83,6 @@ async function seatTables(base, tokens) {
       members: [creator, second, third, watcher],
     };
   });
-}
-
-class WorkerPool {
-  constructor(count, perWorkerData) {
-    this.workers = Array.from({ length: count }, (_, i) => new Worker(path.join(__dirname, 'worker.js'), { workerData: perWorkerData(i) }));
-    this.next = 1;
-  }
-  ask(i, msg) {
-    const id = this.next++;
-    const w = this.workers[i];
-    return new Promise((resolve, reject) => {
-      const on = (m) => {
-        if (m.id !== id) return;
-        w.off('message', on);
-        if (m.error) reject(new Error(m.error));
-        else resolve(m.result);
-      };
-      w.on('message', on);
-      w.postMessage({ ...msg, id });
-    });
-  }
-  all(msg) {
-    return Promise.all(this.workers.map((_, i) => this.ask(i, typeof msg === 'function' ? msg(i) : msg)));
-  }
-  async close() {
-    await this.all({ cmd: 'close' });
-    await Promise.all(this.workers.map((w) => w.terminate()));
-  }
 }
 
 async function fanoutPhase(pool, server, pid, o, durationMs) {
@@ -198,11 +170,12 @@ async function main() {
 
     const [oursUsers, refUsers] = await Promise.all([
       signUpAll(ours.base, o.clients, 'lt'), signUpAll(ref.base, o.clients, 'lt')]);
+    const gamers = o.games > 0 ? await signUpAll(ours.base, 2 * o.games, 'lg') : null;
     console.log(`load: ${o.clients} sign-ups took ${oursUsers.seconds.toFixed(1)} s on vorta-server, ${refUsers.seconds.toFixed(1)} s on the reference`);
     const [oursGroups, refGroups] = await Promise.all([seatTables(ours.base, oursUsers.tokens), seatTables(ref.base, refUsers.tokens)]);
 
     const slice = (groups, i) => groups.filter((_, k) => k % o.workers === i);
-    pool = new WorkerPool(o.workers, (i) => ({
+    pool = new WorkerPool(path.join(__dirname, 'worker.js'), o.workers, (i) => ({
       servers: { ours: { base: ours.base, groups: slice(oursGroups, i) }, reference: { base: ref.base, groups: slice(refGroups, i) } },
     }));
     const connected = await pool.all({ cmd: 'connect' });
@@ -228,7 +201,7 @@ async function main() {
     pool = null;
 
     let games = null;
-    if (o.games > 0) games = await runGames(ours, o, path.join(scratch, 'ours'));
+    if (gamers) games = await runGames(ours, gamers.users, o);
 
     const totals = {
       fanout: { ours: fold(results.fanout.ours), reference: fold(results.fanout.reference) },
