@@ -14,6 +14,7 @@ function fanoutFigures(t) {
     changesPerSec: t.changes / t.seconds,
     p50: s.p50, p99: s.p99, max: s.max, httpP50: h.p50, httpP99: h.p99,
     cpuMs: t.cpuMs, cpuUsPerPush: pushes ? (t.cpuMs * 1000) / pushes : NaN,
+    cpuCorePercent: (t.cpuMs / (t.seconds * 1000)) * 100,
   };
 }
 
@@ -24,6 +25,7 @@ function requestFigures(t) {
     perSec: s.count / t.seconds, p50: s.p50, p99: s.p99, max: s.max,
     mbPerSec: t.bytes / t.seconds / 1e6,
     cpuMs: t.cpuMs, cpuUsPerRequest: s.count ? (t.cpuMs * 1000) / s.count : NaN,
+    cpuCorePercent: (t.cpuMs / (t.seconds * 1000)) * 100,
   };
 }
 
@@ -41,6 +43,7 @@ function fanoutRows(title, o, r) {
     row(`${title}: changes per second`, o.changesPerSec, r.changesPerSec, f0),
     row(`${title}: pushes delivered/lost`, o, r, (x) => `${x.pushes}/${x.lostPushes}`),
     row(`${title}: server CPU per push (µs)`, o.cpuUsPerPush, r.cpuUsPerPush, f1),
+    row(`${title}: server busy (% of a core)`, o.cpuCorePercent, r.cpuCorePercent, f0),
   ];
 }
 
@@ -68,6 +71,7 @@ function report(o, totals, rounds, games, extra) {
     row('list: p99 (ms)', ro.p99, rr.p99, f1),
     row('list: errors', ro.errors, rr.errors, String, false),
     row('list: server CPU per request (µs)', ro.cpuUsPerRequest, rr.cpuUsPerRequest, f1),
+    row('list: server busy (% of a core)', ro.cpuCorePercent, rr.cpuCorePercent, f0),
     row('sign-up of all users (s, untimed)', extra.signUp.ours, extra.signUp.reference, f1, false),
     '',
     'Per round (steady p99 / burst p99 ms, list requests/s):',
