@@ -31,6 +31,19 @@ struct CardData {
     std::string text() const;
 };
 
+// A record that is a card of the game: a joker (any rank), or a suit 0..3 with a rank 1..13.
+// Records outside that never join a meld or a group.
+inline bool is_well_formed(const CardData& card) {
+    return card.is_joker() || (card.suit >= CardData::SPADE && card.suit <= CardData::CLUB &&
+                               card.rank >= 1 && card.rank <= 13);
+}
+inline bool is_well_formed(const CardData* card) { return card && is_well_formed(*card); }
+
+// Rank order of a real card: 2 -> 0 ... K -> 11, A -> 12 (the ace is only high).
+constexpr int rank_order(int rank) { return rank == 1 ? 12 : rank - 2; }
+// The rank at a rank order: the inverse of rank_order.
+constexpr int rank_at_order(int order) { return order == 12 ? 1 : order + 2; }
+
 // A card as held by every list of the game: the deck, hands, table melds.
 using Card = std::shared_ptr<CardData>;
 inline Card make_card(int suit, int rank) { return std::make_shared<CardData>(suit, rank); }
@@ -48,10 +61,18 @@ concept HasCardData = requires(const T& item) {
     requires std::is_convertible_v<decltype(item.data), const Card&>;
 };
 
+// The card every absent item reads as: a null pointer or null shared item carries no card.
+inline const Card& no_card() {
+    static const Card none;
+    return none;
+}
+
+// A plain card list is a list of items too.
+inline const Card& item_card(const Card& card) { return card; }
 template <HasCardData T> const Card& item_card(const T& item) { return item.data; }
-template <HasCardData T> const Card& item_card(T* item) { return item->data; }
+template <HasCardData T> const Card& item_card(T* item) { return item ? item->data : no_card(); }
 template <HasCardData T> const Card& item_card(const std::shared_ptr<T>& item) {
-    return item->data;
+    return item ? item->data : no_card();
 }
 
 template <class T>

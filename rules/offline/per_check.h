@@ -5,45 +5,83 @@
 #include "card.h"
 #include "meld_result.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <span>
 #include <vector>
 
 namespace vorta {
 
+// Where the checker puts the cards of a run: the positions start .. start + count - 1 (rank
+// orders, low to high). Real cards sit at their own order (`held`, one bit per order); the
+// jokers take the other positions: the gaps first, then upward as far as the ace, then
+// downward.
+struct RunPlacement {
+    bool ok = false;
+    int suit = -1;
+    int start = 0;
+    int count = 0;
+    unsigned held = 0;
+
+    int front() const { return start - 1; }    // the place just below the run
+    int back() const { return start + count; } // the place just above the run
+};
+
 class PerCheck {
 public:
+    // No meld has more cards than the full run from the two to the ace.
+    static constexpr std::size_t max_meld = 13;
+
     // Any list of card items (CardWrap, hand views or pointers to them).
     template <class Items> static MeldResult check(const Items& items) {
-        return check_cards(gather(items));
+        return with_cards(items, [](std::span<const CardData* const> c) { return check_cards(c); });
     }
     template <class Items> static MeldResult check_pair(const Items& items) {
-        return check_pair_cards(gather(items));
+        return with_cards(items,
+                          [](std::span<const CardData* const> c) { return check_pair_cards(c); });
     }
     template <class Items> static MeldResult check_kut(const Items& items) {
-        return check_kut_cards(gather(items));
+        return with_cards(items,
+                          [](std::span<const CardData* const> c) { return check_kut_cards(c); });
     }
     template <class Items> static MeldResult check_ardisik(const Items& items) {
-        return check_ardisik_cards(gather(items));
+        return with_cards(
+            items, [](std::span<const CardData* const> c) { return check_ardisik_cards(c); });
     }
 
-    // The same checks on bare card records (null entries make a group invalid).
+    // The same checks on bare card records (null or malformed entries, or one record listed
+    // twice, make a group invalid).
     static MeldResult check_cards(std::span<const CardData* const> cards);
     static MeldResult check_pair_cards(std::span<const CardData* const> cards);
     static MeldResult check_kut_cards(std::span<const CardData* const> cards);
     static MeldResult check_ardisik_cards(std::span<const CardData* const> cards);
 
+    // How the checker lays out the cards as one run, whatever their number (even below
+    // three); `ok` false when they cannot be one run (no real card, a null or malformed
+    // record, one record twice, two suits, a rank twice, more gaps than jokers, more than 13
+    // cards).
+    static RunPlacement place_run(std::span<const CardData* const> cards);
+
     // Rank order: ace 12, otherwise rank - 2 (the ace is only high).
     static int order_of(int rank);
     // Points of the card at rank order o: 11 for the ace, 10 for J Q K, else rank.
+    // 0 for an order outside 0..12.
     static int points_of_order(int o);
 
 private:
-    template <class Items> static std::vector<const CardData*> gather(const Items& items) {
-        std::vector<const CardData*> out;
-        out.reserve(std::size(items));
-        for (const auto& item : items)
-            out.push_back(item_card(item).get());
-        return out;
+    // Reads the cards of the items into a buffer on the stack: a group longer than any meld
+    // is refused before its cards are read.
+    template <class Items, class Check>
+    static MeldResult with_cards(const Items& items, const Check& check_fn) {
+        if (std::size(items) > max_meld) return {};
+        std::array<const CardData*, max_meld> buf{};
+        std::size_t n = 0;
+        for (const auto& item : items) {
+            if (n == max_meld) return {}; // a range that grew while read
+            buf[n++] = item_card(item).get();
+        }
+        return check_fn(std::span<const CardData* const>(buf.data(), n));
     }
 };
 

@@ -1,0 +1,63 @@
+#include "app_window.h"
+
+#include "canvas_geometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QTimer>
+#include <algorithm>
+
+namespace vorta {
+
+AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
+    _stack = new QStackedLayout(this);
+    _stack->setContentsMargins(0, 0, 0, 0);
+    setWindowTitle(QStringLiteral("Vorta"));
+    setMinimumSize(270, 405);
+}
+
+void AppWindow::register_screen(ScreenId id, Factory factory) {
+    _factories[id] = std::move(factory);
+}
+
+void AppWindow::go(ScreenId id, SwitchWhen when) {
+    if (when == SwitchWhen::AfterFrame) {
+        QTimer::singleShot(0, this, [this, id] { show_now(id); });
+        return;
+    }
+    show_now(id);
+}
+
+void AppWindow::show_now(ScreenId id) {
+    auto it = _factories.find(id);
+    if (it == _factories.end()) return;
+    QWidget* next = it->second(*this);
+    if (!next) return;
+    QWidget* old = _current;
+    _stack->addWidget(next);
+    _stack->setCurrentWidget(next);
+    _current = next;
+    _current_id = id;
+    next->setFocus();
+    if (old) {
+        // The old screen may be the one whose event handler asked for this switch.
+        _stack->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    emit screen_changed(id);
+}
+
+void AppWindow::fit_to_screen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1080, 1920);
+    // Portrait at 9:16, leaving room for the window frame.
+    const int h = std::max(405, int(avail.height() * 0.92));
+    int w = int(h * 9.0 / 16.0);
+    if (w > avail.width()) w = avail.width();
+    resize(w, std::min(h, int(w * CanvasGeometry::MAX_ASPECT)));
+    move(avail.x() + (avail.width() - width()) / 2, avail.y() + (avail.height() - height()) / 2);
+}
+
+} // namespace vorta

@@ -1,0 +1,27 @@
+#include "canvas_geometry.h"
+
+#include <algorithm>
+
+namespace vorta {
+
+CanvasGeometry CanvasGeometry::for_window(QSizeF window) {
+    CanvasGeometry g;
+    const double w = std::max(1.0, window.width());
+    const double h = std::max(1.0, window.height());
+    const double aspect = std::clamp(h / w, MIN_ASPECT, MAX_ASPECT);
+    g.height = WIDTH * aspect;
+    g.scale = std::min(w / WIDTH, h / g.height);
+    g.offset_x = (w - WIDTH * g.scale) / 2.0;
+    g.offset_y = (h - g.height * g.scale) / 2.0;
+    return g;
+}
+
+QPointF CanvasGeometry::to_canvas(QPointF p) const {
+    return {(p.x() - offset_x) / scale, (p.y() - offset_y) / scale};
+}
+
+QPointF CanvasGeometry::to_window(QPointF p) const {
+    return {p.x() * scale + offset_x, p.y() * scale + offset_y};
+}
+
+} // namespace vorta

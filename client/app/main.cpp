@@ -1,0 +1,40 @@
+// Vorta: the window, the start-up routing and the screens it leads to.
+
+#include "app/app_window.h"
+#include "app/font_chain.h"
+#include "screens/login.h"
+#include "screens/main_screen.h"
+#ifdef VORTA_HAVE_OFFLINE
+#include "paint/offline_screen.h"
+#endif
+
+#include <QApplication>
+
+using namespace vorta;
+
+int main(int argc, char** argv) {
+    const QStringList all_args = [&] {
+        QStringList l;
+        for (int i = 0; i < argc; ++i)
+            l << QString::fromLocal8Bit(argv[i]);
+        return l;
+    }();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorta"));
+    fonts::apply_to_application();
+
+    AppWindow window;
+    window.register_screen(ScreenId::Login, [](ScreenHost& host) -> QWidget* {
+        return new Login(host, LoginServices{});
+    });
+#ifdef VORTA_HAVE_OFFLINE
+    window.register_screen(ScreenId::Offline,
+                           [](ScreenHost& host) -> QWidget* { return make_offline_screen(host); });
+#endif
+    window.fit_to_screen();
+    window.show();
+
+    // QApplication::arguments() is what the platform leaves for the program itself.
+    Main::open(window, Main::Routing{}, all_args, QApplication::arguments());
+    return app.exec();
+}

@@ -1,0 +1,153 @@
+// The bots' turns: every decision comes from AI; this applies it to the table.
+#include "offline/ai.h"
+#include "offline_game.h"
+
+#include <algorithm>
+
+namespace vorta {
+
+namespace {
+void order_if_run(std::vector<Card>& cards) {
+    if (Rules::meld_kind(cards) == "run") Rules::sort_run(cards);
+}
+
+// Removes the very records of cards from hand; false when one is not there.
+bool remove_cards(std::vector<Card>& hand, const std::vector<Card>& cards) {
+    for (const Card& c : cards) {
+        auto it = std::find(hand.begin(), hand.end(), c);
+        if (it == hand.end()) return false;
+        hand.erase(it);
+    }
+    return true;
+}
+} // namespace
+
+void OfflineGame::run_ai_turn() {
+    if (set_over || current == 0 || current >= PLAYERS || current > int(opponents.size())) return;
+    const int seat = current;
+    BotRecord& bot = opponents[seat - 1];
+    const QString who = QStringLiteral("Oyuncu %1").arg(seat + 1);
+
+    const Card top = discard.empty() ? nullptr : discard.back();
+    if (top && AI::should_take_discard(bot.hand, top, melds, bot.opened)) {
+        discard.pop_back();
+        bot.hand.push_back(top);
+        if (logging()) lg(who + QStringLiteral(" yerden aldı: ") + card_text(top));
+    } else {
+        if (deck.empty()) {
+            end_set(QStringLiteral("Deste bitti"));
+            return;
+        }
+        bot.hand.push_back(deck.back());
+        deck.pop_back();
+    }
+
+    if (!bot.opened) {
+        const OpenPlan plan = AI::plan_open(bot.hand, open_barrier);
+        if (plan.ok) {
+            ai_open(seat, plan);
+        } else {
+            const DoublePlan dplan = AI::plan_double(bot.hand, need_pairs());
+            if (dplan.ok) ai_open_double(seat, dplan);
+        }
+    } else {
+        ai_process(seat);
+    }
+
+    if (bot.hand.empty()) {
+        end_set(who + QStringLiteral(" bitti"), seat);
+        return;
+    }
+
+    const DiscardChoice choice = AI::choose_discard(bot.hand, melds, bot.opened);
+    auto it = std::find(bot.hand.begin(), bot.hand.end(), choice.card);
+    // A choice outside the hand would create a card; throw the last card instead.
+    const Card thrown = it != bot.hand.end() ? *it : bot.hand.back();
+    bot.hand.erase(std::find(bot.hand.begin(), bot.hand.end(), thrown));
+    discard.push_back(thrown);
+    zoom_card = thrown;
+    zoom_time = ZOOM_SECS;
+    zoom_who = who + QStringLiteral(" attı");
+    Sfx::play(*this, "throw");
+    if (logging())
+        lg(QStringLiteral("%1 attı: %2 — %3")
+               .arg(who, card_text(thrown), QString::fromStdString(choice.reason)));
+
+    if (bot.hand.empty()) {
+        end_set(who + QStringLiteral(" bitti"), seat);
+        return;
+    }
+    next_turn();
+}
+
+void OfflineGame::ai_open(int seat, const OpenPlan& plan) {
+    BotRecord& bot = opponents[seat - 1];
+    // Check the whole plan first: a group naming a card the hand does not hold would create one.
+    std::vector<Card> check = bot.hand;
+    for (const auto& per : plan.pers)
+        if (!remove_cards(check, per)) return;
+    if (check.empty()) return;
+    for (const auto& per : plan.pers) {
+        TableMeld meld;
+        meld.owner = seat;
+        meld.cards = per;
+        remove_cards(bot.hand, per);
+        order_if_run(meld.cards);
+        melds.push_back(std::move(meld));
+    }
+    bot.opened = true;
+    last_opener = QStringLiteral("Oyuncu %1 (%2)").arg(seat + 1).arg(plan.points);
+    Sfx::play(*this, "open");
+    lg(QStringLiteral(">>> OYUNCU %1 AÇTI — %2 puan, %3 per")
+           .arg(seat + 1)
+           .arg(plan.points)
+           .arg(plan.pers.size()));
+    if (escalating) raise_barrier(plan.points + 1);
+}
+
+void OfflineGame::ai_open_double(int seat, const DoublePlan& plan) {
+    BotRecord& bot = opponents[seat - 1];
+    std::vector<Card> check = bot.hand;
+    for (const auto& g : plan.groups)
+        if (!remove_cards(check, g)) return;
+    if (check.empty()) return;
+    for (const auto& g : plan.groups) {
+        TableMeld meld;
+        meld.owner = seat;
+        meld.is_double = true;
+        meld.cards = g;
+        remove_cards(bot.hand, g);
+        order_if_run(meld.cards);
+        melds.push_back(std::move(meld));
+    }
+    bot.opened = bot.is_double = true;
+    ++double_level;
+    last_opener = QStringLiteral("Oyuncu %1 (çifte)").arg(seat + 1);
+    Sfx::play(*this, "double");
+    lg(QStringLiteral(">>> OYUNCU %1 ÇİFTE AÇTI — %2 çift + 1 per, sonraki çifte %3 çift")
+           .arg(seat + 1)
+           .arg(plan.pairs)
+           .arg(need_pairs()));
+    raise_barrier(DOUBLE_BARRIER);
+}
+
+void OfflineGame::ai_process(int seat) {
+    BotRecord& bot = opponents[seat - 1];
+    if (bot.is_double) return;
+    while (bot.hand.size() > 1) {
+        const MeldPlan plan = AI::next_meld(bot.hand, melds);
+        if (!plan.ok) break;
+        auto it = std::find(bot.hand.begin(), bot.hand.end(), plan.card);
+        if (it == bot.hand.end() || plan.opt.meld < 0 || plan.opt.meld >= int(melds.size())) break;
+        bot.hand.erase(it);
+        place_in_meld(melds[plan.opt.meld], plan.card, plan.opt.pos);
+        Sfx::play(*this, "meld");
+        if (logging())
+            lg(QStringLiteral("Oyuncu %1 işledi: %2 → P%3")
+                   .arg(seat + 1)
+                   .arg(card_text(plan.card))
+                   .arg(plan.opt.meld));
+    }
+}
+
+} // namespace vorta

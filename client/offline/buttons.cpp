@@ -1,0 +1,186 @@
+// The two rows of action buttons, their enabled rules and the confirmation overlay.
+#include "offline_game.h"
+
+namespace vorta {
+
+namespace {
+struct ButtonDef {
+    const char* id;
+    const char* l1;
+};
+constexpr ButtonDef BUTTONS[] = {
+    {"DESTEDEN AL", "DESTEDEN"},
+    {"AÇILANDAN AL", "AÇILANDAN"},
+    {"GERİ VER", "GERİ"},
+    {"ÇİFT", "ÇİFTE"},
+    {"GÖST", "GÖSTERGE"},
+    {"DİZ", "DİZ"},
+    {"AÇ", "EL"},
+    {"DEVAM", "DEVAM"},
+    {"İŞLE", "KAĞIT"},
+    {"AT", "KAĞIT"},
+};
+} // namespace
+
+void OfflineGame::layout_buttons() {
+    const double usable = screen_w - 40;
+    const double w = (usable - 4 * gap) / 5;
+    btn_h = 0.6 * card_h;
+    const double top1 = grid_top - (2 * btn_h + 10) - 22;
+    buttons.resize(std::size(BUTTONS));
+    for (size_t i = 0; i < std::size(BUTTONS); ++i) {
+        ButtonRecord& b = buttons[i];
+        const int row = int(i) / 5, col = int(i) % 5;
+        b.rect = QRectF(20 + col * (w + gap), top1 + row * (btn_h + 10), w, btn_h);
+        b.id = QString::fromUtf8(BUTTONS[i].id);
+        b.l1 = QString::fromUtf8(BUTTONS[i].l1);
+    }
+    // Second lines.
+    buttons[0].l2 = buttons[1].l2 = QStringLiteral("AL");
+    buttons[2].l2 = QStringLiteral("VER");
+    buttons[3].l2 = going_double ? QStringLiteral("GİDİYORSUN") : QStringLiteral("GİT");
+    if (indicator_done)
+        buttons[4].l2 = QStringLiteral("BİTTİ");
+    else if (indicator_taken)
+        buttons[4].l2 = QStringLiteral("GERİ AL");
+    else if (indicator_declared)
+        buttons[4].l2 = going_double ? QStringLiteral("AL") : QStringLiteral("ÇİFTE GEREK");
+    else
+        buttons[4].l2 = QStringLiteral("BENDE");
+    buttons[5].l2 = sort_mode == 0 ? QStringLiteral("PER") : QStringLiteral("ÇİFT");
+    buttons[6].l2 = buttons[7].l2 = QStringLiteral("AÇ");
+    buttons[8].l2 = QStringLiteral("İŞLE");
+    buttons[9].l2 = QStringLiteral("AT");
+    for (ButtonRecord& b : buttons)
+        b.enabled = is_enabled(b.id);
+}
+
+bool OfflineGame::is_enabled(const QString& id) const {
+    if (in_setup || admin_open || show_result || show_confirm || show_meld_pick || show_final)
+        return false;
+    const int count = hand_count();
+    if (id == QStringLiteral("DİZ")) return count > 0;
+    if (!my_turn()) return false;
+    const int outside = count - cards_in_valid_groups();
+    if (id == QStringLiteral("DESTEDEN AL")) return !has_drawn && !deck.empty();
+    if (id == QStringLiteral("AÇILANDAN AL")) return !has_drawn && !discard.empty();
+    if (id == QStringLiteral("GERİ VER")) return ak_card != nullptr;
+    if (id == QStringLiteral("ÇİFT")) return has_drawn && !going_double && !has_opened;
+    if (id == QStringLiteral("GÖST")) {
+        if (indicator_done) return false;
+        if (indicator_taken) return !has_opened;
+        if (indicator_declared) return can_take_indicator() && selected && has_drawn;
+        return is_first_turn && !has_drawn && !indicator_expired && has_indicator;
+    }
+    if (id == QStringLiteral("AÇ")) {
+        if (has_opened || !has_drawn || outside < 1 || !ak_card_in_per()) return false;
+        if (going_double) return Rules::double_ok(group_info, need_pairs());
+        return hand_total >= open_barrier;
+    }
+    if (id == QStringLiteral("DEVAM"))
+        return has_opened && has_drawn && outside >= 1 && ak_card_in_per() && double_devam_ok() &&
+               cards_in_valid_groups() >= 1;
+    if (id == QStringLiteral("İŞLE"))
+        return may_process() && has_drawn && selected && count > 1 &&
+               !can_meld(selected->data).empty();
+    if (id == QStringLiteral("AT"))
+        return has_drawn && selected && !ak_card && !(indicator_taken && !has_opened) &&
+               throwable(selected->data);
+    return false;
+}
+
+void OfflineGame::on_button(const QString& id) {
+    if (id == QStringLiteral("DESTEDEN AL")) {
+        draw_from_deck();
+    } else if (id == QStringLiteral("AÇILANDAN AL")) {
+        draw_from_ak();
+    } else if (id == QStringLiteral("GERİ VER")) {
+        return_ak();
+    } else if (id == QStringLiteral("ÇİFT")) {
+        const QString line1 =
+            indicator_declared && !indicator_taken && !indicator_done
+                ? QStringLiteral("Çifte gidince göstergeyi de alabilirsin.")
+                : QStringLiteral("%1 çift + 1 per (3 ya da 4 kartlı) ile açarsın.")
+                      .arg(need_pairs());
+        ask(QStringLiteral("double"), QStringLiteral("Çifte gitmek istiyor musun?"), line1,
+            QStringLiteral("Kağıt işleyemezsin. Geri dönüşü yok."));
+    } else if (id == QStringLiteral("GÖST")) {
+        if (indicator_taken)
+            undo_indicator();
+        else if (indicator_declared)
+            take_indicator();
+        else
+            declare_indicator();
+    } else if (id == QStringLiteral("DİZ")) {
+        auto_arrange();
+    } else if (id == QStringLiteral("AÇ")) {
+        if (going_double)
+            ask(QStringLiteral("open"), QStringLiteral("ÇİFTE AÇIYORSUN — emin misin?"), QString(),
+                QStringLiteral("Kağıt işleyemezsin. Geri dönüşü yok."));
+        else
+            ask(QStringLiteral("open"), QStringLiteral("ELİNİ AÇIYORSUN — emin misin?"), QString(),
+                QStringLiteral("Geri alınamaz."));
+    } else if (id == QStringLiteral("DEVAM")) {
+        ask(QStringLiteral("devam"), QStringLiteral("DEVAM AÇIYORSUN"), QString(),
+            QStringLiteral("Geri alınamaz."));
+    } else if (id == QStringLiteral("İŞLE")) {
+        meld_card();
+    } else if (id == QStringLiteral("AT")) {
+        throw_card();
+    }
+    recalc();
+}
+
+void OfflineGame::ask(const QString& action, const QString& title, const QString& line1,
+                      const QString& line2) {
+    confirm_action = action;
+    confirm_title = title;
+    confirm_line1 = line1;
+    confirm_line2 = line2;
+    confirm_groups.clear();
+    if (action == QLatin1String("open") || action == QLatin1String("devam")) {
+        for (const GroupInfo& g : group_info) {
+            if (!g.valid) continue;
+            ConfirmGroup cg;
+            for (int c = g.start; c <= g.end; ++c)
+                cg.cards.push_back(grid[g.row][c]->data);
+            cg.type = g.type;
+            cg.points = g.points;
+            confirm_groups.push_back(std::move(cg));
+        }
+    }
+    show_confirm = true;
+    recalc();
+}
+
+void OfflineGame::confirm_accept() {
+    const QString action = confirm_action;
+    show_confirm = false;
+    confirm_groups.clear();
+    if (action == QLatin1String("double")) {
+        lg(QStringLiteral(">>> ÇİFTE GİTME ONAYLANDI"));
+        go_double();
+    } else if (action == QLatin1String("open")) {
+        lg(QStringLiteral(">>> EL AÇMA ONAYLANDI"));
+        open_hand();
+    } else if (action == QLatin1String("devam")) {
+        lg(QStringLiteral(">>> DEVAM AÇMA ONAYLANDI"));
+        continue_open();
+    } else if (action == QLatin1String("joker")) {
+        lg(QStringLiteral(">>> JOKER ALMA ONAYLANDI"));
+        do_joker_swap();
+    }
+    recalc();
+    confirm_action.clear();
+}
+
+void OfflineGame::confirm_cancel() {
+    show_confirm = false;
+    confirm_groups.clear();
+    confirm_action.clear();
+    pending_swap = PendingSwap{};
+    lg(QStringLiteral(">>> ONAY İPTAL"));
+    recalc();
+}
+
+} // namespace vorta

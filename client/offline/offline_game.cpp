@@ -1,0 +1,270 @@
+#include "offline_game.h"
+
+#include "admin_ui.h"
+#include "game_log.h"
+
+#include <QStandardPaths>
+
+namespace vorta {
+
+QString card_text(const CardData& c) {
+    return QString::fromStdString(c.text());
+}
+QString card_text(const Card& c) {
+    return c ? card_text(*c) : QString();
+}
+
+OfflineGame::OfflineGame() : OfflineGame(Options{}) {}
+
+OfflineGame::OfflineGame(const Options& o)
+    : sfx_backend(o.sfx), sfx_dir(o.sfx_dir.isEmpty() ? QString::fromLatin1(Sfx::DIR) : o.sfx_dir),
+      data_dir(o.data_dir), log_dir(o.log_dir), clock(o.clock),
+      rng(o.seed ? o.seed : std::random_device{}()) {
+    if (data_dir.isEmpty())
+        data_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (log_dir.isEmpty()) log_dir = data_dir;
+    screen_w = o.screen.width();
+    screen_h = o.screen.height();
+    Sfx::setup(*this);
+    Sfx::load_pref(*this);
+    Sfx::apply(*this);
+    if (o.log_enabled) GameLog::open(*this);
+    recalc();
+}
+
+OfflineGame::~OfflineGame() {
+    // Views go before anything that might point at them.
+    dragging = nullptr;
+    selected = nullptr;
+}
+
+void OfflineGame::set_screen_size(QSizeF size) {
+    screen_w = size.width();
+    screen_h = size.height();
+    recalc();
+}
+
+QString OfflineGame::player_name(int p) {
+    return p == 0 ? QStringLiteral("SEN") : QStringLiteral("Oyuncu %1").arg(p + 1);
+}
+
+OfflineGame::Rgba OfflineGame::owner_color(int p) {
+    switch (p) {
+    case 0:
+        return {0.35, 0.95, 0.5, 1.0};
+    case 1:
+        return {0.95, 0.7, 0.3, 1.0};
+    case 2:
+        return {0.45, 0.7, 1.0, 1.0};
+    case 3:
+        return {0.95, 0.45, 0.75, 1.0};
+    default:
+        return {1.0, 1.0, 1.0, 0.6};
+    }
+}
+
+void OfflineGame::apply_setup(const QString& key, int value) {
+    if (key == QLatin1String("set"))
+        set_count = value;
+    else if (key == QLatin1String("baraj"))
+        baraj = value;
+    else if (key == QLatin1String("kdv"))
+        escalating = value != 0;
+    else if (key == QLatin1String("sure"))
+        move_secs = value;
+    else
+        return;
+    redraw();
+}
+
+void OfflineGame::reset_set_state() {
+    show_result = show_confirm = show_meld_pick = false;
+    confirm_action.clear();
+    confirm_groups.clear();
+    pending_swap = PendingSwap{};
+    set_over = has_drawn = has_opened = false;
+    is_first_turn = true;
+    drew_from_ak = false;
+    ak_card = fresh_card = zoom_card = nullptr;
+    going_double = false;
+    double_pers = 0;
+    has_indicator = indicator_declared = indicator_expired = indicator_taken = indicator_done =
+        false;
+    indicator_orig = indicator_given = nullptr;
+    selected = nullptr;
+    sort_mode = 0;
+    open_barrier = baraj;
+    double_level = 0;
+    last_opener.clear();
+}
+
+void OfflineGame::start_game() {
+    in_setup = admin_open = show_final = false;
+    draw_time = 0.4 * move_secs;
+    throw_time = move_secs;
+    scores = {0, 0, 0, 0};
+    current_set = 1;
+    reset_set_state();
+    // A game started over a finished one must not keep the last set's cards.
+    clear_table();
+    lg(QString());
+    lg(QStringLiteral("### OYUN BAŞLADI: %1 set, baraj %2, KDV %3, süre %4 sn")
+           .arg(set_count)
+           .arg(baraj)
+           .arg(escalating ? QStringLiteral("true") : QStringLiteral("false"))
+           .arg(move_secs));
+    build_deck();
+    deal();
+}
+
+void OfflineGame::new_set() {
+    if (current_set >= set_count) {
+        if (logging()) {
+            lg(QString());
+            lg(QStringLiteral("### OYUN BİTTİ ###"));
+            for (const RankRow& r : final_order())
+                lg(QStringLiteral("  %1. %2 — %3 puan").arg(r.rank).arg(r.name).arg(r.total));
+        }
+        show_result = false;
+        show_final = true;
+        Sfx::play(*this, "setend");
+        recalc();
+        return;
+    }
+    ++current_set;
+    reset_set_state();
+    clear_table();
+    build_deck();
+    deal();
+}
+
+void OfflineGame::restart_game() {
+    show_final = false;
+    in_setup = true;
+    clear_table();
+    scores = {0, 0, 0, 0};
+    current_set = 1;
+    open_barrier = baraj;
+    double_level = 0;
+    last_opener.clear();
+    recalc();
+}
+
+void OfflineGame::clear_table() {
+    melds.clear();
+    discard.clear();
+    opponents.clear();
+    meld_options.clear();
+    meld_rects.clear();
+    dragging = nullptr;
+    selected = nullptr;
+    for (auto& row : grid)
+        for (auto& cell : row)
+            cell.reset();
+}
+
+void OfflineGame::redraw() {
+    if (on_redraw) on_redraw();
+}
+
+void OfflineGame::lg(const QString& text) {
+    GameLog::line(*this, text);
+}
+
+void OfflineGame::log_state(const QString& action) {
+    GameLog::state(*this, action);
+}
+
+QString OfflineGame::group_debug() const {
+    return GameLog::groups_text(*this);
+}
+
+void OfflineGame::toggle_sound() {
+    sound_on = !sound_on;
+    Sfx::apply(*this);
+    Sfx::save_pref(*this);
+    lg(QStringLiteral(">>> SES: ") +
+       (sound_on ? QStringLiteral("AÇIK") : QStringLiteral("KAPALI")));
+    recalc();
+}
+
+void OfflineGame::recalc() {
+    layout();
+    clear_ak_if_gone();
+    analyze();
+    layout_buttons();
+    if (admin_open) AdminUI::store_layout(*this, AdminUI::layout(QSizeF(screen_w, screen_h)));
+    redraw();
+}
+
+void OfflineGame::layout() {
+    const double usable = screen_w - 40;
+    card_w = (usable - gap * 11) / 12;
+    card_h = card_w * CardView::H / CardView::W;
+    grid_top = screen_h - (3 * card_h + 2 * gap) - 50;
+    const bool hidden = admin_open || in_setup || show_final;
+    for (int r = 0; r < ROWS; ++r)
+        for (int c = 0; c < COLS; ++c) {
+            CardView* v = grid[r][c].get();
+            if (!v) continue;
+            v->visible = !hidden;
+            if (v == dragging) continue;
+            v->scale = card_w / CardView::W;
+            v->pos = slot_pos(r, c);
+        }
+    zone_w = 1.45 * card_w;
+    zone_h = zone_w * CardView::H / CardView::W;
+    const double cx = screen_w / 2, cy = screen_h / 4, spacing = 1.7 * zone_w;
+    zone_dk = QRectF(cx - zone_w / 2, cy, zone_w, zone_h);
+    zone_ak = QRectF(cx + spacing - zone_w / 2, cy, zone_w, zone_h);
+    const double iw = 0.42 * zone_w, ih = iw * CardView::H / CardView::W;
+    zone_ind = QRectF(cx - spacing - iw / 2, cy + zone_h / 2 - ih / 2, iw, ih);
+    meld_top = cy + zone_h + 34;
+}
+
+double OfflineGame::row_left(int) const {
+    return (screen_w - (12 * card_w + 11 * gap)) / 2;
+}
+
+QPointF OfflineGame::slot_pos(int r, int c) const {
+    return QPointF(row_left(r) + c * (card_w + gap), grid_top + r * (card_h + gap));
+}
+
+void OfflineGame::update(double seconds, bool primary_held_now) {
+    primary_held = primary_held_now;
+    update(seconds);
+}
+
+void OfflineGame::update(double seconds) {
+    bool want_redraw = false;
+    // A bot pause started during this frame (by a throw just now) waits from now on.
+    const bool ai_waiting = ai_timer.active;
+    if (dragging) {
+        if (!primary_held)
+            drop();
+        else
+            want_redraw = true;
+    }
+    if (zoom_card) {
+        zoom_time -= seconds;
+        if (zoom_time <= 0) zoom_card = nullptr;
+        want_redraw = true;
+    }
+    const bool timer_runs = !in_setup && !admin_open && timer_active && !show_result &&
+                            !show_confirm && !show_meld_pick && !set_over && !show_final &&
+                            current == 0;
+    if (timer_runs) {
+        tick_timer(seconds);
+        want_redraw = true;
+    }
+    if (ai_waiting && ai_timer.active) {
+        ai_timer.left -= seconds;
+        if (ai_timer.left <= 0) {
+            ai_timer.stop();
+            run_ai_turn();
+        }
+    }
+    if (want_redraw) redraw();
+}
+
+} // namespace vorta

@@ -1,0 +1,191 @@
+// The offline bots' decisions: plain functions of a hand, the table and a few numbers.
+#include "ai.h"
+
+#include "meld_fit.h"
+#include "per_check.h"
+#include "rules.h"
+
+#include <algorithm>
+
+namespace vorta {
+
+namespace {
+
+constexpr const char* kBas = "bas";
+constexpr const char* kSon = "son";
+constexpr const char* kLowestLoose = "işlenemeyen en küçük";
+constexpr const char* kAllFit = "hepsi işler — mecburen";
+constexpr const char* kOnlyJokers = "sadece joker kaldı";
+
+std::vector<std::vector<Card>> unwrap(const std::vector<std::vector<CardWrap>>& groups) {
+    std::vector<std::vector<Card>> out;
+    out.reserve(groups.size());
+    for (const auto& g : groups) {
+        std::vector<Card>& cards = out.emplace_back();
+        cards.reserve(g.size());
+        for (const CardWrap& w : g)
+            cards.push_back(w.data);
+    }
+    return out;
+}
+
+// The cards of the hand that can go into a group or be thrown: each well-formed record once.
+std::size_t playable_count(const std::vector<Card>& hand) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < hand.size(); ++i) {
+        if (!is_well_formed(hand[i].get())) continue;
+        const auto end = hand.begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::find(hand.begin(), end, hand[i]) == end) ++n;
+    }
+    return n;
+}
+
+bool is_real(const Card& c) {
+    return is_well_formed(c.get()) && !c->is_joker();
+}
+
+// What a card at rank order o of a run counts: nothing off the ends, 11 for the ace, else its
+// rank capped at 10.
+int order_value(int o) {
+    if (o < 0 || o > 12) return 0;
+    if (o == 12) return 11;
+    return std::min(o + 2, 10);
+}
+
+} // namespace
+
+int AI::per_points(const std::vector<Card>& cards) {
+    const MeldResult r = check_cards(cards);
+    return r.valid ? r.points : 0;
+}
+
+std::vector<std::vector<Card>> AI::best_pers(const std::vector<Card>& hand) {
+    return unwrap(Rules::find_pers(Rules::wrap_cards(hand)));
+}
+
+std::vector<std::vector<Card>> AI::find_pairs_data(const std::vector<Card>& hand) {
+    return unwrap(Rules::find_pairs(Rules::wrap_cards(hand)));
+}
+
+int AI::open_potential(const std::vector<Card>& hand) {
+    int sum = 0;
+    for (const auto& group : best_pers(hand))
+        sum += per_points(group);
+    return sum;
+}
+
+int AI::joker_value(const std::vector<Card>& meld_cards, const std::string& pos) {
+    const std::string kind = Rules::meld_kind(meld_cards);
+    if (kind == "kut") {
+        for (const Card& c : meld_cards)
+            if (is_real(c)) return c->points();
+        return 0;
+    }
+    if (kind == "run") {
+        if (pos == kBas) return order_value(Rules::run_front_ord(meld_cards));
+        if (pos == kSon) return order_value(Rules::run_back_ord(meld_cards));
+    }
+    return 0;
+}
+
+bool AI::should_take_discard(const std::vector<Card>& hand, const Card& top,
+                             const std::vector<TableMeld>& melds, bool opened) {
+    if (!is_well_formed(top.get())) return false;
+    if (opened) return detail::TableFit(melds).any(*top);
+    std::vector<Card> with_top = hand;
+    with_top.push_back(top);
+    return open_potential(with_top) > open_potential(hand);
+}
+
+OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier) {
+    OpenPlan plan;
+    std::size_t cards = 0;
+    for (auto& group : best_pers(hand)) {
+        const int points = per_points(group);
+        if (points <= 0) continue;
+        plan.points += points;
+        cards += group.size();
+        plan.pers.push_back(std::move(group));
+    }
+    // One card at least must stay in the hand to be thrown.
+    if (plan.pers.empty() || plan.points < barrier || cards >= playable_count(hand)) return {};
+    plan.ok = true;
+    return plan;
+}
+
+DoublePlan AI::plan_double(const std::vector<Card>& hand, int need) {
+    if (need < 1) return {};
+    std::vector<Card> meld;
+    for (auto& group : best_pers(hand)) {
+        if (group.size() >= 3 && group.size() <= 4 && per_points(group) > 0) {
+            meld = std::move(group);
+            break;
+        }
+    }
+    if (meld.empty()) return {};
+    std::vector<Card> rest;
+    rest.reserve(hand.size());
+    for (const Card& c : hand)
+        if (std::find(meld.begin(), meld.end(), c) == meld.end()) rest.push_back(c);
+    auto pairs = find_pairs_data(rest);
+    const auto wanted = static_cast<std::size_t>(need);
+    if (pairs.size() < wanted) return {};
+    pairs.resize(wanted);
+    if (meld.size() + 2 * wanted >= playable_count(hand)) return {};
+    DoublePlan plan;
+    plan.ok = true;
+    plan.pairs = need;
+    plan.groups.reserve(wanted + 1);
+    plan.groups.push_back(std::move(meld));
+    for (auto& p : pairs)
+        plan.groups.push_back(std::move(p));
+    return plan;
+}
+
+MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds) {
+    const detail::TableFit fit(melds);
+    MeldPlan plan;
+    int best = -1;
+    for (const Card& c : hand) {
+        if (!is_real(c) || c->points() <= best) continue;
+        LayoffOption opt;
+        if (!fit.first(*c, opt)) continue;
+        best = c->points();
+        plan = {true, c, opt};
+    }
+    if (plan.ok) return plan;
+
+    // A joker only when no real card can go: the first joker, where it counts most.
+    const auto joker = std::find_if(hand.begin(), hand.end(), [](const Card& c) {
+        return is_well_formed(c.get()) && c->is_joker();
+    });
+    if (joker == hand.end()) return {};
+    for (const LayoffOption& opt : fit.options(**joker)) {
+        const int value = joker_value(melds[static_cast<std::size_t>(opt.meld)].cards, opt.pos);
+        if (value > best) {
+            best = value;
+            plan = {true, *joker, opt};
+        }
+    }
+    return plan;
+}
+
+DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
+                                 bool /*opened*/) {
+    // The choice is the same whether or not the bot has opened.
+    const detail::TableFit fit(melds);
+    const Card* loose = nullptr;
+    const Card* lowest = nullptr;
+    for (const Card& c : hand) {
+        if (!is_real(c)) continue;
+        if (!lowest || c->points() < (*lowest)->points()) lowest = &c;
+        if ((!loose || c->points() < (*loose)->points()) && !fit.any(*c)) loose = &c;
+    }
+    if (loose) return {*loose, kLowestLoose};
+    if (lowest) return {*lowest, kAllFit};
+    for (const Card& c : hand)
+        if (is_well_formed(c.get())) return {c, kOnlyJokers};
+    return {};
+}
+
+} // namespace vorta

@@ -1,0 +1,57 @@
+#pragma once
+// Which cards a table meld takes, and where. Worked out once per meld so that the bots can ask
+// it for every card of a hand. Internal to the rules library; Rules::can_meld is the interface.
+
+#include "card.h"
+#include "per_check.h"
+#include "table.h"
+
+#include <span>
+#include <vector>
+
+namespace vorta::detail {
+
+enum class MeldKind { kut, run, undetermined };
+
+// "kut": every real card of one rank; "run": of one suit with ranks that differ;
+// "belirsiz" otherwise (at most one real card, or a null or malformed record).
+MeldKind kind_of(std::span<const CardData* const> cards);
+const char* kind_text(MeldKind kind);
+
+struct Fit {
+    bool front = false; // "bas"
+    bool back = false;  // "son"
+};
+
+class MeldFit {
+public:
+    explicit MeldFit(const std::vector<Card>& cards);
+
+    MeldKind kind() const { return _kind; }
+    // The checker's reading of a run meld (ok false for any other kind).
+    const RunPlacement& run() const { return _run; }
+    Fit fit(const CardData& card) const;
+
+private:
+    const std::vector<Card>* _cards;
+    MeldKind _kind;
+    RunPlacement _run;
+};
+
+// The fits of every table meld.
+class TableFit {
+public:
+    explicit TableFit(const std::vector<TableMeld>& melds);
+
+    // Every option for the card, in meld order, "bas" before "son".
+    std::vector<LayoffOption> options(const CardData& card) const;
+    // Whether the card fits anywhere at all.
+    bool any(const CardData& card) const;
+    // The first option for the card; false when there is none.
+    bool first(const CardData& card, LayoffOption& opt) const;
+
+private:
+    std::vector<MeldFit> _melds;
+};
+
+} // namespace vorta::detail

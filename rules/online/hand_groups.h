@@ -1,0 +1,67 @@
+#pragma once
+// The hand as the player arranged it: 40 slots in 4 rows of 10, each empty or holding one card
+// id. Every maximal run of occupied slots in a row is a hand group. This header offers the
+// reading of the slots into groups with their points, the count of pairs and melds, the
+// doubles test, the test that the card taken from the discard pile ended in a valid group,
+// and the label of each doubles level.
+
+#include "online/meld_check.h"
+
+#include <array>
+#include <bitset>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vorta::online {
+
+inline constexpr int HAND_COLS = 10;
+inline constexpr int HAND_ROWS = 4;
+inline constexpr int HAND_SLOT_COUNT = HAND_COLS * HAND_ROWS;
+
+// Slot number = row * HAND_COLS + column; row 0 is the top row. An empty text is an empty slot.
+using HandSlots = std::array<CardId, HAND_SLOT_COUNT>;
+
+struct HandGroup {
+    CardList cards; // in slot order
+    bool valid = false;
+    std::string_view type;         // the group test's type when valid
+    int points = 0;                // 0 when not valid
+    std::vector<int> slot_numbers; // the slots it lies in (a Qt build reserves the word "slots")
+};
+
+struct HandAnalysis {
+    std::vector<HandGroup> groups; // by row, left to right
+    int total = 0;                 // points of the valid groups
+    std::bitset<HAND_SLOT_COUNT> valid_slots;
+};
+
+// A group counts when it is valid as laid on the table (a run in positional order); a group
+// of two counts only for a player who went double.
+HandAnalysis _analyze_groups(const HandSlots& hand_slots, bool went_double);
+std::vector<CardList> _valid_group_cards(const HandAnalysis& analysis);
+
+// Groups given as card lists (the groups of an opening) judged as the hand analysis judges
+// them, in the same order, without slot numbers.
+std::vector<HandGroup> read_groups(std::span<const CardList> groups, bool went_double);
+// Points of the valid groups.
+int total_points(std::span<const HandGroup> groups);
+
+struct PairsPers {
+    int pairs = 0;
+    int pers = 0; // valid groups of three or more cards
+    friend bool operator==(const PairsPers&, const PairsPers&) = default;
+};
+PairsPers _count_pairs_pers(std::span<const HandGroup> groups);
+
+// Pairs a doubles opening needs at this doubles level.
+int double_need(int double_level);
+// At least `need` pairs and at most one per; with exactly four pairs, exactly one per.
+bool _double_ok(std::span<const HandGroup> groups, int need);
+// The card taken under obligation lies in a valid group (an empty id always passes).
+bool _ak_in_valid_groups(std::span<const HandGroup> groups, std::string_view ak_card);
+
+// The label of a doubles level; levels below 0 read as level 0.
+std::string_view _cifte_baraj_txt(int double_level);
+
+} // namespace vorta::online

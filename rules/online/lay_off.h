@@ -1,0 +1,88 @@
+#pragma once
+// Table melds and what a hand card can do with them: lay it off at a meld's low end (`bas`)
+// or high end (`son`), or give it for a joker that stands for exactly that card. Runs on the
+// table lie in positional order, so a place is offered only where the card keeps the meld a
+// positional run (or, on a `küt`, a valid same-rank group). One rule serves the search for
+// places, the question "could this card be laid off?" that the throw rule, the lock of the
+// discard pile and the penalty for laid-off-able throws ask, and the server's judgement of
+// the moves that lay off a card or take a joker.
+
+#include "online/meld_check.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorta::online {
+
+// A meld on the table as the game document has it: the seat that laid it (below 0: nobody)
+// and its cards from `bas` to `son`.
+struct TableMeld {
+    int owner = -1;
+    CardList cards;
+    friend bool operator==(const TableMeld&, const TableMeld&) = default;
+};
+using Melds = std::span<const TableMeld>;
+
+inline constexpr std::string_view POS_BAS = "bas";
+inline constexpr std::string_view POS_SON = "son";
+inline constexpr std::string_view POS_JOKER = "joker";
+
+// A place offered for a card: the meld's number on the table, "bas", "son" or "joker", and
+// the meld's cards for showing.
+struct LayOffOption {
+    int idx = -1;
+    std::string pos;
+    CardList cards;
+    friend bool operator==(const LayOffOption&, const LayOffOption&) = default;
+};
+
+// The card before the meld's first card keeps it a run (the meld must be a laid run).
+bool fits_run_front(Cards meld, std::string_view card);
+// The card after the meld's last card keeps it a run.
+bool fits_run_back(Cards meld, std::string_view card);
+// The card added to a laid `küt` keeps it a same-rank group (of at most four).
+bool fits_set(Cards meld, std::string_view card);
+// The places of one meld: `bas` is only ever a run's; `son` is a run's or a küt's. Melds of
+// fewer than three cards (pairs) take no lay-offs.
+bool fits_front(Cards meld, std::string_view card);
+bool fits_back(Cards meld, std::string_view card);
+
+// Could this card be laid off anywhere on the table? True exactly when the lay-off search
+// offers it a "bas" or "son" place.
+bool could_lay_off(std::string_view card, Melds melds);
+// The lay-off test of the game screen; the same answer as could_lay_off.
+bool _can_meld_any(std::string_view card, Melds melds);
+
+// The meld after laying the card at `pos` ("bas" or "son"), or ok = false with no cards when
+// that place is not open to the card.
+struct LaidMeld {
+    bool ok = false;
+    CardList cards;
+};
+LaidMeld lay_off(Cards meld, std::string_view card, std::string_view pos);
+
+// The face a meld's joker stands for in the positional reading: in a run the card of its
+// place, in a küt the one missing suit of its rank (none while two or more suits are
+// missing), in a pair the other card. Empty when the place holds no joker or the joker
+// stands for no one card.
+std::string joker_stands_for(Cards meld, std::size_t place);
+// The place of the joker that this card stands for, or -1.
+int joker_place_for(Cards meld, std::string_view card);
+bool may_take_joker(Cards meld, std::string_view card);
+
+// The joker swap: the meld with the card in the joker's place, and the joker taken.
+struct JokerSwap {
+    bool ok = false;
+    CardList cards;
+    CardId joker;
+    int place = -1;
+};
+JokerSwap take_joker(Cards meld, std::string_view card);
+
+// Every option for the card, melds in table order; per meld the joker swap first, then
+// "bas", then "son".
+std::vector<LayOffOption> _find_all_melds_for(std::string_view card, Melds melds);
+
+} // namespace vorta::online

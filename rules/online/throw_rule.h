@@ -1,0 +1,22 @@
+#pragma once
+// The throw rule: a card that could be laid off on the table may not be thrown while the
+// hand holds another card that could not, unless both copies of it are in the hand or it
+// is the last card.
+
+#include "online/lay_off.h"
+
+#include <string_view>
+
+namespace vorta::online {
+
+inline constexpr std::string_view THROW_REFUSED =
+    "İşler kartı atamazsın — önce işlenemeyen bir kart at";
+
+// The hand holds two real cards of this card's face (the card itself counts).
+bool _holds_both(std::string_view card, Cards hand);
+bool holds_both_copies(std::string_view card, Cards hand);
+
+bool may_throw(std::string_view card, Cards hand, Melds melds);
+bool _throwable_ok(std::string_view card, Cards hand, Melds melds);
+
+} // namespace vorta::online

@@ -1,0 +1,121 @@
+#include "accounts.h"
+
+#include "ids.h"
+#include "texts.h"
+
+namespace vorta::server {
+
+namespace {
+
+bool valid_username(const QString& name) {
+    if (name.size() < 3 || name.size() > 24) return false;
+    for (QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'-') return false;
+    return true;
+}
+
+bool valid_email(const QString& email) {
+    if (email.size() > 254 || email.size() < 3) return false;
+    const qsizetype at = email.indexOf(u'@');
+    if (at <= 0 || at != email.lastIndexOf(u'@') || at == email.size() - 1) return false;
+    for (QChar c : email)
+        if (c.isSpace() || c.category() == QChar::Other_Control) return false;
+    return email.indexOf(u'.', at) > at + 1 && !email.endsWith(u'.');
+}
+
+bool valid_password(const QString& password) {
+    return password.size() >= 6 && password.toUtf8().size() <= 128;
+}
+
+} // namespace
+
+Accounts::Accounts(Store& store, PasswordHasher hasher, Clock clock)
+    : _store(store), _hasher(hasher), _clock(std::move(clock)) {}
+
+void Accounts::load(const StoredState& state) {
+    for (const User& u : state.users) {
+        _users.emplace(u.id, u);
+        _by_username.insert(u.username.toCaseFolded(), u.id);
+        _by_email.insert(u.email, u.id);
+    }
+    for (const Session& s : state.sessions) {
+        _sessions.insert(s.token_hash, s.user_id);
+        _session_of.insert(s.user_id, s.token_hash);
+    }
+}
+
+Outcome<SignIn> Accounts::sign_up(const QString& username, const QString& email_in,
+                                  const QString& password) {
+    const QString email = email_in.toLower();
+    if (!valid_username(username)) return refuse(400, texts::bad_username);
+    if (!valid_email(email)) return refuse(400, texts::bad_email);
+    if (!valid_password(password)) return refuse(400, texts::bad_password);
+    // A user name may not look like somebody's e-mail and the other way round, since login
+    // takes either.
+    if (_by_username.contains(username.toCaseFolded()) || _by_email.contains(username.toLower()))
+        return refuse(409, texts::username_taken);
+    if (_by_email.contains(email) || _by_username.contains(email.toCaseFolded()))
+        return refuse(409, texts::email_taken);
+    User user;
+    const qint64 now = _clock();
+    user.id = ids::new_object_id(now / 1000);
+    user.username = username;
+    user.email = email;
+    user.password_hash = _hasher.hash(password);
+    user.created_at = iso_of(now);
+    if (user.password_hash.isEmpty() || !_store.insert_user(user))
+        return refuse(500, texts::store_failed);
+    _users.emplace(user.id, user);
+    _by_username.insert(username.toCaseFolded(), user.id);
+    _by_email.insert(email, user.id);
+    return start_session(user.id);
+}
+
+Outcome<SignIn> Accounts::log_in(const QString& login, const QString& password) {
+    const User* user = find_by_name(login);
+    if (!user || !_hasher.verify(user->password_hash, password))
+        return refuse(401, texts::login_failed);
+    return start_session(user->id);
+}
+
+Outcome<SignIn> Accounts::start_session(const QString& user_id) {
+    SignIn sign_in;
+    sign_in.user_id = user_id;
+    sign_in.token = ids::new_token();
+    const Session session{ids::hash_token(sign_in.token), user_id, iso_of(_clock())};
+    if (!_store.replace_sessions(session)) return refuse(500, texts::store_failed);
+    const QString old = _session_of.value(user_id);
+    if (!old.isEmpty()) {
+        _sessions.remove(old);
+        sign_in.ended_token_hashes.append(old);
+    }
+    _sessions.insert(session.token_hash, user_id);
+    _session_of.insert(user_id, session.token_hash);
+    return sign_in;
+}
+
+const User* Accounts::user_of_token(const QString& token) const {
+    if (token.isEmpty() || token.size() > 128) return nullptr;
+    const auto it = _sessions.constFind(ids::hash_token(token));
+    return it == _sessions.cend() ? nullptr : find(*it);
+}
+
+const User* Accounts::find(const QString& user_id) const {
+    const auto it = _users.find(user_id);
+    return it == _users.end() ? nullptr : &it->second;
+}
+
+const User* Accounts::find_by_name(const QString& login) const {
+    QString id = _by_username.value(login.toCaseFolded());
+    if (id.isEmpty()) id = _by_email.value(login.toLower());
+    return id.isEmpty() ? nullptr : find(id);
+}
+
+bool Accounts::grant_admin(const QString& username) {
+    const User* user = find_by_name(username);
+    if (!user || !_store.set_admin(user->id, true)) return false;
+    _users.at(user->id).is_admin = true;
+    return true;
+}
+
+} // namespace vorta::server

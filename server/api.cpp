@@ -1,0 +1,372 @@
+#include "api.h"
+
+#include "documents.h"
+#include "ids.h"
+#include "texts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+#include <optional>
+
+namespace vorta::server {
+
+namespace {
+
+QByteArray json_bytes(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+ApiResponse ok(const QJsonObject& o) {
+    return {200, json_bytes(o)};
+}
+
+ApiResponse refused(const Refusal& r) {
+    return Api::error_response(r.status, r.error);
+}
+
+ApiResponse refused(int status, const char* text) {
+    return Api::error_response(status, QString::fromUtf8(text));
+}
+
+// Reads typed fields of a request body; the first wrong one decides the refusal.
+class Fields {
+public:
+    explicit Fields(const QJsonObject& body) : _body(body) {}
+
+    std::optional<qint64> integer(const QString& key, qint64 fallback, qint64 min, qint64 max) {
+        const QJsonValue v = _body.value(key);
+        if (v.isUndefined() || v.isNull()) return fallback;
+        // Clients may send whole numbers as reals ("9.0"); anything else is refused.
+        if (!v.isDouble() || !std::isfinite(v.toDouble()) ||
+            v.toDouble() != std::floor(v.toDouble()) || v.toDouble() < static_cast<double>(min) ||
+            v.toDouble() > static_cast<double>(max))
+            return fail(key);
+        return static_cast<qint64>(v.toDouble());
+    }
+    std::optional<qint64> required_integer(const QString& key, qint64 min, qint64 max) {
+        if (!_body.contains(key) || _body.value(key).isNull()) return fail(key);
+        return integer(key, 0, min, max);
+    }
+    std::optional<bool> boolean(const QString& key, bool fallback) {
+        const QJsonValue v = _body.value(key);
+        if (v.isUndefined() || v.isNull()) return fallback;
+        if (!v.isBool()) {
+            fail(key);
+            return std::nullopt;
+        }
+        return v.toBool();
+    }
+    std::optional<QString> text(const QString& key, qsizetype max_length) {
+        const QJsonValue v = _body.value(key);
+        if (!v.isString() || v.toString().size() > max_length) {
+            fail(key);
+            return std::nullopt;
+        }
+        return v.toString();
+    }
+    std::optional<QJsonObject> object(const QString& key) {
+        const QJsonValue v = _body.value(key);
+        if (v.isUndefined() || v.isNull()) return QJsonObject();
+        if (!v.isObject()) {
+            fail(key);
+            return std::nullopt;
+        }
+        return v.toObject();
+    }
+    bool failed() const { return !_bad.isEmpty(); }
+    ApiResponse refusal() const {
+        return Api::error_response(400, QString::fromUtf8(texts::bad_field).arg(_bad));
+    }
+
+private:
+    std::nullopt_t fail(const QString& key) {
+        if (_bad.isEmpty()) _bad = key;
+        return std::nullopt;
+    }
+    QJsonObject _body;
+    QString _bad;
+};
+
+} // namespace
+
+struct Api::Context {
+    const ApiRequest& request;
+    QStringList parts;
+    const User* user = nullptr;
+    bool token_given = false;
+    QJsonObject body;
+    bool body_ok = true;
+
+    bool is(const char* method) const { return request.method == method; }
+};
+
+Api::Api(Accounts& accounts, Lobby& lobby, GameService& games)
+    : _accounts(accounts), _lobby(lobby), _games(games), _notifier(&_null_notifier) {}
+
+ApiResponse Api::error_response(int status, const QString& text) {
+    return {status, json_bytes(QJsonObject{{QStringLiteral("error"), text}})};
+}
+
+ApiResponse Api::handle(const ApiRequest& request) {
+    if (request.body.size() > max_body_bytes) return refused(413, texts::body_too_large);
+    Context c{request, request.path.split(u'/', Qt::SkipEmptyParts), nullptr, false, {}, true};
+    c.token_given = !request.bearer_token.isEmpty();
+    c.user = _accounts.user_of_token(request.bearer_token);
+    if (!request.body.trimmed().isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+        c.body_ok = error.error == QJsonParseError::NoError && doc.isObject();
+        c.body = doc.object();
+    }
+    return route(c);
+}
+
+QJsonObject Api::table_doc(const Table& table) const {
+    return documents::table_document(table,
+                                     [this](const QString& id) { return _accounts.find(id); });
+}
+
+QJsonObject Api::game_doc_for(const Game& game, const QString& user_id) const {
+    return documents::game_document(game, _games.view_for(game, user_id),
+                                    [this](const QString& id) { return _accounts.find(id); });
+}
+
+QJsonObject Api::game_doc_full(const Game& game) const {
+    return documents::game_document(game, _games.full_view(game),
+                                    [this](const QString& id) { return _accounts.find(id); });
+}
+
+ApiResponse Api::route(Context& c) {
+    const QStringList& p = c.parts;
+    const auto method_is = [&](std::initializer_list<const char*> methods) {
+        for (const char* m : methods)
+            if (c.is(m)) return true;
+        return false;
+    };
+    // Routes that need no sign-in.
+    if (p == QStringList{QStringLiteral("health")}) {
+        if (!method_is({"GET", "HEAD"})) return refused(405, texts::wrong_method);
+        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (p.size() < 2 || p[0] != u"api") return refused(404, texts::no_route);
+    if (p.size() == 3 && p[1] == u"auth" && (p[2] == u"login" || p[2] == u"signup")) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        if (!c.body_ok) return refused(400, texts::bad_json);
+        return p[2] == u"login" ? log_in(c) : sign_up(c);
+    }
+    const bool known = p[1] == u"tables" || p[1] == u"games" || p[1] == u"admin";
+    if (!known) return refused(404, texts::no_route);
+    if (!c.user) return refused(401, c.token_given ? texts::session_invalid : texts::not_signed_in);
+    if (!c.body_ok) return refused(400, texts::bad_json);
+
+    if (p[1] == u"admin") {
+        if (!c.user->is_admin) return refused(403, texts::admin_only);
+        return admin_route(c, p);
+    }
+    if (p[1] == u"games") return game_route(c, p);
+
+    // /api/tables...
+    if (p.size() == 2) {
+        if (c.is("GET")) return table_list(c, false, false);
+        if (c.is("POST")) return create_table(c);
+        return refused(405, texts::wrong_method);
+    }
+    if (p.size() == 3 && p[2] == u"mine") {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        const Table* t = _lobby.table_of(c.user->id);
+        return ok(QJsonObject{{QStringLiteral("table"),
+                               t ? QJsonValue(table_doc(*t)) : QJsonValue(QJsonValue::Null)}});
+    }
+    if (p.size() == 3) {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        const Table* t = _lobby.find(p[2]);
+        if (!t) return refused(404, texts::table_not_found);
+        return ok(QJsonObject{{QStringLiteral("table"), table_doc(*t)}});
+    }
+    if (p.size() == 4 || (p.size() == 5 && p[3] == u"ai" && p[4] == u"remove")) {
+        const QString action = p.size() == 5 ? QStringLiteral("ai/remove") : p[3];
+        static const QStringList actions = {QStringLiteral("join"), QStringLiteral("leave"),
+                                            QStringLiteral("ready"), QStringLiteral("ai"),
+                                            QStringLiteral("ai/remove")};
+        if (!actions.contains(action)) return refused(404, texts::no_route);
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        return table_action(c, p[2], action);
+    }
+    return refused(404, texts::no_route);
+}
+
+ApiResponse Api::sign_up(Context& c) {
+    Fields f(c.body);
+    const auto username = f.text(QStringLiteral("username"), 256);
+    const auto email = f.text(QStringLiteral("email"), 512);
+    const auto password = f.text(QStringLiteral("password"), 1024);
+    if (f.failed()) return f.refusal();
+    auto done = _accounts.sign_up(username->trimmed(), email->trimmed(), *password);
+    if (!done.ok()) return refused(done.refusal());
+    const SignIn& s = done.value();
+    return ok(
+        QJsonObject{{QStringLiteral("token"), s.token},
+                    {QStringLiteral("user"), documents::user_record(*_accounts.find(s.user_id))}});
+}
+
+ApiResponse Api::log_in(Context& c) {
+    Fields f(c.body);
+    const auto login = f.text(QStringLiteral("emailOrUsername"), 512);
+    const auto password = f.text(QStringLiteral("password"), 1024);
+    if (f.failed()) return f.refusal();
+    auto done = _accounts.log_in(login->trimmed(), *password);
+    if (!done.ok()) return refused(done.refusal());
+    const SignIn& s = done.value();
+    if (!s.ended_token_hashes.isEmpty()) _notifier->sign_ins_ended(s.ended_token_hashes);
+    return ok(
+        QJsonObject{{QStringLiteral("token"), s.token},
+                    {QStringLiteral("user"), documents::user_record(*_accounts.find(s.user_id))}});
+}
+
+ApiResponse Api::table_list(Context&, bool admin, bool all) {
+    ListCache& cache = !admin ? _open_list : (all ? _admin_all_list : _admin_open_list);
+    if (cache.revision != _lobby.revision()) {
+        QJsonArray list;
+        for (const Table* t : _lobby.tables(all))
+            list.append(table_doc(*t));
+        cache.body = json_bytes(QJsonObject{{QStringLiteral("tables"), list}});
+        cache.revision = _lobby.revision();
+    }
+    return {200, cache.body};
+}
+
+ApiResponse Api::create_table(Context& c) {
+    Fields f(c.body);
+    TableRules rules;
+    const auto set_count = f.integer(QStringLiteral("setCount"), rules.set_count, 1, 20);
+    const auto baraj = f.integer(QStringLiteral("minBaraj"), rules.min_baraj, 1, 1000);
+    const auto move_time = f.integer(QStringLiteral("minMoveTime"), rules.min_move_time, 5, 600);
+    const auto kdv = f.boolean(QStringLiteral("arttirmali"), rules.arttirmali);
+    const auto entry = f.integer(QStringLiteral("entryChips"), 0, 0, 1'000'000'000);
+    const auto wins = f.integer(QStringLiteral("minWinsRequired"), 0, 0, 1'000'000);
+    const auto played = f.integer(QStringLiteral("minGamesRequired"), 0, 0, 1'000'000);
+    const auto capacity = f.integer(QStringLiteral("capacity"), 4, 2, 4);
+    if (f.failed()) return f.refusal();
+    rules.set_count = static_cast<int>(*set_count);
+    rules.min_baraj = static_cast<int>(*baraj);
+    rules.min_move_time = static_cast<int>(*move_time);
+    rules.arttirmali = *kdv;
+    rules.entry_chips = *entry;
+    rules.min_wins_required = static_cast<int>(*wins);
+    rules.min_games_required = static_cast<int>(*played);
+    auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity));
+    if (!done.ok()) return refused(done.refusal());
+    return ok(QJsonObject{{QStringLiteral("table"), table_doc(*done.value())}});
+}
+
+ApiResponse Api::table_action(Context& c, const QString& id, const QString& action) {
+    Fields f(c.body);
+    std::optional<Outcome<const Table*>> done;
+    if (action == u"join") {
+        done = _lobby.join(*c.user, id);
+    } else if (action == u"leave") {
+        done = _lobby.leave(*c.user, id);
+    } else if (action == u"ready") {
+        const auto ready = f.boolean(QStringLiteral("ready"), true);
+        if (f.failed()) return f.refusal();
+        done = _lobby.set_ready(*c.user, id, *ready);
+    } else if (action == u"ai") {
+        std::optional<int> seat;
+        if (c.body.contains(QStringLiteral("seatIndex"))) {
+            const auto s = f.integer(QStringLiteral("seatIndex"), 0, -1000, 1000);
+            if (f.failed()) return f.refusal();
+            seat = static_cast<int>(*s);
+        }
+        done = _lobby.add_bot(*c.user, id, seat);
+    } else {
+        const auto s = f.required_integer(QStringLiteral("seatIndex"), -1000, 1000);
+        if (f.failed()) return f.refusal();
+        done = _lobby.remove_bot(*c.user, id, static_cast<int>(*s));
+    }
+    if (!done->ok()) return refused(done->refusal());
+    return ok(QJsonObject{{QStringLiteral("ok"), true},
+                          {QStringLiteral("table"), table_doc(*done->value())}});
+}
+
+ApiResponse Api::game_route(Context& c, const QStringList& p) {
+    if (p.size() == 5 && p[2] == u"table" && p[4] == u"start") {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        auto done = _lobby.start(*c.user, p[3]);
+        if (!done.ok()) return refused(done.refusal());
+        return ok(QJsonObject{{QStringLiteral("game"), game_doc_for(*done.value(), c.user->id)}});
+    }
+    if (p.size() == 4 && p[2] == u"mine" && p[3] == u"active") {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        const Game* g = _games.active_game_of(c.user->id);
+        return ok(QJsonObject{{QStringLiteral("game"), g ? QJsonValue(game_doc_for(*g, c.user->id))
+                                                         : QJsonValue(QJsonValue::Null)}});
+    }
+    if (p.size() == 3) {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        const Game* g = _games.find(p[2]);
+        if (!g) return refused(404, texts::game_not_found);
+        if (!g->player_of_user(c.user->id)) return refused(403, texts::not_a_player);
+        return ok(QJsonObject{{QStringLiteral("game"), game_doc_for(*g, c.user->id)}});
+    }
+    if (p.size() == 4 && (p[3] == u"move" || p[3] == u"surrender")) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        if (p[3] == u"surrender") {
+            auto done = _lobby.surrender(*c.user, p[2]);
+            if (!done.ok()) return refused(done.refusal());
+            return ok(QJsonObject{{QStringLiteral("ok"), true}});
+        }
+        Fields f(c.body);
+        const auto action = f.text(QStringLiteral("action"), 32);
+        const auto payload = f.object(QStringLiteral("payload"));
+        if (f.failed()) return f.refusal();
+        auto done = _lobby.move(*c.user, p[2], *action, *payload);
+        if (!done.ok()) return refused(done.refusal());
+        return ok(QJsonObject{{QStringLiteral("game"), game_doc_for(*done.value(), c.user->id)}});
+    }
+    return refused(404, texts::no_route);
+}
+
+ApiResponse Api::admin_route(Context& c, const QStringList& p) {
+    if (p.size() == 3 && p[2] == u"tables") {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        const QString all = c.request.query.queryItemValue(QStringLiteral("all"));
+        return table_list(c, true, all == u"1" || all == u"true");
+    }
+    if (p.size() == 4 && p[2] == u"tables") {
+        if (!c.is("DELETE")) return refused(405, texts::wrong_method);
+        auto done = _lobby.remove(p[3]);
+        if (!done.ok()) return refused(done.refusal());
+        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (p.size() == 5 && p[2] == u"tables" && p[4] == u"game") {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        const Table* t = _lobby.find(p[3]);
+        if (!t) return refused(404, texts::table_not_found);
+        const Game* g = t->current_game.isEmpty() ? nullptr : _games.find(t->current_game);
+        return ok(QJsonObject{{QStringLiteral("game"),
+                               g ? QJsonValue(game_doc_full(*g)) : QJsonValue(QJsonValue::Null)}});
+    }
+    if (p.size() == 4 && p[2] == u"games") {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        const Game* g = _games.find(p[3]);
+        if (!g) return refused(404, texts::game_not_found);
+        return ok(QJsonObject{{QStringLiteral("game"), game_doc_full(*g)}});
+    }
+    if (p.size() == 3 && p[2] == u"settings") {
+        if (c.is("PUT")) {
+            Fields f(c.body);
+            const auto limit = f.required_integer(QStringLiteral("maxOpenTables"), 1, 500);
+            if (f.failed()) return refused(400, texts::bad_limit);
+            auto done = _lobby.set_max_open_tables(static_cast<int>(*limit));
+            if (!done.ok()) return refused(done.refusal());
+        } else if (!c.is("GET")) {
+            return refused(405, texts::wrong_method);
+        }
+        return ok(QJsonObject{{QStringLiteral("maxOpenTables"), _lobby.settings().max_open_tables},
+                              {QStringLiteral("openCount"), _lobby.open_count()}});
+    }
+    return refused(404, texts::no_route);
+}
+
+} // namespace vorta::server

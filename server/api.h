@@ -1,0 +1,70 @@
+#pragma once
+// The request handling of the HTTP interface: one request in, one JSON reply out. It knows
+// nothing of sockets, so tests can drive it directly and the transport stays thin.
+
+#include "accounts.h"
+#include "game_service.h"
+#include "lobby.h"
+#include "notifier.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrlQuery>
+
+namespace vorta::server {
+
+inline constexpr qsizetype max_body_bytes = 64 * 1024;
+
+struct ApiRequest {
+    QByteArray method; // GET, POST, PUT, DELETE, ...
+    QString path;      // decoded, without the deployment's prefix
+    QUrlQuery query;
+    QString bearer_token;
+    QByteArray body;
+};
+
+struct ApiResponse {
+    int status = 200;
+    QByteArray body; // JSON text
+};
+
+class Api {
+public:
+    Api(Accounts& accounts, Lobby& lobby, GameService& games);
+    void set_notifier(Notifier* notifier) { _notifier = notifier; }
+
+    ApiResponse handle(const ApiRequest& request);
+
+    static ApiResponse error_response(int status, const QString& text);
+
+private:
+    struct Context;
+    ApiResponse route(Context& c);
+    ApiResponse sign_up(Context& c);
+    ApiResponse log_in(Context& c);
+    ApiResponse table_list(Context& c, bool admin, bool all);
+    ApiResponse create_table(Context& c);
+    ApiResponse table_action(Context& c, const QString& id, const QString& action);
+    ApiResponse game_route(Context& c, const QStringList& parts);
+    ApiResponse admin_route(Context& c, const QStringList& parts);
+
+    QJsonObject table_doc(const Table& table) const;
+    QJsonObject game_doc_for(const Game& game, const QString& user_id) const;
+    QJsonObject game_doc_full(const Game& game) const;
+
+    Accounts& _accounts;
+    Lobby& _lobby;
+    GameService& _games;
+    Notifier* _notifier = nullptr;
+    NullNotifier _null_notifier;
+
+    // The table lists are asked for far more often than tables change.
+    struct ListCache {
+        quint64 revision = 0;
+        QByteArray body;
+    };
+    ListCache _open_list, _admin_open_list, _admin_all_list;
+};
+
+} // namespace vorta::server

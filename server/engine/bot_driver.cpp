@@ -1,0 +1,181 @@
+#include "bot_driver.h"
+
+#include "bot_cards.h"
+#include "offline/ai.h"
+#include "offline/rules.h"
+
+#include <algorithm>
+
+namespace vorta::engine {
+
+namespace {
+
+// The strategy's groups as the table wants them: runs in run order, jokers in place.
+std::vector<std::vector<CardIx>> table_groups(std::vector<std::vector<Card>> groups) {
+    std::vector<std::vector<CardIx>> out;
+    for (auto& g : groups) {
+        if (Rules::meld_kind(g) == "run") Rules::sort_run(g);
+        out.push_back(bot_indices(g));
+    }
+    return out;
+}
+
+bool holds(const std::vector<std::vector<CardIx>>& groups, CardIx c) {
+    for (const auto& g : groups)
+        if (std::find(g.begin(), g.end(), c) != g.end()) return true;
+    return false;
+}
+
+// Would these groups open by points over the barrier? Checked on the table's own
+// group test, since the strategy judges with the offline checker.
+bool opens_by_points(const std::vector<std::vector<CardIx>>& groups, size_t hand_size,
+                     int barrier) {
+    size_t laid = 0;
+    int total = 0;
+    for (const auto& g : groups) {
+        const GroupResult r = test_group(g);
+        if (!r.valid || r.type == GroupType::Pair) return false;
+        total += r.points;
+        laid += g.size();
+    }
+    return !groups.empty() && laid < hand_size && total >= barrier;
+}
+
+bool opens_double(const std::vector<std::vector<CardIx>>& groups, size_t hand_size, int need) {
+    size_t laid = 0;
+    int pairs = 0, pers = 0;
+    for (const auto& g : groups) {
+        const GroupResult r = test_group(g);
+        if (!r.valid) return false;
+        (r.type == GroupType::Pair ? pairs : pers) += 1;
+        laid += g.size();
+    }
+    return laid < hand_size && double_ok(pairs, pers, need);
+}
+
+} // namespace
+
+Move BotDriver::fallback_move() const {
+    const EngineState& st = _e.state();
+    Move m;
+    if (!st.turn_drawn) {
+        m.action = Action::DKAL;
+    } else if (st.gosterge_taken && st.gosterge_seat == _seat &&
+               !st.players[static_cast<size_t>(_seat)].opened) {
+        m.action = Action::GOSTGERIAL;
+    } else if (st.ak_card != NO_CARD) {
+        m.action = Action::GERIAL;
+    } else {
+        m.action = Action::KAGITAT;
+        m.card = _e.auto_throw_card(_seat);
+    }
+    return m;
+}
+
+void BotDriver::give_up_plans() {
+    EngineState& st = _e.mutable_state();
+    st.bot_open_tried = true;
+    st.bot_melds_done = true;
+}
+
+Move BotDriver::next_move() {
+    EngineState& st = _e.mutable_state();
+    const PlayerState& p = st.players[static_cast<size_t>(_seat)];
+    const std::vector<Card> hand = bot_hand(p.hand);
+    const std::vector<TableMeld> melds = bot_melds(st.melds);
+    Move m;
+
+    if (!st.turn_drawn) {
+        m.action = Action::DKAL;
+        if (st.discard.empty() || st.deck.empty()) return m;
+        const DiscardEntry& top = st.discard.back();
+        if (top.locked || (top.by_double && !p.went_double)) return m;
+        if (!AI::should_take_discard(hand, bot_card(top.card), melds, p.opened)) return m;
+        if (!p.played_turn || p.went_double) {
+            m.action = Action::YAKAL;
+        } else if (p.opened) {
+            // Under obligation: take it only when it can be laid off at once.
+            if (could_lay_off(top.card, online_melds(st.melds))) m.action = Action::AKAL;
+        } else {
+            std::vector<Card> with = hand;
+            with.push_back(bot_card(top.card));
+            const OpenPlan plan = AI::plan_open(with, st.open_barrier);
+            if (plan.ok) {
+                const auto groups = table_groups(plan.pers);
+                if (holds(groups, top.card) &&
+                    opens_by_points(groups, with.size(), st.open_barrier))
+                    m.action = Action::AKAL;
+            }
+        }
+        return m;
+    }
+
+    if (!p.opened && !st.bot_open_tried) {
+        const OpenPlan plan = p.went_double ? OpenPlan{} : AI::plan_open(hand, st.open_barrier);
+        if (plan.ok) {
+            m.groups = table_groups(plan.pers);
+            if (opens_by_points(m.groups, hand.size(), st.open_barrier) &&
+                (st.ak_card == NO_CARD || holds(m.groups, st.ak_card))) {
+                m.action = Action::ELAC;
+                return m;
+            }
+        }
+        const int need = 4 + st.double_level;
+        const DoublePlan dplan = AI::plan_double(hand, need);
+        if (dplan.ok) {
+            m.groups = table_groups(dplan.groups);
+            if (opens_double(m.groups, hand.size(), need)) {
+                if (!p.went_double) {
+                    m.groups.clear();
+                    m.action = Action::CIFTGIT;
+                    return m;
+                }
+                m.action = Action::ELAC;
+                m.mode_cift = true;
+                return m;
+            }
+        }
+        st.bot_open_tried = true;
+        m.groups.clear();
+    }
+
+    if (st.ak_card != NO_CARD) {
+        // The card taken under obligation: lay it off, or give it back.
+        m.card = st.ak_card;
+        if (p.opened && p.hand.size() > 1) {
+            for (size_t i = 0; i < st.melds.size(); ++i) {
+                const bool bas = fits_bas(m.card, st.melds[i]);
+                if (bas || fits_son(m.card, st.melds[i])) {
+                    m.action = Action::ISLE;
+                    m.meld = static_cast<int>(i);
+                    m.place = bas ? Place::Bas : Place::Son;
+                    return m;
+                }
+            }
+        }
+        return fallback_move();
+    }
+
+    // A bot lays nothing off in the turn it opens, nor ever after going double.
+    if (p.opened && !st.turn_opened && !p.went_double && !st.bot_melds_done && p.hand.size() > 1) {
+        const MeldPlan plan = AI::next_meld(hand, melds);
+        if (plan.ok) {
+            m.action = Action::ISLE;
+            m.card = bot_card_index(plan.card);
+            m.meld = plan.opt.meld;
+            m.place = plan.opt.pos == "bas" ? Place::Bas : Place::Son;
+            return m;
+        }
+        st.bot_melds_done = true;
+    }
+
+    if (hand.empty()) return fallback_move();
+    const DiscardChoice choice = AI::choose_discard(hand, melds, p.opened);
+    m.action = Action::KAGITAT;
+    m.card = bot_card_index(choice.card);
+    if (m.card == NO_CARD || !may_throw(m.card, p.hand, online_melds(st.melds)))
+        m.card = _e.auto_throw_card(_seat);
+    return m;
+}
+
+} // namespace vorta::engine

@@ -1,0 +1,23 @@
+#pragma once
+// Decides a bot seat's next move from the engine's state.
+
+#include "engine.h"
+
+namespace vorta::engine {
+
+class BotDriver {
+public:
+    BotDriver(Engine& engine, int seat) : _e(engine), _seat(seat) {}
+    Move next_move();
+    // The move a timeout would make: draw, give the AK card back, or throw the
+    // lowest card that cannot be laid off.
+    Move fallback_move() const;
+    // Marks this turn's openings and lay-offs as tried, after a refused plan.
+    void give_up_plans();
+
+private:
+    Engine& _e;
+    int _seat;
+};
+
+} // namespace vorta::engine

@@ -1,0 +1,70 @@
+#include "cards.h"
+
+#include <unordered_map>
+
+namespace vorta::engine {
+
+namespace {
+
+struct CardTables {
+    std::array<CardInfo, CARD_COUNT> info{};
+    std::array<std::string, CARD_COUNT> ids{};
+    std::unordered_map<std::string, CardIx> by_id;
+
+    CardTables() {
+        static const char* rank_texts[] = {"A", "2", "3",  "4", "5", "6", "7",
+                                           "8", "9", "10", "J", "Q", "K"};
+        for (CardIx c = 0; c < 104; ++c) {
+            const int pack = c / 52;
+            const int suit = (c % 52) / 13;
+            const int rank = c % 13 + 1;
+            CardInfo& ci = info[c];
+            ci.joker = false;
+            ci.suit = suit;
+            ci.rank = rank;
+            ci.ord = rank == 1 ? 12 : rank - 2;
+            ci.points = points_of_ord(ci.ord);
+            ci.face = suit * 13 + rank - 1;
+            ids[c] = std::string(1, SUIT_LETTERS[suit]) + "-" + rank_texts[rank - 1] + "#" +
+                     std::to_string(pack + 1);
+        }
+        for (CardIx c = JOKER_A; c <= JOKER_B; ++c) {
+            info[c] = CardInfo{true, -1, 0, -1, 0, 52};
+            ids[c] = "JOKER#" + std::to_string(c - JOKER_A + 1);
+        }
+        for (CardIx c = 0; c < CARD_COUNT; ++c)
+            by_id.emplace(ids[c], c);
+    }
+};
+
+const CardTables& tables() {
+    static const CardTables t;
+    return t;
+}
+
+} // namespace
+
+const CardInfo& card_info(CardIx c) {
+    return tables().info[static_cast<size_t>(c)];
+}
+
+const std::string& card_id(CardIx c) {
+    return tables().ids[static_cast<size_t>(c)];
+}
+
+CardIx card_from_id(std::string_view id) {
+    const auto& m = tables().by_id;
+    auto it = m.find(std::string(id));
+    return it == m.end() ? NO_CARD : it->second;
+}
+
+std::string card_text(CardIx c) {
+    if (is_joker(c)) return "JK★";
+    static const char* rank_texts[] = {"A", "2", "3",  "4", "5", "6", "7",
+                                       "8", "9", "10", "J", "Q", "K"};
+    static const char* symbols[] = {"♠", "♥", "♦", "♣"};
+    const CardInfo& ci = card_info(c);
+    return std::string(rank_texts[ci.rank - 1]) + symbols[ci.suit];
+}
+
+} // namespace vorta::engine

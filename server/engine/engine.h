@@ -1,0 +1,116 @@
+#pragma once
+// The rules engine of one online game, in plain C++: the deal, every move with
+// its checks, the turn timers and their automatic moves, the bots, the set end
+// with its scores and the game end. Time comes in only as the now_ms arguments
+// and chance only from the seed, so a test can play a whole game on a fake clock.
+//
+// A move is refused with a Turkish text that tells the player what to do; a
+// refused move changes nothing.
+
+#include "engine_state.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorta::engine {
+
+enum class Action {
+    DKAL,
+    YAKAL,
+    AKAL,
+    GERIAL,
+    KAGITAT,
+    ISLE,
+    JOKERAL,
+    ELAC,
+    DEVAMAC,
+    CIFTGIT,
+    GOSTBENDE,
+    GOSTAL,
+    GOSTGERIAL
+};
+
+std::optional<Action> action_from_name(std::string_view name);
+const char* action_name(Action a);
+
+// A move with its payload already turned into card indices.
+struct Move {
+    Action action = Action::DKAL;
+    CardIx card = NO_CARD; // cardId, or giveCard for JOKERAL
+    int meld = -1;
+    Place place = Place::Son;
+    bool mode_cift = false;
+    std::vector<std::vector<CardIx>> groups;
+};
+
+// What changed, for the server to push: every kind means "send each player a
+// fresh state"; a move also names its seat and action for "game:move".
+struct Event {
+    enum class Kind { Move, SetEnd, NewSet, GameEnd, Surrender };
+    Kind kind = Kind::Move;
+    int seat = -1;
+    Action action = Action::DKAL;
+    bool automatic = false; // a timeout's move, or a bot's
+};
+
+class Engine {
+public:
+    // Deals the first set. Seats not given are bots.
+    void start(const TableRules& rules, const std::array<SeatInfo, SEATS>& seats, uint64_t seed,
+               int64_t now_ms);
+    // Empty on success, else the refusal.
+    std::string apply(int seat, const Move& move, int64_t now_ms);
+    std::string surrender(int seat, int64_t now_ms);
+    // Plays everything that has fallen due by now_ms: timeouts, bot moves and the
+    // pause after a set, each at its own due time.
+    void advance(int64_t now_ms);
+    // The earliest time at which advance() has something to do; 0 for never.
+    int64_t next_due() const;
+
+    const EngineState& state() const { return _st; }
+    // For restoring a saved game and for scripted test deals.
+    EngineState& mutable_state() { return _st; }
+    std::vector<Event> take_events();
+
+    bool is_bot(int seat) const { return _st.seats[static_cast<size_t>(seat)].is_ai; }
+
+    // The card a timeout throws: the lowest card that cannot be laid off (jokers
+    // last), else the lowest card. The throw rule always allows it.
+    CardIx auto_throw_card(int seat) const;
+    // Checks an opening (ELAC when !continuing, DEVAMAC otherwise) without making it.
+    std::string check_open(int seat, const std::vector<std::vector<CardIx>>& groups,
+                           bool continuing, bool mode_cift) const;
+
+private:
+    friend class BotDriver;
+
+    std::string do_move(int seat, const Move& m, int64_t now, bool automatic);
+    std::string draw_deck(int seat, int64_t now);
+    std::string take_discard(int seat, bool free_asked, int64_t now);
+    std::string give_back(int seat, int64_t now, int64_t next_deadline);
+    std::string throw_card(int seat, CardIx c, int64_t now);
+    std::string lay_off(int seat, const Move& m);
+    std::string take_joker(int seat, const Move& m);
+    std::string open(int seat, const Move& m, bool continuing);
+    std::string go_double(int seat);
+    std::string declare_gosterge(int seat);
+    std::string take_gosterge(int seat, CardIx c);
+    std::string return_gosterge(int seat);
+
+    void deal(int64_t now);
+    void begin_turn(int seat, int64_t now);
+    void end_set(int winner, const char* reason, int64_t now);
+    void timeout(int64_t now);
+    void bot_step(int64_t now);
+    void push_event(Event::Kind kind, int seat, Action a = Action::DKAL, bool automatic = false);
+
+    int hand_index(int seat, CardIx c) const;
+    void lay_group(int seat, const std::vector<CardIx>& group);
+
+    EngineState _st;
+    std::vector<Event> _events;
+};
+
+} // namespace vorta::engine

@@ -1,0 +1,294 @@
+// The flow of a game: deals, turns, timeouts, set end with its scores, game end.
+
+#include "engine.h"
+#include "texts.h"
+
+#include <algorithm>
+#include <random>
+
+namespace vorta::engine {
+
+namespace {
+
+uint64_t splitmix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+// Each set's shuffle comes from the seed and the set number alone, so a restored
+// game needs no generator state.
+std::vector<CardIx> shuffled_deck(uint64_t seed, int set_no) {
+    std::mt19937_64 rng(splitmix(seed ^ splitmix(static_cast<uint64_t>(set_no))));
+    std::vector<CardIx> d(CARD_COUNT);
+    for (int i = 0; i < CARD_COUNT; ++i)
+        d[static_cast<size_t>(i)] = i;
+    for (size_t i = d.size() - 1; i > 0; --i) {
+        // Rejection keeps every position equally likely.
+        const uint64_t n = i + 1;
+        const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
+        uint64_t r;
+        do {
+            r = rng();
+        } while (r >= limit);
+        std::swap(d[i], d[static_cast<size_t>(r % n)]);
+    }
+    return d;
+}
+
+int hand_points_opened(const std::vector<CardIx>& hand) {
+    int s = 0;
+    for (CardIx c : hand)
+        s += is_joker(c) ? JOKER_PENALTY : card_info(c).points;
+    return s;
+}
+
+} // namespace
+
+void Engine::start(const TableRules& rules, const std::array<SeatInfo, SEATS>& seats, uint64_t seed,
+                   int64_t now_ms) {
+    _st = EngineState{};
+    _st.rules = rules;
+    if (_st.rules.set_count < 1) _st.rules.set_count = 1;
+    if (_st.rules.move_secs < 5) _st.rules.move_secs = 5;
+    _st.seed = seed;
+    _st.seats = seats;
+    _events.clear();
+    deal(now_ms);
+}
+
+void Engine::push_event(Event::Kind kind, int seat, Action a, bool automatic) {
+    Event e;
+    e.kind = kind;
+    e.seat = seat;
+    e.action = a;
+    e.automatic = automatic;
+    _events.push_back(e);
+}
+
+std::vector<Event> Engine::take_events() {
+    std::vector<Event> out;
+    out.swap(_events);
+    return out;
+}
+
+void Engine::deal(int64_t now) {
+    ++_st.current_set;
+    _st.phase = Phase::Playing;
+    _st.start_seat = (_st.current_set - 1) % SEATS;
+    for (PlayerState& p : _st.players) {
+        const int carried = p.surrender_ceza;
+        p = PlayerState{};
+        p.surrender_ceza = carried;
+    }
+    _st.melds.clear();
+    _st.discard.clear();
+    _st.open_barrier = _st.rules.baraj;
+    _st.double_level = 0;
+    _st.gosterge_seat = -1;
+    _st.gosterge_taken = false;
+    _st.gosterge_done = false;
+    _st.gosterge_orig = NO_CARD;
+    _st.gosterge_given = NO_CARD;
+    _st.show_set_end_hands = false;
+    for (auto& h : _st.set_end_hands)
+        h.clear();
+    _st.set_end_deadline = 0;
+
+    _st.deck = shuffled_deck(_st.seed, _st.current_set);
+    // The indicator is the top card; a joker turned up goes to the bottom instead.
+    while (is_joker(_st.deck.back())) {
+        const CardIx j = _st.deck.back();
+        _st.deck.pop_back();
+        _st.deck.insert(_st.deck.begin(), j);
+    }
+    _st.gosterge = _st.deck.back();
+    _st.deck.pop_back();
+    for (int k = 0; k < SEATS; ++k) {
+        auto& hand = _st.players[static_cast<size_t>((_st.start_seat + k) % SEATS)].hand;
+        for (int i = 0; i < HAND_SIZE; ++i) {
+            hand.push_back(_st.deck.back());
+            _st.deck.pop_back();
+        }
+    }
+    _st.discard.push_back({_st.deck.back(), false, false});
+    _st.deck.pop_back();
+    begin_turn(_st.start_seat, now);
+}
+
+void Engine::begin_turn(int seat, int64_t now) {
+    _st.current_turn_seat = seat;
+    _st.turn_drawn = false;
+    _st.ak_card = NO_CARD;
+    _st.ak_by_double = false;
+    _st.isleme_this_turn = 0;
+    _st.turn_opened = false;
+    _st.bot_open_tried = false;
+    _st.bot_melds_done = false;
+    // Once every seat has had its first turn without a declaration, the indicator closes.
+    if (_st.gosterge_seat < 0 && !_st.gosterge_done &&
+        std::all_of(_st.players.begin(), _st.players.end(),
+                    [](const PlayerState& p) { return p.played_turn; }))
+        _st.gosterge_done = true;
+    if (_st.deck.empty()) {
+        end_set(-1, "deckEmpty", now);
+        return;
+    }
+    if (is_bot(seat)) {
+        _st.turn_deadline = 0;
+        _st.bot_due = now + BOT_PAUSE_MS;
+    } else {
+        _st.turn_deadline = now + _st.rules.draw_ms();
+        _st.bot_due = 0;
+    }
+}
+
+void Engine::end_set(int winner, const char* reason, int64_t now) {
+    SetResult res;
+    res.set_no = _st.current_set;
+    res.winner_seat = winner;
+    res.reason = reason;
+    for (int s = 0; s < SEATS; ++s) {
+        PlayerState& p = _st.players[static_cast<size_t>(s)];
+        ScoreRow row;
+        row.seat = s;
+        Breakdown& b = row.breakdown;
+        b.carpan = p.went_double ? 2 : 1;
+        b.isler_ceza = p.isler_ceza;
+        b.cekilme_ceza = p.surrender_ceza;
+        if (s == winner) {
+            b.durum = texts::DURUM_WINNER;
+            b.bonus = WINNER_BONUS * b.carpan;
+        } else if (!p.opened) {
+            b.durum = texts::DURUM_NOT_OPENED;
+            b.taban = NOT_OPENED_BASE;
+            b.eldeki = JOKER_PENALTY *
+                       static_cast<int>(std::count_if(p.hand.begin(), p.hand.end(), is_joker));
+        } else {
+            b.durum = texts::fill(texts::DURUM_CARDS_LEFT, {std::to_string(p.hand.size())});
+            b.eldeki = hand_points_opened(p.hand);
+        }
+        if (b.cekilme_ceza > 0) b.durum = std::string(texts::DURUM_SURRENDERED) + ", " + b.durum;
+        row.score = (b.taban + b.eldeki) * b.carpan + b.isler_ceza + b.bonus + b.cekilme_ceza;
+        _st.scores[static_cast<size_t>(s)] += row.score;
+        p.surrender_ceza = 0;
+        res.scores.push_back(row);
+        _st.set_end_hands[static_cast<size_t>(s)] = p.hand;
+    }
+    res.cumulative = _st.scores;
+    _st.set_results.push_back(std::move(res));
+    _st.current_turn_seat = -1;
+    _st.turn_drawn = false;
+    _st.turn_deadline = 0;
+    _st.bot_due = 0;
+    _st.ak_card = NO_CARD;
+    _st.isleme_this_turn = 0;
+    if (_st.current_set >= _st.rules.set_count) {
+        _st.phase = Phase::GameEnd;
+        _st.show_set_end_hands = false;
+        _st.set_end_deadline = 0;
+        int best = 0;
+        for (int s = 1; s < SEATS; ++s)
+            if (_st.scores[static_cast<size_t>(s)] < _st.scores[static_cast<size_t>(best)])
+                best = s;
+        _st.match_winner_seat = best;
+        push_event(Event::Kind::GameEnd, winner);
+    } else {
+        _st.phase = Phase::SetEnd;
+        _st.show_set_end_hands = true;
+        _st.set_end_deadline = now + SET_END_PAUSE_MS;
+        push_event(Event::Kind::SetEnd, winner);
+    }
+}
+
+CardIx Engine::auto_throw_card(int seat) const {
+    const auto& hand = _st.players[static_cast<size_t>(seat)].hand;
+    const OnlineMelds table = online_melds(_st.melds);
+    CardIx best = NO_CARD;
+    auto consider = [&](bool want_layable, bool jokers) {
+        for (CardIx c : hand) {
+            if (is_joker(c) != jokers) continue;
+            if (could_lay_off(c, table) != want_layable) continue;
+            if (best == NO_CARD || card_info(c).points < card_info(best).points) best = c;
+        }
+    };
+    consider(false, false);
+    if (best == NO_CARD) consider(false, true);
+    if (best == NO_CARD) consider(true, false);
+    if (best == NO_CARD && !hand.empty()) best = hand.front();
+    return best;
+}
+
+void Engine::timeout(int64_t now) {
+    const int seat = _st.current_turn_seat;
+    const PlayerState& p = _st.players[static_cast<size_t>(seat)];
+    Move m;
+    if (!_st.turn_drawn) {
+        m.action = Action::DKAL;
+        do_move(seat, m, now, true);
+        return;
+    }
+    if (_st.gosterge_taken && _st.gosterge_seat == seat && !p.opened) {
+        m.action = Action::GOSTGERIAL;
+        do_move(seat, m, now, true);
+    }
+    if (_st.ak_card != NO_CARD) {
+        m.action = Action::GERIAL;
+        if (give_back(seat, now, now + _st.rules.throw_ms() / 2).empty())
+            push_event(Event::Kind::Move, seat, Action::GERIAL, true);
+        return;
+    }
+    m.action = Action::KAGITAT;
+    m.card = auto_throw_card(seat);
+    do_move(seat, m, now, true);
+}
+
+std::string Engine::surrender(int seat, int64_t now_ms) {
+    if (seat < 0 || seat >= SEATS) return texts::BAD_SEAT;
+    if (_st.phase == Phase::GameEnd) return texts::GAME_OVER;
+    SeatInfo& si = _st.seats[static_cast<size_t>(seat)];
+    if (si.is_ai) return texts::ALREADY_BOT;
+    si.is_ai = true;
+    si.surrendered = true;
+    if (si.ai_name.empty()) si.ai_name = "Bot";
+    _st.players[static_cast<size_t>(seat)].surrender_ceza += SURRENDER_PENALTY;
+    if (_st.phase == Phase::Playing && _st.current_turn_seat == seat) {
+        _st.turn_deadline = 0;
+        _st.bot_due = now_ms + BOT_PAUSE_MS;
+    }
+    push_event(Event::Kind::Surrender, seat);
+    return {};
+}
+
+int64_t Engine::next_due() const {
+    switch (_st.phase) {
+    case Phase::GameEnd:
+        return 0;
+    case Phase::SetEnd:
+        return _st.set_end_deadline;
+    case Phase::Playing:
+        if (_st.current_turn_seat < 0) return 0;
+        return is_bot(_st.current_turn_seat) ? _st.bot_due : _st.turn_deadline;
+    }
+    return 0;
+}
+
+void Engine::advance(int64_t now_ms) {
+    // Each due step runs at its own due time, so a late call catches up as if the
+    // clock had run; every step moves the game on, and the cap guards the loop.
+    for (int guard = 0; guard < 100000; ++guard) {
+        const int64_t due = next_due();
+        if (due <= 0 || due > now_ms) return;
+        if (_st.phase == Phase::SetEnd) {
+            deal(due);
+            push_event(Event::Kind::NewSet, -1);
+        } else if (is_bot(_st.current_turn_seat)) {
+            bot_step(due);
+        } else {
+            timeout(due);
+        }
+    }
+}
+
+} // namespace vorta::engine

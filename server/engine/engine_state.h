@@ -1,0 +1,130 @@
+#pragma once
+// The whole state of one online game, as plain values. Everything a restart needs
+// is here (the deck order, the timers as absolute deadlines, the seed); the views
+// that players receive are made from it and leave out what they may not see.
+
+#include "judge.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorta::engine {
+
+inline constexpr int SEATS = 4;
+inline constexpr int HAND_SIZE = 14;
+inline constexpr int DOUBLE_BARRIER = 100;
+inline constexpr int NOT_OPENED_BASE = 100;
+inline constexpr int JOKER_PENALTY = 50;
+inline constexpr int ISLER_CEZA = 50;
+inline constexpr int WINNER_BONUS = -50;
+inline constexpr int SURRENDER_PENALTY = 200;
+inline constexpr int64_t BOT_PAUSE_MS = 900;
+inline constexpr int64_t SET_END_PAUSE_MS = 8000;
+
+// What a table decides for its game.
+struct TableRules {
+    int set_count = 9;
+    int baraj = 71;
+    bool kdv = true;
+    int move_secs = 60;
+
+    int64_t draw_ms() const { return static_cast<int64_t>(move_secs) * 400; }
+    int64_t throw_ms() const { return static_cast<int64_t>(move_secs) * 1000; }
+};
+
+// Who sits at a seat. A person who surrenders leaves the seat to a bot.
+struct SeatInfo {
+    bool is_ai = false;
+    std::string user_id;
+    std::string name;
+    std::string ai_name;
+    bool surrendered = false;
+};
+
+enum class Phase { Playing, SetEnd, GameEnd };
+
+struct DiscardEntry {
+    CardIx card = NO_CARD;
+    bool locked = false;    // thrown although it could be laid off: nobody may take it
+    bool by_double = false; // thrown by a player who went double
+};
+
+struct PlayerState {
+    std::vector<CardIx> hand; // the server's order: dealt cards, then drawn ones appended
+    bool opened = false;
+    bool went_double = false;
+    bool played_turn = false;
+    int double_pers = 0;
+    int isler_ceza = 0;     // this set's penalties for throwing cards that could be laid off
+    int surrender_ceza = 0; // this set's penalty for surrendering
+};
+
+struct Breakdown {
+    std::string durum;
+    int taban = 0;
+    int eldeki = 0;
+    int carpan = 1;
+    int isler_ceza = 0;
+    int bonus = 0;
+    int cekilme_ceza = 0;
+};
+
+struct ScoreRow {
+    int seat = -1;
+    int score = 0;
+    Breakdown breakdown;
+};
+
+struct SetResult {
+    int set_no = 0;
+    std::vector<ScoreRow> scores;
+    std::array<int, SEATS> cumulative{};
+    int winner_seat = -1;
+    std::string reason; // "handEmpty" or "deckEmpty"
+};
+
+struct EngineState {
+    TableRules rules;
+    uint64_t seed = 0;
+    std::array<SeatInfo, SEATS> seats;
+
+    Phase phase = Phase::Playing;
+    int current_set = 0;
+    int start_seat = 0; // who began the current set
+    std::array<PlayerState, SEATS> players;
+
+    int current_turn_seat = -1;
+    bool turn_drawn = false;
+    int64_t turn_deadline = 0; // 0 while a bot is on turn
+    CardIx ak_card = NO_CARD;
+    bool ak_by_double = false; // the AK card's mark on the pile, for giving it back
+    int isleme_this_turn = 0;
+    bool turn_opened = false;    // the seat on turn opened in this very turn
+    int64_t bot_due = 0;         // when the bot on turn makes its next move
+    bool bot_open_tried = false; // the bot on turn found no opening this turn
+    bool bot_melds_done = false; // the bot on turn has nothing more to lay off
+
+    std::vector<CardIx> deck; // the last element is the top card
+    std::vector<DiscardEntry> discard;
+    std::vector<Meld> melds;
+    int open_barrier = 71;
+    int double_level = 0;
+
+    CardIx gosterge = NO_CARD;
+    int gosterge_seat = -1;
+    bool gosterge_taken = false;
+    bool gosterge_done = false;
+    CardIx gosterge_orig = NO_CARD;  // while taken: the card that was turned up
+    CardIx gosterge_given = NO_CARD; // while taken: the card given for it
+
+    std::array<int, SEATS> scores{};
+    std::vector<SetResult> set_results;
+    bool show_set_end_hands = false;
+    std::array<std::vector<CardIx>, SEATS> set_end_hands;
+    int64_t set_end_deadline = 0;
+    int match_winner_seat = -1;
+};
+
+} // namespace vorta::engine

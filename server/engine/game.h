@@ -1,0 +1,85 @@
+#pragma once
+// One online game as the server holds it: the seam between the HTTP/realtime
+// server and the rules engine.
+//
+//   Game g = Game::create(table_rules_json, seats, seed, now_ms);
+//   MoveResult r = g.apply(seat, "KAGITAT", {{"cardId", "H-10#1"}}, now_ms);
+//   g.advance(now_ms);                 // timeouts, bot moves, the pause after a set
+//   int64_t t = g.next_due();          // when advance() next has work (0: never)
+//   QJsonObject doc = g.document_for(seat, game_id, table_id);  // for "game:state"
+//   for (const QJsonObject& ev : g.take_events()) ...            // what to push
+//   QJsonObject saved = g.to_json();   // whole state; Game::from_json restores it
+//
+// Views never carry another player's hand: view_for(seat) holds that seat's
+// `hand` and only `handCount` for the others; the hands left at the end of a set
+// are shown to everybody during the pause that follows it. admin_view() holds
+// every hand. Time comes only from the now_ms arguments, chance only from the seed.
+
+#include "engine.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace vorta::engine {
+
+struct MoveResult {
+    bool ok = false;
+    QString error; // Turkish, for the player; empty when ok
+};
+
+// A seat as the server knows it when the game starts.
+struct SeatSpec {
+    bool is_ai = false;
+    QString user_id; // empty for bots
+    QString name;    // display name; may be empty
+    QString ai_name; // for bots
+};
+
+class Game {
+public:
+    // Table rules: `setCount` (9), `baraj` (71), `kdv` (true), `moveSecs` (60).
+    // Missing or odd values fall back to those defaults. Fewer than four seats are
+    // filled with bots.
+    static Game create(const QJsonObject& table_rules, const std::vector<SeatSpec>& seats,
+                       uint64_t seed, int64_t now_ms);
+    // Refuses a document that is not a whole, consistent game.
+    static std::optional<Game> from_json(const QJsonObject& saved, QString* error = nullptr);
+    QJsonObject to_json() const;
+
+    MoveResult apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms);
+    // The seat passes to a bot for the rest of the game; the player takes a penalty.
+    MoveResult surrender(int seat, int64_t now_ms);
+    void advance(int64_t now_ms);
+    int64_t next_due() const { return _engine.next_due(); }
+
+    // The engine state for one seat (any other number: no hand at all).
+    QJsonObject view_for(int seat) const;
+    QJsonObject admin_view() const;
+    // The game player records: `seat`, `user`, `name`, `isAI`, `aiName`.
+    QJsonArray player_records() const;
+    // "playing" until the game is over, then "finished".
+    QString status() const;
+    // The game document as the game screen reads it: `_id`, `status`, `table`,
+    // `players` and `engineState` (view_for(seat)).
+    QJsonObject document_for(int seat, const QString& game_id, const QString& table_id) const;
+
+    // Events since the last call, oldest first: {"type": "move", "seat", "action",
+    // "auto"}, {"type": "setEnd"|"newSet"|"gameEnd"|"surrender", "seat"}. After any of
+    // them the server pushes "game:state" to every player; a move is also "game:move".
+    std::vector<QJsonObject> take_events();
+
+    // Seat of a user id, or -1.
+    int seat_of_user(const QString& user_id) const;
+
+    const Engine& engine() const { return _engine; }
+    Engine& engine() { return _engine; }
+
+private:
+    QJsonObject view(int seat, bool all_hands) const;
+    Engine _engine;
+};
+
+} // namespace vorta::engine

@@ -1,0 +1,297 @@
+// The whole engine state as JSON, so a game survives a restart. Reading is
+// strict: a document that is not a whole, consistent game is refused.
+
+#include "state_json.h"
+
+#include "game.h"
+#include "invariants.h"
+
+namespace vorta::engine {
+
+namespace {
+
+constexpr int FORMAT_VERSION = 1;
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QJsonArray ids(const std::vector<CardIx>& cards) {
+    QJsonArray a;
+    for (CardIx c : cards)
+        a.append(q(card_id(c)));
+    return a;
+}
+
+QJsonValue id_or_null(CardIx c) {
+    return c == NO_CARD ? QJsonValue(QJsonValue::Null) : QJsonValue(q(card_id(c)));
+}
+
+// Reading helpers: each sets ok to false on a value of the wrong shape.
+struct Reader {
+    bool ok = true;
+    std::string what;
+
+    void fail(const char* field) {
+        if (ok) what = field;
+        ok = false;
+    }
+    int integer(const QJsonObject& o, const char* key, int lo, int hi) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isDouble()) {
+            fail(key);
+            return lo;
+        }
+        const double d = v.toDouble();
+        if (d < lo || d > hi || d != static_cast<double>(static_cast<int64_t>(d))) {
+            fail(key);
+            return lo;
+        }
+        return static_cast<int>(d);
+    }
+    int64_t time(const QJsonObject& o, const char* key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() > 9.0e15) {
+            fail(key);
+            return 0;
+        }
+        return static_cast<int64_t>(v.toDouble());
+    }
+    bool boolean(const QJsonObject& o, const char* key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isBool()) fail(key);
+        return v.toBool();
+    }
+    std::string text(const QJsonObject& o, const char* key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isString()) fail(key);
+        return v.toString().toStdString();
+    }
+    CardIx card(const QJsonValue& v, const char* key, bool nullable) {
+        if (nullable && v.isNull()) return NO_CARD;
+        const CardIx c = v.isString() ? card_from_id(v.toString().toStdString()) : NO_CARD;
+        if (c == NO_CARD) fail(key);
+        return c;
+    }
+    std::vector<CardIx> cards(const QJsonValue& v, const char* key) {
+        std::vector<CardIx> out;
+        if (!v.isArray()) {
+            fail(key);
+            return out;
+        }
+        for (const QJsonValue& c : v.toArray())
+            out.push_back(card(c, key, false));
+        return out;
+    }
+};
+
+} // namespace
+
+bool set_result_from_json(const QJsonObject& o, SetResult* out) {
+    Reader r;
+    out->set_no = r.integer(o, "setNo", 1, 1000);
+    out->winner_seat = r.integer(o, "winnerSeat", -1, SEATS - 1);
+    out->reason = r.text(o, "reason");
+    const QJsonArray cum = o.value("cumulative").toArray();
+    if (cum.size() != SEATS) return false;
+    for (int s = 0; s < SEATS; ++s)
+        out->cumulative[static_cast<size_t>(s)] = cum[s].toInt();
+    const QJsonArray rows = o.value("scores").toArray();
+    if (rows.size() != SEATS) return false;
+    out->scores.clear();
+    for (const QJsonValue& rv : rows) {
+        const QJsonObject ro = rv.toObject();
+        ScoreRow row;
+        row.seat = r.integer(ro, "seat", 0, SEATS - 1);
+        row.score = r.integer(ro, "score", -100000, 100000);
+        const QJsonObject b = ro.value("breakdown").toObject();
+        row.breakdown.durum = r.text(b, "durum");
+        row.breakdown.taban = b.value("taban").toInt();
+        row.breakdown.eldeki = b.value("eldeki").toInt();
+        row.breakdown.carpan = b.value("carpan").toInt(1);
+        row.breakdown.isler_ceza = b.value("islerCeza").toInt();
+        row.breakdown.bonus = b.value("bonus").toInt();
+        row.breakdown.cekilme_ceza = b.value("cekilmeCeza").toInt();
+        out->scores.push_back(row);
+    }
+    return r.ok;
+}
+
+QJsonObject Game::to_json() const {
+    const EngineState& st = _engine.state();
+    QJsonObject o;
+    o["version"] = FORMAT_VERSION;
+    o["rules"] = QJsonObject{{"setCount", st.rules.set_count},
+                             {"baraj", st.rules.baraj},
+                             {"kdv", st.rules.kdv},
+                             {"moveSecs", st.rules.move_secs}};
+    // The seed as text: a JSON number cannot hold every 64-bit value.
+    o["seed"] = QString::number(st.seed);
+    QJsonArray seats;
+    for (const SeatInfo& si : st.seats)
+        seats.append(QJsonObject{{"isAI", si.is_ai},
+                                 {"userId", q(si.user_id)},
+                                 {"name", q(si.name)},
+                                 {"aiName", q(si.ai_name)},
+                                 {"surrendered", si.surrendered}});
+    o["seats"] = seats;
+    o["phase"] = static_cast<int>(st.phase);
+    o["currentSet"] = st.current_set;
+    o["startSeat"] = st.start_seat;
+    QJsonArray players;
+    for (const PlayerState& p : st.players)
+        players.append(QJsonObject{{"hand", ids(p.hand)},
+                                   {"opened", p.opened},
+                                   {"wentDouble", p.went_double},
+                                   {"playedTurn", p.played_turn},
+                                   {"doublePers", p.double_pers},
+                                   {"islerCeza", p.isler_ceza},
+                                   {"surrenderCeza", p.surrender_ceza}});
+    o["players"] = players;
+    o["currentTurnSeat"] = st.current_turn_seat;
+    o["turnDrawn"] = st.turn_drawn;
+    o["turnDeadline"] = static_cast<double>(st.turn_deadline);
+    o["akCard"] = id_or_null(st.ak_card);
+    o["akByDouble"] = st.ak_by_double;
+    o["islemeThisTurn"] = st.isleme_this_turn;
+    o["turnOpened"] = st.turn_opened;
+    o["botDue"] = static_cast<double>(st.bot_due);
+    o["botOpenTried"] = st.bot_open_tried;
+    o["botMeldsDone"] = st.bot_melds_done;
+    o["deck"] = ids(st.deck);
+    QJsonArray discard;
+    for (const DiscardEntry& d : st.discard)
+        discard.append(QJsonObject{
+            {"card", q(card_id(d.card))}, {"locked", d.locked}, {"byDouble", d.by_double}});
+    o["discard"] = discard;
+    QJsonArray melds;
+    for (const Meld& m : st.melds)
+        melds.append(QJsonObject{{"owner", m.owner}, {"cards", ids(m.cards)}});
+    o["melds"] = melds;
+    o["openBarrier"] = st.open_barrier;
+    o["doubleLevel"] = st.double_level;
+    o["gosterge"] = id_or_null(st.gosterge);
+    o["gostergeSeat"] = st.gosterge_seat;
+    o["gostergeTaken"] = st.gosterge_taken;
+    o["gostergeDone"] = st.gosterge_done;
+    o["gostergeOrig"] = id_or_null(st.gosterge_orig);
+    o["gostergeGiven"] = id_or_null(st.gosterge_given);
+    QJsonArray scores;
+    for (int s : st.scores)
+        scores.append(s);
+    o["scores"] = scores;
+    QJsonArray results;
+    for (const SetResult& r : st.set_results)
+        results.append(set_result_json(r));
+    o["setResults"] = results;
+    o["showSetEndHands"] = st.show_set_end_hands;
+    QJsonArray end_hands;
+    for (const auto& h : st.set_end_hands)
+        end_hands.append(ids(h));
+    o["setEndHands"] = end_hands;
+    o["setEndDeadline"] = static_cast<double>(st.set_end_deadline);
+    o["matchWinnerSeat"] = st.match_winner_seat;
+    return o;
+}
+
+std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
+    auto refuse = [error](const std::string& why) -> std::optional<Game> {
+        if (error) *error = q(why);
+        return std::nullopt;
+    };
+    Reader r;
+    if (r.integer(o, "version", 0, 1000) != FORMAT_VERSION) return refuse("unknown version");
+    EngineState st;
+    const QJsonObject rules = o.value("rules").toObject();
+    st.rules.set_count = r.integer(rules, "setCount", 1, 99);
+    st.rules.baraj = r.integer(rules, "baraj", 1, 500);
+    st.rules.kdv = r.boolean(rules, "kdv");
+    st.rules.move_secs = r.integer(rules, "moveSecs", 5, 600);
+    bool seed_ok = false;
+    st.seed = o.value("seed").toString().toULongLong(&seed_ok);
+    if (!seed_ok) return refuse("seed");
+    const QJsonArray seats = o.value("seats").toArray();
+    const QJsonArray players = o.value("players").toArray();
+    if (seats.size() != SEATS || players.size() != SEATS) return refuse("seats");
+    for (int s = 0; s < SEATS; ++s) {
+        const QJsonObject so = seats[s].toObject();
+        SeatInfo& si = st.seats[static_cast<size_t>(s)];
+        si.is_ai = r.boolean(so, "isAI");
+        si.user_id = r.text(so, "userId");
+        si.name = r.text(so, "name");
+        si.ai_name = r.text(so, "aiName");
+        si.surrendered = r.boolean(so, "surrendered");
+        const QJsonObject po = players[s].toObject();
+        PlayerState& p = st.players[static_cast<size_t>(s)];
+        p.hand = r.cards(po.value("hand"), "hand");
+        p.opened = r.boolean(po, "opened");
+        p.went_double = r.boolean(po, "wentDouble");
+        p.played_turn = r.boolean(po, "playedTurn");
+        p.double_pers = r.integer(po, "doublePers", 0, 20);
+        p.isler_ceza = r.integer(po, "islerCeza", 0, 100000);
+        p.surrender_ceza = r.integer(po, "surrenderCeza", 0, 100000);
+    }
+    const int phase = r.integer(o, "phase", 0, 2);
+    st.phase = static_cast<Phase>(phase);
+    st.current_set = r.integer(o, "currentSet", 1, 1000);
+    st.start_seat = r.integer(o, "startSeat", 0, SEATS - 1);
+    st.current_turn_seat = r.integer(o, "currentTurnSeat", -1, SEATS - 1);
+    st.turn_drawn = r.boolean(o, "turnDrawn");
+    st.turn_deadline = r.time(o, "turnDeadline");
+    st.ak_card = r.card(o.value("akCard"), "akCard", true);
+    st.ak_by_double = r.boolean(o, "akByDouble");
+    st.isleme_this_turn = r.integer(o, "islemeThisTurn", 0, 200);
+    st.turn_opened = r.boolean(o, "turnOpened");
+    st.bot_due = r.time(o, "botDue");
+    st.bot_open_tried = r.boolean(o, "botOpenTried");
+    st.bot_melds_done = r.boolean(o, "botMeldsDone");
+    st.deck = r.cards(o.value("deck"), "deck");
+    for (const QJsonValue& dv : o.value("discard").toArray()) {
+        const QJsonObject d = dv.toObject();
+        st.discard.push_back({r.card(d.value("card"), "discard", false), r.boolean(d, "locked"),
+                              r.boolean(d, "byDouble")});
+    }
+    for (const QJsonValue& mv : o.value("melds").toArray()) {
+        const QJsonObject mo = mv.toObject();
+        Meld m;
+        m.owner = r.integer(mo, "owner", 0, SEATS - 1);
+        m.cards = r.cards(mo.value("cards"), "melds");
+        m.kind = test_group(m.cards).type;
+        st.melds.push_back(std::move(m));
+    }
+    st.open_barrier = r.integer(o, "openBarrier", 1, 1000);
+    st.double_level = r.integer(o, "doubleLevel", 0, 20);
+    st.gosterge = r.card(o.value("gosterge"), "gosterge", true);
+    st.gosterge_seat = r.integer(o, "gostergeSeat", -1, SEATS - 1);
+    st.gosterge_taken = r.boolean(o, "gostergeTaken");
+    st.gosterge_done = r.boolean(o, "gostergeDone");
+    st.gosterge_orig = r.card(o.value("gostergeOrig"), "gostergeOrig", true);
+    st.gosterge_given = r.card(o.value("gostergeGiven"), "gostergeGiven", true);
+    const QJsonArray scores = o.value("scores").toArray();
+    if (scores.size() != SEATS) return refuse("scores");
+    for (int s = 0; s < SEATS; ++s)
+        st.scores[static_cast<size_t>(s)] = scores[s].toInt();
+    for (const QJsonValue& rv : o.value("setResults").toArray()) {
+        SetResult res;
+        if (!set_result_from_json(rv.toObject(), &res)) return refuse("setResults");
+        st.set_results.push_back(std::move(res));
+    }
+    st.show_set_end_hands = r.boolean(o, "showSetEndHands");
+    const QJsonArray end_hands = o.value("setEndHands").toArray();
+    if (end_hands.size() != SEATS) return refuse("setEndHands");
+    for (int s = 0; s < SEATS; ++s)
+        st.set_end_hands[static_cast<size_t>(s)] = r.cards(end_hands[s], "setEndHands");
+    st.set_end_deadline = r.time(o, "setEndDeadline");
+    st.match_winner_seat = r.integer(o, "matchWinnerSeat", -1, SEATS - 1);
+    if (!r.ok) return refuse("field " + r.what);
+    if (st.phase == Phase::Playing && st.current_turn_seat < 0) return refuse("no seat on turn");
+    if (st.gosterge_taken && (st.gosterge_orig == NO_CARD || st.gosterge_given == NO_CARD))
+        return refuse("gosterge exchange");
+    const std::string bad = check_invariants(st);
+    if (!bad.empty()) return refuse(bad);
+    Game g;
+    g._engine.mutable_state() = std::move(st);
+    return g;
+}
+
+} // namespace vorta::engine

@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP transport: QtHttpServer parses requests and hands WebSocket upgrades on the
+// channel's path over to the hub; everything else goes to Api as one plain request.
+
+#include "api.h"
+#include "realtime_hub.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QTcpServer>
+
+namespace vorta::server {
+
+class HttpFront final : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    HttpFront(Api& api, RealtimeHub& hub, QString prefix, QObject* parent = nullptr);
+
+    // The port listened on, 0 when listening failed.
+    quint16 listen_on(const QHostAddress& address, quint16 port);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    QString strip_prefix(const QString& path) const;
+
+    Api& _api;
+    RealtimeHub& _hub;
+    QString _prefix; // "" or "/velmora"
+};
+
+// Refuses a request whose declared body is too large before the body is read, and cuts off a
+// client that piles up more unparsed bytes than any request may have.
+class GuardedTcpServer final : public QTcpServer {
+    Q_OBJECT
+public:
+    // `http` is the server that reads these sockets; a refused socket is taken away from it.
+    GuardedTcpServer(QObject* http, QObject* parent) : QTcpServer(parent), _http(http) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    QObject* _http;
+};
+
+} // namespace vorta::server

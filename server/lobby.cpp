@@ -1,0 +1,314 @@
+#include "lobby.h"
+
+#include "ids.h"
+#include "texts.h"
+
+#include <algorithm>
+
+namespace vorta::server {
+
+namespace {
+
+void sort_seats(Table& t) {
+    std::sort(t.seats.begin(), t.seats.end(),
+              [](const Seat& a, const Seat& b) { return a.seat_index < b.seat_index; });
+}
+
+// A table that has not started is "ready" once at least two sit and all of them are ready.
+void update_waiting_status(Table& t) {
+    if (t.status != u"waiting" && t.status != u"ready") return;
+    const bool all_ready =
+        std::all_of(t.seats.begin(), t.seats.end(), [](const Seat& s) { return s.ready; });
+    t.status =
+        t.seats.size() >= 2 && all_ready ? QStringLiteral("ready") : QStringLiteral("waiting");
+}
+
+bool is_waiting(const Table& t) {
+    return t.status == u"waiting" || t.status == u"ready";
+}
+
+bool has_person(const Table& t) {
+    return std::any_of(t.seats.begin(), t.seats.end(), [](const Seat& s) { return !s.is_ai; });
+}
+
+int first_free_seat(const Table& t) {
+    for (int i = 0; i < t.capacity; ++i)
+        if (!t.seat_at(i)) return i;
+    return -1;
+}
+
+} // namespace
+
+Lobby::Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock)
+    : _store(store), _accounts(accounts), _games(games), _clock(std::move(clock)),
+      _notifier(&_null_notifier) {}
+
+void Lobby::load(const StoredState& state) {
+    for (const Table& t : state.tables)
+        _tables.emplace(t.id, t);
+    _settings = state.settings;
+}
+
+std::vector<const Table*> Lobby::tables(bool all) const {
+    std::vector<const Table*> out;
+    for (const auto& [id, t] : _tables)
+        if (all || t.is_open()) out.push_back(&t);
+    std::sort(out.begin(), out.end(), [](const Table* a, const Table* b) {
+        return a->created_at != b->created_at ? a->created_at > b->created_at : a->id > b->id;
+    });
+    return out;
+}
+
+const Table* Lobby::find(const QString& table_id) const {
+    const auto it = _tables.find(table_id);
+    return it == _tables.end() ? nullptr : &it->second;
+}
+
+const Table* Lobby::table_of(const QString& user_id) const {
+    for (const auto& [id, t] : _tables)
+        if (t.is_open() && t.seat_of_user(user_id)) return &t;
+    return nullptr;
+}
+
+int Lobby::open_count() const {
+    return static_cast<int>(std::count_if(_tables.begin(), _tables.end(),
+                                          [](const auto& e) { return e.second.is_open(); }));
+}
+
+Outcome<const Table*> Lobby::commit(Table table, std::optional<Game> started) {
+    const bool stored = _store.transaction(
+        [&] { return _store.save_table(table) && (!started || _store.save_game(*started)); });
+    if (!stored) return refuse(500, texts::store_failed);
+    const QString id = table.id;
+    _tables.insert_or_assign(id, std::move(table));
+    ++_revision;
+    const Table* saved = find(id);
+    if (started) {
+        const QString game_id = started->id;
+        _games.adopt(std::move(*started));
+        _notifier->table_changed(*saved);
+        _notifier->game_changed(*_games.find(game_id), true);
+    } else {
+        _notifier->table_changed(*saved);
+    }
+    return saved;
+}
+
+void Lobby::start_game_in(Table& table, std::optional<Game>& started) {
+    for (Seat& s : table.seats)
+        s.ready = true;
+    started = _games.create_for(table);
+    table.status = QStringLiteral("playing");
+    table.current_game = started->id;
+}
+
+Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, int capacity) {
+    if (table_of(user.id)) return refuse(409, texts::already_seated);
+    if (open_count() >= _settings.max_open_tables)
+        return Refusal{409, QString::fromUtf8(texts::table_limit).arg(_settings.max_open_tables)};
+    if (user.chips < rules.entry_chips) return refuse(409, texts::not_enough_chips);
+    const qint64 now = _clock();
+    Table t;
+    t.id = ids::new_object_id(now / 1000);
+    t.name = QString::fromUtf8(texts::table_name).arg(_settings.next_table_number);
+    t.rules = rules;
+    t.capacity = capacity;
+    t.seats.push_back(Seat{0, user.id, false, false, {}});
+    t.creator_id = user.id;
+    t.created_at = iso_of(now);
+    Settings next = _settings;
+    ++next.next_table_number;
+    const bool stored =
+        _store.transaction([&] { return _store.save_settings(next) && _store.save_table(t); });
+    if (!stored) return refuse(500, texts::store_failed);
+    _settings = next;
+    const QString id = t.id;
+    _tables.emplace(id, std::move(t));
+    ++_revision;
+    const Table* saved = find(id);
+    _notifier->table_changed(*saved);
+    return saved;
+}
+
+Outcome<const Table*> Lobby::join(const User& user, const QString& table_id) {
+    const Table* found = find(table_id);
+    if (!found) return refuse(404, texts::table_not_found);
+    if (found->seat_of_user(user.id) && found->is_open())
+        return found; // already there: nothing changes
+    if (table_of(user.id)) return refuse(409, texts::already_seated);
+    if (!is_waiting(*found)) return refuse(409, texts::table_not_open);
+    if (static_cast<int>(found->seats.size()) >= found->capacity)
+        return refuse(409, texts::table_full);
+    if (user.chips < found->rules.entry_chips) return refuse(409, texts::not_enough_chips);
+    Table t = *found;
+    t.seats.push_back(Seat{first_free_seat(t), user.id, false, false, {}});
+    sort_seats(t);
+    update_waiting_status(t);
+    std::optional<Game> started;
+    if (static_cast<int>(t.seats.size()) >= t.capacity) start_game_in(t, started);
+    return commit(std::move(t), std::move(started));
+}
+
+Outcome<const Table*> Lobby::leave(const User& user, const QString& table_id) {
+    const Table* found = find(table_id);
+    if (!found) return refuse(404, texts::table_not_found);
+    if (!found->seat_of_user(user.id)) return refuse(403, texts::not_seated);
+    if (!is_waiting(*found)) return refuse(409, texts::game_running);
+    Table t = *found;
+    std::erase_if(t.seats, [&](const Seat& s) { return !s.is_ai && s.user_id == user.id; });
+    if (!has_person(t)) {
+        t.status = QStringLiteral("cancelled");
+    } else {
+        if (t.creator_id == user.id) {
+            // The table keeps a creator who can add bots and start: the next person seated.
+            for (const Seat& s : t.seats)
+                if (!s.is_ai) {
+                    t.creator_id = s.user_id;
+                    break;
+                }
+        }
+        update_waiting_status(t);
+    }
+    return commit(std::move(t));
+}
+
+Outcome<const Table*> Lobby::set_ready(const User& user, const QString& table_id, bool ready) {
+    const Table* found = find(table_id);
+    if (!found) return refuse(404, texts::table_not_found);
+    if (!found->seat_of_user(user.id)) return refuse(403, texts::not_seated);
+    if (!is_waiting(*found)) return refuse(409, texts::table_not_open);
+    Table t = *found;
+    for (Seat& s : t.seats)
+        if (!s.is_ai && s.user_id == user.id) s.ready = ready;
+    update_waiting_status(t);
+    return commit(std::move(t));
+}
+
+Outcome<const Table*> Lobby::add_bot(const User& user, const QString& table_id,
+                                     std::optional<int> seat) {
+    const Table* found = find(table_id);
+    if (!found) return refuse(404, texts::table_not_found);
+    if (found->creator_id != user.id) return refuse(403, texts::creator_only);
+    if (!is_waiting(*found)) return refuse(409, texts::table_not_open);
+    int index = seat.value_or(first_free_seat(*found));
+    if (seat && (index < 0 || index >= found->capacity))
+        return refuse(400, texts::seat_out_of_range);
+    if (index < 0) return refuse(409, texts::no_empty_seat);
+    if (found->seat_at(index)) return refuse(409, texts::seat_taken);
+    Table t = *found;
+    t.seats.push_back(
+        Seat{index, {}, true, true, QString::fromUtf8(texts::bot_name).arg(index + 1)});
+    sort_seats(t);
+    update_waiting_status(t);
+    std::optional<Game> started;
+    if (static_cast<int>(t.seats.size()) >= t.capacity) start_game_in(t, started);
+    return commit(std::move(t), std::move(started));
+}
+
+Outcome<const Table*> Lobby::remove_bot(const User& user, const QString& table_id, int seat) {
+    const Table* found = find(table_id);
+    if (!found) return refuse(404, texts::table_not_found);
+    if (found->creator_id != user.id) return refuse(403, texts::creator_only);
+    if (!is_waiting(*found)) return refuse(409, texts::table_not_open);
+    if (seat < 0 || seat >= found->capacity) return refuse(400, texts::seat_out_of_range);
+    const Seat* s = found->seat_at(seat);
+    if (!s || !s->is_ai) return refuse(409, texts::seat_not_bot);
+    Table t = *found;
+    std::erase_if(t.seats, [&](const Seat& x) { return x.seat_index == seat; });
+    update_waiting_status(t);
+    return commit(std::move(t));
+}
+
+Outcome<const Game*> Lobby::start(const User& user, const QString& table_id) {
+    const Table* found = find(table_id);
+    if (!found) return refuse(404, texts::table_not_found);
+    if (found->creator_id != user.id) return refuse(403, texts::creator_only);
+    if (found->status == u"playing") return refuse(409, texts::game_running);
+    if (!is_waiting(*found)) return refuse(409, texts::table_not_open);
+    if (found->seats.size() < 2) return refuse(409, texts::too_few_players);
+    Table t = *found;
+    std::optional<Game> started;
+    start_game_in(t, started);
+    const QString game_id = started->id;
+    const auto done = commit(std::move(t), std::move(started));
+    if (!done.ok()) return done.refusal();
+    return _games.find(game_id);
+}
+
+Outcome<bool> Lobby::remove(const QString& table_id) {
+    const Table* found = find(table_id);
+    if (!found) return refuse(404, texts::table_not_found);
+    const QString game_id = found->current_game;
+    if (!_store.delete_table(table_id)) return refuse(500, texts::store_failed);
+    _tables.erase(table_id);
+    _games.forget_table(table_id);
+    ++_revision;
+    _notifier->table_removed(table_id, game_id);
+    return true;
+}
+
+Outcome<bool> Lobby::set_max_open_tables(int limit) {
+    if (limit < 1 || limit > 500) return refuse(400, texts::bad_limit);
+    Settings next = _settings;
+    next.max_open_tables = limit;
+    if (!_store.save_settings(next)) return refuse(500, texts::store_failed);
+    _settings = next;
+    ++_revision;
+    return true;
+}
+
+Outcome<const Game*> Lobby::move(const User& user, const QString& game_id, const QString& action,
+                                 const QJsonObject& payload) {
+    auto moved = _games.move(game_id, user.id, action, payload);
+    if (!moved.ok()) return moved;
+    const Game* game = moved.value();
+    const Table* table = find(game->table_id);
+    if (game->status == u"finished" && table && table->status == u"playing") {
+        Table t = *table;
+        t.status = QStringLiteral("finished");
+        const auto done = commit(std::move(t));
+        if (!done.ok()) return done.refusal();
+    }
+    _notifier->game_changed(*game, false);
+    return game;
+}
+
+Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {
+    auto prepared = _games.prepare_surrender(game_id, user.id);
+    if (!prepared.ok()) return prepared.refusal();
+    GameService::SurrenderResult& result = prepared.value();
+    const Table* found = find(result.game.table_id);
+    std::optional<Table> table;
+    if (found) {
+        table = *found;
+        for (Seat& s : table->seats)
+            if (s.seat_index == result.seat) {
+                s.user_id.clear();
+                s.is_ai = true;
+                s.ai_name = result.bot_name;
+                s.ready = true;
+            }
+        if (result.game.status == u"finished") table->status = QStringLiteral("finished");
+    }
+    const bool stored = _store.transaction(
+        [&] { return _store.save_game(result.game) && (!table || _store.save_table(*table)); });
+    if (!stored) return refuse(500, texts::store_failed);
+    const QString id = result.game.id;
+    _games.adopt(std::move(result.game));
+    if (table) {
+        const QString table_id = table->id;
+        _tables.insert_or_assign(table_id, std::move(*table));
+        ++_revision;
+        _notifier->table_changed(*find(table_id));
+    }
+    _notifier->game_changed(*_games.find(id), false);
+    return true;
+}
+
+Presence Lobby::presence_of(const QString& user_id) const {
+    const Table* t = table_of(user_id);
+    if (!t) return {QStringLiteral("lobby"), {}};
+    return {t->status == u"playing" ? QStringLiteral("game") : QStringLiteral("table"), t->name};
+}
+
+} // namespace vorta::server

@@ -1,0 +1,75 @@
+#pragma once
+// Tables and the lobby settings, and the moves between tables and games: a full table starts
+// its game, a game that ends closes its table. Each change is stored before it is applied in
+// memory and announced.
+
+#include "accounts.h"
+#include "clock.h"
+#include "game_service.h"
+#include "notifier.h"
+#include "outcome.h"
+#include "records.h"
+#include "store.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace vorta::server {
+
+struct Presence {
+    QString at; // "table", "game" or "lobby"
+    QString table_name;
+};
+
+class Lobby {
+public:
+    Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock);
+
+    void load(const StoredState& state);
+    void set_notifier(Notifier* notifier) { _notifier = notifier; }
+
+    // Newest first. `all` adds finished and cancelled tables.
+    std::vector<const Table*> tables(bool all) const;
+    const Table* find(const QString& table_id) const;
+    // The open table at which the user sits, if any.
+    const Table* table_of(const QString& user_id) const;
+    int open_count() const;
+    const Settings& settings() const { return _settings; }
+    // Grows with every change of a table, so that list replies can be cached.
+    quint64 revision() const { return _revision; }
+
+    Outcome<const Table*> create(const User& user, const TableRules& rules, int capacity);
+    Outcome<const Table*> join(const User& user, const QString& table_id);
+    Outcome<const Table*> leave(const User& user, const QString& table_id);
+    Outcome<const Table*> set_ready(const User& user, const QString& table_id, bool ready);
+    Outcome<const Table*> add_bot(const User& user, const QString& table_id,
+                                  std::optional<int> seat);
+    Outcome<const Table*> remove_bot(const User& user, const QString& table_id, int seat);
+    Outcome<const Game*> start(const User& user, const QString& table_id);
+    Outcome<bool> remove(const QString& table_id);
+    Outcome<bool> set_max_open_tables(int limit);
+
+    Outcome<const Game*> move(const User& user, const QString& game_id, const QString& action,
+                              const QJsonObject& payload);
+    Outcome<bool> surrender(const User& user, const QString& game_id);
+
+    Presence presence_of(const QString& user_id) const;
+
+private:
+    // Stores the changed table (and a started game) and then takes them in.
+    Outcome<const Table*> commit(Table table, std::optional<Game> started = std::nullopt);
+    void start_game_in(Table& table, std::optional<Game>& started);
+
+    Store& _store;
+    Accounts& _accounts;
+    GameService& _games;
+    Clock _clock;
+    Notifier* _notifier = nullptr;
+    NullNotifier _null_notifier;
+    std::map<QString, Table> _tables;
+    Settings _settings;
+    quint64 _revision = 1;
+};
+
+} // namespace vorta::server

@@ -1,0 +1,370 @@
+#include "realtime_hub.h"
+
+#include "documents.h"
+#include "ids.h"
+#include "texts.h"
+#include "wire_codec.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+#include <algorithm>
+
+namespace vorta::server {
+
+namespace {
+const QString lobby_room = QStringLiteral("lobby");
+QString table_room(const QString& id) {
+    return QStringLiteral("table:") + id;
+}
+QString game_room(const QString& id) {
+    return QStringLiteral("game:") + id;
+}
+QString text_of(const char* t) {
+    return QString::fromUtf8(t);
+}
+} // namespace
+
+struct RealtimeHub::Connection {
+    QWebSocket* socket = nullptr;
+    QString sid;
+    QString user_id; // empty when the token was missing, unknown or has ended
+    QString token_hash;
+    bool ns_connected = false;
+    QStringList rooms;
+    QTimer ping_timer;
+    QTimer pong_deadline;
+};
+
+RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
+                         QObject* parent)
+    : QObject(parent), _accounts(accounts), _lobby(lobby), _games(games), _config(config) {
+    // Presence goes out once per turn of the event loop, however many changes came in it.
+    _presence_timer.setSingleShot(true);
+    _presence_timer.setInterval(0);
+    connect(&_presence_timer, &QTimer::timeout, this, &RealtimeHub::push_presence);
+}
+
+RealtimeHub::~RealtimeHub() {
+    for (auto& [socket, c] : _connections) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+}
+
+void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned) {
+    QWebSocket* socket = owned.release();
+    socket->setParent(this);
+    socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(_config.max_payload));
+    socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(_config.max_payload));
+    auto c = std::make_unique<Connection>();
+    c->socket = socket;
+    c->sid = ids::new_token().left(20);
+    const QString token =
+        QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    if (const User* user = _accounts.user_of_token(token)) {
+        c->user_id = user->id;
+        c->token_hash = ids::hash_token(token);
+    }
+    Connection* raw = c.get();
+    _connections.emplace(socket, std::move(c));
+
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, raw](const QString& text) { on_frame(*raw, text); });
+    // The channel carries text only; a binary message is a client we do not understand.
+    connect(socket, &QWebSocket::binaryMessageReceived, socket,
+            [socket] { socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+
+    raw->ping_timer.setInterval(_config.ping_interval_ms);
+    connect(&raw->ping_timer, &QTimer::timeout, this, [this, raw] {
+        send(*raw, wire::ping_frame());
+        if (!raw->pong_deadline.isActive()) raw->pong_deadline.start();
+    });
+    raw->pong_deadline.setSingleShot(true);
+    raw->pong_deadline.setInterval(_config.ping_timeout_ms);
+    connect(&raw->pong_deadline, &QTimer::timeout, socket,
+            [socket] { socket->close(QWebSocketProtocol::CloseCodeGoingAway); });
+    raw->ping_timer.start();
+
+    send(*raw, wire::open_frame({raw->sid, _config.ping_interval_ms, _config.ping_timeout_ms,
+                                 _config.max_payload}));
+}
+
+void RealtimeHub::drop(QWebSocket* socket) {
+    const auto it = _connections.find(socket);
+    if (it == _connections.end()) return;
+    Connection& c = *it->second;
+    for (const QString& room : c.rooms) {
+        auto r = _rooms.find(room);
+        if (r != _rooms.end()) {
+            r->remove(&c);
+            if (r->isEmpty()) _rooms.erase(r);
+        }
+    }
+    const bool was_online = c.ns_connected && !c.user_id.isEmpty();
+    _connections.erase(it);
+    socket->deleteLater();
+    if (was_online) schedule_presence();
+}
+
+void RealtimeHub::send(Connection& c, const QString& frame) {
+    if (c.socket->state() == QAbstractSocket::ConnectedState) c.socket->sendTextMessage(frame);
+}
+
+void RealtimeHub::send_to_room(const QString& room, const QString& frame) {
+    const auto it = _rooms.constFind(room);
+    if (it == _rooms.cend()) return;
+    for (Connection* c : *it)
+        send(*c, frame);
+}
+
+void RealtimeHub::join_room(Connection& c, const QString& room) {
+    if (c.rooms.contains(room)) return;
+    c.rooms.append(room);
+    _rooms[room].insert(&c);
+}
+
+void RealtimeHub::leave_room(Connection& c, const QString& room) {
+    if (!c.rooms.removeOne(room)) return;
+    auto it = _rooms.find(room);
+    if (it != _rooms.end()) {
+        it->remove(&c);
+        if (it->isEmpty()) _rooms.erase(it);
+    }
+}
+
+void RealtimeHub::on_frame(Connection& c, const QString& text) {
+    const wire::ClientFrame f = wire::parse_client_frame(text);
+    switch (f.eio) {
+    case wire::EioType::Pong:
+        c.pong_deadline.stop();
+        return;
+    case wire::EioType::Ping:
+        send(c, QStringLiteral("3") + text.mid(1));
+        return;
+    case wire::EioType::Close:
+        c.socket->close();
+        return;
+    case wire::EioType::Message:
+        break;
+    default:
+        return; // noops, upgrades and garbage change nothing
+    }
+    switch (f.sio) {
+    case wire::SioType::Connect:
+        if (f.nsp != u"/") {
+            send(c, wire::connect_error_frame(f.nsp, QStringLiteral("Invalid namespace")));
+            return;
+        }
+        if (c.user_id.isEmpty()) {
+            // Without a valid sign-in the channel says why and closes.
+            send(c, wire::connect_error_frame(f.nsp, text_of(texts::session_invalid)));
+            c.socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            return;
+        }
+        if (!c.ns_connected) {
+            c.ns_connected = true;
+            schedule_presence();
+        }
+        send(c, wire::connect_ok_frame(c.sid));
+        return;
+    case wire::SioType::Disconnect:
+        if (c.ns_connected) {
+            c.ns_connected = false;
+            for (const QString& room : QStringList(c.rooms))
+                leave_room(c, room);
+            schedule_presence();
+        }
+        return;
+    case wire::SioType::Event:
+        if (c.ns_connected && f.nsp == u"/") on_event(c, f.event_name, f.event_arg, f.ack_id);
+        return;
+    default:
+        return;
+    }
+}
+
+void RealtimeHub::on_event(Connection& c, const QString& name, const QJsonValue& arg,
+                           std::optional<qint64> ack_id) {
+    const QString error = arg.isObject() || arg.isUndefined()
+                              ? handle_event(c, name, arg.toObject())
+                              : text_of(texts::bad_event);
+    if (ack_id) {
+        const QJsonObject reply = error.isEmpty() ? QJsonObject{{QStringLiteral("ok"), true}}
+                                                  : QJsonObject{{QStringLiteral("error"), error}};
+        send(c, wire::ack_frame(*ack_id, reply));
+    }
+}
+
+// Returns the refusal text, empty when the event was carried out.
+QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJsonObject& payload) {
+    if (c.user_id.isEmpty()) return text_of(texts::session_invalid);
+    if (name == u"lobby:join") {
+        join_room(c, lobby_room);
+        send(c, wire::event_frame(QStringLiteral("presence:update"), presence_payload()));
+        return {};
+    }
+    if (name == u"lobby:leave") {
+        leave_room(c, lobby_room);
+        return {};
+    }
+    if (name == u"table:join") {
+        const Table* table = _lobby.find(payload.value(QStringLiteral("tableId")).toString());
+        if (!table) return text_of(texts::table_not_found);
+        // One table room at a time: the waiting room shows one table.
+        for (const QString& room : QStringList(c.rooms))
+            if (room.startsWith(u"table:")) leave_room(c, room);
+        join_room(c, table_room(table->id));
+        const QJsonObject doc = documents::table_document(
+            *table, [this](const QString& id) { return _accounts.find(id); });
+        send(c, wire::event_frame(QStringLiteral("table:state"),
+                                  QJsonObject{{QStringLiteral("table"), doc}}));
+        return {};
+    }
+    if (name == u"table:leave") {
+        leave_room(c, table_room(payload.value(QStringLiteral("tableId")).toString()));
+        return {};
+    }
+    if (name == u"game:join") {
+        const Game* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
+        if (!game) return text_of(texts::game_not_found);
+        const GamePlayer* player = game->player_of_user(c.user_id);
+        if (!player || player->surrendered) return text_of(texts::not_a_player);
+        for (const QString& room : QStringList(c.rooms))
+            if (room.startsWith(u"game:")) leave_room(c, room);
+        join_room(c, game_room(game->id));
+        const QJsonObject doc =
+            documents::game_document(*game, _games.view_for(*game, c.user_id),
+                                     [this](const QString& id) { return _accounts.find(id); });
+        send(c, wire::event_frame(QStringLiteral("game:state"),
+                                  QJsonObject{{QStringLiteral("game"), doc}}));
+        return {};
+    }
+    if (name == u"game:chat") {
+        const Game* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
+        if (!game) return text_of(texts::game_not_found);
+        const GamePlayer* player = game->player_of_user(c.user_id);
+        if (!player || player->surrendered) return text_of(texts::not_a_player);
+        const QJsonValue raw = payload.value(QStringLiteral("text"));
+        if (!raw.isString()) return text_of(texts::bad_event);
+        const QString text = raw.toString().trimmed().left(_config.max_chat_length).trimmed();
+        if (text.isEmpty()) return text_of(texts::chat_empty);
+        send_to_room(
+            game_room(game->id),
+            wire::event_frame(QStringLiteral("game:chat"),
+                              QJsonObject{{QStringLiteral("gameId"), game->id},
+                                          {QStringLiteral("user"), display_name(c.user_id)},
+                                          {QStringLiteral("text"), text}}));
+        return {};
+    }
+    return text_of(texts::bad_event);
+}
+
+QString RealtimeHub::display_name(const QString& user_id) const {
+    const User* user = _accounts.find(user_id);
+    return user ? user->username : QString();
+}
+
+void RealtimeHub::table_changed(const Table& table) {
+    const QJsonObject doc =
+        documents::table_document(table, [this](const QString& id) { return _accounts.find(id); });
+    send_to_room(table_room(table.id),
+                 wire::event_frame(QStringLiteral("table:state"),
+                                   QJsonObject{{QStringLiteral("table"), doc}}));
+    send_to_room(lobby_room, wire::event_frame(QStringLiteral("lobby:update"), {}));
+    schedule_presence();
+}
+
+void RealtimeHub::game_changed(const Game& game, bool just_started) {
+    QSet<Connection*> readers;
+    if (const auto it = _rooms.constFind(game_room(game.id)); it != _rooms.cend())
+        readers.unite(*it);
+    if (just_started)
+        if (const auto it = _rooms.constFind(table_room(game.table_id)); it != _rooms.cend())
+            readers.unite(*it);
+    QHash<QString, QString> frame_of_user; // each reader's own view, built once per user
+    for (Connection* c : readers) {
+        auto it = frame_of_user.find(c->user_id);
+        if (it == frame_of_user.end()) {
+            const QJsonObject doc =
+                documents::game_document(game, _games.view_for(game, c->user_id),
+                                         [this](const QString& id) { return _accounts.find(id); });
+            it = frame_of_user.insert(
+                c->user_id, wire::event_frame(QStringLiteral("game:state"),
+                                              QJsonObject{{QStringLiteral("game"), doc}}));
+        }
+        send(*c, *it);
+    }
+}
+
+void RealtimeHub::table_removed(const QString& table_id, const QString& game_id) {
+    const QString frame =
+        wire::event_frame(QStringLiteral("table:killed"),
+                          QJsonObject{{QStringLiteral("reason"), text_of(texts::table_killed)}});
+    QSet<Connection*> members;
+    for (const QString& room : {table_room(table_id), game_room(game_id)})
+        if (const auto it = _rooms.constFind(room); it != _rooms.cend()) members.unite(*it);
+    for (Connection* c : members) {
+        send(*c, frame);
+        leave_room(*c, table_room(table_id));
+        leave_room(*c, game_room(game_id));
+    }
+    send_to_room(lobby_room, wire::event_frame(QStringLiteral("lobby:update"), {}));
+    schedule_presence();
+}
+
+void RealtimeHub::sign_ins_ended(const QStringList& token_hashes) {
+    const QString frame = wire::event_frame(
+        QStringLiteral("force:logout"),
+        QJsonObject{{QStringLiteral("reason"), text_of(texts::logged_in_elsewhere)}});
+    std::vector<Connection*> ended;
+    for (auto& [socket, c] : _connections)
+        if (!c->token_hash.isEmpty() && token_hashes.contains(c->token_hash))
+            ended.push_back(c.get());
+    for (Connection* c : ended) {
+        send(*c, frame);
+        const bool was_online = c->ns_connected;
+        c->user_id.clear();
+        c->token_hash.clear();
+        c->ns_connected = false;
+        if (was_online) schedule_presence();
+        c->socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("logout"));
+    }
+}
+
+void RealtimeHub::schedule_presence() {
+    _presence_dirty = true;
+    if (!_presence_timer.isActive()) _presence_timer.start();
+}
+
+QJsonObject RealtimeHub::presence_payload() {
+    if (!_presence_dirty) return _presence_cache;
+    QSet<QString> online;
+    for (const auto& [socket, c] : _connections)
+        if (c->ns_connected && !c->user_id.isEmpty()) online.insert(c->user_id);
+    std::vector<const User*> users;
+    for (const QString& id : online)
+        if (const User* u = _accounts.find(id)) users.push_back(u);
+    std::sort(users.begin(), users.end(), [](const User* a, const User* b) {
+        return a->username.compare(b->username, Qt::CaseInsensitive) < 0;
+    });
+    QJsonArray list;
+    for (const User* u : users) {
+        const Presence p = _lobby.presence_of(u->id);
+        QJsonObject entry{{QStringLiteral("username"), u->username}, {QStringLiteral("at"), p.at}};
+        if (!p.table_name.isEmpty()) entry[QStringLiteral("tableName")] = p.table_name;
+        list.append(entry);
+    }
+    _presence_cache = QJsonObject{{QStringLiteral("users"), list}};
+    _presence_dirty = false;
+    return _presence_cache;
+}
+
+void RealtimeHub::push_presence() {
+    const QJsonObject now = presence_payload();
+    if (now == _presence_sent) return; // nobody moved
+    _presence_sent = now;
+    send_to_room(lobby_room, wire::event_frame(QStringLiteral("presence:update"), now));
+}
+
+} // namespace vorta::server

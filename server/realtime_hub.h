@@ -1,0 +1,70 @@
+#pragma once
+// The realtime channel, server side: Engine.IO sessions over WebSocket with Socket.IO events,
+// rooms for the lobby, each table and each game, presence, and the pushes the lobby asks for.
+
+#include "accounts.h"
+#include "game_service.h"
+#include "lobby.h"
+#include "notifier.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QWebSocket>
+#include <memory>
+#include <unordered_map>
+
+namespace vorta::server {
+
+struct HubConfig {
+    int ping_interval_ms = 25000;
+    int ping_timeout_ms = 20000;
+    int max_payload = 64 * 1024;
+    int max_chat_length = 300;
+};
+
+class RealtimeHub final : public QObject, public Notifier {
+    Q_OBJECT
+public:
+    RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
+                QObject* parent = nullptr);
+    ~RealtimeHub() override;
+
+    void accept(std::unique_ptr<QWebSocket> socket);
+    int connection_count() const { return static_cast<int>(_connections.size()); }
+
+    void table_changed(const Table& table) override;
+    void game_changed(const Game& game, bool just_started) override;
+    void table_removed(const QString& table_id, const QString& game_id) override;
+    void sign_ins_ended(const QStringList& token_hashes) override;
+
+private:
+    struct Connection;
+    void on_frame(Connection& c, const QString& text);
+    void on_event(Connection& c, const QString& name, const QJsonValue& arg,
+                  std::optional<qint64> ack_id);
+    QString handle_event(Connection& c, const QString& name, const QJsonObject& payload);
+    void drop(QWebSocket* socket);
+    void join_room(Connection& c, const QString& room);
+    void leave_room(Connection& c, const QString& room);
+    void send_to_room(const QString& room, const QString& frame);
+    void send(Connection& c, const QString& frame);
+    QJsonObject presence_payload();
+    void schedule_presence();
+    void push_presence();
+    QString display_name(const QString& user_id) const;
+
+    Accounts& _accounts;
+    Lobby& _lobby;
+    GameService& _games;
+    HubConfig _config;
+    std::unordered_map<QWebSocket*, std::unique_ptr<Connection>> _connections;
+    QHash<QString, QSet<Connection*>> _rooms;
+    QTimer _presence_timer;
+    bool _presence_dirty = true;
+    QJsonObject _presence_cache;
+    QJsonObject _presence_sent; // what the lobby room heard last
+};
+
+} // namespace vorta::server

@@ -1,0 +1,70 @@
+#include "server_app.h"
+
+#include <QDir>
+
+namespace vorta::server {
+
+ServerApp::ServerApp(ServerConfig config, QObject* parent)
+    : QObject(parent), _config(std::move(config)) {}
+
+ServerApp::~ServerApp() {
+    // The front and the hub hold sockets that refer to the services; they go first.
+    _http.reset();
+    _hub.reset();
+}
+
+bool ServerApp::start(bool listen) {
+    if (!init_sodium()) {
+        _error = QStringLiteral("libsodium could not be initialised");
+        return false;
+    }
+    SqlStoreConfig db = _config.database;
+    if (db.database.isEmpty()) {
+        if (!QDir().mkpath(_config.data_dir)) {
+            _error = QStringLiteral("cannot create the data folder %1").arg(_config.data_dir);
+            return false;
+        }
+        db.database = QDir(_config.data_dir).filePath(QStringLiteral("vorta.sqlite"));
+    }
+    _store = std::make_unique<SqlStore>(db);
+    if (!_store->open()) {
+        _error = QStringLiteral("cannot open the store: %1").arg(_store->last_error());
+        return false;
+    }
+    StoredState state;
+    if (!_store->load(state)) {
+        _error = QStringLiteral("cannot read the store: %1").arg(_store->last_error());
+        return false;
+    }
+    _accounts =
+        std::make_unique<Accounts>(*_store, PasswordHasher(_config.passwords), _config.clock);
+    _games = std::make_unique<GameService>(*_store, _config.clock);
+    _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
+    _accounts->load(state);
+    _games->load(state);
+    _lobby->load(state);
+    _api = std::make_unique<Api>(*_accounts, *_lobby, *_games);
+    _hub = std::make_unique<RealtimeHub>(*_accounts, *_lobby, *_games, _config.hub);
+    _lobby->set_notifier(_hub.get());
+    _api->set_notifier(_hub.get());
+    if (!listen) return true;
+
+    _http = std::make_unique<HttpFront>(*_api, *_hub, _config.prefix);
+    _port = _http->listen_on(_config.address, _config.port);
+    if (_port == 0) {
+        _error = QStringLiteral("cannot listen on %1:%2")
+                     .arg(_config.address.toString())
+                     .arg(_config.port);
+        return false;
+    }
+    // Turn timers of running games move on without anybody asking.
+    _engine_timer.setInterval(_config.engine_tick_ms);
+    connect(&_engine_timer, &QTimer::timeout, this, [this] {
+        for (const QString& id : _games->advance())
+            if (const Game* g = _games->find(id)) _hub->game_changed(*g, false);
+    });
+    _engine_timer.start();
+    return true;
+}
+
+} // namespace vorta::server

@@ -1,0 +1,64 @@
+#pragma once
+// The whole server in one object: store, services, realtime hub and HTTP front, wired
+// together. main() builds one; tests build one per case on port 0.
+
+#include "accounts.h"
+#include "api.h"
+#include "game_service.h"
+#include "http_front.h"
+#include "lobby.h"
+#include "password_hasher.h"
+#include "realtime_hub.h"
+#include "sql_store.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+namespace vorta::server {
+
+struct ServerConfig {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 6060;
+    QString data_dir = QStringLiteral("data");
+    QString prefix;
+    HubConfig hub;
+    PasswordLimits passwords;
+    SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite
+    int engine_tick_ms = 500;
+    Clock clock = system_clock();
+};
+
+class ServerApp final : public QObject {
+    Q_OBJECT
+public:
+    explicit ServerApp(ServerConfig config, QObject* parent = nullptr);
+    ~ServerApp() override;
+
+    // Opens the store and, unless `listen` is false, starts listening. False with
+    // error() set when anything failed.
+    bool start(bool listen = true);
+    QString error() const { return _error; }
+    quint16 port() const { return _port; }
+
+    Accounts& accounts() { return *_accounts; }
+    Lobby& lobby() { return *_lobby; }
+    Api& api() { return *_api; }
+    RealtimeHub& hub() { return *_hub; }
+
+private:
+    ServerConfig _config;
+    QString _error;
+    quint16 _port = 0;
+    std::unique_ptr<SqlStore> _store;
+    std::unique_ptr<Accounts> _accounts;
+    std::unique_ptr<GameService> _games;
+    std::unique_ptr<Lobby> _lobby;
+    std::unique_ptr<Api> _api;
+    std::unique_ptr<RealtimeHub> _hub;
+    std::unique_ptr<HttpFront> _http;
+    QTimer _engine_timer;
+};
+
+} // namespace vorta::server

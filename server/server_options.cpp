@@ -1,0 +1,99 @@
+#include "server_options.h"
+
+#include <QCommandLineParser>
+
+namespace vorta::server {
+
+ServerOptions parse_options(const QStringList& arguments) {
+    ServerOptions out;
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Vorta game server"));
+    const QCommandLineOption help = p.addHelpOption();
+    const QCommandLineOption address({QStringLiteral("a"), QStringLiteral("address")},
+                                     QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                     QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
+                                  QStringLiteral("Port to listen on (default 6060, 0 = any)."),
+                                  QStringLiteral("port"), QStringLiteral("6060"));
+    const QCommandLineOption data({QStringLiteral("d"), QStringLiteral("data")},
+                                  QStringLiteral("Data folder (default ./data)."),
+                                  QStringLiteral("folder"), QStringLiteral("data"));
+    const QCommandLineOption prefix(QStringLiteral("prefix"),
+                                    QStringLiteral("Path prefix, e.g. /velmora, when a reverse "
+                                                   "proxy forwards a sub-path."),
+                                    QStringLiteral("path"));
+    const QCommandLineOption grant(
+        QStringLiteral("grant-admin"),
+        QStringLiteral("Make the named user an administrator, then exit."), QStringLiteral("name"));
+    const QCommandLineOption ping_interval(QStringLiteral("ping-interval"),
+                                           QStringLiteral("Heartbeat interval in ms (25000)."),
+                                           QStringLiteral("ms"), QStringLiteral("25000"));
+    const QCommandLineOption ping_timeout(QStringLiteral("ping-timeout"),
+                                          QStringLiteral("Heartbeat answer timeout in ms (20000)."),
+                                          QStringLiteral("ms"), QStringLiteral("20000"));
+    const QCommandLineOption hash_ops(QStringLiteral("pwhash-ops"),
+                                      QStringLiteral("argon2id passes (2)."), QStringLiteral("n"),
+                                      QStringLiteral("2"));
+    const QCommandLineOption hash_mem(QStringLiteral("pwhash-mem"),
+                                      QStringLiteral("argon2id memory in KiB (19456)."),
+                                      QStringLiteral("KiB"), QStringLiteral("19456"));
+    const QCommandLineOption pg_host(
+        QStringLiteral("pg-host"), QStringLiteral("Use PostgreSQL on this host instead of SQLite."),
+        QStringLiteral("host"));
+    const QCommandLineOption pg_port(QStringLiteral("pg-port"), QStringLiteral("PostgreSQL port."),
+                                     QStringLiteral("port"), QStringLiteral("5432"));
+    const QCommandLineOption pg_db(QStringLiteral("pg-database"),
+                                   QStringLiteral("PostgreSQL database (vorta)."),
+                                   QStringLiteral("name"), QStringLiteral("vorta"));
+    const QCommandLineOption pg_user(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."),
+                                     QStringLiteral("user"));
+    for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
+                          hash_mem, pg_host, pg_port, pg_db, pg_user})
+        p.addOption(o);
+
+    if (!p.parse(arguments)) {
+        out.ok = false;
+        out.message = p.errorText();
+        return out;
+    }
+    if (p.isSet(help)) {
+        out.exit_now = true;
+        out.message = p.helpText();
+        return out;
+    }
+    auto number = [&](const QCommandLineOption& o, qint64 min, qint64 max) -> qint64 {
+        bool good = false;
+        const qint64 v = p.value(o).toLongLong(&good);
+        if (!good || v < min || v > max) {
+            out.ok = false;
+            out.message =
+                QStringLiteral("invalid value for --%1: %2").arg(o.names().last(), p.value(o));
+        }
+        return v;
+    };
+    ServerConfig& c = out.config;
+    if (!c.address.setAddress(p.value(address))) {
+        out.ok = false;
+        out.message = QStringLiteral("invalid address: %1").arg(p.value(address));
+    }
+    c.port = static_cast<quint16>(number(port, 0, 65535));
+    c.data_dir = p.value(data);
+    c.prefix = p.value(prefix);
+    c.hub.ping_interval_ms = static_cast<int>(number(ping_interval, 10, 600000));
+    c.hub.ping_timeout_ms = static_cast<int>(number(ping_timeout, 10, 600000));
+    c.passwords.ops = static_cast<unsigned long long>(number(hash_ops, 1, 20));
+    c.passwords.mem_bytes = static_cast<std::size_t>(number(hash_mem, 8, 4 * 1024 * 1024)) * 1024u;
+    if (p.isSet(pg_host)) {
+        c.database.driver = QStringLiteral("QPSQL");
+        c.database.host = p.value(pg_host);
+        c.database.port = static_cast<int>(number(pg_port, 1, 65535));
+        c.database.database = p.value(pg_db);
+        c.database.user = p.value(pg_user);
+        // The password comes from the environment, never from the command line.
+        c.database.password = qEnvironmentVariable("VORTA_PG_PASSWORD");
+    }
+    out.grant_admin = p.value(grant);
+    return out;
+}
+
+} // namespace vorta::server

@@ -1,0 +1,20 @@
+#pragma once
+// The command line of vorta-server.
+
+#include "server_app.h"
+
+#include <QStringList>
+
+namespace vorta::server {
+
+struct ServerOptions {
+    ServerConfig config;
+    QString grant_admin; // non-empty: make this user an administrator and exit
+    bool ok = true;
+    QString message; // help text, version or the parse error
+    bool exit_now = false;
+};
+
+ServerOptions parse_options(const QStringList& arguments);
+
+} // namespace vorta::server

@@ -1,0 +1,339 @@
+#include "sql_store.h"
+
+#include "documents.h"
+
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace vorta::server {
+
+namespace {
+
+QString to_text(const QJsonObject& o) {
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+QString to_text(const QJsonArray& a) {
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+QJsonObject object_of(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+QJsonArray array_of(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).array();
+}
+
+// Each entry moves the schema one version forward; the list only ever grows.
+const std::vector<std::vector<QString>>& migrations() {
+    static const std::vector<std::vector<QString>> steps = {
+        {
+            QStringLiteral("CREATE TABLE users (id VARCHAR(24) PRIMARY KEY, "
+                           "username VARCHAR(64) NOT NULL, username_key VARCHAR(64) NOT NULL "
+                           "UNIQUE, email VARCHAR(254) NOT NULL UNIQUE, password_hash TEXT NOT "
+                           "NULL, is_admin INTEGER NOT NULL DEFAULT 0, chips BIGINT NOT NULL, "
+                           "created_at VARCHAR(40) NOT NULL)"),
+            QStringLiteral("CREATE TABLE sessions (token_hash VARCHAR(64) PRIMARY KEY, "
+                           "user_id VARCHAR(24) NOT NULL REFERENCES users(id) ON DELETE "
+                           "CASCADE, created_at VARCHAR(40) NOT NULL)"),
+            QStringLiteral("CREATE INDEX sessions_user ON sessions(user_id)"),
+            QStringLiteral("CREATE TABLE tables (id VARCHAR(24) PRIMARY KEY, name TEXT NOT "
+                           "NULL, status VARCHAR(16) NOT NULL, capacity INTEGER NOT NULL, "
+                           "rules TEXT NOT NULL, seats TEXT NOT NULL, creator_id VARCHAR(24) "
+                           "NOT NULL REFERENCES users(id), current_game VARCHAR(24), "
+                           "created_at VARCHAR(40) NOT NULL)"),
+            QStringLiteral("CREATE TABLE games (id VARCHAR(24) PRIMARY KEY, table_id "
+                           "VARCHAR(24) NOT NULL REFERENCES tables(id) ON DELETE CASCADE, "
+                           "status VARCHAR(16) NOT NULL, players TEXT NOT NULL, engine TEXT NOT "
+                           "NULL, created_at VARCHAR(40) NOT NULL, updated_at VARCHAR(40) NOT "
+                           "NULL)"),
+            QStringLiteral("CREATE INDEX games_table ON games(table_id)"),
+            QStringLiteral("CREATE TABLE settings (name VARCHAR(64) PRIMARY KEY, value TEXT "
+                           "NOT NULL)"),
+        },
+    };
+    return steps;
+}
+
+} // namespace
+
+SqlStore::SqlStore(SqlStoreConfig config)
+    : _config(std::move(config)),
+      _connection_name(QStringLiteral("vorta-store-") + QUuid::createUuid().toString()) {}
+
+SqlStore::~SqlStore() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
+        if (db.isValid()) db.close();
+    }
+    QSqlDatabase::removeDatabase(_connection_name);
+}
+
+bool SqlStore::open() {
+    QSqlDatabase db = QSqlDatabase::addDatabase(_config.driver, _connection_name);
+    db.setDatabaseName(_config.database);
+    if (!_config.host.isEmpty()) db.setHostName(_config.host);
+    if (_config.port > 0) db.setPort(_config.port);
+    if (!_config.user.isEmpty()) db.setUserName(_config.user);
+    if (!_config.password.isEmpty()) db.setPassword(_config.password);
+    if (!db.open()) {
+        _last_error = db.lastError().text();
+        return false;
+    }
+    if (_config.driver == u"QSQLITE") {
+        // WAL keeps readers off the writer's back; FULL sync makes a commit survive power loss.
+        if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+            !exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+            !exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
+            !exec(QStringLiteral("PRAGMA busy_timeout=5000")))
+            return false;
+    }
+    return migrate();
+}
+
+bool SqlStore::exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+    if (!q.prepare(sql)) {
+        _last_error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        _last_error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool SqlStore::write(const QString& sql, const QVariantList& values) {
+    if (_in_transaction) return exec(sql, values);
+    return transaction([&] { return exec(sql, values); });
+}
+
+int SqlStore::schema_version() {
+    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+    if (!q.prepare(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !q.exec() ||
+        !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+bool SqlStore::migrate() {
+    if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER "
+                             "PRIMARY KEY, applied_at VARCHAR(40) NOT NULL)")))
+        return false;
+    const auto& steps = migrations();
+    for (int version = schema_version(); version < static_cast<int>(steps.size()); ++version) {
+        const bool done = transaction([&] {
+            for (const QString& sql : steps[static_cast<size_t>(version)])
+                if (!exec(sql)) return false;
+            return exec(QStringLiteral("INSERT INTO schema_version (version, applied_at) "
+                                       "VALUES (?, CURRENT_TIMESTAMP)"),
+                        {version + 1});
+        });
+        if (!done) return false;
+    }
+    return true;
+}
+
+bool SqlStore::transaction(const std::function<bool()>& work) {
+    if (_in_transaction) return work(); // nested: the outer transaction decides
+    QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
+    if (!db.transaction()) {
+        _last_error = db.lastError().text();
+        return false;
+    }
+    _in_transaction = true;
+    const bool ok = work();
+    _in_transaction = false;
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        _last_error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool SqlStore::load(StoredState& out) {
+    QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
+    QSqlQuery q(db);
+    auto run = [&](const QString& sql) {
+        if (!q.prepare(sql) || !q.exec()) {
+            _last_error = q.lastError().text();
+            return false;
+        }
+        return true;
+    };
+    if (!run(QStringLiteral("SELECT id, username, email, password_hash, is_admin, chips, "
+                            "created_at FROM users ORDER BY created_at, id")))
+        return false;
+    while (q.next())
+        out.users.push_back(User{q.value(0).toString(), q.value(1).toString(),
+                                 q.value(2).toString(), q.value(3).toString(),
+                                 q.value(4).toInt() != 0, q.value(5).toLongLong(),
+                                 q.value(6).toString()});
+    if (!run(QStringLiteral("SELECT token_hash, user_id, created_at FROM sessions"))) return false;
+    while (q.next())
+        out.sessions.push_back(
+            Session{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    if (!run(QStringLiteral("SELECT id, name, status, capacity, rules, seats, creator_id, "
+                            "current_game, created_at FROM tables ORDER BY created_at, id")))
+        return false;
+    while (q.next()) {
+        Table t;
+        t.id = q.value(0).toString();
+        t.name = q.value(1).toString();
+        t.status = q.value(2).toString();
+        t.capacity = q.value(3).toInt();
+        t.rules = documents::rules_from_json(object_of(q.value(4).toString()));
+        t.seats = documents::seats_from_json(array_of(q.value(5).toString()));
+        t.creator_id = q.value(6).toString();
+        t.current_game = q.value(7).toString();
+        t.created_at = q.value(8).toString();
+        out.tables.push_back(std::move(t));
+    }
+    if (!run(QStringLiteral("SELECT id, table_id, status, players, engine, created_at, "
+                            "updated_at FROM games ORDER BY created_at, id")))
+        return false;
+    while (q.next()) {
+        Game g;
+        g.id = q.value(0).toString();
+        g.table_id = q.value(1).toString();
+        g.status = q.value(2).toString();
+        g.players = documents::players_from_json(array_of(q.value(3).toString()));
+        g.engine = object_of(q.value(4).toString());
+        g.created_at = q.value(5).toString();
+        g.updated_at = q.value(6).toString();
+        out.games.push_back(std::move(g));
+    }
+    if (!run(QStringLiteral("SELECT name, value FROM settings"))) return false;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (name == u"maxOpenTables")
+            out.settings.max_open_tables = q.value(1).toInt();
+        else if (name == u"nextTableNumber")
+            out.settings.next_table_number = q.value(1).toInt();
+    }
+    return true;
+}
+
+bool SqlStore::insert_user(const User& u) {
+    return write(QStringLiteral("INSERT INTO users (id, username, username_key, email, "
+                                "password_hash, is_admin, chips, created_at) VALUES (?, ?, ?, "
+                                "?, ?, ?, ?, ?)"),
+                 {u.id, u.username, u.username.toCaseFolded(), u.email, u.password_hash,
+                  u.is_admin ? 1 : 0, u.chips, u.created_at});
+}
+
+bool SqlStore::set_admin(const QString& user_id, bool is_admin) {
+    return write(QStringLiteral("UPDATE users SET is_admin = ? WHERE id = ?"),
+                 {is_admin ? 1 : 0, user_id});
+}
+
+bool SqlStore::update_chips(const QString& user_id, qint64 chips) {
+    return write(QStringLiteral("UPDATE users SET chips = ? WHERE id = ?"), {chips, user_id});
+}
+
+bool SqlStore::replace_sessions(const Session& s) {
+    return transaction([&] {
+        return exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {s.user_id}) &&
+               exec(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at) "
+                                   "VALUES (?, ?, ?)"),
+                    {s.token_hash, s.user_id, s.created_at});
+    });
+}
+
+bool SqlStore::delete_session(const QString& token_hash) {
+    return write(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {token_hash});
+}
+
+bool SqlStore::save_table(const Table& t) {
+    const QVariant game = t.current_game.isEmpty() ? QVariant() : QVariant(t.current_game);
+    const QVariantList values{t.name,
+                              t.status,
+                              t.capacity,
+                              to_text(documents::rules_to_json(t.rules)),
+                              to_text(documents::seats_to_json(t.seats)),
+                              t.creator_id,
+                              game,
+                              t.created_at,
+                              t.id};
+    // An update first, an insert when no row was there: portable across SQLite and PostgreSQL.
+    return transaction([&] {
+        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+        if (!q.prepare(QStringLiteral("UPDATE tables SET name = ?, status = ?, capacity = ?, "
+                                      "rules = ?, seats = ?, creator_id = ?, current_game = ?, "
+                                      "created_at = ? WHERE id = ?"))) {
+            _last_error = q.lastError().text();
+            return false;
+        }
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            _last_error = q.lastError().text();
+            return false;
+        }
+        if (q.numRowsAffected() > 0) return true;
+        return exec(QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, "
+                                   "creator_id, current_game, created_at, id) VALUES (?, ?, ?, "
+                                   "?, ?, ?, ?, ?, ?)"),
+                    values);
+    });
+}
+
+bool SqlStore::delete_table(const QString& table_id) {
+    return transaction([&] {
+        return exec(QStringLiteral("DELETE FROM games WHERE table_id = ?"), {table_id}) &&
+               exec(QStringLiteral("DELETE FROM tables WHERE id = ?"), {table_id});
+    });
+}
+
+bool SqlStore::save_game(const Game& g) {
+    const QVariantList values{g.table_id,
+                              g.status,
+                              to_text(documents::players_to_json(g.players)),
+                              to_text(g.engine),
+                              g.created_at,
+                              g.updated_at,
+                              g.id};
+    return transaction([&] {
+        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+        if (!q.prepare(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, "
+                                      "engine = ?, created_at = ?, updated_at = ? WHERE id = "
+                                      "?"))) {
+            _last_error = q.lastError().text();
+            return false;
+        }
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            _last_error = q.lastError().text();
+            return false;
+        }
+        if (q.numRowsAffected() > 0) return true;
+        return exec(QStringLiteral("INSERT INTO games (table_id, status, players, engine, "
+                                   "created_at, updated_at, id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    values);
+    });
+}
+
+bool SqlStore::save_settings(const Settings& s) {
+    return transaction([&] {
+        for (const auto& [name, value] :
+             {std::pair{QStringLiteral("maxOpenTables"), s.max_open_tables},
+              std::pair{QStringLiteral("nextTableNumber"), s.next_table_number}}) {
+            if (!exec(QStringLiteral("DELETE FROM settings WHERE name = ?"), {name}) ||
+                !exec(QStringLiteral("INSERT INTO settings (name, value) VALUES (?, ?)"),
+                      {name, QString::number(value)}))
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace vorta::server

@@ -1,0 +1,55 @@
+#pragma once
+// Store on Qt Sql: SQLite (one file, WAL, foreign keys) or PostgreSQL. Every statement is a
+// prepared statement with bound values; the schema carries a version and is migrated forward
+// step by step at open.
+
+#include "store.h"
+
+#include <QSqlDatabase>
+
+namespace vorta::server {
+
+struct SqlStoreConfig {
+    QString driver = QStringLiteral("QSQLITE"); // or QPSQL
+    QString database;                           // file path for SQLite, name for PostgreSQL
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+};
+
+class SqlStore final : public Store {
+public:
+    explicit SqlStore(SqlStoreConfig config);
+    ~SqlStore() override;
+    SqlStore(const SqlStore&) = delete;
+    SqlStore& operator=(const SqlStore&) = delete;
+
+    bool open();
+    int schema_version();
+
+    bool load(StoredState& out) override;
+    bool transaction(const std::function<bool()>& work) override;
+    bool insert_user(const User& user) override;
+    bool set_admin(const QString& user_id, bool is_admin) override;
+    bool update_chips(const QString& user_id, qint64 chips) override;
+    bool replace_sessions(const Session& session) override;
+    bool delete_session(const QString& token_hash) override;
+    bool save_table(const Table& table) override;
+    bool delete_table(const QString& table_id) override;
+    bool save_game(const Game& game) override;
+    bool save_settings(const Settings& settings) override;
+    QString last_error() const override { return _last_error; }
+
+private:
+    bool exec(const QString& sql, const QVariantList& values = {});
+    bool migrate();
+    bool write(const QString& sql, const QVariantList& values);
+
+    SqlStoreConfig _config;
+    QString _connection_name;
+    QString _last_error;
+    bool _in_transaction = false;
+};
+
+} // namespace vorta::server

@@ -1,0 +1,209 @@
+// The shell: canvas geometry, pointer mapping, frame pacing and screen switching.
+
+#include "app/app_window.h"
+#include "app/canvas_widget.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vorta;
+
+namespace {
+
+class FakeScreen : public CanvasScreen {
+public:
+    std::vector<CanvasPointer> events;
+    std::vector<double> updates;
+    std::vector<bool> held_at_update;
+    QSizeF last_size;
+    int paints = 0;
+    FrameNeed need = FrameNeed::Idle;
+
+    void paint(QPainter& p, QSizeF canvas) override {
+        ++paints;
+        p.fillRect(QRectF(QPointF(), canvas), Qt::darkGreen);
+    }
+    void update(double dt, bool held) override {
+        updates.push_back(dt);
+        held_at_update.push_back(held);
+    }
+    void pointer(const CanvasPointer& e) override { events.push_back(e); }
+    void resized(QSizeF canvas) override { last_size = canvas; }
+    FrameNeed frame_need() const override { return need; }
+    void ask_redraw() { redraw(); }
+};
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void geometry_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("off_x");
+        QTest::addColumn<double>("off_y");
+        QTest::newRow("phone 9:16") << QSize(540, 960) << 1920.0 << 0.5 << 0.0 << 0.0;
+        QTest::newRow("exactly 1.5") << QSize(720, 1080) << 1620.0 << 2.0 / 3.0 << 0.0 << 0.0;
+        // Too tall: the canvas stops at 2.4 and is centred vertically.
+        QTest::newRow("very tall") << QSize(540, 1500) << 2592.0 << 0.5 << 0.0 << 102.0;
+        // Landscape: the canvas stops at 1.5 and is centred horizontally.
+        QTest::newRow("landscape") << QSize(1600, 900) << 1620.0 << 900.0 / 1620.0
+                                   << (1600 - 1080 * 900.0 / 1620.0) / 2 << 0.0;
+    }
+    void geometry() {
+        QFETCH(QSize, window);
+        QFETCH(double, height);
+        QFETCH(double, scale);
+        QFETCH(double, off_x);
+        QFETCH(double, off_y);
+        const auto g = CanvasGeometry::for_window(window);
+        QCOMPARE(g.height, height);
+        QCOMPARE(g.scale, scale);
+        QCOMPARE(g.offset_x, off_x);
+        QCOMPARE(g.offset_y, off_y);
+        const QPointF p(123, 456);
+        QCOMPARE(g.to_canvas(g.to_window(p)), p);
+        // The canvas always fits inside the window.
+        QVERIFY(g.window_rect().width() <= window.width() + 1e-9);
+        QVERIFY(g.window_rect().height() <= window.height() + 1e-9);
+    }
+
+    void degenerate_window_size_gives_a_usable_canvas() {
+        const auto g = CanvasGeometry::for_window(QSize(0, 0));
+        QVERIFY(g.scale > 0);
+        QVERIFY(g.height >= CanvasGeometry::WIDTH * 1.5);
+    }
+
+    void mouse_events_arrive_in_canvas_units() {
+        auto* fake = new FakeScreen;
+        CanvasWidget w{std::unique_ptr<CanvasScreen>(fake)};
+        w.resize(540, 1500); // canvas offset 102 px down, half scale
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(270, 102 + 500));
+        QTest::mouseMove(&w, QPoint(280, 102 + 510));
+        QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(290, 102 + 520));
+        QTest::mouseClick(&w, Qt::RightButton, {}, QPoint(10, 10));
+        QCOMPARE(fake->events.size(), size_t(3));
+        QCOMPARE(fake->events[0].kind, CanvasPointer::Kind::Press);
+        QCOMPARE(fake->events[0].pos, QPointF(540, 1000));
+        QVERIFY(fake->events[0].primary_held);
+        QCOMPARE(fake->events[1].kind, CanvasPointer::Kind::Move);
+        QCOMPARE(fake->events[1].pos, QPointF(560, 1020));
+        QVERIFY(fake->events[1].primary_held);
+        QCOMPARE(fake->events[2].kind, CanvasPointer::Kind::Release);
+        QVERIFY(!fake->events[2].primary_held);
+        QVERIFY(!fake->events[2].touch);
+        // The frame tick hands the held state on, for screens that drop on release.
+        w.tick(0.02);
+        QCOMPARE(fake->held_at_update.back(), false);
+        QCOMPARE(fake->last_size, QSizeF(1080, 2592));
+    }
+
+    void touch_events_arrive_as_one_pointer() {
+        auto* fake = new FakeScreen;
+        CanvasWidget w{std::unique_ptr<CanvasScreen>(fake)};
+        w.resize(540, 960);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QPointingDevice* dev = QTest::createTouchDevice();
+        QTest::touchEvent(&w, dev).press(0, QPoint(100, 200));
+        QTest::touchEvent(&w, dev).move(0, QPoint(110, 220));
+        QTest::touchEvent(&w, dev).release(0, QPoint(110, 220));
+        QCOMPARE(fake->events.size(), size_t(3));
+        QCOMPARE(fake->events[0].kind, CanvasPointer::Kind::Press);
+        QCOMPARE(fake->events[0].pos, QPointF(200, 400));
+        QVERIFY(fake->events[0].touch);
+        QCOMPARE(fake->events[1].kind, CanvasPointer::Kind::Move);
+        QVERIFY(fake->events[1].primary_held);
+        QCOMPARE(fake->events[2].kind, CanvasPointer::Kind::Release);
+        QVERIFY(!fake->events[2].primary_held);
+    }
+
+    void tick_rate_follows_what_the_screen_needs() {
+        auto* fake = new FakeScreen;
+        CanvasWidget w{std::unique_ptr<CanvasScreen>(fake)};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.tick_interval(), CanvasWidget::IDLE_MS);
+        fake->need = FrameNeed::Smooth;
+        w.tick(0.01);
+        QCOMPARE(w.tick_interval(), CanvasWidget::SMOOTH_MS);
+        fake->need = FrameNeed::Slow;
+        w.tick(0.01);
+        QCOMPARE(w.tick_interval(), CanvasWidget::SLOW_MS);
+        QCOMPARE(fake->updates.back(), 0.01);
+    }
+
+    void idle_ticks_do_not_repaint() {
+        auto* fake = new FakeScreen;
+        CanvasWidget w{std::unique_ptr<CanvasScreen>(fake)};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(fake->paints > 0);
+        QCoreApplication::processEvents();
+        const int before = fake->paints;
+        for (int i = 0; i < 5; ++i)
+            w.tick(0.25);
+        QCoreApplication::processEvents();
+        QCOMPARE(fake->paints, before);
+        fake->ask_redraw();
+        QTRY_COMPARE(fake->paints, before + 1);
+    }
+
+    void a_press_sees_the_rectangles_of_a_fresh_paint() {
+        auto* fake = new FakeScreen;
+        CanvasWidget w{std::unique_ptr<CanvasScreen>(fake)};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(fake->paints > 0);
+        const int before = fake->paints;
+        fake->ask_redraw(); // a state change whose paint is still queued
+        QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(fake->paints, before + 1);
+        QCOMPARE(fake->events.size(), size_t(1));
+    }
+
+    void switching_at_once_and_after_the_frame() {
+        AppWindow win;
+        int built = 0;
+        win.register_screen(ScreenId::Login, [&](ScreenHost&) -> QWidget* {
+            ++built;
+            return new QLabel("login");
+        });
+        win.register_screen(ScreenId::Offline, [&](ScreenHost&) -> QWidget* {
+            ++built;
+            return new QLabel("offline");
+        });
+        QSignalSpy changed(&win, &AppWindow::screen_changed);
+        win.go(ScreenId::Login);
+        QCOMPARE(win.current_id(), ScreenId::Login);
+        QPointer<QWidget> first = win.current_screen();
+
+        win.go(ScreenId::Offline, SwitchWhen::AfterFrame);
+        QCOMPARE(win.current_id(), ScreenId::Login);
+        QTRY_COMPARE(win.current_id(), ScreenId::Offline);
+        // The screen that was left goes away once its event is over.
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(changed.count(), 2);
+
+        win.go(ScreenId::TableList); // nothing registered: stays where it is
+        QCOMPARE(win.current_id(), ScreenId::Offline);
+        QCOMPARE(built, 2);
+    }
+
+    void window_opens_portrait_and_resizable() {
+        AppWindow win;
+        win.fit_to_screen();
+        QVERIFY(win.height() > win.width());
+        QVERIFY(win.minimumSize() != win.maximumSize());
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"

@@ -1,0 +1,70 @@
+// Seeded all-bot games through the engine, with the invariants checked after
+// every step: every card in exactly one place, every table meld a valid group in
+// table order, totals equal to the sum of the set scores, and every game ends.
+
+#include "game.h"
+#include "invariants.h"
+
+#include <QTest>
+
+using namespace vorta::engine;
+
+class TestEngineRandom : public QObject {
+    Q_OBJECT
+
+private slots:
+    void all_bot_games();
+};
+
+void TestEngineRandom::all_bot_games() {
+    // The sanitizer build runs fewer games: the same code paths, a fifth of the time.
+#if defined(__SANITIZE_ADDRESS__)
+    const int games = 100;
+#else
+    const int games = 500;
+#endif
+    long steps_total = 0;
+    int finished = 0, deck_out = 0, doubles = 0, opened = 0, isler = 0;
+    for (int n = 0; n < games; ++n) {
+        const QJsonObject rules{
+            {"setCount", 1 + n % 3}, {"baraj", n % 2 ? 51 : 71}, {"kdv", n % 4 != 0}};
+        Game g = Game::create(rules, {}, static_cast<uint64_t>(n) * 7919 + 1, 1'000'000);
+        int64_t now = 1'000'000;
+        int steps = 0;
+        while (g.engine().state().phase != Phase::GameEnd) {
+            const int64_t due = g.next_due();
+            QVERIFY2(due > 0, qPrintable(QString("game %1 stalled").arg(n)));
+            now = std::max(now, due);
+            g.advance(now);
+            ++steps;
+            const std::string bad = check_invariants(g.engine().state());
+            if (!bad.empty())
+                QFAIL(qPrintable(QString("game %1 step %2: %3")
+                                     .arg(n)
+                                     .arg(steps)
+                                     .arg(QString::fromStdString(bad))));
+            QVERIFY2(steps < 20000, "game does not end");
+        }
+        const EngineState& st = g.engine().state();
+        for (const SetResult& r : st.set_results) {
+            (r.reason == "handEmpty" ? finished : deck_out) += 1;
+            for (const ScoreRow& row : r.scores) {
+                if (row.breakdown.carpan == 2) ++doubles;
+                if (row.breakdown.durum != "açmadı") ++opened;
+                if (row.breakdown.isler_ceza > 0) ++isler;
+            }
+        }
+        QCOMPARE(static_cast<int>(st.set_results.size()), st.rules.set_count);
+        int best = 0;
+        for (int s = 1; s < SEATS; ++s)
+            if (st.scores[static_cast<size_t>(s)] < st.scores[static_cast<size_t>(best)]) best = s;
+        QCOMPARE(st.match_winner_seat, best);
+        steps_total += steps;
+    }
+    qInfo("%d games, %ld steps; sets finished %d, deck out %d; seats opened %d, doubled %d, "
+          "with lay-off penalty %d",
+          games, steps_total, finished, deck_out, opened, doubles, isler);
+}
+
+QTEST_GUILESS_MAIN(TestEngineRandom)
+#include "test_engine_random.moc"

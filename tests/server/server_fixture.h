@@ -1,0 +1,110 @@
+#pragma once
+// A server on 127.0.0.1 port 0 with its own data folder, a blocking HTTP helper that waits on
+// the reply's signal, and a WebSocket peer that speaks the channel's framing.
+
+#include "server_app.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QWebSocket>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorta::server::testing {
+
+struct Reply {
+    int status = 0;
+    QJsonObject json;
+    QByteArray raw;
+    QString error() const { return json.value(QStringLiteral("error")).toString(); }
+};
+
+struct Account {
+    QString token;
+    QString id;
+    QString name;
+};
+
+class TestServer {
+public:
+    // `dir` keeps the data folder across a restart; empty makes a fresh one.
+    explicit TestServer(std::function<void(ServerConfig&)> tweak = {});
+    ~TestServer();
+
+    bool start();
+    void stop();
+    bool restart() {
+        stop();
+        return start();
+    }
+    quint16 port() const { return _app ? _app->port() : 0; }
+    ServerApp& app() { return *_app; }
+    QString data_dir() const { return _dir.path(); }
+
+    Reply request(const QByteArray& method, const QString& path, const QJsonObject& body = {},
+                  const QString& token = {});
+    Reply request_raw(const QByteArray& method, const QString& path, const QByteArray& body,
+                      const QString& token = {});
+    Account sign_up(const QString& name);
+    Account log_in(const QString& name);
+    void make_admin(const QString& name);
+    // Creates a table of the given capacity for `creator` and returns its id.
+    QString create_table(const Account& creator, int capacity = 4);
+    QString ws_url(const QString& token, const QString& path = QStringLiteral("/socket.io/")) const;
+
+private:
+    QTemporaryDir _dir;
+    std::function<void(ServerConfig&)> _tweak;
+    std::unique_ptr<ServerApp> _app;
+    QNetworkAccessManager _net;
+};
+
+struct Event {
+    QString name;
+    QJsonObject payload;
+};
+
+class WsPeer : public QObject {
+    Q_OBJECT
+public:
+    explicit WsPeer(bool answer_pings = true);
+    ~WsPeer() override;
+
+    // Opens the socket, waits for the open packet and, when `connect_ns`, for the namespace
+    // confirmation. False when either did not come.
+    bool open(const QString& url, bool connect_ns = true);
+    void send(const QString& frame);
+    void emit_event(const QString& name, const QJsonObject& payload = {});
+    // Sends an event with an acknowledgement id and returns the server's answer.
+    std::optional<QJsonObject> emit_with_ack(const QString& name, const QJsonObject& payload = {});
+    // Every push before this call has arrived once it returns.
+    bool sync();
+
+    std::optional<QJsonObject> wait_event(const QString& name, int timeout_ms = 5000);
+    int count(const QString& name) const;
+    std::optional<QJsonObject> last(const QString& name) const;
+    void clear() {
+        _events.clear();
+        _consumed.clear();
+    }
+    bool wait_closed(int timeout_ms = 5000);
+    bool is_open() const { return _socket.state() == QAbstractSocket::ConnectedState; }
+
+    QStringList frames; // every text frame received, in order
+    QWebSocket& socket() { return _socket; }
+
+private:
+    void on_frame(const QString& text);
+    QWebSocket _socket;
+    bool _answer_pings;
+    std::vector<Event> _events;
+    std::vector<QJsonObject> _acks;
+    qint64 _next_ack = 1;
+    QHash<QString, int> _consumed; // per event name, how many wait_event has handed out
+};
+
+} // namespace vorta::server::testing
