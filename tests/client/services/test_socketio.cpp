@@ -4,6 +4,7 @@
 #include "services/auth.h"
 #include "services/game_state.h"
 #include "services/network_client.h"
+#include "support/npm_peers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@ using namespace vorta::online;
 
 namespace {
 
-const QString npm_dir = QStringLiteral(VORTA_NPM_DIR);
 const QString script = QStringLiteral(VORTA_SOCKETIO_SCRIPT);
 const QString token = QStringLiteral("interop tok+en/ü");
 
@@ -26,7 +26,7 @@ const QString token = QStringLiteral("interop tok+en/ü");
 struct NodeServer {
     explicit NodeServer(int port, const QString& tok = token) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NODE_PATH"), npm_dir + QStringLiteral("/node_modules"));
+        env.insert(QStringLiteral("NODE_PATH"), vorta::testing::npm_peer_modules());
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
@@ -35,7 +35,7 @@ struct NodeServer {
                 lines.push_back(line);
             }
         });
-        process.start(QStringLiteral("node"), {script, QString::number(port), tok});
+        process.start(vorta::testing::node_binary(), {script, QString::number(port), tok});
     }
     ~NodeServer() { stop(); }
     void stop() {
@@ -89,24 +89,8 @@ class TestSocketIo : public QObject {
     Q_OBJECT
     QTemporaryDir _dir;
 
-    static bool installed() { return QFile::exists(npm_dir + QStringLiteral("/node_modules/socket.io/package.json")); }
-
 private slots:
-    void initTestCase() {
-        const bool ci = qEnvironmentVariable("CI") == QLatin1String("true");
-        if (!installed()) {
-            QDir().mkpath(npm_dir);
-            QProcess npm;
-            npm.setProcessChannelMode(QProcess::ForwardedChannels);
-            npm.start(QStringLiteral("npm"), {"install", "--prefix", npm_dir, "--no-audit", "--no-fund",
-                                              "--loglevel=error", "socket.io@4"});
-            const bool ran = npm.waitForFinished(300000) && npm.exitCode() == 0;
-            if (!ran || !installed()) {
-                if (ci) QFAIL("socket.io could not be installed from npm");
-                QSKIP("socket.io could not be installed from npm; interop not tested");
-            }
-        }
-    }
+    void init() { VORTA_NEED_NPM_PEERS(); }
 
     void talks_keeps_alive_and_comes_back_after_a_restart() {
         NodeServer server(0);
