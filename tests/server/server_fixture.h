@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebSocket>
 #include <functional>
@@ -22,6 +23,20 @@ struct Reply {
     QByteArray raw;
     QString error() const { return json.value(QStringLiteral("error")).toString(); }
 };
+
+inline QJsonObject table_of(const Reply& r) {
+    return r.json.value(QStringLiteral("table")).toObject();
+}
+inline QJsonObject game_of(const Reply& r) {
+    return r.json.value(QStringLiteral("game")).toObject();
+}
+inline QString id_of(const QJsonObject& o) {
+    return o.value(QStringLiteral("_id")).toString();
+}
+inline bool ids_like(const QString& id) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{24}$"));
+    return hex.match(id).hasMatch();
+}
 
 struct Account {
     QString token;
