@@ -68,7 +68,7 @@ void TestServerAdmin::admin_endpoints() {
     QVERIFY(!s.create_table(ali).isEmpty()); // free again
 }
 
-// Every endpoint against everybody who may not use it.
+// Every endpoint against everybody who may not use it, and against the one who may.
 void TestServerAdmin::authorisation_matrix_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
@@ -80,44 +80,50 @@ void TestServerAdmin::authorisation_matrix_data() {
         const char* method;
         const char* path;
         QJsonObject body;
-        const char* refused_for; // besides the signed-out and the bad token
-        int status;
+        std::vector<std::pair<const char*, int>> refused; // besides signed out and bad token
+        const char* allowed;                              // nullptr: shown by other tests
     };
-    // {W} a waiting table of "ali" where "veli" sits; {P} a playing table of "can" and "deniz"
-    // with game {G}.
+    // {W}: a waiting table of "creator" (ali) where "seated" (veli) sits and a bot holds
+    // seat 3; {P}: a playing table of "player" (can) and deniz with game {G}; "outsider" (ece)
+    // sits nowhere; "admin" administers.
     const std::vector<Endpoint> endpoints = {
-        {"GET", "/api/tables", {}, nullptr, 0},
-        {"POST", "/api/tables", {}, nullptr, 0},
-        {"GET", "/api/tables/mine", {}, nullptr, 0},
-        {"GET", "/api/tables/{W}", {}, nullptr, 0},
-        {"POST", "/api/tables/{W}/join", {}, nullptr, 0},
-        {"POST", "/api/tables/{W}/leave", {}, "outsider", 403},
-        {"POST", "/api/tables/{W}/ready", {{"ready", true}}, "outsider", 403},
-        {"POST", "/api/tables/{W}/ai", {{"seatIndex", 2}}, "notcreator", 403},
-        {"POST", "/api/tables/{W}/ai/remove", {{"seatIndex", 3}}, "notcreator", 403},
-        {"POST", "/api/games/table/{W}/start", {}, "notcreator", 403},
-        {"GET", "/api/games/mine/active", {}, nullptr, 0},
-        {"GET", "/api/games/{G}", {}, "outsider", 403},
-        {"POST", "/api/games/{G}/move", {{"action", "DKAL"}}, "outsider", 403},
-        {"POST", "/api/games/{G}/surrender", {}, "outsider", 403},
-        {"GET", "/api/admin/tables", {}, "user", 403},
-        {"GET", "/api/admin/tables?all=1", {}, "user", 403},
-        {"DELETE", "/api/admin/tables/{W}", {}, "user", 403},
-        {"GET", "/api/admin/tables/{P}/game", {}, "user", 403},
-        {"GET", "/api/admin/settings", {}, "user", 403},
-        {"PUT", "/api/admin/settings", {{"maxOpenTables", 9}}, "user", 403},
-        {"GET", "/api/admin/games/{G}", {}, "user", 403},
+        {"GET", "/api/tables", {}, {}, "outsider"},
+        {"POST", "/api/tables", {}, {{"seated", 409}}, "outsider"},
+        {"GET", "/api/tables/mine", {}, {}, "outsider"},
+        {"GET", "/api/tables/{W}", {}, {}, "outsider"},
+        {"POST", "/api/tables/{W}/join", {}, {{"player", 409}}, "outsider"},
+        {"POST", "/api/tables/{W}/leave", {}, {{"outsider", 403}, {"player", 403}}, "seated"},
+        {"POST", "/api/tables/{W}/ready", {{"ready", true}}, {{"outsider", 403}}, "seated"},
+        {"POST", "/api/tables/{W}/ai", {{"seatIndex", 2}}, {{"seated", 403}, {"outsider", 403},
+                                                            {"admin", 403}}, "creator"},
+        {"POST", "/api/tables/{W}/ai/remove", {{"seatIndex", 3}}, {{"seated", 403},
+                                                                   {"admin", 403}}, "creator"},
+        {"POST", "/api/games/table/{W}/start", {}, {{"seated", 403}, {"outsider", 403}},
+         "creator"},
+        {"GET", "/api/games/mine/active", {}, {}, "outsider"},
+        {"GET", "/api/games/{G}", {}, {{"outsider", 403}, {"creator", 403}}, "player"},
+        {"POST", "/api/games/{G}/move", {{"action", "DKAL"}}, {{"outsider", 403}}, nullptr},
+        {"POST", "/api/games/{G}/surrender", {}, {{"outsider", 403}}, "player"},
+        {"GET", "/api/admin/tables", {}, {{"outsider", 403}}, "admin"},
+        {"GET", "/api/admin/tables?all=1", {}, {{"outsider", 403}}, "admin"},
+        // owning the table does not make its creator an administrator
+        {"DELETE", "/api/admin/tables/{W}", {}, {{"outsider", 403}, {"creator", 403}}, "admin"},
+        {"GET", "/api/admin/tables/{P}/game", {}, {{"player", 403}}, "admin"},
+        {"GET", "/api/admin/settings", {}, {{"outsider", 403}}, "admin"},
+        {"PUT", "/api/admin/settings", {{"maxOpenTables", 9}}, {{"creator", 403}}, "admin"},
+        {"GET", "/api/admin/games/{G}", {}, {{"player", 403}}, "admin"},
     };
     for (const Endpoint& e : endpoints) {
         const QString name = QStringLiteral("%1 %2").arg(e.method, e.path);
-        QTest::newRow(qPrintable(name + " signed out"))
-            << QByteArray(e.method) << QString(e.path) << e.body << "anon" << 401;
-        QTest::newRow(qPrintable(name + " bad token"))
-            << QByteArray(e.method) << QString(e.path) << e.body << "bad" << 401;
-        if (e.refused_for)
-            QTest::newRow(qPrintable(name + " " + e.refused_for))
-                << QByteArray(e.method) << QString(e.path) << e.body << QString(e.refused_for)
-                << e.status;
+        const auto row = [&](const QString& who, int status) {
+            QTest::newRow(qPrintable(name + " " + who))
+                << QByteArray(e.method) << QString(e.path) << e.body << who << status;
+        };
+        row("signed out", 401);
+        row("bad token", 401);
+        for (const auto& [who, status] : e.refused)
+            row(who, status);
+        if (e.allowed) row(e.allowed, 200);
     }
 }
 
@@ -129,35 +135,40 @@ void TestServerAdmin::authorisation_matrix() {
     QFETCH(int, status);
     TestServer s;
     QVERIFY(s.start());
-    const Account ali = s.sign_up(QStringLiteral("ali"));
-    const Account veli = s.sign_up(QStringLiteral("veli"));
-    const Account can = s.sign_up(QStringLiteral("can"));
+    QHash<QString, Account> as;
+    as["creator"] = s.sign_up(QStringLiteral("ali"));
+    as["seated"] = s.sign_up(QStringLiteral("veli"));
+    as["player"] = s.sign_up(QStringLiteral("can"));
     const Account deniz = s.sign_up(QStringLiteral("deniz"));
-    const Account outsider = s.sign_up(QStringLiteral("ece"));
-    const QString waiting = s.create_table(ali);
-    QCOMPARE(s.request("POST", "/api/tables/" + waiting + "/join", {}, veli.token).status, 200);
-    QCOMPARE(
-        s.request("POST", "/api/tables/" + waiting + "/ai", {{"seatIndex", 3}}, ali.token).status,
-        200);
-    const QString playing = s.create_table(can, 2);
+    as["outsider"] = s.sign_up(QStringLiteral("ece"));
+    as["admin"] = s.sign_up(QStringLiteral("yonetici"));
+    s.make_admin(QStringLiteral("yonetici"));
+    as["bad token"] = Account{QStringLiteral("bm90LWEtdG9rZW4"), {}, {}};
+    const QString waiting = s.create_table(as["creator"]);
+    QCOMPARE(s.request("POST", "/api/tables/" + waiting + "/join", {}, as["seated"].token).status,
+             200);
+    QCOMPARE(s.request("POST", "/api/tables/" + waiting + "/ai", {{"seatIndex", 3}},
+                       as["creator"].token)
+                 .status,
+             200);
+    const QString playing = s.create_table(as["player"], 2);
     const QString game =
         table_of(s.request("POST", "/api/tables/" + playing + "/join", {}, deniz.token))
             .value("currentGame")
             .toString();
     QVERIFY(!game.isEmpty());
+    const QJsonObject before = table_of(s.request("GET", "/api/tables/" + waiting, {}, deniz.token));
 
     path.replace("{W}", waiting).replace("{P}", playing).replace("{G}", game);
-    const QString token = who == u"anon"         ? QString()
-                          : who == u"bad"        ? QStringLiteral("bm90LWEtdG9rZW4")
-                          : who == u"notcreator" ? veli.token
-                                                 : outsider.token; // "outsider" and "user"
-    const Reply r = s.request(method, path, body, token);
+    const Reply r = s.request(method, path, body, as.value(who).token);
     QCOMPARE(r.status, status);
+    if (status == 200) {
+        QVERIFY(!r.json.contains("error"));
+        return;
+    }
     QVERIFY(!r.error().isEmpty());
-    // nothing changed: the waiting table is as it was
-    const QJsonObject t = table_of(s.request("GET", "/api/tables/" + waiting, {}, ali.token));
-    QCOMPARE(t.value("seats").toArray().size(), 3);
-    QCOMPARE(t.value("status").toString(), QStringLiteral("waiting"));
+    // a refusal changes nothing
+    QCOMPARE(table_of(s.request("GET", "/api/tables/" + waiting, {}, deniz.token)), before);
 }
 
 QTEST_GUILESS_MAIN(TestServerAdmin)
