@@ -102,6 +102,8 @@ void RealtimeHub::drop(QWebSocket* socket) {
         }
     }
     const bool was_online = c.ns_connected && !c.user_id.isEmpty();
+    // Nothing the socket still delivers may reach the connection record that goes now.
+    socket->disconnect(this);
     _connections.erase(it);
     socket->deleteLater();
     if (was_online) schedule_presence();

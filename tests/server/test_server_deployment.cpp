@@ -182,6 +182,10 @@ void TestServerDeployment::restart_keeps_everything() {
                 .json.value("tables")
                 .toArray()
                 .size() == 2);
+    // who sits where is known again: ali may not open a second table
+    QVERIFY(s.request("POST", "/api/tables", {}, ali.token).error().contains("zaten bir masada"));
+    QCOMPARE(s.request("GET", "/api/admin/settings", {}, admin.token).json.value("openCount").toInt(),
+             2);
     QCOMPARE(s.log_in(QStringLiteral("ali")).id, ali.id); // the password hash survived too
     const Account deniz = s.sign_up(QStringLiteral("deniz"));
     QCOMPARE(table_of(s.request("POST", "/api/tables", {}, deniz.token)).value("name").toString(),
