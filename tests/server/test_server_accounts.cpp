@@ -2,6 +2,8 @@
 
 #include "server_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private slots:
     void log_in_by_name_or_email_data();
     void log_in_by_name_or_email();
     void second_log_in_ends_the_first_token();
+    void secrets_never_reach_the_store();
 };
 
 void TestServerAccounts::health_answers() {
@@ -134,6 +137,36 @@ void TestServerAccounts::second_log_in_ends_the_first_token() {
     QCOMPARE(old.status, 401);
     QVERIFY(!old.error().isEmpty());
     QCOMPARE(s.request("GET", QStringLiteral("/api/tables"), {}, second.token).status, 200);
+}
+
+// The store keeps an argon2id hash of the password and a hash of the token, never either one
+// itself: a copied data folder signs nobody in.
+void TestServerAccounts::secrets_never_reach_the_store() {
+    TestServer s;
+    QVERIFY(s.start());
+    const QByteArray password = "çok-gizli-parola-42";
+    const Reply r = s.request("POST", "/api/auth/signup",
+                              {{"username", "ali"},
+                               {"email", "ali@example.com"},
+                               {"password", QString::fromUtf8(password)}});
+    QCOMPARE(r.status, 200);
+    const QByteArray token = r.json.value("token").toString().toUtf8();
+    const Reply again = s.request("POST", "/api/auth/login",
+                                  {{"emailOrUsername", "ali"}, {"password", QString::fromUtf8(password)}});
+    QCOMPARE(again.status, 200);
+    const QByteArray latest = again.json.value("token").toString().toUtf8();
+    const QString data = s.data_dir();
+    s.stop(); // the WAL is folded into the main file
+    QByteArray stored;
+    for (const QString& name : QDir(data).entryList(QDir::Files)) {
+        QFile f(QDir(data).filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        stored += f.readAll();
+    }
+    QVERIFY(stored.contains("$argon2id$"));
+    QVERIFY(!stored.contains(password));
+    QVERIFY(!stored.contains(token));
+    QVERIFY(!stored.contains(latest));
 }
 
 QTEST_GUILESS_MAIN(TestServerAccounts)

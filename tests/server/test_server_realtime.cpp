@@ -297,7 +297,9 @@ void TestServerRealtime::game_room_admits_players_only_and_carries_chat() {
 }
 
 void TestServerRealtime::presence_follows_connects_moves_and_disconnects() {
-    TestServer s;
+    // Without the coalescing delay a push that should not come would come before the next
+    // acknowledgement, so its absence shows.
+    TestServer s([](ServerConfig& c) { c.hub.presence_delay_ms = 0; });
     QVERIFY(s.start());
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const Account veli = s.sign_up(QStringLiteral("veli"));
@@ -330,12 +332,32 @@ void TestServerRealtime::presence_follows_connects_moves_and_disconnects() {
     seen = watcher->wait_event(QStringLiteral("presence:update"));
     QVERIFY(seen);
     QCOMPARE(usernames_of(*seen), QStringList{"ali"});
-    // presence goes to the lobby room only, and only when something changed
+    // presence goes to the lobby room only
+    const Account can = s.sign_up(QStringLiteral("can"));
+    auto lobby = peer_of(s, can);
+    QVERIFY(lobby && enter(*lobby, QStringLiteral("lobby:join")));
+    QVERIFY(lobby->wait_event(QStringLiteral("presence:update")));
     QVERIFY(enter(*watcher, QStringLiteral("lobby:leave")));
     watcher->clear();
     auto back = peer_of(s, veli);
-    QVERIFY(back && back->sync() && watcher->sync());
+    QVERIFY(back);
+    seen = lobby->wait_event(QStringLiteral("presence:update"));
+    QVERIFY(seen);
+    QCOMPARE(usernames_of(*seen), (QStringList{"ali", "can", "veli"}));
+    QVERIFY(watcher->sync());
     QCOMPARE(watcher->count(QStringLiteral("presence:update")), 0);
+    // and only when somebody moved: a ready toggle or a bot sitting down moves nobody
+    const int before = lobby->count(QStringLiteral("presence:update"));
+    const QString second = s.create_table(can, 3);
+    QVERIFY(lobby->wait_event(QStringLiteral("presence:update"))); // can sits down
+    QCOMPARE(s.request("POST", "/api/tables/" + second + "/ready", {{"ready", true}}, can.token)
+                 .status,
+             200);
+    QVERIFY(lobby->wait_event(QStringLiteral("lobby:update")));
+    QCOMPARE(s.request("POST", "/api/tables/" + second + "/ai", {}, can.token).status, 200);
+    QVERIFY(lobby->wait_event(QStringLiteral("lobby:update")));
+    QVERIFY(lobby->sync());
+    QCOMPARE(lobby->count(QStringLiteral("presence:update")), before + 1);
 }
 
 void TestServerRealtime::second_login_forces_the_first_sockets_out() {
