@@ -283,15 +283,29 @@ Outcome<const Game*> Lobby::move(const User& user, const QString& game_id, const
     auto moved = _games.move(game_id, user.id, action, payload);
     if (!moved.ok()) return moved;
     const Game* game = moved.value();
-    const Table* table = find(game->table_id);
-    if (game->status == u"finished" && table && table->status == u"playing") {
-        Table t = *table;
-        t.status = QStringLiteral("finished");
-        const auto done = commit(std::move(t));
-        if (!done.ok()) return done.refusal();
-    }
+    if (const auto closed = close_table_of_finished(*game); !closed.ok()) return closed.refusal();
     _notifier->game_changed(*game, false);
     return game;
+}
+
+void Lobby::advance_games() {
+    for (const QString& id : _games.advance()) {
+        const Game* game = _games.find(id);
+        if (!game) continue;
+        // A failed store leaves the table playing; the next tick tries again.
+        (void)close_table_of_finished(*game);
+        _notifier->game_changed(*game, false);
+    }
+}
+
+Outcome<bool> Lobby::close_table_of_finished(const Game& game) {
+    const Table* table = find(game.table_id);
+    if (game.status != u"finished" || !table || table->status != u"playing") return true;
+    Table t = *table;
+    t.status = QStringLiteral("finished");
+    const auto done = commit(std::move(t));
+    if (!done.ok()) return done.refusal();
+    return true;
 }
 
 Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {

@@ -55,6 +55,8 @@ public:
     Outcome<const Game*> move(const User& user, const QString& game_id, const QString& action,
                               const QJsonObject& payload);
     Outcome<bool> surrender(const User& user, const QString& game_id);
+    // Runs the games' timers; a game that ends by them closes its table like a last move does.
+    void advance_games();
 
     Presence presence_of(const QString& user_id) const;
 
@@ -62,6 +64,8 @@ private:
     // Stores the changed table (and a started game) and then takes them in.
     Outcome<const Table*> commit(Table table, std::optional<Game> started = std::nullopt);
     void start_game_in(Table& table, std::optional<Game>& started);
+    // The table of a game that has just ended is finished: its seats are free again.
+    Outcome<bool> close_table_of_finished(const Game& game);
     // Every change of `_tables` goes through these two, which keep the indexes below right.
     const Table* keep(Table table);
     void forget(const QString& table_id);

@@ -59,10 +59,7 @@ bool ServerApp::start(bool listen) {
     }
     // Turn timers of running games move on without anybody asking.
     _engine_timer.setInterval(_config.engine_tick_ms);
-    connect(&_engine_timer, &QTimer::timeout, this, [this] {
-        for (const QString& id : _games->advance())
-            if (const Game* g = _games->find(id)) _hub->game_changed(*g, false);
-    });
+    connect(&_engine_timer, &QTimer::timeout, this, [this] { _lobby->advance_games(); });
     _engine_timer.start();
     return true;
 }
