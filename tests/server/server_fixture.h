@@ -67,8 +67,12 @@ public:
     Account sign_up(const QString& name);
     Account log_in(const QString& name);
     void make_admin(const QString& name);
+    // A new account "yonetici" that administers.
+    Account sign_up_admin();
     // Creates a table of the given capacity for `creator` and returns its id.
     QString create_table(const Account& creator, int capacity = 4);
+    // `last` takes the last free seat of the table; returns the id of the game that starts.
+    QString fill_table(const QString& table_id, const Account& last);
     QString ws_url(const QString& token, const QString& path = QStringLiteral("/socket.io/")) const;
 
 private:

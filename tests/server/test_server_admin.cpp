@@ -19,16 +19,13 @@ private slots:
 void TestServerAdmin::admin_endpoints() {
     TestServer s;
     QVERIFY(s.start());
-    const Account admin = s.sign_up(QStringLiteral("yonetici"));
-    s.make_admin(QStringLiteral("yonetici"));
+    const Account admin = s.sign_up_admin();
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const Account veli = s.sign_up(QStringLiteral("veli"));
     const Account can = s.sign_up(QStringLiteral("can"));
     const QString playing = s.create_table(ali, 2);
     const QString game =
-        table_of(s.request("POST", "/api/tables/" + playing + "/join", {}, veli.token))
-            .value("currentGame")
-            .toString();
+        s.fill_table(playing, veli);
     const QString cancelled = s.create_table(can);
     QCOMPARE(s.request("POST", "/api/tables/" + cancelled + "/leave", {}, can.token).status, 200);
 
@@ -153,9 +150,7 @@ void TestServerAdmin::authorisation_matrix() {
              200);
     const QString playing = s.create_table(as["player"], 2);
     const QString game =
-        table_of(s.request("POST", "/api/tables/" + playing + "/join", {}, deniz.token))
-            .value("currentGame")
-            .toString();
+        s.fill_table(playing, deniz);
     QVERIFY(!game.isEmpty());
     const QJsonObject before = table_of(s.request("GET", "/api/tables/" + waiting, {}, deniz.token));
 

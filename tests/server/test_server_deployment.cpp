@@ -148,8 +148,7 @@ void TestServerDeployment::grant_admin() {
 void TestServerDeployment::restart_keeps_everything() {
     TestServer s;
     QVERIFY(s.start());
-    const Account admin = s.sign_up(QStringLiteral("yonetici"));
-    s.make_admin(QStringLiteral("yonetici"));
+    const Account admin = s.sign_up_admin();
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const Account veli = s.sign_up(QStringLiteral("veli"));
     const QString waiting = s.create_table(ali, 3);
@@ -157,9 +156,7 @@ void TestServerDeployment::restart_keeps_everything() {
     const Account can = s.sign_up(QStringLiteral("can"));
     const QString playing = s.create_table(can, 2);
     const QString game =
-        table_of(s.request("POST", "/api/tables/" + playing + "/join", {}, veli.token))
-            .value("currentGame")
-            .toString();
+        s.fill_table(playing, veli);
     QCOMPARE(s.request("PUT", "/api/admin/settings", {{"maxOpenTables", 42}}, admin.token).status,
              200);
     const QJsonObject before_table =

@@ -254,9 +254,7 @@ void TestServerRealtime::game_room_admits_players_only_and_carries_chat() {
     const Account veli = s.sign_up(QStringLiteral("veli"));
     const Account can = s.sign_up(QStringLiteral("can"));
     const QString table = s.create_table(ali, 2);
-    const QString game = table_of(s.request("POST", "/api/tables/" + table + "/join", {}, veli.token))
-                             .value("currentGame")
-                             .toString();
+    const QString game = s.fill_table(table, veli);
     auto a = peer_of(s, ali);
     auto v = peer_of(s, veli);
     auto outsider = peer_of(s, can);
@@ -398,15 +396,12 @@ void TestServerRealtime::second_login_forces_the_first_sockets_out() {
 void TestServerRealtime::deleted_table_kills_its_rooms_only() {
     TestServer s;
     QVERIFY(s.start());
-    const Account admin = s.sign_up(QStringLiteral("yonetici"));
-    s.make_admin(QStringLiteral("yonetici"));
+    const Account admin = s.sign_up_admin();
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const Account veli = s.sign_up(QStringLiteral("veli"));
     const Account can = s.sign_up(QStringLiteral("can"));
     const QString table = s.create_table(ali, 2);
-    const QString game = table_of(s.request("POST", "/api/tables/" + table + "/join", {}, veli.token))
-                             .value("currentGame")
-                             .toString();
+    const QString game = s.fill_table(table, veli);
     const QString other = s.create_table(can);
     auto in_game = peer_of(s, ali);
     auto in_table = peer_of(s, veli);

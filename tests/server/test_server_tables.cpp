@@ -105,8 +105,7 @@ void TestServerTables::create_table_refusals() {
 void TestServerTables::open_table_limit() {
     TestServer s;
     QVERIFY(s.start());
-    const Account admin = s.sign_up(QStringLiteral("yonetici"));
-    s.make_admin(QStringLiteral("yonetici"));
+    const Account admin = s.sign_up_admin();
     QCOMPARE(s.request("PUT", "/api/admin/settings", {{"maxOpenTables", 1}}, admin.token).status,
              200);
     const Account ali = s.sign_up(QStringLiteral("ali"));
@@ -307,9 +306,7 @@ void TestServerTables::move_envelope_refusals() {
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const Account veli = s.sign_up(QStringLiteral("veli"));
     const QString id = s.create_table(ali, 2);
-    const QString game = table_of(s.request("POST", "/api/tables/" + id + "/join", {}, veli.token))
-                             .value("currentGame")
-                             .toString();
+    const QString game = s.fill_table(id, veli);
     const Reply r = s.request("POST", "/api/games/" + game + "/move", body,
                               who == u"ali" ? ali.token : veli.token);
     QCOMPARE(r.status, status);
@@ -322,9 +319,7 @@ void TestServerTables::surrender_hands_the_seat_to_a_bot() {
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const Account veli = s.sign_up(QStringLiteral("veli"));
     const QString id = s.create_table(ali, 2);
-    const QString game = table_of(s.request("POST", "/api/tables/" + id + "/join", {}, veli.token))
-                             .value("currentGame")
-                             .toString();
+    const QString game = s.fill_table(id, veli);
     QCOMPARE(s.request("POST", "/api/games/" + game + "/surrender", {}, veli.token).status, 200);
     QVERIFY(s.request("GET", "/api/games/mine/active", {}, veli.token).json.value("game").isNull());
     QVERIFY(s.request("GET", "/api/tables/mine", {}, veli.token).json.value("table").isNull());
