@@ -11,6 +11,7 @@ const PUSH_TIMEOUT_MS = 3000;
 const { base, games } = workerData; // games: [{ gameId, people: [{ token, userId }] }]
 const sockets = [];
 let acting = false; // moves are made only inside the timed window
+let think = [5, 25]; // a person's pause before a move, ms (from, to)
 
 const out = { other: [], all: [], http: [], moves: 0, refused: 0, refusals: {}, lost: 0, finished: 0 };
 
@@ -100,6 +101,8 @@ async function timedMove(game, person, action, payload) {
     const others = game.people.filter((p) => p !== person).map((p) => m.arrived.get(p) - m.start);
     out.other.push(Math.max(...others));
     out.all.push(Math.max(...[...m.arrived.values()].map((t) => t - m.start)));
+    if (process.env.VORTA_LOAD_DEBUG && out.all[out.all.length - 1] > 100)
+      console.error(`slow ${action}: http ${httpMs.toFixed(1)} ms, arrivals ${[...m.arrived.values()].map((t) => (t - m.start).toFixed(1)).join(', ')}`);
   }
   return { ok: true, doc: reply.body?.game };
 }
@@ -107,7 +110,7 @@ async function timedMove(game, person, action, payload) {
 // One turn step of a person: draw when not drawn yet, else throw the first card the server
 // accepts (a card that could be laid off is refused, so the next one is tried).
 async function play(game, person) {
-  await sleep(5 + Math.random() * 20); // a scripted person still takes a moment
+  await sleep(think[0] + Math.random() * (think[1] - think[0]));
   if (!acting) return;
   const e = engineOf(person.doc);
   if (e.currentTurnSeat !== person.seat) return;
@@ -179,10 +182,18 @@ async function connect() {
       if (!ack || ack.error) throw new Error(`game:join refused: ${JSON.stringify(ack)}`);
     }
   });
+  // Open this worker's keep-alive connections now, all at once and untimed: opened inside
+  // the timed part, a burst of new connections overflows the server's listen backlog and
+  // the dropped SYNs come back a second later.
+  const people = games.flatMap((g) => g.people.map((p) => ({ g, p })));
+  await Promise.all(people.map(({ g, p }) => request(base, 'GET', `/api/games/${g.gameId}`, { token: p.token })));
   return { sockets: sockets.length };
 }
 
-async function run({ durationMs }) {
+async function run({ durationMs, thinkMs }) {
+  think = thinkMs;
+  Object.assign(out, { other: [], all: [], http: [], moves: 0, refused: 0, refusals: {}, lost: 0 });
+  for (const g of games) g.stuck = 0;
   acting = true;
   games.forEach(nudge);
   await sleep(durationMs);
