@@ -61,6 +61,8 @@ function report(o, totals, rounds, games, extra) {
     `Load at ${o.clients} clients (${o.clients / 4} tables: 3 seated + 1 watching), ${o.rounds} interleaved rounds of ${o.phase} s per phase.`,
     `steady: each table toggles a ready flag every ~${o.period} ms; burst: every table at once, again ${o.wavePause} ms after all arrived;`,
     `list: GET /api/tables on ${o.connections} keep-alive connections.`,
+    `Machine: ${extra.cores} cores, load average ${extra.loadBefore.toFixed(1)} before the run and ${extra.loadAfter.toFixed(1)} after it`,
+    '(other work on the machine widens the tails; compare runs at a similar load).',
     '',
     `| ${'figure'.padEnd(36)} | ${'vorta-server'.padStart(12)} | ${'reference'.padStart(12)} | ${'ours/reference'.padStart(14)} |`,
     `|${'-'.repeat(38)}|${'-'.repeat(14)}|${'-'.repeat(14)}|${'-'.repeat(16)}|`,
@@ -96,7 +98,7 @@ function report(o, totals, rounds, games, extra) {
   if (games) lines.push('', ...games.lines);
   return {
     text: lines.join('\n'),
-    figures: { options: o, steady: { ours: fo, reference: fr }, burst: { ours: wo, reference: wr }, requests: { ours: ro, reference: rr }, targets, signUp: extra.signUp, games: games && games.figures },
+    figures: { options: o, steady: { ours: fo, reference: fr }, burst: { ours: wo, reference: wr }, requests: { ours: ro, reference: rr }, targets, signUp: extra.signUp, machine: { cores: extra.cores, loadBefore: extra.loadBefore, loadAfter: extra.loadAfter }, games: games && games.figures },
   };
 }
 

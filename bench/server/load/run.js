@@ -145,6 +145,7 @@ function fold(list) {
 async function main() {
   const o = options(process.argv);
   const started = Date.now();
+  const loadBefore = os.loadavg()[0];
   const scratch = o.scratch || fs.mkdtempSync(path.join(os.tmpdir(), 'vorta-load-'));
   const live = [];
   let pool = null;
@@ -208,7 +209,10 @@ async function main() {
       wave: { ours: fold(results.wave.ours), reference: fold(results.wave.reference) },
       requests: { ours: fold(results.requests.ours), reference: fold(results.requests.reference) },
     };
-    const table = report(o, totals, results, games, { signUp: { ours: oursUsers.seconds, reference: refUsers.seconds } });
+    const table = report(o, totals, results, games, {
+      signUp: { ours: oursUsers.seconds, reference: refUsers.seconds },
+      cores: os.cpus().length, loadBefore, loadAfter: os.loadavg()[0],
+    });
     console.log(table.text);
     if (o.json) fs.writeFileSync(o.json, JSON.stringify(table.figures, null, 2));
     console.log(`load: finished in ${((Date.now() - started) / 1000).toFixed(0)} s`);
