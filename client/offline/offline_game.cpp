@@ -4,6 +4,7 @@
 #include "game_log.h"
 
 #include <QStandardPaths>
+#include <cmath>
 
 namespace vorta {
 
@@ -258,8 +259,11 @@ void OfflineGame::update(double seconds) {
                             !show_confirm && !show_meld_pick && !set_over && !show_final &&
                             current == 0;
     if (timer_runs) {
+        // The bar and its count show whole seconds; repainting the table every frame for
+        // them would keep a core busy for the whole of the person's turn.
+        const long shown = std::lround(time_left);
         tick_timer(seconds);
-        want_redraw = true;
+        if (std::lround(time_left) != shown) want_redraw = true;
     }
     if (ai_waiting && ai_timer.active) {
         ai_timer.left -= seconds;
