@@ -190,5 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: fuzz_reply(input); break;
     default: fuzz_documents(input); break;
     }
+    // No event loop runs here: what the objects of this input posted (deferred
+    // deletions above all) is handled now, or it would pile up across inputs.
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
