@@ -5,10 +5,11 @@
 // the endpoint configuration of this build and command line, then the store, which
 // subscribes to Net first and so hears every event before any screen does.
 //
-// The shell drives the channel by calling `net.update(seconds)` in its frame tick and
-// gives the store a ScreenRouter for the two cross-screen commands.
+// The shell starts `ticker` (or calls `net.update(seconds)` from a frame tick of its
+// own) and gives the store a ScreenRouter for the two cross-screen commands.
 
 #include "services/auth.h"
+#include "services/channel_ticker.h"
 #include "services/game_state.h"
 #include "services/network_client.h"
 
@@ -19,11 +20,12 @@ namespace vorta::online {
 struct OnlineServices {
     // `args` is the command line (for --server); `cfg_path` is auth.cfg.
     explicit OnlineServices(const QStringList& args, const QString& cfg_path = Auth::default_cfg_path())
-        : auth(cfg_path), net(auth, endpoint_config_for_process(args)), state(auth, net) {}
+        : auth(cfg_path), net(auth, endpoint_config_for_process(args)), state(auth, net), ticker(net) {}
 
     Auth auth;
     NetworkClient net;
     GameState state;
+    ChannelTicker ticker;
 };
 
 } // namespace vorta::online
