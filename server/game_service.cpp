@@ -42,11 +42,11 @@ std::vector<GamePlayer> players_for(const Table& table) {
     return players;
 }
 
-std::vector<engine::SeatSpec> seat_specs(const std::vector<GamePlayer>& players) {
-    std::vector<engine::SeatSpec> specs;
+std::vector<engine::Seating> seatings(const std::vector<GamePlayer>& players) {
+    std::vector<engine::Seating> out;
     for (const GamePlayer& p : players)
-        specs.push_back({p.is_ai, p.user_id, p.name, p.ai_name});
-    return specs;
+        out.push_back({p.is_ai, p.user_id, p.name, p.ai_name});
+    return out;
 }
 
 int seat_of(const Game& game, const QString& user_id) {
@@ -75,7 +75,7 @@ Game GameService::create_for(const Table& table) const {
     game.updated_at = game.created_at;
     game.players = players_for(table);
     const engine::Game started =
-        engine::Game::create(engine_rules(table.rules), seat_specs(game.players), _seeds(), now);
+        engine::Game::create(engine_rules(table.rules), seatings(game.players), _seeds(), now);
     game.engine = started.to_json();
     return game;
 }

@@ -62,8 +62,8 @@ QJsonObject groups(std::initializer_list<const char*> gs, bool cift = false) {
 QString fill(const char* text, std::initializer_list<std::string> args) {
     return QString::fromStdString(t::fill(text, args));
 }
-QStringList ids(const char* spec) {
-    return list_of(fixture::ids(spec));
+QStringList ids(const char* written) {
+    return list_of(fixture::ids(written));
 }
 
 Deal with_hand(int seat, const char* from, const char* to, Deal d = fixture::base_deal()) {
