@@ -146,7 +146,9 @@ async function main() {
   const o = options(process.argv);
   const started = Date.now();
   const loadBefore = os.loadavg()[0];
-  const scratch = o.scratch || fs.mkdtempSync(path.join(os.tmpdir(), 'vorta-load-'));
+  // A fresh folder inside the one given, so that removing it at the end removes only ours.
+  if (o.scratch) fs.mkdirSync(o.scratch, { recursive: true });
+  const scratch = fs.mkdtempSync(path.join(o.scratch || os.tmpdir(), 'vorta-load-'));
   const live = [];
   let pool = null;
   const cleanup = async () => {
