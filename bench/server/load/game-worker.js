@@ -15,26 +15,24 @@ let think = [5, 25]; // a person's pause before a move, ms (from, to)
 
 const out = { other: [], all: [], http: [], moves: 0, refused: 0, refusals: {}, lost: 0, finished: 0 };
 
+// The game document a person reads: `players` with each seat's user, `engineState` with
+// that person's own `hand` only.
 function engineOf(doc) {
-  return doc?.engineState ?? doc?.state ?? {};
+  return doc?.engineState ?? {};
 }
 
 function seatOf(doc, userId) {
-  const p = (doc?.players ?? []).find((x) => x?.user?._id === userId || x?.userId === userId);
+  const p = (doc?.players ?? []).find((x) => (x?.user?._id ?? x?.user) === userId);
   return p ? p.seat : undefined;
 }
 
-// The reader's own hand: the one player record that carries a `hand` array.
 function handOf(engine, seat) {
-  const players = Array.isArray(engine.players) ? engine.players : [];
-  const own = players.find((p, i) => Array.isArray(p?.hand) && (p.seat ?? i) === seat) ?? players.find((p) => Array.isArray(p?.hand));
-  const hand = own?.hand ?? engine.hand ?? engine.myHand ?? [];
-  return hand.map((c) => (typeof c === 'string' ? c : c?.id ?? c?.cardId)).filter(Boolean);
+  const own = (engine.players ?? []).find((p) => p?.seat === seat);
+  return Array.isArray(own?.hand) ? own.hand : [];
 }
 
 function isOver(doc) {
-  const e = engineOf(doc);
-  return doc?.status === 'finished' || e.phase === 'gameEnd' || e.phase === 'finished';
+  return doc?.status === 'finished' || engineOf(doc).phase === 'gameEnd';
 }
 
 function openSocket(token) {
