@@ -2,6 +2,7 @@
 // dialog, the set result and the final table.
 #include "offline/offline_game.h"
 #include "paint_texts.h"
+#include "paint_util.h"
 #include "painter.h"
 #include "palette.h"
 
@@ -12,17 +13,10 @@ namespace vorta {
 
 namespace T = paint_texts;
 namespace P = palette;
+using paint_util::seat_color;
+using paint_util::u8;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QColor seat_color(int seat) {
-    const auto c = OfflineGame::owner_color(seat);
-    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
-}
 
 void dim(QPainter& p, const OfflineGame& m, double alpha) {
     p.fillRect(QRectF(0, 0, m.screen_w, m.screen_h), QColor(0, 0, 0, int(alpha * 255)));
