@@ -70,8 +70,8 @@ public:
     }
     void touch(QPointF canvas) {
         paint();
-        QTest::touchEvent(widget.get(), device()).press(0, at(canvas));
-        QTest::touchEvent(widget.get(), device()).release(0, at(canvas));
+        QTest::touchEvent(widget.get(), touch_device()).press(0, at(canvas));
+        QTest::touchEvent(widget.get(), touch_device()).release(0, at(canvas));
     }
     // A mouse drag from one canvas point to another; the drop happens at the next frame
     // tick after the button is let go, as the game expects.
@@ -124,11 +124,13 @@ public:
     RecordingHost host;
     std::unique_ptr<CanvasWidget> widget;
 
-private:
-    QPointingDevice* device() {
+    // One touch screen for the whole test run, as Qt registers every device it is given.
+    static QPointingDevice* touch_device() {
         static QPointingDevice* d = QTest::createTouchDevice();
         return d;
     }
+
+private:
     OfflineScreen* _screen = nullptr;
 };
 
