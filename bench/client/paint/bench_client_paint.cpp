@@ -53,7 +53,7 @@ void mid_game(OfflineGame& m) {
     m.on_button(QStringLiteral("AÇ"));
 }
 
-void paint_confirmation_table(benchmark::State& state) {
+void paint_into_image(benchmark::State& state, bool confirmation) {
     QTemporaryDir dir;
     OfflineGame::Options o;
     o.seed = 11;
@@ -62,7 +62,8 @@ void paint_confirmation_table(benchmark::State& state) {
     OfflineGame m(o);
     m.set_screen_size(QSizeF(1080, 1920));
     mid_game(m);
-    if (!m.show_confirm || m.hand_count() != 15 || m.melds.size() != 8)
+    if (!confirmation) m.confirm_cancel();
+    if (m.show_confirm != confirmation || m.hand_count() != 15 || m.melds.size() != 8)
         state.SkipWithError("the table is not in the state to measure");
     QImage image(1080, 1920, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -74,7 +75,18 @@ void paint_confirmation_table(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
+
+// The figure asked for: eight melds, fifteen hand cards, the confirmation dialog.
+void paint_confirmation_table(benchmark::State& state) {
+    paint_into_image(state, true);
+}
 BENCHMARK(paint_confirmation_table)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The frame repainted while a card is dragged: the same table without the dialog.
+void paint_table(benchmark::State& state) {
+    paint_into_image(state, false);
+}
+BENCHMARK(paint_table)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

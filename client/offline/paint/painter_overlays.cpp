@@ -31,7 +31,7 @@ QRectF dialog_box(const OfflineGame& m, double w, double h) {
 }
 
 void panel(QPainter& p, const QRectF& r) {
-    Painter::round_rect(p, r, 22, QColor(14, 46, 30, 250), P::GOLD, 3);
+    Painter::round_rect(p, r, 22, QColor(14, 46, 30), P::GOLD, 3);
 }
 
 void button(QPainter& p, const QRectF& r, const QString& text, const QColor& face,
