@@ -63,12 +63,19 @@ Outcome<SignIn> Accounts::sign_up(const QString& username, const QString& email_
     user.email = email;
     user.password_hash = _hasher.hash(password);
     user.created_at = iso_of(now);
-    if (user.password_hash.isEmpty() || !_store.insert_user(user))
-        return refuse(500, texts::store_failed);
+    // The account and its first sign-in are stored together: a sign-up that fails leaves no
+    // account behind whose name a second try would find taken.
+    SignIn sign_in{ids::new_token(), user.id, {}};
+    const Session session{ids::hash_token(sign_in.token), user.id, user.created_at};
+    const bool stored = !user.password_hash.isEmpty() && _store.transaction([&] {
+        return _store.insert_user(user) && _store.replace_sessions(session);
+    });
+    if (!stored) return refuse(500, texts::store_failed);
     _users.emplace(user.id, user);
     _by_username.insert(username.toCaseFolded(), user.id);
     _by_email.insert(email, user.id);
-    return start_session(user.id);
+    take_session(session);
+    return sign_in;
 }
 
 Outcome<SignIn> Accounts::log_in(const QString& login, const QString& password) {
@@ -84,14 +91,17 @@ Outcome<SignIn> Accounts::start_session(const QString& user_id) {
     sign_in.token = ids::new_token();
     const Session session{ids::hash_token(sign_in.token), user_id, iso_of(_clock())};
     if (!_store.replace_sessions(session)) return refuse(500, texts::store_failed);
-    const QString old = _session_of.value(user_id);
-    if (!old.isEmpty()) {
-        _sessions.remove(old);
-        sign_in.ended_token_hashes.append(old);
-    }
-    _sessions.insert(session.token_hash, user_id);
-    _session_of.insert(user_id, session.token_hash);
+    const QString old = take_session(session);
+    if (!old.isEmpty()) sign_in.ended_token_hashes.append(old);
     return sign_in;
+}
+
+QString Accounts::take_session(const Session& session) {
+    const QString old = _session_of.value(session.user_id);
+    if (!old.isEmpty()) _sessions.remove(old);
+    _sessions.insert(session.token_hash, session.user_id);
+    _session_of.insert(session.user_id, session.token_hash);
+    return old;
 }
 
 const User* Accounts::user_of_token(const QString& token) const {

@@ -40,6 +40,8 @@ public:
 
 private:
     Outcome<SignIn> start_session(const QString& user_id);
+    // Makes `session` the user's only one in memory; returns the token hash it replaced.
+    QString take_session(const Session& session);
 
     Store& _store;
     PasswordHasher _hasher;

@@ -45,14 +45,41 @@ Lobby::Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock)
 
 void Lobby::load(const StoredState& state) {
     for (const Table& t : state.tables)
-        _tables.emplace(t.id, t);
+        keep(t);
     _settings = state.settings;
+}
+
+const Table* Lobby::keep(Table table) {
+    forget(table.id);
+    const QString id = table.id;
+    const Table& kept = _tables.insert_or_assign(id, std::move(table)).first->second;
+    if (kept.is_open()) {
+        _open_ids.insert(id);
+        for (const Seat& s : kept.seats)
+            if (!s.is_ai) _open_table_of_user.insert(s.user_id, id);
+    }
+    return &kept;
+}
+
+void Lobby::forget(const QString& table_id) {
+    const auto it = _tables.find(table_id);
+    if (it == _tables.end()) return;
+    for (const Seat& s : it->second.seats)
+        if (!s.is_ai && _open_table_of_user.value(s.user_id) == table_id)
+            _open_table_of_user.remove(s.user_id);
+    _open_ids.erase(table_id);
+    _tables.erase(it);
 }
 
 std::vector<const Table*> Lobby::tables(bool all) const {
     std::vector<const Table*> out;
-    for (const auto& [id, t] : _tables)
-        if (all || t.is_open()) out.push_back(&t);
+    if (all) {
+        for (const auto& [id, t] : _tables)
+            out.push_back(&t);
+    } else {
+        for (const QString& id : _open_ids)
+            out.push_back(find(id));
+    }
     std::sort(out.begin(), out.end(), [](const Table* a, const Table* b) {
         return a->created_at != b->created_at ? a->created_at > b->created_at : a->id > b->id;
     });
@@ -65,24 +92,20 @@ const Table* Lobby::find(const QString& table_id) const {
 }
 
 const Table* Lobby::table_of(const QString& user_id) const {
-    for (const auto& [id, t] : _tables)
-        if (t.is_open() && t.seat_of_user(user_id)) return &t;
-    return nullptr;
+    const auto it = _open_table_of_user.constFind(user_id);
+    return it == _open_table_of_user.cend() ? nullptr : find(*it);
 }
 
 int Lobby::open_count() const {
-    return static_cast<int>(std::count_if(_tables.begin(), _tables.end(),
-                                          [](const auto& e) { return e.second.is_open(); }));
+    return static_cast<int>(_open_ids.size());
 }
 
 Outcome<const Table*> Lobby::commit(Table table, std::optional<Game> started) {
     const bool stored = _store.transaction(
         [&] { return _store.save_table(table) && (!started || _store.save_game(*started)); });
     if (!stored) return refuse(500, texts::store_failed);
-    const QString id = table.id;
-    _tables.insert_or_assign(id, std::move(table));
+    const Table* saved = keep(std::move(table));
     ++_revision;
-    const Table* saved = find(id);
     if (started) {
         const QString game_id = started->id;
         _games.adopt(std::move(*started));
@@ -122,10 +145,8 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
         _store.transaction([&] { return _store.save_settings(next) && _store.save_table(t); });
     if (!stored) return refuse(500, texts::store_failed);
     _settings = next;
-    const QString id = t.id;
-    _tables.emplace(id, std::move(t));
+    const Table* saved = keep(std::move(t));
     ++_revision;
-    const Table* saved = find(id);
     _notifier->table_changed(*saved);
     return saved;
 }
@@ -240,7 +261,7 @@ Outcome<bool> Lobby::remove(const QString& table_id) {
     if (!found) return refuse(404, texts::table_not_found);
     const QString game_id = found->current_game;
     if (!_store.delete_table(table_id)) return refuse(500, texts::store_failed);
-    _tables.erase(table_id);
+    forget(table_id);
     _games.forget_table(table_id);
     ++_revision;
     _notifier->table_removed(table_id, game_id);
@@ -262,15 +283,29 @@ Outcome<const Game*> Lobby::move(const User& user, const QString& game_id, const
     auto moved = _games.move(game_id, user.id, action, payload);
     if (!moved.ok()) return moved;
     const Game* game = moved.value();
-    const Table* table = find(game->table_id);
-    if (game->status == u"finished" && table && table->status == u"playing") {
-        Table t = *table;
-        t.status = QStringLiteral("finished");
-        const auto done = commit(std::move(t));
-        if (!done.ok()) return done.refusal();
-    }
+    if (const auto closed = close_table_of_finished(*game); !closed.ok()) return closed.refusal();
     _notifier->game_changed(*game, false);
     return game;
+}
+
+void Lobby::advance_games() {
+    for (const QString& id : _games.advance()) {
+        const Game* game = _games.find(id);
+        if (!game) continue;
+        // A failed store leaves the table playing; the next tick tries again.
+        (void)close_table_of_finished(*game);
+        _notifier->game_changed(*game, false);
+    }
+}
+
+Outcome<bool> Lobby::close_table_of_finished(const Game& game) {
+    const Table* table = find(game.table_id);
+    if (game.status != u"finished" || !table || table->status != u"playing") return true;
+    Table t = *table;
+    t.status = QStringLiteral("finished");
+    const auto done = commit(std::move(t));
+    if (!done.ok()) return done.refusal();
+    return true;
 }
 
 Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {
@@ -296,10 +331,9 @@ Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {
     const QString id = result.game.id;
     _games.adopt(std::move(result.game));
     if (table) {
-        const QString table_id = table->id;
-        _tables.insert_or_assign(table_id, std::move(*table));
+        const Table* saved = keep(std::move(*table));
         ++_revision;
-        _notifier->table_changed(*find(table_id));
+        _notifier->table_changed(*saved);
     }
     _notifier->game_changed(*_games.find(id), false);
     return true;

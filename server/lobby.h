@@ -11,8 +11,10 @@
 #include "records.h"
 #include "store.h"
 
+#include <QHash>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vorta::server {
@@ -53,6 +55,8 @@ public:
     Outcome<const Game*> move(const User& user, const QString& game_id, const QString& action,
                               const QJsonObject& payload);
     Outcome<bool> surrender(const User& user, const QString& game_id);
+    // Runs the games' timers; a game that ends by them closes its table like a last move does.
+    void advance_games();
 
     Presence presence_of(const QString& user_id) const;
 
@@ -60,6 +64,11 @@ private:
     // Stores the changed table (and a started game) and then takes them in.
     Outcome<const Table*> commit(Table table, std::optional<Game> started = std::nullopt);
     void start_game_in(Table& table, std::optional<Game>& started);
+    // The table of a game that has just ended is finished: its seats are free again.
+    Outcome<bool> close_table_of_finished(const Game& game);
+    // Every change of `_tables` goes through these two, which keep the indexes below right.
+    const Table* keep(Table table);
+    void forget(const QString& table_id);
 
     Store& _store;
     Accounts& _accounts;
@@ -67,7 +76,11 @@ private:
     Clock _clock;
     Notifier* _notifier = nullptr;
     NullNotifier _null_notifier;
-    std::map<QString, Table> _tables;
+    std::map<QString, Table> _tables; // every table ever made, closed ones included
+    // Closed tables pile up over the server's life; the hot paths (the open list, "does this
+    // user sit somewhere", presence) look only at open tables through these.
+    std::set<QString> _open_ids;
+    QHash<QString, QString> _open_table_of_user; // user id -> the open table the user sits at
     Settings _settings;
     quint64 _revision = 1;
 };

@@ -38,9 +38,8 @@ struct RealtimeHub::Connection {
 RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
                          QObject* parent)
     : QObject(parent), _accounts(accounts), _lobby(lobby), _games(games), _config(config) {
-    // Presence goes out once per turn of the event loop, however many changes came in it.
     _presence_timer.setSingleShot(true);
-    _presence_timer.setInterval(0);
+    _presence_timer.setInterval(_config.presence_delay_ms);
     connect(&_presence_timer, &QTimer::timeout, this, &RealtimeHub::push_presence);
 }
 
@@ -102,6 +101,8 @@ void RealtimeHub::drop(QWebSocket* socket) {
         }
     }
     const bool was_online = c.ns_connected && !c.user_id.isEmpty();
+    // Nothing the socket still delivers may reach the connection record that goes now.
+    socket->disconnect(this);
     _connections.erase(it);
     socket->deleteLater();
     if (was_online) schedule_presence();
@@ -295,6 +296,8 @@ void RealtimeHub::game_changed(const Game& game, bool just_started) {
         }
         send(*c, *it);
     }
+    for (const QJsonObject& move : _games.take_moves(game.id))
+        send_to_room(game_room(game.id), wire::event_frame(QStringLiteral("game:move"), move));
 }
 
 void RealtimeHub::table_removed(const QString& table_id, const QString& game_id) {

@@ -22,6 +22,9 @@ struct HubConfig {
     int ping_timeout_ms = 20000;
     int max_payload = 64 * 1024;
     int max_chat_length = 300;
+    // Presence changes within this window go out as one push: a burst of connects would
+    // otherwise send the whole list to the whole lobby once per connect.
+    int presence_delay_ms = 100;
 };
 
 class RealtimeHub final : public QObject, public Notifier {

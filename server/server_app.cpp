@@ -38,7 +38,7 @@ bool ServerApp::start(bool listen) {
     }
     _accounts =
         std::make_unique<Accounts>(*_store, PasswordHasher(_config.passwords), _config.clock);
-    _games = std::make_unique<GameService>(*_store, _config.clock);
+    _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
     _accounts->load(state);
     _games->load(state);
@@ -59,10 +59,7 @@ bool ServerApp::start(bool listen) {
     }
     // Turn timers of running games move on without anybody asking.
     _engine_timer.setInterval(_config.engine_tick_ms);
-    connect(&_engine_timer, &QTimer::timeout, this, [this] {
-        for (const QString& id : _games->advance())
-            if (const Game* g = _games->find(id)) _hub->game_changed(*g, false);
-    });
+    connect(&_engine_timer, &QTimer::timeout, this, [this] { _lobby->advance_games(); });
     _engine_timer.start();
     return true;
 }

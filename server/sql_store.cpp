@@ -24,9 +24,10 @@ QJsonArray array_of(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).array();
 }
 
-// Each entry moves the schema one version forward; the list only ever grows.
-const std::vector<std::vector<QString>>& migrations() {
-    static const std::vector<std::vector<QString>> steps = {
+} // namespace
+
+const std::vector<Migration>& schema_migrations() {
+    static const std::vector<Migration> steps = {
         {
             QStringLiteral("CREATE TABLE users (id VARCHAR(24) PRIMARY KEY, "
                            "username VARCHAR(64) NOT NULL, username_key VARCHAR(64) NOT NULL "
@@ -55,10 +56,8 @@ const std::vector<std::vector<QString>>& migrations() {
     return steps;
 }
 
-} // namespace
-
-SqlStore::SqlStore(SqlStoreConfig config)
-    : _config(std::move(config)),
+SqlStore::SqlStore(SqlStoreConfig config, std::vector<Migration> steps)
+    : _config(std::move(config)), _steps(std::move(steps)),
       _connection_name(QStringLiteral("vorta-store-") + QUuid::createUuid().toString()) {}
 
 SqlStore::~SqlStore() {
@@ -123,10 +122,18 @@ bool SqlStore::migrate() {
     if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER "
                              "PRIMARY KEY, applied_at VARCHAR(40) NOT NULL)")))
         return false;
-    const auto& steps = migrations();
-    for (int version = schema_version(); version < static_cast<int>(steps.size()); ++version) {
+    const int known = static_cast<int>(_steps.size());
+    const int found = schema_version();
+    if (found > known) {
+        _last_error = QStringLiteral("the store has schema version %1, this server knows only "
+                                     "up to %2; use a newer server")
+                          .arg(found)
+                          .arg(known);
+        return false;
+    }
+    for (int version = found; version < known; ++version) {
         const bool done = transaction([&] {
-            for (const QString& sql : steps[static_cast<size_t>(version)])
+            for (const QString& sql : _steps[static_cast<size_t>(version)])
                 if (!exec(sql)) return false;
             return exec(QStringLiteral("INSERT INTO schema_version (version, applied_at) "
                                        "VALUES (?, CURRENT_TIMESTAMP)"),

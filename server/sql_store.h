@@ -6,6 +6,7 @@
 #include "store.h"
 
 #include <QSqlDatabase>
+#include <vector>
 
 namespace vorta::server {
 
@@ -18,13 +19,21 @@ struct SqlStoreConfig {
     QString password;
 };
 
+// One step of the schema: the statements that move it from one version to the next.
+using Migration = std::vector<QString>;
+// The server's schema, step by step. The list only ever grows: a released step never changes,
+// since stores out there have already run it.
+const std::vector<Migration>& schema_migrations();
+
 class SqlStore final : public Store {
 public:
-    explicit SqlStore(SqlStoreConfig config);
+    explicit SqlStore(SqlStoreConfig config, std::vector<Migration> steps = schema_migrations());
     ~SqlStore() override;
     SqlStore(const SqlStore&) = delete;
     SqlStore& operator=(const SqlStore&) = delete;
 
+    // Connects and migrates the schema forward. Refuses a store whose schema is newer than
+    // these steps know: an older server must not write into a layout it does not understand.
     bool open();
     int schema_version();
 
@@ -47,6 +56,7 @@ private:
     bool write(const QString& sql, const QVariantList& values);
 
     SqlStoreConfig _config;
+    std::vector<Migration> _steps;
     QString _connection_name;
     QString _last_error;
     bool _in_transaction = false;

@@ -97,6 +97,8 @@ void OfflineGame::reset_set_state() {
     open_barrier = baraj;
     double_level = 0;
     last_opener.clear();
+    // A bot pause left over from another set must not play into this one.
+    ai_timer.stop();
 }
 
 void OfflineGame::start_game() {
@@ -241,10 +243,12 @@ void OfflineGame::update(double seconds) {
     // A bot pause started during this frame (by a throw just now) waits from now on.
     const bool ai_waiting = ai_timer.active;
     if (dragging) {
-        if (!primary_held)
+        if (!primary_held) {
             drop();
-        else
+        } else {
+            dragging->pos = pointer_pos - drag_offset;
             want_redraw = true;
+        }
     }
     if (zoom_card) {
         zoom_time -= seconds;

@@ -81,10 +81,24 @@ void TestServer::make_admin(const QString& name) {
     _app->accounts().grant_admin(name);
 }
 
+Account TestServer::sign_up_admin() {
+    const Account admin = sign_up(QStringLiteral("yonetici"));
+    make_admin(admin.name);
+    return admin;
+}
+
 QString TestServer::create_table(const Account& creator, int capacity) {
     const Reply r = request("POST", QStringLiteral("/api/tables"),
                             {{QStringLiteral("capacity"), capacity}}, creator.token);
     return r.json.value(QStringLiteral("table")).toObject().value(QStringLiteral("_id")).toString();
+}
+
+QString TestServer::fill_table(const QString& table_id, const Account& last) {
+    const Reply r = request("POST", "/api/tables/" + table_id + "/join", {}, last.token);
+    return r.json.value(QStringLiteral("table"))
+        .toObject()
+        .value(QStringLiteral("currentGame"))
+        .toString();
 }
 
 QString TestServer::ws_url(const QString& token, const QString& path) const {

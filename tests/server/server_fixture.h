@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebSocket>
 #include <functional>
@@ -22,6 +23,20 @@ struct Reply {
     QByteArray raw;
     QString error() const { return json.value(QStringLiteral("error")).toString(); }
 };
+
+inline QJsonObject table_of(const Reply& r) {
+    return r.json.value(QStringLiteral("table")).toObject();
+}
+inline QJsonObject game_of(const Reply& r) {
+    return r.json.value(QStringLiteral("game")).toObject();
+}
+inline QString id_of(const QJsonObject& o) {
+    return o.value(QStringLiteral("_id")).toString();
+}
+inline bool ids_like(const QString& id) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{24}$"));
+    return hex.match(id).hasMatch();
+}
 
 struct Account {
     QString token;
@@ -52,8 +67,12 @@ public:
     Account sign_up(const QString& name);
     Account log_in(const QString& name);
     void make_admin(const QString& name);
+    // A new account "yonetici" that administers.
+    Account sign_up_admin();
     // Creates a table of the given capacity for `creator` and returns its id.
     QString create_table(const Account& creator, int capacity = 4);
+    // `last` takes the last free seat of the table; returns the id of the game that starts.
+    QString fill_table(const QString& table_id, const Account& last);
     QString ws_url(const QString& token, const QString& path = QStringLiteral("/socket.io/")) const;
 
 private:

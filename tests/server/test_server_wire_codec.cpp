@@ -151,4 +151,4 @@ void TestWireCodec::event_frame_round_trips_unicode() {
 }
 
 QTEST_GUILESS_MAIN(TestWireCodec)
-#include "tst_wire_codec.moc"
+#include "test_server_wire_codec.moc"

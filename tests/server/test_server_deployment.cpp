@@ -1,0 +1,207 @@
+// What running the server involves: the command line, the program itself with
+// --grant-admin, a restart that loses nothing, a path prefix behind a proxy.
+
+#include "server_fixture.h"
+#include "server_options.h"
+
+#include <QJsonArray>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace vorta::server;
+using namespace vorta::server::testing;
+
+class TestServerDeployment : public QObject {
+    Q_OBJECT
+private slots:
+    void options_data();
+    void options();
+    void program_serves_on_the_given_address();
+    void grant_admin_data();
+    void grant_admin();
+    void restart_keeps_everything();
+    void path_prefix();
+};
+
+void TestServerDeployment::options_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("expect"); // what the parsed options hold, or the message's word
+    QTest::newRow("defaults") << QStringList{} << true << "127.0.0.1:6060 data";
+    QTest::newRow("all given") << QStringList{"--address", "0.0.0.0", "--port", "7070", "--data",
+                                              "/tmp/v", "--prefix", "/velmora"}
+                               << true << "0.0.0.0:7070 /tmp/v /velmora";
+    QTest::newRow("ipv6") << QStringList{"--address", "::1", "--port", "0"} << true << "::1:0 data";
+    QTest::newRow("port too big") << QStringList{"--port", "70000"} << false << "port";
+    QTest::newRow("port not a number") << QStringList{"--port", "x"} << false << "port";
+    QTest::newRow("address a name") << QStringList{"--address", "example.org"} << false
+                                    << "address";
+    QTest::newRow("ping interval zero") << QStringList{"--ping-interval", "0"} << false
+                                        << "ping-interval";
+    QTest::newRow("unknown option") << QStringList{"--fast"} << false << "fast";
+    QTest::newRow("value missing") << QStringList{"--port"} << false << "port";
+}
+
+void TestServerDeployment::options() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, ok);
+    QFETCH(QString, expect);
+    const ServerOptions o = parse_options(QStringList{"vorta-server"} + args);
+    QCOMPARE(o.ok, ok);
+    if (!ok) {
+        QVERIFY2(o.message.contains(expect), qPrintable(o.message));
+        return;
+    }
+    QString seen = QStringLiteral("%1:%2 %3")
+                       .arg(o.config.address.toString())
+                       .arg(o.config.port)
+                       .arg(o.config.data_dir);
+    if (!o.config.prefix.isEmpty()) seen += u' ' + o.config.prefix;
+    QCOMPARE(seen, expect);
+}
+
+namespace {
+
+// Runs the real program to its end.
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+Run run_program(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(VORTA_SERVER_BINARY), args);
+    Run r;
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+void TestServerDeployment::program_serves_on_the_given_address() {
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral(VORTA_SERVER_BINARY),
+            {"--address", "127.0.0.1", "--port", "0", "--data", dir.filePath("store")});
+    QVERIFY(p.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return p.canReadLine() || p.state() != QProcess::Running; }));
+    const QString line = QString::fromUtf8(p.readLine());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(line);
+    QVERIFY2(m.hasMatch(), qPrintable(line + p.readAllStandardError()));
+    QNetworkAccessManager net;
+    QNetworkReply* reply = net.get(QNetworkRequest(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(m.captured(1)))));
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    delete reply;
+    QVERIFY(QFileInfo::exists(dir.filePath("store/vorta.sqlite")));
+    // a second server on the taken port says so and stops
+    const Run taken = run_program({"--port", m.captured(1), "--data", dir.filePath("other")});
+    QCOMPARE(taken.code, 1);
+    QVERIFY2(taken.err.contains(m.captured(1)), qPrintable(taken.err));
+    p.terminate();
+    QVERIFY(p.waitForFinished(5000));
+}
+
+void TestServerDeployment::grant_admin_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::newRow("by name") << "ali" << 0;
+    QTest::newRow("by e-mail") << "ali@example.com" << 0;
+    QTest::newRow("unknown") << "veli" << 1;
+}
+
+void TestServerDeployment::grant_admin() {
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QTemporaryDir dir;
+    const auto in_dir = [&](ServerConfig& c) { c.data_dir = dir.path(); };
+    Account ali;
+    {
+        TestServer s(in_dir);
+        QVERIFY(s.start());
+        ali = s.sign_up(QStringLiteral("ali"));
+        QCOMPARE(s.request("GET", "/api/admin/settings", {}, ali.token).status, 403);
+    }
+    const Run r = run_program({"--data", dir.path(), "--grant-admin", name});
+    QCOMPARE(r.code, code);
+    QVERIFY(code == 0 ? r.out.contains(name) : !r.err.isEmpty());
+    TestServer s(in_dir);
+    QVERIFY(s.start());
+    QCOMPARE(s.request("GET", "/api/admin/settings", {}, ali.token).status, code == 0 ? 200 : 403);
+    const Reply login = s.request("POST", "/api/auth/login",
+                                  {{"emailOrUsername", "ali"}, {"password", "parola123"}});
+    QCOMPARE(login.json.value("user").toObject().value("isAdmin").toBool(), code == 0);
+}
+
+void TestServerDeployment::restart_keeps_everything() {
+    TestServer s;
+    QVERIFY(s.start());
+    const Account admin = s.sign_up_admin();
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    const Account veli = s.sign_up(QStringLiteral("veli"));
+    const QString waiting = s.create_table(ali, 3);
+    QCOMPARE(s.request("POST", "/api/tables/" + waiting + "/ai", {}, ali.token).status, 200);
+    const Account can = s.sign_up(QStringLiteral("can"));
+    const QString playing = s.create_table(can, 2);
+    const QString game =
+        s.fill_table(playing, veli);
+    QCOMPARE(s.request("PUT", "/api/admin/settings", {{"maxOpenTables", 42}}, admin.token).status,
+             200);
+    const QJsonObject before_table =
+        table_of(s.request("GET", "/api/tables/" + waiting, {}, ali.token));
+    const QJsonObject before_game = game_of(s.request("GET", "/api/games/" + game, {}, veli.token));
+
+    QVERIFY(s.restart());
+
+    // the sign-ins survive: the same token opens the channel again
+    WsPeer peer;
+    QVERIFY(peer.open(s.ws_url(ali.token)));
+
+    QCOMPARE(table_of(s.request("GET", "/api/tables/" + waiting, {}, ali.token)), before_table);
+    QCOMPARE(game_of(s.request("GET", "/api/games/" + game, {}, veli.token)), before_game);
+    QCOMPARE(s.request("GET", "/api/admin/settings", {}, admin.token)
+                 .json.value("maxOpenTables")
+                 .toInt(),
+             42);
+    QVERIFY(s.request("GET", "/api/admin/tables", {}, admin.token)
+                .json.value("tables")
+                .toArray()
+                .size() == 2);
+    // who sits where is known again: ali may not open a second table
+    QVERIFY(s.request("POST", "/api/tables", {}, ali.token).error().contains("zaten bir masada"));
+    QCOMPARE(s.request("GET", "/api/admin/settings", {}, admin.token).json.value("openCount").toInt(),
+             2);
+    QCOMPARE(s.log_in(QStringLiteral("ali")).id, ali.id); // the password hash survived too
+    const Account deniz = s.sign_up(QStringLiteral("deniz"));
+    QCOMPARE(table_of(s.request("POST", "/api/tables", {}, deniz.token)).value("name").toString(),
+             QStringLiteral("Masa 3"));
+}
+
+void TestServerDeployment::path_prefix() {
+    TestServer s([](ServerConfig& c) { c.prefix = QStringLiteral("/velmora"); });
+    QVERIFY(s.start());
+    QCOMPARE(s.request("GET", "/velmora/health").status, 200);
+    QCOMPARE(s.request("GET", "/health").status, 200); // a proxy that strips the prefix
+    const Reply r =
+        s.request("POST", "/velmora/api/auth/signup",
+                  {{"username", "ali"}, {"email", "a@b.co"}, {"password", "parola123"}});
+    QCOMPARE(r.status, 200);
+    QCOMPARE(s.request("GET", "/velmoraX/health").status, 404);
+    WsPeer peer;
+    QVERIFY(peer.open(s.ws_url(r.json.value("token").toString(), "/velmora/socket.io/")));
+}
+
+QTEST_GUILESS_MAIN(TestServerDeployment)
+#include "test_server_deployment.moc"

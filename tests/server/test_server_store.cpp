@@ -1,0 +1,231 @@
+// The SQLite store: records come back as they were written, a failed transaction leaves
+// nothing behind, and the schema moves forward by its migrations and never backward.
+
+#include "sql_store.h"
+
+#include <QJsonArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vorta::server;
+
+namespace {
+
+SqlStoreConfig config_in(const QTemporaryDir& dir) {
+    SqlStoreConfig c;
+    c.database = dir.filePath(QStringLiteral("vorta.sqlite"));
+    return c;
+}
+
+User user(const QString& id, const QString& name) {
+    return User{id, name, name + QStringLiteral("@example.com"), QStringLiteral("$argon2id$x"),
+                false, 1000, QStringLiteral("2026-01-02T03:04:05.006Z")};
+}
+
+// A look at the file from outside the store, as an operator's sqlite3 would see it.
+QVariant scalar(const QTemporaryDir& dir, const QString& sql) {
+    QVariant out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "inspect");
+        db.setDatabaseName(dir.filePath(QStringLiteral("vorta.sqlite")));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next()) out = q.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase("inspect");
+    return out;
+}
+
+const QString ali_id = QStringLiteral("6b0000000000000000000001");
+
+} // namespace
+
+class TestServerStore : public QObject {
+    Q_OBJECT
+private slots:
+    void records_come_back_as_written();
+    void failed_transaction_leaves_nothing();
+    void file_is_wal_with_foreign_keys();
+    void fresh_store_is_at_the_latest_version();
+    void upgrade_runs_only_the_new_steps();
+    void failing_step_is_rolled_back();
+    void newer_schema_is_refused();
+};
+
+void TestServerStore::records_come_back_as_written() {
+    QTemporaryDir dir;
+    User ali = user(ali_id, QStringLiteral("Ayşe"));
+    ali.chips = 5'000'000'000; // past 32 bits
+    Table t;
+    t.id = QStringLiteral("6b00000000000000000000aa");
+    t.name = QStringLiteral("Masa 7");
+    t.status = QStringLiteral("playing");
+    t.rules = TableRules{13, 101, 30, false, 250, 2, 3};
+    t.capacity = 3;
+    t.seats = {Seat{0, ali_id, true, false, {}}, Seat{2, {}, true, true, QStringLiteral("Bot 3")}};
+    t.creator_id = ali_id;
+    t.current_game = QStringLiteral("6b00000000000000000000bb");
+    t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    Game g;
+    g.id = t.current_game;
+    g.table_id = t.id;
+    g.players = {GamePlayer{0, ali_id, QStringLiteral("Ayşe"), false, {}, true},
+                 GamePlayer{2, {}, QStringLiteral("Bot 3"), true, QStringLiteral("Bot 3"), false}};
+    g.engine = QJsonObject{{"currentTurnSeat", 2}, {"deck", QJsonArray{"S-A#1", "JOKER#2"}}};
+    g.created_at = g.updated_at = t.created_at;
+    {
+        SqlStore store(config_in(dir));
+        QVERIFY(store.open());
+        QVERIFY(store.insert_user(ali));
+        QVERIFY(store.set_admin(ali_id, true));
+        QVERIFY(store.replace_sessions(Session{QStringLiteral("aa"), ali_id, t.created_at}));
+        QVERIFY(store.replace_sessions(Session{QStringLiteral("bb"), ali_id, t.created_at}));
+        QVERIFY(store.save_table(t));
+        QVERIFY(store.save_game(g));
+        t.status = QStringLiteral("finished"); // a second save updates the row
+        QVERIFY(store.save_table(t));
+        QVERIFY(store.save_settings(Settings{42, 8}));
+    }
+    SqlStore store(config_in(dir));
+    QVERIFY(store.open());
+    StoredState s;
+    QVERIFY(store.load(s));
+    QCOMPARE(s.users.size(), size_t(1));
+    QCOMPARE(s.users[0].username, QStringLiteral("Ayşe"));
+    QCOMPARE(s.users[0].chips, ali.chips);
+    QCOMPARE(s.users[0].is_admin, true);
+    QCOMPARE(s.users[0].password_hash, ali.password_hash);
+    QCOMPARE(s.sessions.size(), size_t(1)); // one sign-in per user
+    QCOMPARE(s.sessions[0].token_hash, QStringLiteral("bb"));
+    QCOMPARE(s.tables.size(), size_t(1));
+    const Table& lt = s.tables[0];
+    QCOMPARE(lt.status, QStringLiteral("finished"));
+    QCOMPARE(lt.rules.set_count, 13);
+    QCOMPARE(lt.rules.arttirmali, false);
+    QCOMPARE(lt.rules.entry_chips, 250);
+    QCOMPARE(lt.seats.size(), size_t(2));
+    QCOMPARE(lt.seats[1].ai_name, QStringLiteral("Bot 3"));
+    QCOMPARE(lt.seats[1].seat_index, 2);
+    QCOMPARE(lt.current_game, g.id);
+    QCOMPARE(s.games.size(), size_t(1));
+    QCOMPARE(s.games[0].engine, g.engine);
+    QCOMPARE(s.games[0].players[0].surrendered, true);
+    QCOMPARE(s.settings.max_open_tables, 42);
+    QCOMPARE(s.settings.next_table_number, 8);
+    // deleting the table takes its games with it
+    QVERIFY(store.delete_table(t.id));
+    StoredState after;
+    QVERIFY(store.load(after));
+    QVERIFY(after.tables.empty() && after.games.empty());
+}
+
+void TestServerStore::failed_transaction_leaves_nothing() {
+    QTemporaryDir dir;
+    SqlStore store(config_in(dir));
+    QVERIFY(store.open());
+    QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
+    Table t;
+    t.id = QStringLiteral("6b00000000000000000000aa");
+    t.name = QStringLiteral("Masa 1");
+    t.creator_id = ali_id;
+    t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    QVERIFY(store.transaction([&] { return store.save_table(t) && store.save_settings({9, 2}); }));
+    QVERIFY(store.delete_table(t.id));
+    const bool committed = store.transaction([&] {
+        return store.save_table(t) && store.save_settings(Settings{77, 3}) &&
+               store.insert_user(user(ali_id, QStringLiteral("ali"))); // the same id again
+    });
+    QVERIFY(!committed);
+    StoredState s;
+    QVERIFY(store.load(s));
+    QVERIFY(s.tables.empty());
+    QCOMPARE(s.settings.max_open_tables, 9); // as committed before, not as in the failed one
+    QVERIFY(store.transaction([&] { return store.save_table(t); })); // usable afterwards
+}
+
+void TestServerStore::file_is_wal_with_foreign_keys() {
+    QTemporaryDir dir;
+    SqlStore store(config_in(dir));
+    QVERIFY(store.open());
+    QCOMPARE(scalar(dir, "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+    // a table whose creator is no user is refused
+    Table orphan;
+    orphan.id = QStringLiteral("6b00000000000000000000aa");
+    orphan.creator_id = QStringLiteral("6b00000000000000000000ff");
+    QVERIFY(!store.save_table(orphan));
+    QVERIFY(!store.last_error().isEmpty());
+}
+
+void TestServerStore::fresh_store_is_at_the_latest_version() {
+    QTemporaryDir dir;
+    const int latest = static_cast<int>(schema_migrations().size());
+    {
+        SqlStore store(config_in(dir));
+        QVERIFY(store.open());
+        QCOMPARE(store.schema_version(), latest);
+        QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
+    }
+    // reopening runs no step again
+    SqlStore store(config_in(dir));
+    QVERIFY(store.open());
+    QCOMPARE(store.schema_version(), latest);
+    QCOMPARE(scalar(dir, "SELECT COUNT(*) FROM schema_version").toInt(), latest);
+    StoredState s;
+    QVERIFY(store.load(s));
+    QCOMPARE(s.users.size(), size_t(1));
+}
+
+void TestServerStore::upgrade_runs_only_the_new_steps() {
+    QTemporaryDir dir;
+    {
+        SqlStore store(config_in(dir));
+        QVERIFY(store.open());
+        QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
+    }
+    std::vector<Migration> next = schema_migrations();
+    next.push_back({QStringLiteral("ALTER TABLE users ADD COLUMN nickname TEXT"),
+                    QStringLiteral("UPDATE users SET nickname = username || '!'")});
+    SqlStore store(config_in(dir), next);
+    QVERIFY2(store.open(), qPrintable(store.last_error()));
+    QCOMPARE(store.schema_version(), static_cast<int>(next.size()));
+    QCOMPARE(scalar(dir, "SELECT nickname FROM users").toString(), QStringLiteral("ali!"));
+    StoredState s;
+    QVERIFY(store.load(s));
+    QCOMPARE(s.users.size(), size_t(1));
+}
+
+void TestServerStore::failing_step_is_rolled_back() {
+    QTemporaryDir dir;
+    std::vector<Migration> broken = schema_migrations();
+    broken.push_back({QStringLiteral("CREATE TABLE extra (x INTEGER)"),
+                      QStringLiteral("THIS IS NOT SQL")});
+    {
+        SqlStore store(config_in(dir), broken);
+        QVERIFY(!store.open());
+        QVERIFY(!store.last_error().isEmpty());
+    }
+    // the good steps stay, the broken one left nothing
+    SqlStore store(config_in(dir));
+    QVERIFY(store.open());
+    QCOMPARE(store.schema_version(), static_cast<int>(schema_migrations().size()));
+    QCOMPARE(scalar(dir, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'extra'").toInt(), 0);
+}
+
+void TestServerStore::newer_schema_is_refused() {
+    QTemporaryDir dir;
+    std::vector<Migration> newer = schema_migrations();
+    newer.push_back({QStringLiteral("CREATE TABLE extra (x INTEGER)")});
+    {
+        SqlStore store(config_in(dir), newer);
+        QVERIFY(store.open());
+    }
+    SqlStore store(config_in(dir));
+    QVERIFY(!store.open());
+    QVERIFY(store.last_error().contains(QString::number(newer.size())));
+}
+
+QTEST_GUILESS_MAIN(TestServerStore)
+#include "test_server_store.moc"
