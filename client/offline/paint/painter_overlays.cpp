@@ -36,11 +36,17 @@ void panel(QPainter& p, const QRectF& r) {
 
 void button(QPainter& p, const QRectF& r, const QString& text, const QColor& face,
             const QColor& ink) {
-    Painter::round_rect(p, r, 14, face, QColor(0, 0, 0, 100), 2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 40));
-    p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.42), 11, 11);
-    Painter::txt(p, r.adjusted(10, 0, -10, 0), text, 0.46 * r.height(), ink, Qt::AlignCenter, true);
+    const QString key =
+        QStringLiteral("dialog button:%1:%2:").arg(face.rgba()).arg(ink.rgba()) + text;
+    Painter::picture(p, r, 2, key, [&](QPainter& ip, const QRectF& br) {
+        Painter::round_rect(ip, br, 14, face, QColor(0, 0, 0, 100), 2);
+        ip.setPen(Qt::NoPen);
+        ip.setBrush(QColor(255, 255, 255, 40));
+        ip.drawRoundedRect(QRectF(br.left() + 3, br.top() + 3, br.width() - 6, br.height() * 0.42),
+                           11, 11);
+        Painter::txt(ip, br.adjusted(10, 0, -10, 0), text, 0.46 * br.height(), ink, Qt::AlignCenter,
+                     true);
+    });
 }
 
 } // namespace
