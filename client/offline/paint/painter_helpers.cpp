@@ -136,7 +136,8 @@ QString card_key(const CardData* card) {
 void Painter::picture(QPainter& p, const QRectF& r, double margin, const QString& key,
                       const std::function<void(QPainter&, const QRectF&)>& draw) {
     const QTransform t = p.transform();
-    if (t.type() > QTransform::TxScale) {
+    // A listener to the texts must hear those inside pictures too, on every paint.
+    if (t.type() > QTransform::TxScale || text_observer) {
         draw(p, r);
         return;
     }

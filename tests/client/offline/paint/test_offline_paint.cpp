@@ -6,6 +6,7 @@
 #include "states.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace vorta;
 using namespace vorta::test;
@@ -137,6 +138,127 @@ private slots:
                         std::abs(got.blue() - face.blue());
         QVERIFY2(off <= 12,
                  qPrintable(QStringLiteral("%1 is %2, not %3").arg(id, got.name(), face.name())));
+    }
+
+    // What the table says in a state: the texts a paint draws, and those it must not.
+    void texts_of_a_state_data() {
+        QTest::addColumn<StateFn>("state");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::addColumn<QStringList>("absent");
+        auto row = [](const char* name, StateFn fn, QStringList drawn, QStringList absent = {}) {
+            QTest::newRow(name) << fn << drawn << absent;
+        };
+        row("after the deal", [](Window& w) { w.m().start_game(); },
+            {"DESTE (48)", "AÇILAN (1)", "OYNAMAK İÇİN KART AL", "GÖST", "KDV AÇIK",
+             "DÜZ AÇIŞ: 71 puan"},
+            {"Son açan: "});
+        row("barrier 101 chosen, no escalation",
+            [](Window& w) {
+                w.m().apply_setup(QStringLiteral("baraj"), 101);
+                w.m().apply_setup(QStringLiteral("kdv"), 0);
+                w.m().start_game();
+            },
+            {"DÜZ AÇIŞ: 101 puan", "KDV KAPALI"});
+        row("mid-game", mid_game,
+            {"Son açan: Oyuncu 3 (75)", "K♦ masaya işleniyor — atamazsın, başka kart seç",
+             "GÖSTERGE BENDE — çifte gerek", "GÖST ✓", "Oyuncu 4   ★ JOKER AL", "Oyuncu 3 ÇİFTE",
+             "14 kart   0 p   ✓"},
+            {"OYNAMAK İÇİN KART AL"});
+        row("indicator declared, going double, a card to give chosen",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.has_opened = false;
+                m.going_double = true;
+                m.selected = nullptr;
+                m.recalc();
+            },
+            {"Vereceğin kartı seç, sonra GÖSTERGE AL", "ÇİFTE"}, {"ELİN: "});
+        row("indicator taken before opening",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.has_opened = false;
+                m.indicator_taken = true;
+                m.indicator_orig = cd("9c");
+                m.selected = nullptr;
+                m.recalc();
+            },
+            {"Gösterge alındı — ÇİFTE AÇ ya da GERİ AL (süre dolarsa geri verilir)",
+             "GÖSTERGE ALINDI  9♣", "TAKAS ↔"});
+        row("indicator used up",
+            [](Window& w) {
+                mid_game(w);
+                w.m().indicator_done = true;
+                w.m().recalc();
+            },
+            {"GÖSTERGE KULLANILDI", "GÖST —"}, {"GÖST ✓"});
+        row("a taken discard card still to be used",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.indicator_declared = false;
+                m.selected = nullptr;
+                m.ak_card = m.view_at(Slot{0, 9})->data;
+                m.recalc();
+            },
+            {"Aldığın J♦ kullanılmalı — ya da GERİ VER"});
+        row("a card to lay off",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.melds = {{1, cds({"Ks", "Kh", "Kc"}), false}}; // only K♦ fits
+                m.indicator_declared = false;
+                m.selected = nullptr;
+                m.recalc();
+            },
+            {"Elinde 1 işlenebilir kart var"});
+        row("opening confirmation", confirm_open,
+            {"ELİNİ AÇIYORSUN — emin misin?", "TOPLAM 97 puan  —  elde 5 kart kalacak",
+             "Geri alınamaz.", "EVET, AÇ", "VAZGEÇ", "4lü Ardışık  40 p"});
+        row("joker confirmation",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.ask(QStringLiteral("joker"), QStringLiteral("JOKERİ AL"),
+                      QStringLiteral("Vereceğin: J♦"),
+                      QStringLiteral("1 joker eline geçecek. Geri alınamaz."));
+            },
+            {"JOKERİ AL", "Vereceğin: J♦", "EVET, AL"}, {"TOPLAM"});
+        row("result before the last set", set_result, {"SET 1 / 9 BİTTİ", "YENİ SET", "BİTTİ"},
+            {"SONUÇLAR"});
+        row("result of the last set",
+            [](Window& w) {
+                mid_game(w);
+                w.m().current_set = w.m().set_count;
+                w.m().end_set(QStringLiteral("Deste bitti"));
+            },
+            {"SONUÇLAR"}, {"YENİ SET"});
+        row("final table", final_table,
+            {"OYUN BİTTİ", "KAZANAN: ", "95 puan · 9 set", "YENİ OYUN"});
+    }
+    void texts_of_a_state() {
+        QFETCH(StateFn, state);
+        QFETCH(QStringList, drawn);
+        QFETCH(QStringList, absent);
+        Window w(PHONE);
+        state(w);
+        QStringList texts;
+        Painter::text_observer = [&](const QString& text, double, int, const QRectF&, double) {
+            texts << text;
+        };
+        w.render();
+        Painter::text_observer = nullptr;
+        for (const QString& t : drawn) {
+            const bool found = std::any_of(texts.begin(), texts.end(),
+                                           [&](const QString& x) { return x.startsWith(t); });
+            QVERIFY2(found, qPrintable(QStringLiteral("\"%1\" not drawn").arg(t)));
+        }
+        for (const QString& t : absent) {
+            const bool found = std::any_of(texts.begin(), texts.end(),
+                                           [&](const QString& x) { return x.startsWith(t); });
+            QVERIFY2(!found, qPrintable(QStringLiteral("\"%1\" drawn").arg(t)));
+        }
     }
 };
 
