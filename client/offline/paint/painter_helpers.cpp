@@ -93,7 +93,6 @@ void text_at_baseline(QPainter& p, double x, double baseline, const QString& tex
 }
 
 void draw_card_face(QPainter& p, const QRectF& r, const CardData* card) {
-    namespace T = paint_texts;
     const double rad = 0.13 * r.width();
     Painter::round_rect(p, r, rad, P::CARD_FACE, QColor(120, 120, 120),
                         std::max(1.0, r.width() * 0.02));
