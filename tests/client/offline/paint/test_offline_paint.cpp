@@ -140,6 +140,35 @@ private slots:
                  qPrintable(QStringLiteral("%1 is %2, not %3").arg(id, got.name(), face.name())));
     }
 
+    // The hand's cards lie above every overlay, except under the final table.
+    void hand_cards_above_the_overlays_data() {
+        QTest::addColumn<StateFn>("state");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("table") << StateFn(mid_game) << true;
+        QTest::newRow("lay-off choice") << StateFn(meld_pick) << true;
+        QTest::newRow("confirmation") << StateFn(confirm_open) << true;
+        QTest::newRow("set result") << StateFn(set_result) << true;
+        QTest::newRow("final table") << StateFn(final_table) << false;
+    }
+    void hand_cards_above_the_overlays() {
+        QFETCH(StateFn, state);
+        QFETCH(bool, shown);
+        Window w(PHONE);
+        state(w);
+        const QImage img = w.render();
+        const std::vector<CardView*> views = w.m().hand_views();
+        QVERIFY(!views.empty());
+        for (const CardView* v : views) {
+            // Left of the rank and suit, below the rank: plain card face when drawn.
+            const QRectF r = v->rect();
+            const QColor c = img.pixelColor(
+                w.at(QPointF(r.left() + 0.15 * r.width(), r.top() + 0.55 * r.height())));
+            const bool face = c.red() > 220 && c.green() > 220 && c.blue() > 210;
+            QVERIFY2(face == shown,
+                     qPrintable(card_text(v->data) + QStringLiteral(" ") + c.name()));
+        }
+    }
+
     // What the table says in a state: the texts a paint draws, and those it must not.
     void texts_of_a_state_data() {
         QTest::addColumn<StateFn>("state");
