@@ -151,8 +151,9 @@ void TestServerAccounts::secrets_never_reach_the_store() {
                                {"password", QString::fromUtf8(password)}});
     QCOMPARE(r.status, 200);
     const QByteArray token = r.json.value("token").toString().toUtf8();
-    const Reply again = s.request("POST", "/api/auth/login",
-                                  {{"emailOrUsername", "ali"}, {"password", QString::fromUtf8(password)}});
+    const Reply again =
+        s.request("POST", "/api/auth/login",
+                  {{"emailOrUsername", "ali"}, {"password", QString::fromUtf8(password)}});
     QCOMPARE(again.status, 200);
     const QByteArray latest = again.json.value("token").toString().toUtf8();
     const QString data = s.data_dir();

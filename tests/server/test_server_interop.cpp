@@ -23,9 +23,9 @@ public:
         _process.setProcessEnvironment(env);
         const QString script = qEnvironmentVariable("VORTA_SOURCE_DIR") +
                                QStringLiteral("/tests/server/interop/socketio_client.js");
-        _process.start(vorta::testing::node_binary(),
-                       {script, QStringLiteral("http://127.0.0.1:%1").arg(s.port()), token,
-                        table_id});
+        _process.start(
+            vorta::testing::node_binary(),
+            {script, QStringLiteral("http://127.0.0.1:%1").arg(s.port()), token, table_id});
     }
     ~NodeClient() {
         _process.closeWriteChannel();
