@@ -187,6 +187,15 @@ void TestServerDeployment::restart_keeps_everything() {
     const Account deniz = s.sign_up(QStringLiteral("deniz"));
     QCOMPARE(table_of(s.request("POST", "/api/tables", {}, deniz.token)).value("name").toString(),
              QStringLiteral("Masa 3"));
+    // a request after the restart carries on from one before it: the last seat starts the game
+    const Account ece = s.sign_up(QStringLiteral("ece"));
+    const QString started = s.fill_table(waiting, ece);
+    QVERIFY(ids_like(started));
+    QCOMPARE(game_of(s.request("GET", "/api/games/" + started, {}, ece.token))
+                 .value("players")
+                 .toArray()
+                 .size(),
+             3);
 }
 
 void TestServerDeployment::path_prefix() {
