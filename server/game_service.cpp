@@ -1,81 +1,68 @@
 #include "game_service.h"
 
+#include "engine/texts.h"
 #include "ids.h"
 #include "texts.h"
 
-#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QtGlobal>
 
 namespace vorta::server {
 
 namespace {
 
-const QString k_players = QStringLiteral("players");
-const QString k_hand = QStringLiteral("hand");
-const QString k_hand_count = QStringLiteral("handCount");
-const QString k_seat = QStringLiteral("seat");
-
-// Until the card engine is wired in, a started game holds this state: the table's rules and
-// one empty record per seat, with the first seat on turn.
-QJsonObject initial_engine_state(const Table& table) {
-    QJsonArray players;
-    QJsonArray scores;
-    for (const Seat& s : table.seats) {
-        players.append(QJsonObject{{k_seat, s.seat_index},
-                                   {k_hand, QJsonArray()},
-                                   {k_hand_count, 0},
-                                   {QStringLiteral("opened"), false},
-                                   {QStringLiteral("wentDouble"), false},
-                                   {QStringLiteral("playedTurn"), false},
-                                   {QStringLiteral("doublePers"), 0}});
-        scores.append(0);
-    }
-    const int first_seat = table.seats.empty() ? -1 : table.seats.front().seat_index;
-    return QJsonObject{{QStringLiteral("phase"), QStringLiteral("playing")},
-                       {QStringLiteral("currentSet"), 1},
-                       {QStringLiteral("rules"),
-                        QJsonObject{{QStringLiteral("setCount"), table.rules.set_count},
-                                    {QStringLiteral("baraj"), table.rules.min_baraj},
-                                    {QStringLiteral("minMoveTime"), table.rules.min_move_time},
-                                    {QStringLiteral("arttirmali"), table.rules.arttirmali}}},
-                       {k_players, players},
-                       {QStringLiteral("currentTurnSeat"), first_seat},
-                       {QStringLiteral("turnDrawn"), false},
-                       {QStringLiteral("turnDeadline"), 0},
-                       {QStringLiteral("deckCount"), 0},
-                       {QStringLiteral("discard"), QJsonArray()},
-                       {QStringLiteral("melds"), QJsonArray()},
-                       {QStringLiteral("openBarrier"), table.rules.min_baraj},
-                       {QStringLiteral("doubleLevel"), 0},
-                       {QStringLiteral("scores"), scores},
-                       {QStringLiteral("setResults"), QJsonArray()},
-                       {QStringLiteral("matchWinnerSeat"), -1}};
+QJsonObject engine_rules(const TableRules& rules) {
+    return QJsonObject{{QStringLiteral("setCount"), rules.set_count},
+                       {QStringLiteral("baraj"), rules.min_baraj},
+                       {QStringLiteral("kdv"), rules.arttirmali},
+                       {QStringLiteral("moveSecs"), rules.min_move_time}};
 }
 
-QJsonObject redact(const QJsonObject& engine, int own_seat) {
-    QJsonObject view = engine;
-    QJsonArray players = engine.value(k_players).toArray();
-    for (qsizetype i = 0; i < players.size(); ++i) {
-        QJsonObject p = players[i].toObject();
-        if (p.value(k_seat).toInt(-1) == own_seat) continue;
-        p[k_hand_count] = p.value(k_hand).toArray().size();
-        p.remove(k_hand);
-        players[i] = p;
+QString bot_name_for(int seat) {
+    return QString::fromUtf8(texts::bot_name).arg(seat + 1);
+}
+
+// The four seats of the game: the table's seats where it has them, bots elsewhere.
+std::vector<GamePlayer> players_for(const Table& table) {
+    std::vector<GamePlayer> players;
+    for (int seat = 0; seat < engine::SEATS; ++seat) {
+        GamePlayer p;
+        p.seat = seat;
+        if (const Seat* s = table.seat_at(seat)) {
+            p.user_id = s->is_ai ? QString() : s->user_id;
+            p.is_ai = s->is_ai;
+            p.ai_name = s->ai_name;
+        } else {
+            p.is_ai = true;
+        }
+        if (p.is_ai && p.ai_name.isEmpty()) p.ai_name = bot_name_for(seat);
+        players.push_back(p);
     }
-    view[k_players] = players;
-    if (view.contains(QStringLiteral("deck"))) {
-        view[QStringLiteral("deckCount")] = view.value(QStringLiteral("deck")).toArray().size();
-        view.remove(QStringLiteral("deck"));
-    }
-    return view;
+    return players;
+}
+
+std::vector<engine::SeatSpec> seat_specs(const std::vector<GamePlayer>& players) {
+    std::vector<engine::SeatSpec> specs;
+    for (const GamePlayer& p : players)
+        specs.push_back({p.is_ai, p.user_id, p.name, p.ai_name});
+    return specs;
+}
+
+int seat_of(const Game& game, const QString& user_id) {
+    const GamePlayer* p = game.player_of_user(user_id);
+    return p && !p->surrendered ? p->seat : -1;
 }
 
 } // namespace
 
-GameService::GameService(Store& store, Clock clock) : _store(store), _clock(std::move(clock)) {}
+GameService::GameService(Store& store, Clock clock, SeedSource seeds)
+    : _store(store), _clock(std::move(clock)), _seeds(std::move(seeds)) {
+    if (!_seeds) _seeds = [] { return QRandomGenerator::system()->generate64(); };
+}
 
 void GameService::load(const StoredState& state) {
     for (const Game& g : state.games)
-        _games.emplace(g.id, g);
+        adopt(g);
 }
 
 Game GameService::create_for(const Table& table) const {
@@ -85,104 +72,181 @@ Game GameService::create_for(const Table& table) const {
     game.table_id = table.id;
     game.created_at = iso_of(now);
     game.updated_at = game.created_at;
-    for (const Seat& s : table.seats) {
-        GamePlayer p;
-        p.seat = s.seat_index;
-        p.user_id = s.user_id;
-        p.is_ai = s.is_ai;
-        p.ai_name = s.ai_name;
-        game.players.push_back(p);
-    }
-    game.engine = initial_engine_state(table);
+    game.players = players_for(table);
+    const engine::Game started =
+        engine::Game::create(engine_rules(table.rules), seat_specs(game.players), _seeds(), now);
+    game.engine = started.to_json();
     return game;
+}
+
+void GameService::adopt_entry(Entry& e) {
+    QString why;
+    e.live = engine::Game::from_json(e.record.engine, &why);
+    if (!e.live)
+        qWarning("game %s: stored state unreadable (%s); the game cannot go on",
+                 qPrintable(e.record.id), qPrintable(why));
 }
 
 void GameService::adopt(Game game) {
     const QString id = game.id;
-    _games.insert_or_assign(id, std::move(game));
+    Entry& e = _games[id];
+    e.record = std::move(game);
+    e.moves.clear();
+    adopt_entry(e);
 }
 
 void GameService::forget_table(const QString& table_id) {
-    std::erase_if(_games, [&](const auto& entry) { return entry.second.table_id == table_id; });
+    std::erase_if(_games, [&](const auto& kv) { return kv.second.record.table_id == table_id; });
 }
 
-const Game* GameService::find(const QString& game_id) const {
+GameService::Entry* GameService::entry(const QString& game_id) {
     const auto it = _games.find(game_id);
     return it == _games.end() ? nullptr : &it->second;
 }
 
+const GameService::Entry* GameService::entry(const QString& game_id) const {
+    const auto it = _games.find(game_id);
+    return it == _games.end() ? nullptr : &it->second;
+}
+
+const Game* GameService::find(const QString& game_id) const {
+    const Entry* e = entry(game_id);
+    return e ? &e->record : nullptr;
+}
+
 const Game* GameService::active_game_of(const QString& user_id) const {
-    for (const auto& [id, game] : _games)
-        if (game.status == u"playing" && game.player_of_user(user_id)) return &game;
+    for (const auto& [id, e] : _games)
+        if (e.record.status == u"playing" && seat_of(e.record, user_id) >= 0) return &e.record;
     return nullptr;
 }
 
 QJsonObject GameService::view_for(const Game& game, const QString& user_id) const {
-    const GamePlayer* player = game.player_of_user(user_id);
-    return redact(game.engine, player && !player->surrendered ? player->seat : -1);
+    const Entry* e = entry(game.id);
+    // Without a readable state there is nothing safe to show: the stored form holds every hand.
+    if (!e || !e->live) return {};
+    return e->live->view_for(seat_of(game, user_id));
 }
 
 QJsonObject GameService::full_view(const Game& game) const {
-    return game.engine;
+    const Entry* e = entry(game.id);
+    if (!e || !e->live) return {};
+    return e->live->admin_view();
 }
 
 bool GameService::is_known_action(const QString& action) {
-    static const QStringList actions = {
-        QStringLiteral("DKAL"),      QStringLiteral("YAKAL"),     QStringLiteral("AKAL"),
-        QStringLiteral("GERIAL"),    QStringLiteral("KAGITAT"),   QStringLiteral("ISLE"),
-        QStringLiteral("JOKERAL"),   QStringLiteral("ELAC"),      QStringLiteral("DEVAMAC"),
-        QStringLiteral("CIFTGIT"),   QStringLiteral("GOSTBENDE"), QStringLiteral("GOSTAL"),
-        QStringLiteral("GOSTGERIAL")};
-    return actions.contains(action);
+    return engine::action_from_name(action.toStdString()).has_value();
+}
+
+bool GameService::commit(Entry& e, engine::Game next) {
+    Game record = e.record;
+    record.engine = next.to_json();
+    record.status = next.status();
+    record.updated_at = iso_of(_clock());
+    if (!_store.transaction([&] { return _store.save_game(record); })) return false;
+    for (QJsonObject ev : next.take_events()) {
+        if (ev.value(QStringLiteral("type")).toString() != u"move") continue;
+        ev.remove(QStringLiteral("type"));
+        ev.insert(QStringLiteral("gameId"), record.id);
+        e.moves.push_back(std::move(ev));
+    }
+    e.record = std::move(record);
+    e.live = std::move(next);
+    return true;
 }
 
 Outcome<const Game*> GameService::move(const QString& game_id, const QString& user_id,
                                        const QString& action, const QJsonObject& payload) {
-    Q_UNUSED(payload);
-    const Game* game = find(game_id);
-    if (!game) return refuse(404, texts::game_not_found);
-    const GamePlayer* player = game->player_of_user(user_id);
-    if (!player || player->surrendered) return refuse(403, texts::not_a_player);
-    if (game->status != u"playing") return refuse(409, texts::game_over);
+    Entry* e = entry(game_id);
+    if (!e) return refuse(404, texts::game_not_found);
+    const int seat = seat_of(e->record, user_id);
+    if (seat < 0) return refuse(403, texts::not_a_player);
+    if (e->record.status != u"playing") return refuse(409, texts::game_over);
     if (!is_known_action(action))
         return Refusal{400, QString::fromUtf8(texts::unknown_action).arg(action.left(40))};
-    if (game->engine.value(QStringLiteral("currentTurnSeat")).toInt(-1) != player->seat)
-        return refuse(409, texts::not_your_turn);
-    // The card engine decides moves; until it is wired in no move changes the state.
-    return refuse(409, texts::engine_pending);
+    if (!e->live) return Refusal{409, QString::fromUtf8(engine::texts::GAME_UNREADABLE)};
+    engine::Game next = *e->live;
+    const engine::MoveResult r = next.apply(seat, action, payload, _clock());
+    if (!r.ok) return Refusal{409, r.error};
+    if (!commit(*e, std::move(next))) return refuse(500, texts::store_failed);
+    return &e->record;
 }
 
 Outcome<GameService::SurrenderResult> GameService::prepare_surrender(const QString& game_id,
                                                                      const QString& user_id) const {
-    const Game* found = find(game_id);
-    if (!found) return refuse(404, texts::game_not_found);
-    const GamePlayer* player = found->player_of_user(user_id);
-    if (!player || player->surrendered) return refuse(403, texts::not_a_player);
-    if (found->status != u"playing") return refuse(409, texts::game_over);
+    const Entry* e = entry(game_id);
+    if (!e) return refuse(404, texts::game_not_found);
+    const int seat = seat_of(e->record, user_id);
+    if (seat < 0) return refuse(403, texts::not_a_player);
+    if (e->record.status != u"playing") return refuse(409, texts::game_over);
+    if (!e->live) return Refusal{409, QString::fromUtf8(engine::texts::GAME_UNREADABLE)};
     SurrenderResult result;
-    result.game = *found;
-    result.seat = player->seat;
-    result.bot_name = QString::fromUtf8(texts::bot_name).arg(player->seat + 1);
+    result.game = e->record;
+    result.seat = seat;
+    result.bot_name = bot_name_for(seat);
+    const qint64 now = _clock();
+    engine::Game next = *e->live;
+    const engine::MoveResult r = next.surrender(seat, now);
+    if (!r.ok) return Refusal{409, r.error};
+    next.engine().mutable_state().seats[static_cast<size_t>(seat)].ai_name =
+        result.bot_name.toStdString();
     bool person_left = false;
     for (GamePlayer& p : result.game.players) {
-        if (p.seat == result.seat) {
+        if (p.seat == seat) {
             p.surrendered = true;
             p.is_ai = true;
             p.ai_name = result.bot_name;
         }
         person_left = person_left || !p.is_ai;
     }
-    if (!person_left) {
-        result.game.status = QStringLiteral("finished");
-        result.game.engine[QStringLiteral("phase")] = QStringLiteral("gameEnd");
-    }
-    result.game.updated_at = iso_of(_clock());
+    // Nobody would watch the bots play on.
+    if (!person_left) next.abandon();
+    result.game.engine = next.to_json();
+    result.game.status = next.status();
+    result.game.updated_at = iso_of(now);
     return result;
 }
 
 std::vector<QString> GameService::advance() {
-    // No timers run until the card engine is wired in.
-    return {};
+    std::vector<QString> changed;
+    const qint64 now = _clock();
+    for (auto& [id, e] : _games) {
+        if (!e.live || e.record.status != u"playing") continue;
+        const qint64 due = e.live->next_due();
+        if (due <= 0 || due > now) continue;
+        engine::Game next = *e.live;
+        next.advance(now);
+        // A failed write is tried again at the next tick; nothing has changed meanwhile.
+        if (commit(e, std::move(next))) changed.push_back(id);
+    }
+    return changed;
+}
+
+qint64 GameService::next_due() const {
+    qint64 first = 0;
+    for (const auto& [id, e] : _games) {
+        if (!e.live || e.record.status != u"playing") continue;
+        const qint64 due = e.live->next_due();
+        if (due > 0 && (first == 0 || due < first)) first = due;
+    }
+    return first;
+}
+
+std::vector<QJsonObject> GameService::take_moves(const QString& game_id) {
+    Entry* e = entry(game_id);
+    if (!e) return {};
+    std::vector<QJsonObject> out;
+    out.swap(e->moves);
+    return out;
+}
+
+engine::Game* GameService::live(const QString& game_id) {
+    Entry* e = entry(game_id);
+    return e && e->live ? &*e->live : nullptr;
+}
+
+bool GameService::store_live(const QString& game_id) {
+    Entry* e = entry(game_id);
+    return e && e->live && commit(*e, *e->live);
 }
 
 } // namespace vorta::server

@@ -2,25 +2,37 @@
 // Owns the started games. Every game route goes through this class, and it is the one place
 // that talks to the game engine: dealing, moves, timers, each reader's redacted view and the
 // engine's stored form all come from here.
+//
+// Each game is held twice: as the server's record (whose `engine` is the engine's whole saved
+// state, every hand included, and is what the store keeps) and as the live engine that judges
+// the next move. A move or a timer step runs on a copy of the live engine; only once the new
+// saved state is committed does the copy replace the live one, so a failed write changes
+// nothing a player could see.
 
 #include "clock.h"
+#include "engine/game.h"
 #include "outcome.h"
 #include "records.h"
 #include "store.h"
 
 #include <QJsonObject>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace vorta::server {
 
 class GameService {
 public:
-    GameService(Store& store, Clock clock);
+    using SeedSource = std::function<quint64()>;
+    // `seeds` gives each new game its shuffle seed; by default the system's random source.
+    GameService(Store& store, Clock clock, SeedSource seeds = {});
 
     void load(const StoredState& state);
 
     // A new game for the seats of `table`, not yet stored; `adopt` takes it in once stored.
+    // Seats the table left empty are played by bots.
     Game create_for(const Table& table) const;
     void adopt(Game game);
     void forget_table(const QString& table_id);
@@ -50,13 +62,34 @@ public:
 
     // Runs the engine's timers up to now; returns the ids of the games that changed (stored).
     std::vector<QString> advance();
+    // The earliest time at which advance() has work; 0 when no game waits for anything.
+    qint64 next_due() const;
+
+    // The moves made since the last call, for "game:move": {gameId, seat, action, auto}.
+    std::vector<QJsonObject> take_moves(const QString& game_id);
 
     static bool is_known_action(const QString& action);
 
+    // The live engine of a game, for tests that lay out a deal; store_live() then writes it.
+    engine::Game* live(const QString& game_id);
+    bool store_live(const QString& game_id);
+
 private:
+    struct Entry {
+        Game record;
+        std::optional<engine::Game> live; // empty when the stored state could not be read
+        std::vector<QJsonObject> moves;   // not yet pushed as "game:move"
+    };
+    Entry* entry(const QString& game_id);
+    const Entry* entry(const QString& game_id) const;
+    // Stores `next` as the game's state and, once committed, makes it the live engine.
+    bool commit(Entry& e, engine::Game next);
+    void adopt_entry(Entry& e);
+
     Store& _store;
     Clock _clock;
-    std::map<QString, Game> _games;
+    SeedSource _seeds;
+    std::map<QString, Entry> _games;
 };
 
 } // namespace vorta::server

@@ -296,6 +296,8 @@ void RealtimeHub::game_changed(const Game& game, bool just_started) {
         }
         send(*c, *it);
     }
+    for (const QJsonObject& move : _games.take_moves(game.id))
+        send_to_room(game_room(game.id), wire::event_frame(QStringLiteral("game:move"), move));
 }
 
 void RealtimeHub::table_removed(const QString& table_id, const QString& game_id) {

@@ -38,7 +38,7 @@ bool ServerApp::start(bool listen) {
     }
     _accounts =
         std::make_unique<Accounts>(*_store, PasswordHasher(_config.passwords), _config.clock);
-    _games = std::make_unique<GameService>(*_store, _config.clock);
+    _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
     _accounts->load(state);
     _games->load(state);

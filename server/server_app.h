@@ -26,8 +26,12 @@ struct ServerConfig {
     HubConfig hub;
     PasswordLimits passwords;
     SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite
-    int engine_tick_ms = 500;
+    // How often the games' timers and bots are looked at; a bot's move lands at most this
+    // late, and many games falling due together are spread over ticks instead of one burst.
+    int engine_tick_ms = 25;
     Clock clock = system_clock();
+    GameService::SeedSource
+        game_seeds; // each new game's shuffle seed; empty: the system's random source
 };
 
 class ServerApp final : public QObject {
@@ -46,6 +50,7 @@ public:
     Lobby& lobby() { return *_lobby; }
     Api& api() { return *_api; }
     RealtimeHub& hub() { return *_hub; }
+    GameService& games() { return *_games; }
 
 private:
     ServerConfig _config;

@@ -4,9 +4,7 @@
 #include "app/font_chain.h"
 #include "screens/login.h"
 #include "screens/main_screen.h"
-#ifdef VORTA_HAVE_OFFLINE
-#include "paint/offline_screen.h"
-#endif
+#include "offline/paint/offline_screen.h"
 
 #include <QApplication>
 
@@ -27,10 +25,8 @@ int main(int argc, char** argv) {
     window.register_screen(ScreenId::Login, [](ScreenHost& host) -> QWidget* {
         return new Login(host, LoginServices{});
     });
-#ifdef VORTA_HAVE_OFFLINE
     window.register_screen(ScreenId::Offline,
                            [](ScreenHost& host) -> QWidget* { return make_offline_screen(host); });
-#endif
     window.fit_to_screen();
     window.show();
 

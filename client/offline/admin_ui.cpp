@@ -260,4 +260,8 @@ void AdminUI::click(OfflineGame& m, QPointF p) {
     }
 }
 
+int OfflineGame::admin_count(int suit, int rank) const {
+    return AdminUI::count_all(*this, suit, rank);
+}
+
 } // namespace vorta

@@ -1,6 +1,8 @@
 // The two rows of action buttons, their enabled rules and the confirmation overlay.
 #include "offline_game.h"
 
+#include <iterator>
+
 namespace vorta {
 
 namespace {
@@ -20,73 +22,116 @@ constexpr ButtonDef BUTTONS[] = {
     {"İŞLE", "KAĞIT"},
     {"AT", "KAĞIT"},
 };
+enum Button { DESTEDEN, ACILANDAN, GERI_VER, CIFT, GOST, DIZ, AC, DEVAM, ISLE, AT, COUNT };
+static_assert(std::size(BUTTONS) == COUNT);
+
+// The texts of the buttons, made once: every recompute rebuilds the records.
+struct ButtonTexts {
+    QString id[COUNT], l1[COUNT];
+    QString al = QStringLiteral("AL"), ver = QStringLiteral("VER"), git = QStringLiteral("GİT"),
+            gidiyorsun = QStringLiteral("GİDİYORSUN"), bitti = QStringLiteral("BİTTİ"),
+            geri_al = QStringLiteral("GERİ AL"), cifte_gerek = QStringLiteral("ÇİFTE GEREK"),
+            bende = QStringLiteral("BENDE"), per = QStringLiteral("PER"),
+            cift = QStringLiteral("ÇİFT"), ac = QStringLiteral("AÇ"), isle = QStringLiteral("İŞLE"),
+            at = QStringLiteral("AT");
+    ButtonTexts() {
+        for (int i = 0; i < COUNT; ++i) {
+            id[i] = QString::fromUtf8(BUTTONS[i].id);
+            l1[i] = QString::fromUtf8(BUTTONS[i].l1);
+        }
+    }
+};
+const ButtonTexts& texts() {
+    static const ButtonTexts t;
+    return t;
+}
+
+int button_index(const QString& id) {
+    for (int i = 0; i < COUNT; ++i)
+        if (texts().id[i] == id) return i;
+    return -1;
+}
 } // namespace
 
 void OfflineGame::layout_buttons() {
+    const ButtonTexts& t = texts();
     const double usable = screen_w - 40;
     const double w = (usable - 4 * gap) / 5;
     btn_h = 0.6 * card_h;
     const double top1 = grid_top - (2 * btn_h + 10) - 22;
-    buttons.resize(std::size(BUTTONS));
-    for (size_t i = 0; i < std::size(BUTTONS); ++i) {
+    buttons.resize(COUNT);
+    for (int i = 0; i < COUNT; ++i) {
         ButtonRecord& b = buttons[i];
-        const int row = int(i) / 5, col = int(i) % 5;
+        const int row = i / 5, col = i % 5;
         b.rect = QRectF(20 + col * (w + gap), top1 + row * (btn_h + 10), w, btn_h);
-        b.id = QString::fromUtf8(BUTTONS[i].id);
-        b.l1 = QString::fromUtf8(BUTTONS[i].l1);
+        b.id = t.id[i];
+        b.l1 = t.l1[i];
     }
-    // Second lines.
-    buttons[0].l2 = buttons[1].l2 = QStringLiteral("AL");
-    buttons[2].l2 = QStringLiteral("VER");
-    buttons[3].l2 = going_double ? QStringLiteral("GİDİYORSUN") : QStringLiteral("GİT");
+    buttons[DESTEDEN].l2 = buttons[ACILANDAN].l2 = t.al;
+    buttons[GERI_VER].l2 = t.ver;
+    buttons[CIFT].l2 = going_double ? t.gidiyorsun : t.git;
     if (indicator_done)
-        buttons[4].l2 = QStringLiteral("BİTTİ");
+        buttons[GOST].l2 = t.bitti;
     else if (indicator_taken)
-        buttons[4].l2 = QStringLiteral("GERİ AL");
+        buttons[GOST].l2 = t.geri_al;
     else if (indicator_declared)
-        buttons[4].l2 = going_double ? QStringLiteral("AL") : QStringLiteral("ÇİFTE GEREK");
+        buttons[GOST].l2 = going_double ? t.al : t.cifte_gerek;
     else
-        buttons[4].l2 = QStringLiteral("BENDE");
-    buttons[5].l2 = sort_mode == 0 ? QStringLiteral("PER") : QStringLiteral("ÇİFT");
-    buttons[6].l2 = buttons[7].l2 = QStringLiteral("AÇ");
-    buttons[8].l2 = QStringLiteral("İŞLE");
-    buttons[9].l2 = QStringLiteral("AT");
-    for (ButtonRecord& b : buttons)
-        b.enabled = is_enabled(b.id);
+        buttons[GOST].l2 = t.bende;
+    buttons[DIZ].l2 = sort_mode == 0 ? t.per : t.cift;
+    buttons[AC].l2 = buttons[DEVAM].l2 = t.ac;
+    buttons[ISLE].l2 = t.isle;
+    buttons[AT].l2 = t.at;
+    const int count = hand_count();
+    for (int i = 0; i < COUNT; ++i)
+        buttons[i].enabled = enabled_at(i, count);
 }
 
 bool OfflineGame::is_enabled(const QString& id) const {
+    const int i = button_index(id);
+    return i >= 0 && enabled_at(i);
+}
+
+bool OfflineGame::enabled_at(int button) const {
+    return enabled_at(button, hand_count());
+}
+
+bool OfflineGame::enabled_at(int button, int count) const {
     if (in_setup || admin_open || show_result || show_confirm || show_meld_pick || show_final)
         return false;
-    const int count = hand_count();
-    if (id == QStringLiteral("DİZ")) return count > 0;
+    if (button == DIZ) return count > 0;
     if (!my_turn()) return false;
-    const int outside = count - cards_in_valid_groups();
-    if (id == QStringLiteral("DESTEDEN AL")) return !has_drawn && !deck.empty();
-    if (id == QStringLiteral("AÇILANDAN AL")) return !has_drawn && !discard.empty();
-    if (id == QStringLiteral("GERİ VER")) return ak_card != nullptr;
-    if (id == QStringLiteral("ÇİFT")) return has_drawn && !going_double && !has_opened;
-    if (id == QStringLiteral("GÖST")) {
+    switch (button) {
+    case DESTEDEN:
+        return !has_drawn && !deck.empty();
+    case ACILANDAN:
+        return !has_drawn && !discard.empty();
+    case GERI_VER:
+        return ak_card != nullptr;
+    case CIFT:
+        return has_drawn && !going_double && !has_opened;
+    case GOST:
         if (indicator_done) return false;
         if (indicator_taken) return !has_opened;
         if (indicator_declared) return can_take_indicator() && selected && has_drawn;
         return is_first_turn && !has_drawn && !indicator_expired && has_indicator;
-    }
-    if (id == QStringLiteral("AÇ")) {
-        if (has_opened || !has_drawn || outside < 1 || !ak_card_in_per()) return false;
+    case AC:
+        if (has_opened || !has_drawn || count - cards_in_valid_groups() < 1 || !ak_card_in_per())
+            return false;
         if (going_double) return Rules::double_ok(group_info, need_pairs());
         return hand_total >= open_barrier;
-    }
-    if (id == QStringLiteral("DEVAM"))
-        return has_opened && has_drawn && outside >= 1 && ak_card_in_per() && double_devam_ok() &&
-               cards_in_valid_groups() >= 1;
-    if (id == QStringLiteral("İŞLE"))
+    case DEVAM:
+        return has_opened && has_drawn && count - cards_in_valid_groups() >= 1 &&
+               ak_card_in_per() && double_devam_ok() && cards_in_valid_groups() >= 1;
+    case ISLE:
         return may_process() && has_drawn && selected && count > 1 &&
                !can_meld(selected->data).empty();
-    if (id == QStringLiteral("AT"))
+    case AT:
         return has_drawn && selected && !ak_card && !(indicator_taken && !has_opened) &&
                throwable(selected->data);
-    return false;
+    default:
+        return false;
+    }
 }
 
 void OfflineGame::on_button(const QString& id) {

@@ -43,6 +43,7 @@ bool OfflineGame::take_from_deck(const Card& target) {
 
 void OfflineGame::deal() {
     // 1. The indicator.
+    if (forced_indicator && !is_well_formed(forced_indicator.get())) forced_indicator = nullptr;
     if (forced_indicator) {
         // The deck's own copy becomes the indicator, so that no card is doubled; a card no
         // longer in the deck is created, and stays in play as an extra card.
@@ -75,6 +76,9 @@ void OfflineGame::deal() {
     if (!forced_hand.empty()) {
         std::vector<Card> cards;
         for (const Card& want : forced_hand) {
+            // Cards beyond the grid would leave the deck without reaching the hand.
+            if (cards.size() >= size_t(ROWS * COLS)) break;
+            if (!is_well_formed(want.get())) continue;
             Card own = take_matching(deck, want);
             if (!own) {
                 own = make_card(want->suit, want->rank);
@@ -86,12 +90,8 @@ void OfflineGame::deal() {
             }
             cards.push_back(own);
         }
-        int i = 0;
-        for (const Card& c : cards) {
-            if (i >= ROWS * COLS) break;
-            add_card(c, Slot{i / COLS, i % COLS});
-            ++i;
-        }
+        for (size_t i = 0; i < cards.size(); ++i)
+            add_card(cards[i], Slot{int(i) / COLS, int(i) % COLS});
         lg(QStringLiteral(">>> TEST ELİ DAĞITILDI (%1 kart)").arg(cards.size()));
         forced_hand.clear();
     } else {
@@ -150,6 +150,8 @@ CardView* OfflineGame::add_card(const Card& card, Slot slot) {
     view->pos = slot_pos(slot.row, slot.col);
     CardView* raw = view.get();
     grid[slot.row][slot.col] = std::move(view);
+    // A new record may sit where a discarded one was; the cell check alone would miss it.
+    _analysis_valid = false;
     return raw;
 }
 

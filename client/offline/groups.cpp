@@ -6,6 +6,14 @@
 namespace vorta {
 
 void OfflineGame::analyze() {
+    std::array<const CardData*, 36> cells{};
+    for (int r = 0; r < ROWS; ++r)
+        for (int c = 0; c < COLS; ++c)
+            cells[r * COLS + c] = grid[r][c] ? grid[r][c]->data.get() : nullptr;
+    if (_analysis_valid && cells == _analyzed_cells && going_double == _analyzed_double) return;
+    _analyzed_cells = cells;
+    _analyzed_double = going_double;
+    _analysis_valid = true;
     group_info.clear();
     hand_total = 0;
     std::vector<const CardData*> run;

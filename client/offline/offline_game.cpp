@@ -4,6 +4,7 @@
 #include "game_log.h"
 
 #include <QStandardPaths>
+#include <cmath>
 
 namespace vorta {
 
@@ -96,6 +97,8 @@ void OfflineGame::reset_set_state() {
     open_barrier = baraj;
     double_level = 0;
     last_opener.clear();
+    // A bot pause left over from another set must not play into this one.
+    ai_timer.stop();
 }
 
 void OfflineGame::start_game() {
@@ -240,10 +243,12 @@ void OfflineGame::update(double seconds) {
     // A bot pause started during this frame (by a throw just now) waits from now on.
     const bool ai_waiting = ai_timer.active;
     if (dragging) {
-        if (!primary_held)
+        if (!primary_held) {
             drop();
-        else
+        } else {
+            dragging->pos = pointer_pos - drag_offset;
             want_redraw = true;
+        }
     }
     if (zoom_card) {
         zoom_time -= seconds;
@@ -254,8 +259,11 @@ void OfflineGame::update(double seconds) {
                             !show_confirm && !show_meld_pick && !set_over && !show_final &&
                             current == 0;
     if (timer_runs) {
+        // The bar and its count show whole seconds; repainting the table every frame for
+        // them would keep a core busy for the whole of the person's turn.
+        const long shown = std::lround(time_left);
         tick_timer(seconds);
-        want_redraw = true;
+        if (std::lround(time_left) != shown) want_redraw = true;
     }
     if (ai_waiting && ai_timer.active) {
         ai_timer.left -= seconds;

@@ -171,6 +171,8 @@ public:
     void recalc();
     bool my_turn() const { return current == 0 && !set_over; }
     bool is_enabled(const QString& id) const;
+    // The enabled rule of the button at this place in `buttons`.
+    bool enabled_at(int button) const;
     void on_button(const QString& id);
     void ask(const QString& action, const QString& title, const QString& line1,
              const QString& line2);
@@ -308,6 +310,12 @@ private:
     void place_in_meld(TableMeld& meld, const Card& card, const std::string& pos);
     void take_timer_action();
     void layout_buttons();
+    bool enabled_at(int button, int hand_count) const;
+    // What the last analysis read: the card in every cell and the doubles mode. The groups
+    // depend on nothing else, so an unchanged grid keeps its analysis.
+    std::array<const CardData*, 36> _analyzed_cells{};
+    bool _analyzed_double = false;
+    bool _analysis_valid = false;
     void finish_drag_visuals(CardView* view);
     CardView* take_ak_view() const;
 };

@@ -1,6 +1,8 @@
 #include "qt_sfx_backend.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
@@ -36,9 +38,10 @@ public:
             _effect->stop();
             _effect->play();
         } else if (_media) {
-            _media->stop();
+            // Rewinding restarts a clip that still sounds; stopping first would wait for the
+            // pipeline to wind down.
             _media->setPosition(0);
-            _media->play();
+            if (_media->playbackState() != QMediaPlayer::PlayingState) _media->play();
         }
     }
     void stop() override {
@@ -58,7 +61,15 @@ private:
     std::unique_ptr<QMediaPlayer> _media;
 };
 
-QtSfxBackend::QtSfxBackend() {
+// Stands in for every clip on a machine without an audio output: the media pipeline would
+// otherwise stall each stop and restart while it fails to reach a device.
+class SilentPlayer : public SfxPlayer {
+public:
+    void play() override {}
+    void stop() override {}
+};
+
+QtSfxBackend::QtSfxBackend() : _has_output(!QMediaDevices::audioOutputs().isEmpty()) {
     vorta_init_offline_sounds();
 }
 
@@ -68,6 +79,7 @@ QtSfxBackend::~QtSfxBackend() {
 }
 
 std::unique_ptr<SfxPlayer> QtSfxBackend::load(const QString& path) {
+    if (!_has_output) return std::make_unique<SilentPlayer>();
     auto player = std::make_unique<Player>(this, path);
     player->set_muted(_muted);
     _players.push_back(player.get());

@@ -1,7 +1,7 @@
 #pragma once
 // Sound output through Qt Multimedia: WAV clips play through QSoundEffect, MP3 clips
-// through a media player. Without an audio device the players stay silent and nothing
-// waits for them.
+// through a media player. Without an audio output at start the clips are silent stand-ins,
+// so nothing waits for a device that is not there.
 
 #include "sfx.h"
 
@@ -25,6 +25,7 @@ public:
 private:
     std::vector<Player*> _players;
     bool _muted = false;
+    bool _has_output = false;
 };
 
 } // namespace vorta

@@ -63,6 +63,9 @@ public:
     // Empty on success, else the refusal.
     std::string apply(int seat, const Move& move, int64_t now_ms);
     std::string surrender(int seat, int64_t now_ms);
+    // Ends the game where it stands, with the lowest total winning: nobody is left
+    // to play it but bots.
+    void abandon();
     // Plays everything that has fallen due by now_ms: timeouts, bot moves and the
     // pause after a set, each at its own due time.
     void advance(int64_t now_ms);
@@ -107,6 +110,7 @@ private:
     void push_event(Event::Kind kind, int seat, Action a = Action::DKAL, bool automatic = false);
 
     int hand_index(int seat, CardIx c) const;
+    int lowest_total_seat() const;
     void lay_group(int seat, const std::vector<CardIx>& group);
 
     EngineState _st;

@@ -188,11 +188,7 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
         _st.phase = Phase::GameEnd;
         _st.show_set_end_hands = false;
         _st.set_end_deadline = 0;
-        int best = 0;
-        for (int s = 1; s < SEATS; ++s)
-            if (_st.scores[static_cast<size_t>(s)] < _st.scores[static_cast<size_t>(best)])
-                best = s;
-        _st.match_winner_seat = best;
+        _st.match_winner_seat = lowest_total_seat();
         push_event(Event::Kind::GameEnd, winner);
     } else {
         _st.phase = Phase::SetEnd;
@@ -259,6 +255,27 @@ std::string Engine::surrender(int seat, int64_t now_ms) {
     }
     push_event(Event::Kind::Surrender, seat);
     return {};
+}
+
+void Engine::abandon() {
+    if (_st.phase == Phase::GameEnd) return;
+    _st.phase = Phase::GameEnd;
+    _st.current_turn_seat = -1;
+    _st.turn_drawn = false;
+    _st.turn_deadline = 0;
+    _st.bot_due = 0;
+    _st.ak_card = NO_CARD;
+    _st.show_set_end_hands = false;
+    _st.set_end_deadline = 0;
+    _st.match_winner_seat = lowest_total_seat();
+    push_event(Event::Kind::GameEnd, -1);
+}
+
+int Engine::lowest_total_seat() const {
+    int best = 0;
+    for (int s = 1; s < SEATS; ++s)
+        if (_st.scores[static_cast<size_t>(s)] < _st.scores[static_cast<size_t>(best)]) best = s;
+    return best;
 }
 
 int64_t Engine::next_due() const {

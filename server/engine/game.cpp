@@ -11,17 +11,6 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QJsonValue card_json(CardIx c) {
-    return c == NO_CARD ? QJsonValue(QJsonValue::Null) : QJsonValue(q(card_id(c)));
-}
-
-QJsonArray cards_json(const std::vector<CardIx>& cards) {
-    QJsonArray a;
-    for (CardIx c : cards)
-        a.append(q(card_id(c)));
-    return a;
-}
-
 const char* phase_name(Phase p) {
     switch (p) {
     case Phase::Playing:
@@ -250,7 +239,7 @@ QJsonObject Game::view(int seat, bool all_hands) const {
     e["deckCount"] = static_cast<int>(st.deck.size());
     QJsonArray discard;
     for (const DiscardEntry& d : st.discard)
-        discard.append(q(card_id(d.card)));
+        discard.append(card_json(d.card));
     e["discard"] = discard;
     e["discardLocked"] = !st.discard.empty() && st.discard.back().locked;
     e["lastDiscardByDouble"] = !st.discard.empty() && st.discard.back().by_double;
@@ -262,14 +251,14 @@ QJsonObject Game::view(int seat, bool all_hands) const {
     e["openBarrier"] = st.open_barrier;
     e["doubleLevel"] = st.double_level;
     e["islemeThisTurn"] = st.isleme_this_turn;
-    e["gosterge"] = st.gosterge == NO_CARD ? QString() : q(card_id(st.gosterge));
+    e["gosterge"] = st.gosterge == NO_CARD ? QJsonValue(QString()) : card_json(st.gosterge);
     e["gostergeSeat"] =
         st.gosterge_seat >= 0 ? QJsonValue(st.gosterge_seat) : QJsonValue(QJsonValue::Null);
     e["gostergeTaken"] = st.gosterge_taken;
     e["gostergeDone"] = st.gosterge_done;
     e["scores"] = ints_json(st.scores);
-    e["lastSetResult"] =
-        st.set_results.empty() ? QJsonObject{} : set_result_json(st.set_results.back());
+    const QJsonArray results = results_json();
+    e["lastSetResult"] = results.isEmpty() ? QJsonObject{} : results.last().toObject();
     if (st.phase == Phase::SetEnd && st.show_set_end_hands) {
         QJsonArray hands;
         for (int s = 0; s < SEATS; ++s)
@@ -281,9 +270,6 @@ QJsonObject Game::view(int seat, bool all_hands) const {
         e["setEndHands"] = QJsonValue(QJsonValue::Null);
         e["setEndDeadline"] = 0;
     }
-    QJsonArray results;
-    for (const SetResult& r : st.set_results)
-        results.append(set_result_json(r));
     e["setResults"] = results;
     e["matchWinnerSeat"] = st.match_winner_seat;
     return e;

@@ -52,6 +52,8 @@ public:
     MoveResult apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms);
     // The seat passes to a bot for the rest of the game; the player takes a penalty.
     MoveResult surrender(int seat, int64_t now_ms);
+    // Ends the game at once (no person is left in it); the lowest total wins.
+    void abandon() { _engine.abandon(); }
     void advance(int64_t now_ms);
     int64_t next_due() const { return _engine.next_due(); }
 
@@ -79,7 +81,9 @@ public:
 
 private:
     QJsonObject view(int seat, bool all_hands) const;
+    QJsonArray results_json() const;
     Engine _engine;
+    mutable QJsonArray _results_json; // the finished sets' results, as results_json() made them
 };
 
 } // namespace vorta::engine

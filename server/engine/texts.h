@@ -78,6 +78,7 @@ inline constexpr const char* GOSTERGE_NOT_TAKEN = "Alınmış gösterge yok";
 inline constexpr const char* GOSTERGE_FINAL = "Açtıktan sonra gösterge geri verilmez";
 inline constexpr const char* GOSTERGE_CARD_GONE = "Göstergenin kartı elinde değil";
 inline constexpr const char* ALREADY_BOT = "Bu koltuk zaten botta";
+inline constexpr const char* GAME_UNREADABLE = "Bu oyunun kaydı okunamadı, oyun sürdürülemiyor";
 inline constexpr const char* BAD_PARAMS = "Hamlenin bilgisi okunamadı: %1";
 
 // Situation words of a set's score breakdown.

@@ -223,8 +223,10 @@ void TestServerTables::ready_and_bots() {
         table_of(s.request("POST", "/api/tables/" + id + "/ai", {{"seatIndex", 1.0}}, ali.token));
     QCOMPARE(full.value("status").toString(), QStringLiteral("playing"));
     const QJsonObject g = game_of(s.request("GET", "/api/games/mine/active", {}, ali.token));
-    QCOMPARE(g.value("players").toArray().size(), 3);
+    // a three-seat table plays a game of four: the empty seat is a bot's
+    QCOMPARE(g.value("players").toArray().size(), 4);
     QCOMPARE(g.value("players").toArray()[2].toObject().value("isAI").toBool(), true);
+    QCOMPARE(g.value("players").toArray()[3].toObject().value("isAI").toBool(), true);
 }
 
 void TestServerTables::bot_refusals_data() {
@@ -268,7 +270,7 @@ void TestServerTables::start_game_and_game_endpoints() {
     const QJsonObject g = game_of(started);
     QVERIFY(ids_like(id_of(g)));
     QVERIFY(g.value("engineState").isObject());
-    QCOMPARE(g.value("players").toArray().size(), 2);
+    QCOMPARE(g.value("players").toArray().size(), 4); // the empty seats are bots'
     QCOMPARE(
         g.value("players").toArray()[1].toObject().value("user").toObject().value("_id").toString(),
         veli.id);

@@ -33,28 +33,31 @@ private slots:
                  QList<char32_t>{0xF0001});
     }
 
-    void every_text_in_the_client_sources_is_drawable() {
+    void every_text_in_the_client_and_rules_sources_is_drawable() {
         const QString root = qEnvironmentVariable("VORTA_SOURCE_DIR");
         QVERIFY2(!root.isEmpty(), "VORTA_SOURCE_DIR is not set");
         const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
         int files = 0;
         QStringList failures;
-        QDirIterator it(root + "/client", {"*.cpp", "*.h"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            ++files;
-            const QString source = QString::fromUtf8(f.readAll());
-            for (auto m = literal.globalMatch(source); m.hasNext();) {
-                const QString text = m.next().captured(1);
-                const auto missing = fonts::missing_glyphs(text);
-                for (char32_t cp : missing)
-                    failures << QStringLiteral("%1: U+%2 in \"%3\"")
-                                    .arg(QDir(root).relativeFilePath(path))
-                                    .arg(uint(cp), 4, 16, QLatin1Char('0'))
-                                    .arg(text);
+        // The rules name the meld kinds and the cards that the table shows.
+        for (const char* part : {"/client", "/rules"}) {
+            QDirIterator it(root + part, {"*.cpp", "*.h"}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                ++files;
+                const QString source = QString::fromUtf8(f.readAll());
+                for (auto m = literal.globalMatch(source); m.hasNext();) {
+                    const QString text = m.next().captured(1);
+                    const auto missing = fonts::missing_glyphs(text);
+                    for (char32_t cp : missing)
+                        failures << QStringLiteral("%1: U+%2 in \"%3\"")
+                                        .arg(QDir(root).relativeFilePath(path))
+                                        .arg(uint(cp), 4, 16, QLatin1Char('0'))
+                                        .arg(text);
+                }
             }
         }
         QVERIFY(files > 0);

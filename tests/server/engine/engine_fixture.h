@@ -55,6 +55,18 @@ struct Deal {
 
 inline constexpr int64_t T0 = 1'000'000;
 
+// A deal in which no card is in two places; tests change what they need.
+inline Deal base_deal() {
+    Deal d;
+    d.hands[0] = "S-7 H-7 D-7 C-7 H-10 H-J H-Q H-K S-2 D-5 C-9 S-K S-3 S-3#2";
+    d.hands[1] = "C-3 C-4 C-5 C-6 D-8 D-8#2 C-8 C-8#2 H-2 H-2#2 S-9 S-9#2 JK1 C-J";
+    d.hands[2] = "D-2 D-4 D-6 D-10 D-Q C-3#2 C-5#2 C-J#2 C-Q S-8 S-10 S-Q H-4 H-6";
+    d.hands[3] = "H-8 H-10#2 D-J D-K C-6#2 C-10 S-J S-A H-A D-A C-A C-4#2 S-5#2 H-5";
+    d.discard = "D-9";
+    d.deck_top = "H-A#2 C-7#2 S-6#2";
+    return d;
+}
+
 // Two people at seats 0 and 1, bots at 2 and 3.
 inline Game two_people(const QJsonObject& rules = {}, uint64_t seed = 7) {
     std::vector<SeatSpec> seats{{false, "u0", "Ayşe", {}},

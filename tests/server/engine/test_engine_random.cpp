@@ -17,12 +17,8 @@ private slots:
 };
 
 void TestEngineRandom::all_bot_games() {
-    // The sanitizer build runs fewer games: the same code paths, a fifth of the time.
-#if defined(__SANITIZE_ADDRESS__)
-    const int games = 100;
-#else
+    // About half a minute under the sanitizers, so every build plays all of them.
     const int games = 500;
-#endif
     long steps_total = 0;
     int finished = 0, deck_out = 0, doubles = 0, opened = 0, isler = 0;
     for (int n = 0; n < games; ++n) {

@@ -1,0 +1,146 @@
+// How many moves one core can judge. The server applies each move to the engine, then
+// stores the engine's saved state and sends every player a view; bots also choose their
+// moves here. Each of those costs is measured on its own, moves counted as "moves/s".
+
+#include "game.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace vorta::engine;
+
+namespace {
+
+constexpr int64_t T0 = 1'000'000;
+
+// Four people who draw and throw what the turn timer would throw: the engine's checks and
+// bookkeeping without any bot's thinking.
+std::vector<SeatSpec> four_people() {
+    std::vector<SeatSpec> seats;
+    for (int s = 0; s < SEATS; ++s)
+        seats.push_back({false, QString("u%1").arg(s), {}, {}});
+    return seats;
+}
+
+// One move of the seat on turn: a draw, or a throw of the timer's card.
+bool person_move(Engine& e, int64_t& now) {
+    const EngineState& st = e.state();
+    if (st.phase == Phase::SetEnd) {
+        now = st.set_end_deadline;
+        e.advance(now);
+        return false;
+    }
+    Move m;
+    m.action = st.turn_drawn ? Action::KAGITAT : Action::DKAL;
+    if (st.turn_drawn) m.card = e.auto_throw_card(st.current_turn_seat);
+    return e.apply(st.current_turn_seat, m, now).empty();
+}
+
+void engine_moves(benchmark::State& state) {
+    int64_t moves = 0;
+    uint64_t seed = 1;
+    Game g = Game::create({{"setCount", 99}}, four_people(), seed, T0);
+    int64_t now = T0;
+    for (auto _ : state) {
+        if (g.engine().state().phase == Phase::GameEnd) {
+            state.PauseTiming();
+            g = Game::create({{"setCount", 99}}, four_people(), ++seed, T0);
+            now = T0;
+            state.ResumeTiming();
+        }
+        moves += person_move(g.engine(), now);
+        g.engine().take_events();
+    }
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(engine_moves);
+
+// The same moves as the server receives them: an action name and a JSON payload.
+void engine_moves_from_json(benchmark::State& state) {
+    int64_t moves = 0;
+    uint64_t seed = 1;
+    Game g = Game::create({{"setCount", 99}}, four_people(), seed, T0);
+    int64_t now = T0;
+    for (auto _ : state) {
+        const EngineState& st = g.engine().state();
+        if (st.phase == Phase::GameEnd) {
+            state.PauseTiming();
+            g = Game::create({{"setCount", 99}}, four_people(), ++seed, T0);
+            now = T0;
+            state.ResumeTiming();
+            continue;
+        }
+        if (st.phase == Phase::SetEnd) {
+            now = st.set_end_deadline;
+            g.advance(now);
+            continue;
+        }
+        const int seat = st.current_turn_seat;
+        const MoveResult r =
+            st.turn_drawn
+                ? g.apply(seat, "KAGITAT",
+                          {{"cardId",
+                            QString::fromStdString(card_id(g.engine().auto_throw_card(seat)))}},
+                          now)
+                : g.apply(seat, "DKAL", {}, now);
+        moves += r.ok;
+        g.take_events();
+    }
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(engine_moves_from_json);
+
+// All-bot games: every step is a bot choosing its move with the offline strategy and the
+// engine judging it.
+void bot_moves(benchmark::State& state) {
+    int64_t moves = 0;
+    uint64_t seed = 1;
+    Game g = Game::create({{"setCount", 99}}, {}, seed, T0);
+    for (auto _ : state) {
+        if (g.engine().state().phase == Phase::GameEnd) {
+            state.PauseTiming();
+            g = Game::create({{"setCount", 99}}, {}, ++seed, T0);
+            state.ResumeTiming();
+        }
+        g.advance(g.next_due());
+        for (const QJsonObject& ev : g.take_events())
+            moves += ev.value("type").toString() == QLatin1String("move");
+    }
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(bot_moves);
+
+// What the server adds to every move: the saved state, and one view per person.
+Game mid_game() {
+    Game g = Game::create({{"setCount", 9}}, {}, 42, T0);
+    for (int i = 0; i < 120 && g.engine().state().phase == Phase::Playing; ++i)
+        g.advance(g.next_due());
+    return g;
+}
+
+void saved_state(benchmark::State& state) {
+    const Game g = mid_game();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.to_json());
+}
+BENCHMARK(saved_state);
+
+void restore_saved_state(benchmark::State& state) {
+    const QJsonObject saved = mid_game().to_json();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Game::from_json(saved));
+}
+BENCHMARK(restore_saved_state);
+
+void player_view(benchmark::State& state) {
+    const Game g = mid_game();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.view_for(0));
+}
+BENCHMARK(player_view);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+'use strict';
+// The game phase: `games` concurrent games on vorta-server, each with two scripted people
+// and two of the server's bots. Timed: from a person's move request to that move's
+// "game:state" reaching the other person of the game (and, separately, every person).
+const path = require('node:path');
+const { request, inParallel, summary } = require('./common');
+const { WorkerPool } = require('./pool');
+const servers = require('./servers');
+
+const f1 = (x) => (Number.isFinite(x) ? x.toFixed(1) : '-');
+
+async function seatGame(base, [a, b]) {
+  const made = await request(base, 'POST', '/api/tables', { token: a.token, body: { capacity: 4, minMoveTime: 60 } });
+  if (made.status !== 200) throw new Error(`game table refused: ${made.status} ${JSON.stringify(made.body)}`);
+  const tableId = made.body.table._id;
+  const joined = await request(base, 'POST', `/api/tables/${tableId}/join`, { token: b.token });
+  if (joined.status !== 200) throw new Error(`game table join refused: ${joined.status} ${JSON.stringify(joined.body)}`);
+  let table = null;
+  for (let i = 0; i < 2; i++) {
+    const r = await request(base, 'POST', `/api/tables/${tableId}/ai`, { token: a.token, body: {} });
+    if (r.status !== 200) throw new Error(`adding a bot refused: ${r.status} ${JSON.stringify(r.body)}`);
+    table = r.body.table;
+  }
+  if (!table?.currentGame) throw new Error(`a full table started no game: ${JSON.stringify(table)}`);
+  return { gameId: table.currentGame, people: [a, b] };
+}
+
+async function runGames(ours, users, o) {
+  const pairs = [];
+  for (let i = 0; i + 1 < users.length; i += 2) pairs.push([users[i], users[i + 1]]);
+  let games;
+  try {
+    games = await inParallel(pairs, 8, (pair) => seatGame(ours.base, pair));
+  } catch (e) {
+    return { lines: [`Games: not measured: ${e.message}`], figures: { error: e.message } };
+  }
+  const workers = Math.max(1, Math.min(o.workers, games.length));
+  const pool = new WorkerPool(path.join(__dirname, 'game-worker.js'), workers, (i) => ({
+    base: ours.base, games: games.filter((_, k) => k % workers === i),
+  }));
+  try {
+    await pool.all({ cmd: 'connect' });
+    const cpu0 = servers.cpuMs(ours.pid);
+    const durationMs = (o.gamePhase ?? 20) * 1000;
+    const parts = await pool.all({ cmd: 'run', durationMs });
+    const cpuMs = servers.cpuMs(ours.pid) - cpu0;
+    const m = { other: [], all: [], http: [], moves: 0, refused: 0, lost: 0, finished: 0, stuck: 0, refusals: {} };
+    for (const p of parts) {
+      for (const k of ['other', 'all', 'http']) m[k].push(...p[k]);
+      for (const k of ['moves', 'refused', 'lost', 'finished', 'stuck']) m[k] += p[k];
+      for (const [why, n] of Object.entries(p.refusals)) m.refusals[why] = (m.refusals[why] ?? 0) + n;
+    }
+    const other = summary(m.other);
+    const all = summary(m.all);
+    const http = summary(m.http);
+    const figures = {
+      games: games.length, seconds: durationMs / 1000, moves: m.moves, movesPerSec: m.moves / (durationMs / 1000),
+      otherP50: other.p50, otherP99: other.p99, otherMax: other.max, allP50: all.p50, allP99: all.p99,
+      httpP50: http.p50, httpP99: http.p99, refused: m.refused, refusals: m.refusals, lostPushes: m.lost,
+      finishedGames: m.finished, stuckTurns: m.stuck, serverCpuMs: cpuMs, targetMet: other.p99 < 15,
+    };
+    const talk = await pool.all({ cmd: 'chat', durationMs: Math.max(2000, durationMs / 2), periodMs: 250 });
+    const chatOther = summary(talk.flatMap((t) => t.other));
+    figures.chat = { messages: chatOther.count, p50: chatOther.p50, p99: chatOther.p99, max: chatOther.max, lost: talk.reduce((n, t) => n + t.lost, 0), refused: talk.reduce((n, t) => n + t.refused, 0) };
+    const lines = [
+      `Games: ${games.length} concurrent games on vorta-server (2 scripted people + 2 bots each), ${figures.seconds} s:`,
+      `  ${m.moves} timed person moves (${figures.movesPerSec.toFixed(0)}/s), ${m.refused} refused, ${m.lost} pushes lost, ${m.finished} games ended`,
+      `  move -> "game:state" at the other person: p50 ${f1(other.p50)} ms, p99 ${f1(other.p99)} ms, max ${f1(other.max)} ms`,
+      `  move -> "game:state" at both people:      p50 ${f1(all.p50)} ms, p99 ${f1(all.p99)} ms`,
+      `  move request answered: p50 ${f1(http.p50)} ms, p99 ${f1(http.p99)} ms; server CPU ${cpuMs.toFixed(0)} ms in the phase (bots included)`,
+      m.moves ? `  target p99 under 15 ms: ${figures.targetMet ? 'met' : 'MISSED'}` : '  target p99 under 15 ms: not measured, the server accepted no move',
+      `  without the engine, "game:chat" in the game room (one message per game every ~250 ms): ${figures.chat.messages} relayed,`,
+      `    at the other person p50 ${f1(chatOther.p50)} ms, p99 ${f1(chatOther.p99)} ms, max ${f1(chatOther.max)} ms, ${figures.chat.lost} lost, ${figures.chat.refused} refused`,
+    ];
+    const top = Object.entries(m.refusals).sort((x, y) => y[1] - x[1]).slice(0, 4);
+    if (top.length) lines.push(`  most frequent refusals: ${top.map(([w, n]) => `${n}× ${w}`).join('; ')}`);
+    return { lines, figures };
+  } finally {
+    await pool.close();
+  }
+}
+
+module.exports = { runGames };

@@ -1,0 +1,56 @@
+'use strict';
+// Starting and stopping the two servers under test, and reading their CPU time.
+const { spawn, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
+
+// Spawns a server that prints "... listening on HOST:PORT" and resolves once it has.
+function startServer(name, command, args, logFile) {
+  return new Promise((resolve, reject) => {
+    const log = fs.openSync(logFile, 'a');
+    const child = spawn(command, args, { stdio: ['ignore', 'pipe', log] });
+    let seen = '';
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${name} did not start in 30 s`)); }, 30000);
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`${name} exited with ${code} (see ${logFile})`)); });
+    child.stdout.on('data', (d) => {
+      seen += d.toString();
+      fs.appendFileSync(logFile, d);
+      const m = /listening on ([\d.]+):(\d+)/.exec(seen);
+      if (m) {
+        clearTimeout(timer);
+        child.removeAllListeners('exit');
+        child.stdout.removeAllListeners('data');
+        child.stdout.resume();
+        resolve({ name, child, pid: child.pid, base: `http://${m[1]}:${m[2]}` });
+      }
+    });
+  });
+}
+
+function stopServer(s) {
+  return new Promise((resolve) => {
+    if (!s || s.child.exitCode !== null || s.child.signalCode) return resolve();
+    const kill = setTimeout(() => s.child.kill('SIGKILL'), 5000);
+    s.child.once('exit', () => { clearTimeout(kill); resolve(); });
+    s.child.kill('SIGTERM');
+  });
+}
+
+// The server's user+system CPU in milliseconds, from /proc/<pid>/stat.
+function cpuMs(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / CLK_TCK;
+}
+
+function oursArgs(dataDir, extra = []) {
+  return ['-a', '127.0.0.1', '-p', '0', '-d', dataDir, ...extra];
+}
+
+function runOnce(command, args) {
+  return execFileSync(command, args, { stdio: ['ignore', 'pipe', 'pipe'] }).toString();
+}
+
+module.exports = { startServer, stopServer, cpuMs, oursArgs, runOnce, CLK_TCK, referenceScript: path.join(__dirname, 'reference-server.js') };

@@ -1,0 +1,70 @@
+#include "offline_screen.h"
+
+#include "app/canvas_widget.h"
+#include "offline/qt_sfx_backend.h"
+#include "painter.h"
+
+#include <QPainter>
+
+namespace vorta {
+
+OfflineScreen::OfflineScreen(ScreenHost* host, OfflineGame::Options options, bool sound)
+    : _host(host) {
+    if (sound) {
+        _sfx = std::make_unique<QtSfxBackend>();
+        options.sfx = _sfx.get();
+    }
+    _game = std::make_unique<OfflineGame>(options);
+    _game->on_redraw = [this] { redraw(); };
+    _game->on_logout = [this] {
+        // The game ends here; the login screen replaces this one at once, and this
+        // screen is deleted after the current event.
+        if (_host) _host->go(ScreenId::Login, SwitchWhen::AtOnce);
+    };
+}
+
+OfflineScreen::~OfflineScreen() {
+    _game->on_redraw = nullptr;
+    _game->on_logout = nullptr;
+    _game.reset();
+}
+
+void OfflineScreen::paint(QPainter& painter, QSizeF canvas) {
+    if (canvas != QSizeF(_game->screen_w, _game->screen_h)) _game->set_screen_size(canvas);
+    Painter::paint(painter, *_game);
+}
+
+void OfflineScreen::update(double elapsed_seconds, bool primary_held) {
+    _game->update(elapsed_seconds, primary_held);
+}
+
+void OfflineScreen::pointer(const CanvasPointer& e) {
+    PointerEvent ev;
+    ev.type = e.kind == CanvasPointer::Kind::Press  ? PointerEvent::Type::Press
+              : e.kind == CanvasPointer::Kind::Move ? PointerEvent::Type::Move
+                                                    : PointerEvent::Type::Release;
+    ev.pos = e.pos;
+    ev.touch = e.touch;
+    ev.primary = true; // the shell forwards only the primary button
+    ev.primary_held = e.primary_held;
+    _game->pointer(ev);
+}
+
+void OfflineScreen::resized(QSizeF canvas) {
+    _game->set_screen_size(canvas);
+}
+
+FrameNeed OfflineScreen::frame_need() const {
+    const OfflineGame& m = *_game;
+    if (m.dragging || m.zoom_card) return FrameNeed::Smooth;
+    const bool timer_runs = !m.in_setup && !m.admin_open && m.timer_active && !m.show_result &&
+                            !m.show_confirm && !m.show_meld_pick && !m.set_over && !m.show_final &&
+                            m.current == 0;
+    return timer_runs ? FrameNeed::Slow : FrameNeed::Idle;
+}
+
+QWidget* make_offline_screen(ScreenHost& host) {
+    return new CanvasWidget(std::make_unique<OfflineScreen>(&host, OfflineGame::Options{}, true));
+}
+
+} // namespace vorta

@@ -1,0 +1,40 @@
+#pragma once
+// The offline game as a painted screen of the shell: it forwards the frame tick, pointer
+// events and size changes to the controller and paints it with the Painter.
+
+#include "app/canvas_screen.h"
+#include "app/screen_host.h"
+#include "offline/offline_game.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace vorta {
+
+class SfxBackend;
+
+class OfflineScreen : public CanvasScreen {
+public:
+    // `sound`: play through the platform's audio (the program); tests stay silent.
+    OfflineScreen(ScreenHost* host, OfflineGame::Options options, bool sound);
+    ~OfflineScreen() override;
+
+    OfflineGame& game() { return *_game; }
+
+    void paint(QPainter& painter, QSizeF canvas) override;
+    void update(double elapsed_seconds, bool primary_held) override;
+    void pointer(const CanvasPointer& event) override;
+    void resized(QSizeF canvas) override;
+    FrameNeed frame_need() const override;
+
+private:
+    ScreenHost* _host;
+    std::unique_ptr<SfxBackend> _sfx; // outlives the game, which plays through it
+    std::unique_ptr<OfflineGame> _game;
+};
+
+// The shell widget showing a fresh offline game.
+QWidget* make_offline_screen(ScreenHost& host);
+
+} // namespace vorta

@@ -1,0 +1,472 @@
+// The table screen: header, rivals, status lines, zones, table melds, hand marks, timer
+// and action buttons.
+#include "offline/offline_game.h"
+#include "paint_texts.h"
+#include "painter.h"
+#include "palette.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace vorta {
+
+namespace T = paint_texts;
+namespace P = palette;
+
+namespace {
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QColor seat_color(int seat) {
+    const auto c = OfflineGame::owner_color(seat);
+    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+}
+
+QString card_str(const Card& c) {
+    return c ? card_text(c) : QString();
+}
+
+// Vertical bands of the upper table, in canvas units.
+constexpr double RIVALS_Y = 104, RIVALS_H = 80;
+constexpr double MESSAGE_Y = 190, MESSAGE_H = 34;
+constexpr double STATUS_Y = 230, STATUS_H = 50;
+constexpr double GROUPS_Y = 286, GROUPS_H = 26;
+constexpr double HINT_Y = 316, HINT_H = 32;
+
+} // namespace
+
+void Painter::table(QPainter& p, OfflineGame& m) {
+    felt(p, m.screen_w, m.screen_h);
+    header(p, m);
+    last_opener(p, m);
+    sound_button(p, m);
+    badge(p, m);
+    rivals(p, m);
+    message_line(p, m);
+    status_panel(p, m);
+    group_line(p, m);
+    hint_line(p, m);
+    double_tag(p, m);
+    zones(p, m);
+    const double melds_bottom = table_melds(p, m);
+    draw_hint_box(p, m, melds_bottom);
+    // Under the final table the hand's cards are hidden, and so are their marks.
+    if (!m.show_final) hand(p, m);
+    timer_bar(p, m);
+    buttons(p, m);
+    if (m.zoom_card) zoom(p, m);
+    if (m.show_meld_pick && m.selected) meld_pick(p, m);
+    if (m.show_confirm) confirm(p, m);
+    if (m.show_result) result(p, m);
+    if (m.show_final) final_table(p, m);
+}
+
+void Painter::header(QPainter& p, const OfflineGame& m) {
+    const double w = m.screen_w;
+    p.fillRect(QRectF(0, 0, w, BAND_H), QColor(0, 0, 0, 120));
+    p.fillRect(QRectF(0, BAND_H - 2, w, 2), P::GOLD);
+    const double third = (w - 48) / 3;
+    txt(p, QRectF(24, 0, third, BAND_H - 2), u8(T::BARRIER).arg(m.open_barrier), 24, P::GOLD,
+        Qt::AlignLeft | Qt::AlignVCenter, true);
+    txt(p, QRectF(24 + third, 0, third, BAND_H - 2), u8(T::DOUBLE_NEED).arg(m.need_pairs()), 24,
+        P::TEXT, Qt::AlignCenter, true);
+    txt(p, QRectF(24 + 2 * third, 0, third, BAND_H - 2), u8(m.escalating ? T::KDV_ON : T::KDV_OFF),
+        24, m.escalating ? P::OK_GREEN : P::TEXT_DIM, Qt::AlignRight | Qt::AlignVCenter, true);
+}
+
+void Painter::last_opener(QPainter& p, const OfflineGame& m) {
+    if (m.last_opener.isEmpty()) return;
+    txt(p, QRectF(24, TOP_ROW_Y, m.screen_w * 0.42, 44), u8(T::LAST_OPENER) + m.last_opener, 22,
+        P::TEXT, Qt::AlignLeft | Qt::AlignVCenter, false, true);
+}
+
+void Painter::sound_button(QPainter& p, OfflineGame& m) {
+    const double s = 44;
+    m.sound_btn = QRectF(m.screen_w - s - 12, TOP_ROW_Y, s, s);
+    round_rect(p, m.sound_btn, 10, m.sound_on ? P::GREEN_FACE : P::RED_FACE,
+               QColor(255, 255, 255, 90), 2);
+    txt(p, m.sound_btn, u8(m.sound_on ? T::SOUND_ON : T::SOUND_OFF), 26, P::TEXT, Qt::AlignCenter,
+        true);
+}
+
+void Painter::badge(QPainter& p, const OfflineGame& m) {
+    if (!m.indicator_declared) return;
+    QString text;
+    QColor color = P::TEXT;
+    if (m.indicator_done) {
+        text = u8(T::BADGE_DONE);
+        color = P::GREY;
+    } else if (m.indicator_taken) {
+        text = u8(T::BADGE_TAKEN).arg(card_str(m.indicator_orig ? m.indicator_orig : m.indicator));
+        color = P::OK_GREEN;
+    } else if (!m.going_double) {
+        text = u8(T::BADGE_NEED_DOUBLE);
+        color = P::TEXT_DIM;
+    } else if (m.indicator) {
+        text = u8(T::BADGE_WITH_CARD).arg(card_str(m.indicator));
+        color = P::GOLD;
+    } else {
+        text = u8(T::BADGE_PLAIN);
+    }
+    // Left of the sound and logout buttons, right of the "Son açan" line.
+    const double right = m.screen_w - 12 - 44 - 10 - 108 - 10;
+    const double left = m.last_opener.isEmpty() ? 24 : 24 + m.screen_w * 0.42 + 10;
+    const QRectF box(left, TOP_ROW_Y, std::max(120.0, right - left), 44);
+    round_rect(p, box, 10, P::PANEL, color, 2);
+    txt(p, box.adjusted(10, 0, -10, 0), text, 20, color, Qt::AlignCenter, true);
+}
+
+void Painter::rivals(QPainter& p, const OfflineGame& m) {
+    const double col = (m.screen_w - 48) / 3;
+    for (size_t i = 0; i < m.opponents.size() && i < 3; ++i) {
+        const BotRecord& bot = m.opponents[i];
+        const int seat = int(i) + 1;
+        const QRectF box(24 + i * col + 5, RIVALS_Y, col - 10, RIVALS_H);
+        const QColor sc = seat_color(seat);
+        const bool turn = m.current == seat && !m.set_over;
+        round_rect(p, box, 12, turn ? QColor(30, 130, 70, 220) : P::PANEL, sc, turn ? 4 : 1.5);
+        txt(p, QRectF(box.left() + 12, box.top() + 6, box.width() - 24, 34), bot.name, 26, sc,
+            Qt::AlignLeft | Qt::AlignVCenter, true);
+        const int score = seat < int(m.scores.size()) ? m.scores[seat] : 0;
+        QString line = u8(T::RIVAL_LINE).arg(bot.hand.size()).arg(score);
+        if (bot.opened) line += u8(T::RIVAL_OPENED);
+        txt(p, QRectF(box.left() + 12, box.top() + 42, box.width() - 24, 30), line, 22, P::TEXT,
+            Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void Painter::message_line(QPainter& p, const OfflineGame& m) {
+    txt(p, QRectF(24, MESSAGE_Y, m.screen_w - 48, MESSAGE_H), m.message, 26, P::TEXT,
+        Qt::AlignLeft | Qt::AlignVCenter, true, true);
+}
+
+void Painter::status_panel(QPainter& p, const OfflineGame& m) {
+    const QRectF box(24, STATUS_Y, m.screen_w - 250, STATUS_H);
+    const bool reaches = m.hand_total >= m.open_barrier;
+    const QColor border = reaches ? P::OK_GREEN : P::PANEL_BORDER;
+    const QColor ink = (reaches || m.has_opened) ? P::OK_GREEN : P::TEXT;
+    round_rect(p, box, 10, P::PANEL, border, 2);
+    QString text;
+    if (m.going_double) {
+        text = u8(T::STATUS_DOUBLE)
+                   .arg(m.current_set)
+                   .arg(m.set_count)
+                   .arg(QString::fromStdString(m.double_desc()));
+    } else {
+        const char* state =
+            m.has_opened ? T::STATE_OPENED : (reaches ? T::STATE_CAN_OPEN : T::STATE_SHORT);
+        text = u8(T::STATUS)
+                   .arg(m.current_set)
+                   .arg(m.set_count)
+                   .arg(m.hand_total)
+                   .arg(m.open_barrier)
+                   .arg(u8(state))
+                   .arg(m.scores[0]);
+    }
+    txt(p, box.adjusted(14, 0, -14, 0), text, 24, ink, Qt::AlignLeft | Qt::AlignVCenter, true);
+}
+
+void Painter::group_line(QPainter& p, const OfflineGame& m) {
+    txt(p, QRectF(24, GROUPS_Y, m.screen_w - 48, GROUPS_H), m.group_debug(), 18, P::PALE_BLUE,
+        Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void Painter::hint_line(QPainter& p, const OfflineGame& m) {
+    QString text;
+    QColor color = P::GOLD_BRIGHT;
+    const Card sel = m.selected ? m.selected->data : nullptr;
+    if (sel && m.has_drawn && !m.throwable(sel)) {
+        text = u8(T::HINT_NO_THROW).arg(card_str(sel));
+        color = P::RED;
+    } else if (m.indicator_taken && !m.has_opened) {
+        text = u8(T::HINT_IND_TAKEN);
+    } else if (m.indicator_declared && !m.indicator_taken && !m.indicator_done && !m.has_opened &&
+               !m.going_double) {
+        text = u8(T::HINT_IND_GO_DOUBLE);
+    } else if (m.indicator_declared && !m.indicator_taken && !m.indicator_done && m.going_double &&
+               m.has_drawn && !m.has_opened) {
+        text = u8(T::HINT_IND_PICK);
+    } else if (m.ak_card) {
+        text = u8(T::HINT_AK).arg(card_str(m.ak_card));
+        color = P::ORANGE;
+    } else if (m.has_drawn && m.meldable_count() > 0) {
+        text = u8(T::HINT_MELDABLE).arg(m.meldable_count());
+        color = P::TURQUOISE;
+    } else if (m.going_double && m.has_opened) {
+        text = u8(T::HINT_DOUBLE_OPENED);
+        color = P::PURPLE;
+    }
+    txt(p, QRectF(24, HINT_Y, m.screen_w - 48, HINT_H), text, 23, color,
+        Qt::AlignLeft | Qt::AlignVCenter, true, true);
+}
+
+void Painter::double_tag(QPainter& p, const OfflineGame& m) {
+    if (!m.going_double) return;
+    const QRectF box(m.screen_w - 250 + 24 + 12, STATUS_Y, 250 - 24 - 12 - 24, STATUS_H);
+    round_rect(p, box, 10, P::PURPLE_FACE, P::PURPLE, 2);
+    txt(p, box, u8(T::DOUBLE_TAG), 26, P::TEXT, Qt::AlignCenter, true);
+}
+
+void Painter::zones(QPainter& p, const OfflineGame& m) {
+    auto shadow = [&](const QRectF& r) {
+        round_rect(p, r.adjusted(-8, -8, 8, 8), 14, QColor(0, 0, 0, 50));
+    };
+    const double label_px = 0.18 * m.zone_h;
+    auto label = [&](const QRectF& zone, const QString& text, const QColor& color) {
+        // Neighbouring zones lie 1.7 zone widths apart; their labels must not meet.
+        const double lw = std::min(300.0, 1.7 * m.zone_w - 8);
+        txt(p, QRectF(zone.center().x() - lw / 2, zone.top() - label_px * 1.5, lw, label_px * 1.3),
+            text, label_px, color, Qt::AlignHCenter | Qt::AlignBottom, true, true);
+    };
+
+    // indicator
+    const QRectF ind = m.zone_ind;
+    shadow(ind);
+    if (m.indicator) mini_card(p, ind, m.indicator.get(), true);
+    if (!m.indicator_done) {
+        if (m.indicator_taken)
+            round_outline(p, ind.adjusted(-4, -4, 4, 4), 8, P::OK_GREEN, 4);
+        else if (m.indicator_declared)
+            round_outline(p, ind.adjusted(-4, -4, 4, 4), 8, P::GOLD, 4);
+    }
+    const char* ind_label = m.indicator_done       ? T::ZONE_IND_DONE
+                            : m.indicator_taken    ? T::ZONE_IND_TAKEN
+                            : m.indicator_declared ? T::ZONE_IND_DECLARED
+                                                   : T::ZONE_IND;
+    const QColor ind_color = m.indicator_done                              ? P::TEXT_DIM
+                             : (m.indicator_taken || m.indicator_declared) ? P::GOLD
+                                                                           : P::TEXT;
+    label(ind, u8(ind_label), ind_color);
+
+    // deck
+    const QRectF dk = m.zone_dk;
+    shadow(dk);
+    const int deck_n = int(m.deck.size());
+    if (deck_n == 0) {
+        round_outline(p, dk, 10, QColor(255, 255, 255, 70), 2);
+    } else {
+        const int backs = std::clamp(deck_n / 12, 1, 8);
+        for (int i = 0; i < backs; ++i)
+            mini_card(p, dk.translated(0, -3.0 * i), nullptr, false);
+    }
+    label(dk.translated(0, deck_n ? -3.0 * std::clamp(deck_n / 12, 1, 8) : 0),
+          u8(T::ZONE_DECK).arg(deck_n), P::TEXT);
+
+    // discard
+    const QRectF ak = m.zone_ak;
+    shadow(ak);
+    const int n = int(m.discard.size());
+    if (n == 0) {
+        round_outline(p, ak, 10, QColor(255, 255, 255, 70), 2);
+    } else {
+        const int backs = std::min(n, 6) - 1;
+        for (int i = 0; i < backs; ++i)
+            mini_card(p, ak.translated(0, -2.0 * i), nullptr, false);
+        mini_card(p, ak.translated(0, -2.0 * backs), m.discard.back().get(), true);
+    }
+    label(ak.translated(0, n ? -2.0 * (std::min(n, 6) - 1) : 0), u8(T::ZONE_DISCARD).arg(n),
+          P::TEXT);
+}
+
+double Painter::table_melds(QPainter& p, OfflineGame& m) {
+    m.meld_rects.clear();
+    const double mw = 0.62 * m.card_w, mh = ih_of(mw), step = mw * 0.94, pad = 8;
+    const double label_h = 26, line_h = mh + 46, label_px = 18;
+    const double left = 24, right = m.screen_w - 24;
+    const bool check_swap = m.may_process() && m.has_drawn;
+    double x = left, line_top = m.meld_top;
+    double bottom = m.meld_top;
+    for (size_t i = 0; i < m.melds.size(); ++i) {
+        const TableMeld& meld = m.melds[i];
+        const bool swap = check_swap && m.swap_possible(int(i));
+        const QColor sc = seat_color(meld.owner);
+        QString label = OfflineGame::player_name(meld.owner);
+        if (meld.is_double) label += u8(T::MELD_DOUBLE);
+        if (swap) label += u8(T::MELD_JOKER);
+        const int n = std::max<int>(1, int(meld.cards.size()));
+        const double bw = 2 * pad + mw + (n - 1) * step;
+        // A short meld with a long label keeps the label readable: the next block moves
+        // right rather than the label shrinking.
+        const double room = std::max(bw, text_width(label, label_px, true) + 4);
+        if (x > left && x + room > right) {
+            x = left;
+            line_top += line_h;
+        }
+        const QRectF box(x, line_top + label_h, bw, mh + 2 * pad);
+        picture(p, box, 3, QStringLiteral("meldbox:%1:%2").arg(sc.rgba()).arg(swap),
+                [swap, sc](QPainter& ip, const QRectF& r) {
+                    if (swap)
+                        round_rect(ip, r, 10, QColor(104, 52, 160, 170), P::PURPLE, 5);
+                    else
+                        round_rect(ip, r, 10, QColor(0, 0, 0, 70), sc, 2.5);
+                });
+        for (size_t k = 0; k < meld.cards.size(); ++k)
+            mini_card(p, QRectF(box.left() + pad + k * step, box.top() + pad, mw, mh),
+                      meld.cards[k].get(), true);
+        txt(p, QRectF(box.left() + 2, line_top, room + 8, label_h - 2), label, label_px,
+            swap ? P::PURPLE : sc, Qt::AlignLeft | Qt::AlignBottom, true, true);
+        m.meld_rects.push_back(MeldRect{box, int(i)});
+        bottom = box.bottom();
+        x += room + 12;
+    }
+    return bottom;
+}
+
+void Painter::draw_hint_box(QPainter& p, const OfflineGame& m, double top) {
+    const bool overlay =
+        m.show_result || m.show_confirm || m.show_meld_pick || m.show_final || m.zoom_card;
+    if (m.current != 0 || m.has_drawn || m.set_over || overlay) return;
+    const double w = 0.76 * m.screen_w, h = 110;
+    double y = top + 24;
+    // Keep it clear of the timer bar and the buttons.
+    const double limit = (m.buttons.empty() ? m.grid_top : m.buttons.front().rect.top()) - 60;
+    if (y + h > limit) y = std::max(top + 4, limit - h);
+    const QRectF box((m.screen_w - w) / 2, y, w, h);
+    round_rect(p, box, 18, QColor(0, 0, 0, 130), P::GOLD, 3);
+    txt(p, QRectF(box.left() + 16, box.top() + 12, box.width() - 32, 50), u8(T::DRAW_HINT_1), 38,
+        P::GOLD, Qt::AlignCenter, true, true);
+    txt(p, QRectF(box.left() + 16, box.top() + 64, box.width() - 32, 34), u8(T::DRAW_HINT_2), 24,
+        P::TEXT, Qt::AlignCenter);
+}
+
+void Painter::hand(QPainter& p, const OfflineGame& m) {
+    const double cw = m.card_w, ch = m.card_h;
+    auto slot_rect = [&](int r, int c) { return QRectF(m.slot_pos(r, c), QSizeF(cw, ch)); };
+    auto around = [&](const QRectF& r, double out, const QColor& c, double width) {
+        round_outline(p, r.adjusted(-out, -out, out, out), 8 + out, c, width);
+    };
+    // 1. empty slots
+    for (int r = 0; r < OfflineGame::ROWS; ++r)
+        for (int c = 0; c < OfflineGame::COLS; ++c)
+            if (!m.grid[r][c] || m.grid[r][c].get() == m.dragging)
+                picture(p, slot_rect(r, c), 1, QStringLiteral("slot"),
+                        [](QPainter& ip, const QRectF& sr) {
+                            round_outline(ip, sr.adjusted(2, 2, -2, -2), 8,
+                                          QColor(255, 255, 255, 38), 1.5);
+                        });
+    // 2. valid groups
+    for (const GroupInfo& g : m.group_info) {
+        if (!g.valid) continue;
+        const QRectF r = slot_rect(g.row, g.start).united(slot_rect(g.row, g.end));
+        around(r, 4, P::OK_GREEN, 3);
+        txt(p, QRectF(r.left(), r.bottom() + 2, r.width(), 0.2 * ch),
+            u8(T::GROUP_LABEL).arg(QString::fromStdString(g.type)).arg(g.points), 0.17 * ch,
+            P::OK_GREEN, Qt::AlignHCenter | Qt::AlignTop, true, true);
+    }
+    const auto views = m.hand_views();
+    // 3. lay-off dots (visible only while a card is lifted away)
+    if (!m.melds.empty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(P::TURQUOISE);
+        for (const CardView* v : views)
+            if (v->slot.valid() && !m.can_meld(v->data).empty()) {
+                const QRectF r = slot_rect(v->slot.row, v->slot.col);
+                p.drawEllipse(QPointF(r.right() - 10, r.top() + 10), 6, 6);
+            }
+    }
+    // 4.-6. the taken discard card, the indicator and the card drawn this turn
+    const bool ind_marks = m.indicator_declared && !m.indicator_done;
+    const Card ind_card =
+        m.indicator_taken ? (m.indicator_orig ? m.indicator_orig : m.indicator) : m.indicator;
+    for (const CardView* v : views) {
+        if (!v->slot.valid()) continue;
+        const QRectF r = slot_rect(v->slot.row, v->slot.col);
+        if (m.ak_card && OfflineGame::is_same(v->data, m.ak_card)) around(r, 2, P::ORANGE, 3);
+        if (ind_marks && ind_card && !v->data->is_joker() && !ind_card->is_joker() &&
+            v->data->suit == ind_card->suit && v->data->rank == ind_card->rank)
+            around(r, 4, m.indicator_taken ? P::OK_GREEN : P::GOLD, 3);
+        if (m.fresh_card && OfflineGame::is_same(v->data, m.fresh_card)) around(r, 6, P::RED, 3);
+    }
+    // 7. the selected card
+    if (m.selected && m.selected->slot.valid())
+        around(slot_rect(m.selected->slot.row, m.selected->slot.col), 5, P::YELLOW, 4);
+}
+
+void Painter::timer_bar(QPainter& p, const OfflineGame& m) {
+    if (!m.timer_active || m.current != 0 || m.show_result || m.buttons.empty()) return;
+    const double total = m.has_drawn ? m.throw_time : m.draw_time;
+    const double frac = total > 0 ? std::clamp(m.time_left / total, 0.0, 1.0) : 0.0;
+    const double top = m.buttons.front().rect.top() - 24 - 12;
+    const QRectF bar(24, top, m.screen_w - 48, 12);
+    round_rect(p, bar, 6, QColor(0, 0, 0, 120));
+    if (frac > 0.01) {
+        const QColor c = frac < 0.25 ? P::RED : frac < 0.5 ? P::YELLOW : P::OK_GREEN;
+        round_rect(p, QRectF(bar.left(), bar.top(), bar.width() * frac, bar.height()), 6, c);
+    }
+    txt(p, QRectF(bar.right() - 200, top - 30, 200, 28),
+        u8(T::TIMER).arg(std::max(0.0, std::round(m.time_left)), 0, 'f', 0), 22, P::TEXT,
+        Qt::AlignRight | Qt::AlignVCenter, true, true);
+}
+
+namespace {
+
+// One action button: its face, a sheen while enabled, and its two lines at 42 % and 80 % of
+// its height.
+void action_button(QPainter& p, const QRectF& r, const ButtonRecord& b, const QColor& face,
+                   const QColor& ink, double font) {
+    Painter::round_rect(p, r, 12, face, QColor(0, 0, 0, 90), 2);
+    if (b.enabled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 45));
+        p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.4), 9, 9);
+    }
+    const double px = font * r.height();
+    const QRectF inner = r.adjusted(6, 0, -6, 0);
+    Painter::txt(
+        p, QRectF(inner.left(), r.top() + 0.42 * r.height() - px * 0.6, inner.width(), px * 1.2),
+        b.l1, px, ink, Qt::AlignCenter, true);
+    Painter::txt(
+        p, QRectF(inner.left(), r.top() + 0.80 * r.height() - px * 0.6, inner.width(), px * 1.2),
+        b.l2, px, ink, Qt::AlignCenter, true);
+}
+
+} // namespace
+
+void Painter::buttons(QPainter& p, const OfflineGame& m) {
+    const Card sel = m.selected ? m.selected->data : nullptr;
+    for (const ButtonRecord& b : m.buttons) {
+        QColor face = b.enabled ? P::GOLD : P::BUTTON_DARK;
+        QColor ink = b.enabled ? P::TEXT_DARK : P::GREY;
+        double font = 0.30;
+        if (b.id == QStringLiteral("ÇİFT") && m.going_double) {
+            face = P::PURPLE_FACE;
+            ink = P::TEXT;
+            font = 0.23;
+        } else if (b.id == QStringLiteral("GÖST")) {
+            if (m.indicator_done) {
+                face = P::BUTTON_DARK;
+                ink = P::GREY;
+            } else if (m.indicator_taken) {
+                face = P::GREEN_FACE;
+                ink = P::TEXT;
+            } else if (m.indicator_declared && b.enabled) {
+                face = P::GOLD_BRIGHT;
+                ink = P::TEXT_DARK;
+            } else if (m.indicator_declared) {
+                face = P::BROWN_DIM;
+                ink = QColor(220, 200, 160);
+                if (b.l2 == QStringLiteral("ÇİFTE GEREK")) font = 0.23;
+            }
+        } else if (b.id == QStringLiteral("İŞLE") && b.enabled) {
+            face = P::TURQUOISE_FACE;
+            ink = P::TEXT;
+        } else if (b.id == QStringLiteral("AT") && !b.enabled && sel && m.has_drawn &&
+                   !m.throwable(sel)) {
+            face = P::DARK_RED_FACE;
+            ink = QColor(255, 190, 190);
+        }
+        const QString key = QStringLiteral("button:%1:%2:%3:%4:%5:%6")
+                                .arg(face.rgba())
+                                .arg(ink.rgba())
+                                .arg(font)
+                                .arg(b.enabled)
+                                .arg(b.l1, b.l2);
+        picture(p, b.rect, 2, key,
+                [&](QPainter& ip, const QRectF& r) { action_button(ip, r, b, face, ink, font); });
+    }
+}
+
+} // namespace vorta

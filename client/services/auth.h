@@ -1,0 +1,48 @@
+#pragma once
+
+// The signed-in user: the bearer token and the user record that came with it, kept
+// in auth.cfg in the per-user data folder so that a restart resumes the sign-in.
+
+#include "services/documents.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+namespace vorta::online {
+
+class Auth : public QObject {
+    Q_OBJECT
+public:
+    // Loads `cfg_path` once; a missing or unreadable file means signed out.
+    explicit Auth(QString cfg_path = default_cfg_path(), QObject* parent = nullptr);
+
+    // auth.cfg in the per-user data folder.
+    static QString default_cfg_path();
+
+    const QString& token() const { return _token; }
+    const QJsonObject& user() const { return _user; }
+    UserRecord user_record() const { return UserRecord{_user}; }
+    const QString& cfg_path() const { return _cfg_path; }
+
+    bool is_logged_in() const { return !_token.isEmpty(); }
+    void login_as(const QString& token, const QJsonObject& user);
+    void logout();
+
+    // One message for the login screen, shown once; never written to the file.
+    QString pending_message;
+
+signals:
+    void changed();
+
+private:
+    void load();
+    // Failures to write are not reported: the in-memory state serves the rest of the run.
+    void save() const;
+
+    QString _cfg_path;
+    QString _token;
+    QJsonObject _user;
+};
+
+} // namespace vorta::online

@@ -1,0 +1,144 @@
+#include "services/endpoint_config.h"
+
+#include "services/texts.h"
+
+#include <QHostAddress>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <cstdio>
+
+#ifndef VORTA_DEFAULT_SERVER_HOST
+#define VORTA_DEFAULT_SERVER_HOST "127.0.0.1"
+#endif
+
+namespace vorta::online {
+namespace {
+
+constexpr int desktop_port = 6060;
+constexpr int tls_port = 443;
+const QString socket_path_and_query = QStringLiteral("/socket.io/?EIO=4&transport=websocket");
+
+std::optional<int> parse_port(const QString& text) {
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 1 || port > 65535 || text.startsWith(QLatin1Char('+'))) return std::nullopt;
+    return port;
+}
+
+QString host_for_url(const QString& host) {
+    return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+}
+
+void console_line(const QString& line) {
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+BuildKind current_build_kind() {
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS) || defined(Q_OS_WASM)
+    return BuildKind::phone_or_web;
+#else
+    return BuildKind::desktop;
+#endif
+}
+
+std::optional<ServerAddress> parse_server_address(const QString& raw) {
+    const QString text = raw.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    ServerAddress out;
+    QString port_text;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0) return std::nullopt;
+        out.host = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(QLatin1Char(':'))) return std::nullopt;
+            port_text = rest.mid(1);
+        }
+        QHostAddress v6;
+        if (!v6.setAddress(out.host) || v6.protocol() != QAbstractSocket::IPv6Protocol)
+            return std::nullopt;
+    } else {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            if (text.indexOf(QLatin1Char(':'), colon + 1) >= 0) return std::nullopt;
+            out.host = text.left(colon);
+            port_text = text.mid(colon + 1);
+        } else {
+            out.host = text;
+        }
+        // Host names and IPv4 addresses only: no user part, path, query or spaces.
+        static const QRegularExpression host_re(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+        if (!host_re.match(out.host).hasMatch()) return std::nullopt;
+    }
+    if (out.host.isEmpty()) return std::nullopt;
+    if (!port_text.isNull()) {
+        out.port = parse_port(port_text);
+        if (!out.port) return std::nullopt;
+    }
+    return out;
+}
+
+ServerChoice choose_server(const QString& build_default, const QString& env_value,
+                           const QStringList& args) {
+    ServerChoice choice;
+    choice.address = parse_server_address(build_default).value_or(ServerAddress{QStringLiteral("127.0.0.1"), {}});
+    if (!env_value.isEmpty()) {
+        if (auto a = parse_server_address(env_value)) choice.address = *a;
+        else choice.rejected << env_value;
+    }
+    // The last --server on the line counts, in either form: "--server X" or "--server=X".
+    std::optional<QString> option;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--server")) {
+            if (i + 1 < args.size()) option = args.at(++i);
+            else option = QString();
+        } else if (a.startsWith(QLatin1String("--server="))) {
+            option = a.mid(9);
+        }
+    }
+    if (option) {
+        if (auto a = parse_server_address(*option)) choice.address = *a;
+        else choice.rejected << *option;
+    }
+    return choice;
+}
+
+ServerChoice choose_server_from_environment(const QStringList& args) {
+    return choose_server(QStringLiteral(VORTA_DEFAULT_SERVER_HOST),
+                         QProcessEnvironment::systemEnvironment().value(QStringLiteral("VORTA_SERVER")),
+                         args);
+}
+
+EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address) {
+    EndpointConfig c;
+    c.kind = kind;
+    const QString host = host_for_url(address.host);
+    if (kind == BuildKind::phone_or_web) {
+        const int port = address.port.value_or(tls_port);
+        const QString authority = port == tls_port ? host : host + QLatin1Char(':') + QString::number(port);
+        c.base_url = QStringLiteral("https://") + authority + QStringLiteral("/velmora");
+        c.ws_url = QUrl(QStringLiteral("wss://") + authority + QStringLiteral("/velmora") + socket_path_and_query);
+    } else {
+        const QString authority = host + QLatin1Char(':') + QString::number(address.port.value_or(desktop_port));
+        c.base_url = QStringLiteral("http://") + authority;
+        c.ws_url = QUrl(QStringLiteral("ws://") + authority + socket_path_and_query);
+    }
+    return c;
+}
+
+EndpointConfig endpoint_config_for_process(const QStringList& args) {
+    const ServerChoice choice = choose_server_from_environment(args);
+    for (const QString& bad : choice.rejected)
+        console_line(QString::fromUtf8(texts::bad_server_override) + QStringLiteral(": ") + bad);
+    const BuildKind kind = current_build_kind();
+    if (kind == BuildKind::desktop) console_line(QString::fromUtf8(texts::desktop_mode_line));
+    return make_endpoint_config(kind, choice.address);
+}
+
+} // namespace vorta::online

@@ -1,0 +1,35 @@
+#pragma once
+
+// Paths of the server's REST interface. Ids come from the server or the user and are
+// inserted as one percent-encoded path segment, so an id can never reach another
+// endpoint ("../", "/", "?" and "#" stay inside the segment).
+
+#include <QString>
+
+namespace vorta::online::endpoints {
+
+QString segment(const QString& id);
+
+QString health();
+QString auth_login();
+QString auth_signup();
+QString tables();
+QString tables_mine();
+QString table(const QString& table_id);
+QString table_join(const QString& table_id);
+QString table_leave(const QString& table_id);
+QString table_ready(const QString& table_id);
+QString table_ai(const QString& table_id);
+QString table_ai_remove(const QString& table_id);
+QString game_start(const QString& table_id);
+QString games_mine_active();
+QString game(const QString& game_id);
+QString game_move(const QString& game_id);
+QString game_surrender(const QString& game_id);
+QString admin_tables(bool include_closed);
+QString admin_table(const QString& table_id);
+QString admin_table_game(const QString& table_id);
+QString admin_settings();
+QString admin_game(const QString& game_id);
+
+} // namespace vorta::online::endpoints

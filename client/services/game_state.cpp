@@ -1,0 +1,103 @@
+#include "services/game_state.h"
+
+#include "services/auth.h"
+#include "services/endpoints.h"
+#include "services/json_read.h"
+#include "services/screen_router.h"
+#include "services/texts.h"
+
+namespace vorta::online {
+namespace {
+
+// A reason the server gave, or the fallback when it gave none.
+QString reason_or(const QJsonObject& payload, const char* fallback) {
+    const QString reason = json_text(payload.value(QLatin1String("reason")));
+    return reason.isEmpty() ? QString::fromUtf8(fallback) : reason;
+}
+
+} // namespace
+
+GameState::GameState(Auth& auth, NetworkClient& net, QObject* parent)
+    : QObject(parent), _auth(auth), _net(net) {
+    connect(&net, &NetworkClient::event_received, this, &GameState::handle_event);
+    net.channel().set_room_source([this] { return RoomIds{current_game_id, current_table_id}; });
+}
+
+void GameState::set_game(const QJsonObject& game) {
+    _game = game;
+    _engine = json_object(game.value(QLatin1String("engineState")));
+}
+
+void GameState::send_move(const QString& action, const QJsonObject& payload, const QObject* context,
+                          NetworkClient::ResultHandler done) {
+    _net.post(endpoints::game_move(current_game_id),
+              {{QStringLiteral("action"), action}, {QStringLiteral("payload"), payload}}, context,
+              std::move(done));
+}
+
+QString GameState::_uid_of(const QJsonValue& reference) { return uid_of(reference); }
+
+bool GameState::is_me(const QJsonValue& reference) const {
+    const QString me = _auth.user_record().id();
+    return !me.isEmpty() && uid_of(reference) == me;
+}
+
+int GameState::my_seat() const {
+    if (_auth.user_record().id().isEmpty()) return -1;
+    for (const GamePlayer& p : game_doc().players())
+        if (is_me(p.raw.value(QLatin1String("user")))) return p.seat();
+    return -1;
+}
+
+QStringList GameState::hand() const {
+    const int seat = my_seat();
+    if (seat < 0) return {};
+    return engine_view().hand_of(seat);
+}
+
+bool GameState::is_my_turn() const {
+    // A watcher or a user without a seat never has the turn, also when the engine
+    // names no turn seat (both would read -1).
+    const int seat = my_seat();
+    return seat >= 0 && engine_view().current_turn_seat() == seat;
+}
+
+void GameState::handle_event(const QString& name, const QJsonObject& payload) {
+    if (name == QLatin1String("table:state")) {
+        table = json_object(payload.value(QLatin1String("table")));
+        current_table_id = document_id(table);
+        emit state_changed();
+    } else if (name == QLatin1String("game:state")) {
+        set_game(json_object(payload.value(QLatin1String("game"))));
+        current_game_id = document_id(_game);
+        emit state_changed();
+    } else if (name == QLatin1String("game:move") || name == QLatin1String("lobby:update")) {
+        emit state_changed();
+    } else if (name == QLatin1String("game:chat")) {
+        emit chat_received(payload);
+    } else if (name == QLatin1String("table:killed")) {
+        on_table_killed(payload);
+    } else if (name == QLatin1String("force:logout")) {
+        on_force_logout(payload);
+    }
+}
+
+void GameState::on_table_killed(const QJsonObject& payload) {
+    pending_notice = reason_or(payload, texts::table_killed_notice);
+    current_table_id.clear();
+    current_game_id.clear();
+    table = QJsonObject{};
+    clear_game();
+    admin_watch = false;
+    if (_router) _router->switch_to(OnlineScreen::lobby, SwitchTiming::now);
+}
+
+void GameState::on_force_logout(const QJsonObject& payload) {
+    _auth.pending_message = reason_or(payload, texts::forced_logout_message);
+    _net.disconnect_socket();
+    _auth.logout();
+    admin_watch = false;
+    if (_router) _router->switch_to(OnlineScreen::login, SwitchTiming::now);
+}
+
+} // namespace vorta::online

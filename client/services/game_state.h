@@ -1,0 +1,80 @@
+#pragma once
+
+// What the online screens show: the current table, the current game with its engine
+// state, and the ids by which the channel rejoins its rooms. Hears every server event
+// first, stores table and game pushes, and carries out the two server commands that
+// act across screens ("table:killed", "force:logout").
+
+#include "services/documents.h"
+#include "services/network_client.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+
+namespace vorta::online {
+
+class Auth;
+class ScreenRouter;
+
+class GameState : public QObject {
+    Q_OBJECT
+public:
+    // Subscribes to the events of `net` at once, so it hears every event before any
+    // screen does, and gives the channel the rooms to rejoin.
+    GameState(Auth& auth, NetworkClient& net, QObject* parent = nullptr);
+
+    // Where the two cross-screen commands switch to; none until the shell sets it.
+    void set_router(ScreenRouter* router) { _router = router; }
+
+    // Fields the screens read and write directly.
+    QString current_table_id;
+    QString current_game_id;
+    bool admin_watch = false;
+    QString pending_notice;
+    QJsonObject table;
+
+    // The game and its engine state change together: `engine` is always the
+    // `engineState` of `game` (empty when it has none).
+    const QJsonObject& game() const { return _game; }
+    const QJsonObject& engine() const { return _engine; }
+    void set_game(const QJsonObject& game);
+    void clear_game() { set_game({}); }
+
+    TableDoc table_doc() const { return TableDoc{table}; }
+    GameDoc game_doc() const { return GameDoc{_game}; }
+    EngineView engine_view() const { return EngineView{_engine}; }
+
+    // POST the move of `current_game_id`; the caller applies the reply.
+    void send_move(const QString& action, const QJsonObject& payload, const QObject* context,
+                   NetworkClient::ResultHandler done);
+
+    // The signed-in user's seat in `game`; -1 when none (also for a watching admin).
+    int my_seat() const;
+    // The signed-in user's cards from `engine`; empty when the user has no seat.
+    QStringList hand() const;
+    bool is_my_turn() const;
+    // The id of a user reference: a bare id text, or an object's `_id`, else its `id`.
+    static QString _uid_of(const QJsonValue& reference);
+    // The reference names the signed-in user (and that user has an id).
+    bool is_me(const QJsonValue& reference) const;
+
+    // One server event; connected to `event_received` of Net.
+    void handle_event(const QString& name, const QJsonObject& payload);
+
+signals:
+    void state_changed();
+    void chat_received(const QJsonObject& msg);
+
+private:
+    void on_table_killed(const QJsonObject& payload);
+    void on_force_logout(const QJsonObject& payload);
+
+    Auth& _auth;
+    NetworkClient& _net;
+    ScreenRouter* _router = nullptr;
+    QJsonObject _game;
+    QJsonObject _engine;
+};
+
+} // namespace vorta::online

@@ -1,0 +1,74 @@
+#pragma once
+
+// `Net`: the one object through which the online screens talk to the game server.
+// Requests go out over HTTP with JSON bodies and always come back as one result
+// record; the realtime channel (RealtimeChannel) rides along on the same object.
+
+#include "services/endpoint_config.h"
+#include "services/realtime_channel.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace vorta::online {
+
+class Auth;
+
+class NetworkClient : public QObject {
+    Q_OBJECT
+public:
+    using ResultHandler = std::function<void(const QJsonObject& result)>;
+
+    // Without a transport the channel uses a real WebSocket.
+    NetworkClient(Auth& auth, EndpointConfig config, std::unique_ptr<ChannelTransport> transport = nullptr,
+                  QObject* parent = nullptr);
+    ~NetworkClient() override;
+
+    const EndpointConfig& config() const { return _config; }
+    const QString& base_url() const { return _config.base_url; }
+    const QUrl& ws_url() const { return _config.ws_url; }
+
+    // Sends one request and calls `done` exactly once with its result, on the thread of
+    // `context`, never before this call has returned. When `context` is destroyed
+    // before the reply comes, the reply is dropped and `done` is never called.
+    // `method` is GET, POST, PUT or DELETE.
+    void rest(const QString& method, const QString& path, const QJsonObject& body,
+              const QObject* context, ResultHandler done);
+    void get_(const QString& path, const QObject* context, ResultHandler done);
+    void post(const QString& path, const QJsonObject& body, const QObject* context, ResultHandler done);
+    void post(const QString& path, const QObject* context, ResultHandler done);
+    void put_(const QString& path, const QJsonObject& body, const QObject* context, ResultHandler done);
+    void del_(const QString& path, const QObject* context, ResultHandler done);
+
+    // Requests still waiting for their reply.
+    int requests_in_flight() const { return _in_flight; }
+
+    // The realtime channel.
+    void connect_socket() { _channel->connect_socket(); }
+    void disconnect_socket() { _channel->disconnect_socket(); }
+    void emit_event(const QString& name, const QJsonObject& payload = {}) {
+        _channel->emit_event(name, payload);
+    }
+    void update(double seconds) { _channel->update(seconds); }
+    RealtimeChannel& channel() { return *_channel; }
+
+signals:
+    // Every received event, to the subscribers in the order they subscribed.
+    void event_received(const QString& event_name, const QJsonObject& payload);
+    void connected();
+    void disconnected();
+
+private:
+    void deliver_later(const QObject* context, ResultHandler done, QJsonObject result);
+
+    Auth& _auth;
+    EndpointConfig _config;
+    QNetworkAccessManager _nam;
+    RealtimeChannel* _channel = nullptr;
+    int _in_flight = 0;
+};
+
+} // namespace vorta::online

@@ -1,0 +1,125 @@
+#include "services/realtime_channel.h"
+
+#include "services/engine_io.h"
+
+namespace vorta::online {
+
+RealtimeChannel::RealtimeChannel(QUrl ws_url, std::unique_ptr<ChannelTransport> transport,
+                                 TokenSource token, QObject* parent)
+    : QObject(parent), _ws_url(std::move(ws_url)), _transport(std::move(transport)),
+      _token(std::move(token)) {}
+
+QUrl RealtimeChannel::socket_url() const {
+    QByteArray url = _ws_url.toEncoded();
+    const QString token = _token ? _token() : QString();
+    if (!token.isEmpty()) url += "&token=" + QUrl::toPercentEncoding(token);
+    return QUrl::fromEncoded(url, QUrl::StrictMode);
+}
+
+void RealtimeChannel::connect_socket() {
+    _want_socket = true;
+    open_socket();
+}
+
+void RealtimeChannel::open_socket() {
+    _transport->open(socket_url());
+    _connected = false;
+    _ns_connected = false;
+    // Whatever was queued for an earlier socket belongs to rooms that must be joined
+    // again anyway; only the room joins are repeated.
+    _pending.clear();
+}
+
+void RealtimeChannel::disconnect_socket() {
+    _want_socket = false;
+    if (_transport->has_socket()) _transport->close_and_drop(logout_close_code, QStringLiteral("logout"));
+    _connected = false;
+    _ns_connected = false;
+    _pending.clear();
+}
+
+void RealtimeChannel::emit_event(const QString& name, const QJsonObject& payload) {
+    const QString frame = engine_io::encode_event(name, payload);
+    if (_transport->has_socket() && _ns_connected) _transport->send_text(frame);
+    else _pending << frame;
+}
+
+void RealtimeChannel::drain_frames() {
+    // A handler may end the connection (a forced logout); the rest then goes with the socket.
+    while (_transport->has_socket() && _transport->has_frame()) handle_frame(_transport->take_frame());
+}
+
+void RealtimeChannel::update(double seconds) {
+    // Frames that arrived before a close are still read: a server that pushes
+    // "force:logout" and then closes must be heard.
+    if (_transport->has_socket() && _transport->is_closed()) drain_frames();
+
+    const bool token_present = _token && !_token().isEmpty();
+    if (_want_socket && token_present && (!_transport->has_socket() || _transport->is_closed())) {
+        if (_transport->has_socket() && _connected) {
+            _connected = false;
+            _ns_connected = false;
+            emit disconnected();
+        }
+        _retry_accum += seconds;
+        if (_retry_accum >= retry_interval_s) {
+            _retry_accum = 0.0;
+            _was_reconnect = true;
+            open_socket();
+        }
+        return;
+    }
+    if (!_transport->has_socket()) return;
+    _transport->process_io();
+    if (_transport->is_closed() && _connected) {
+        _connected = false;
+        _ns_connected = false;
+        emit disconnected();
+        return;
+    }
+    drain_frames();
+}
+
+void RealtimeChannel::handle_frame(const QString& frame) {
+    using engine_io::FrameKind;
+    switch (engine_io::classify(frame)) {
+    case FrameKind::empty:
+    case FrameKind::other:
+        return;
+    case FrameKind::ping:
+        _transport->send_text(QLatin1String(engine_io::pong_frame));
+        return;
+    case FrameKind::namespace_connected: {
+        _ns_connected = true;
+        _connected = true;
+        const QStringList queued = std::exchange(_pending, {});
+        for (const QString& f : queued) _transport->send_text(f);
+        if (_was_reconnect) {
+            _was_reconnect = false;
+            join_rooms_again();
+        }
+        emit connected();
+        return;
+    }
+    case FrameKind::namespace_lost:
+        // No new "40": events queue until the socket closes and a retry opens another.
+        _ns_connected = false;
+        return;
+    case FrameKind::event:
+        if (auto ev = engine_io::parse_event(frame)) emit event_received(ev->name, ev->payload);
+        return;
+    case FrameKind::open:
+        _transport->send_text(QLatin1String(engine_io::namespace_connect_frame));
+        return;
+    }
+}
+
+void RealtimeChannel::join_rooms_again() {
+    const RoomIds rooms = _rooms ? _rooms() : RoomIds{};
+    if (!rooms.game_id.isEmpty()) emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), rooms.game_id}});
+    if (!rooms.table_id.isEmpty())
+        emit_event(QStringLiteral("table:join"), {{QStringLiteral("tableId"), rooms.table_id}});
+    if (rooms.game_id.isEmpty() && rooms.table_id.isEmpty()) emit_event(QStringLiteral("lobby:join"));
+}
+
+} // namespace vorta::online

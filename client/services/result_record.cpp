@@ -1,0 +1,42 @@
+#include "services/result_record.h"
+
+#include "services/json_read.h"
+#include "services/texts.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace vorta::online {
+
+QJsonObject start_failure_record(int platform_error) {
+    return {{QStringLiteral("error"), QString::fromUtf8(texts::start_failure).arg(platform_error)}};
+}
+
+QJsonObject result_from_reply(int status, const QByteArray& body) {
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    // Reply bodies are objects; an array or a bare value is as unusable as bad text.
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+        return {{QStringLiteral("error"), QString::fromUtf8(texts::bad_json)},
+                {QStringLiteral("raw"), QString::fromUtf8(body)},
+                {QStringLiteral("code"), status}};
+    }
+    const QJsonObject obj = doc.object();
+    if (status >= 400) {
+        const QJsonValue e = obj.value(QLatin1String("error"));
+        QString text = json_text(e);
+        // A null or empty error must still read as a failure to every caller.
+        if (text.isEmpty()) text = QString::fromUtf8(texts::generic_error);
+        return {{QStringLiteral("error"), text}, {QStringLiteral("code"), status}};
+    }
+    return obj;
+}
+
+QString failure_text(const QJsonObject& result) {
+    const QJsonValue e = result.value(QLatin1String("error"));
+    if (e.isUndefined()) return {};
+    const QString text = json_text(e);
+    return text.isEmpty() ? QString::fromUtf8(texts::generic_error) : text;
+}
+
+} // namespace vorta::online

@@ -1,0 +1,23 @@
+#pragma once
+
+// The one record every server request ends in: the parsed reply object, or a record
+// with `error` (and `code`, `raw` where they apply). Callers test for `error` alone.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace vorta::online {
+
+// The request could not be started; `platform_error` is non-zero.
+QJsonObject start_failure_record(int platform_error);
+
+// The record for a finished reply. `status` is 0 when no reply came (refused or broken
+// connection), in which case the body is empty and the result is "bad-json".
+QJsonObject result_from_reply(int status, const QByteArray& body);
+
+inline bool is_failure(const QJsonObject& result) { return result.contains(QLatin1String("error")); }
+// The failure text to show; empty for a success.
+QString failure_text(const QJsonObject& result);
+
+} // namespace vorta::online

@@ -1,0 +1,17 @@
+#pragma once
+
+// Every text of the online services that a user or the console sees, once each.
+
+namespace vorta::online::texts {
+
+inline constexpr char desktop_mode_line[] = "[Net] masaüstü modu → TLS'siz 6060";
+inline constexpr char bad_server_override[] = "[Net] geçersiz sunucu adresi yok sayıldı";
+inline constexpr char start_failure[] = "Bağlantı hatası (%1)";
+inline constexpr char bad_json[] = "bad-json";
+inline constexpr char generic_error[] = "err";
+inline constexpr char default_table_name[] = "Masa";
+inline constexpr char unknown_username[] = "?";
+inline constexpr char table_killed_notice[] = "Masa admin tarafından silindi";
+inline constexpr char forced_logout_message[] = "Başka bir cihazdan giriş yapıldı";
+
+} // namespace vorta::online::texts

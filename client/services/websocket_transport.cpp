@@ -1,0 +1,81 @@
+#include "services/websocket_transport.h"
+
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace vorta::online {
+namespace {
+// A peer that never answers our close must not keep a retired socket alive forever.
+constexpr int retire_grace_ms = 3000;
+} // namespace
+
+WebSocketTransport::WebSocketTransport(QObject* parent) : QObject(parent) {}
+
+WebSocketTransport::~WebSocketTransport() {
+    // Sockets are our children; make sure none of them calls back into a half-gone object.
+    for (QWebSocket* s : findChildren<QWebSocket*>()) s->disconnect(this);
+}
+
+void WebSocketTransport::open(const QUrl& url) {
+    if (_socket) retire(_socket, QWebSocketProtocol::CloseCodeNormal, QString());
+    _socket = nullptr;
+    _incoming.clear();
+    _closed = false;
+
+    auto* s = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // Certificates are verified as the platform does by default; no TLS error is ignored.
+    connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& m) {
+        if (s == _socket) _incoming.push_back(m);
+    });
+    // Every packet is read as UTF-8 text, also one that came as a binary frame.
+    connect(s, &QWebSocket::binaryMessageReceived, this, [this, s](const QByteArray& m) {
+        if (s == _socket) _incoming.push_back(QString::fromUtf8(m));
+    });
+    connect(s, &QWebSocket::stateChanged, this, [this, s](QAbstractSocket::SocketState st) {
+        if (s == _socket && st == QAbstractSocket::UnconnectedState) _closed = true;
+    });
+    connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, s](QAbstractSocket::SocketError) {
+        if (s == _socket && s->state() == QAbstractSocket::UnconnectedState) _closed = true;
+    });
+    _socket = s;
+    s->open(QNetworkRequest(url));
+}
+
+void WebSocketTransport::process_io() {
+    // The event loop between frames does the socket's reading; push out what we wrote.
+    if (_socket) _socket->flush();
+}
+
+QString WebSocketTransport::take_frame() {
+    if (_incoming.empty()) return {};
+    QString f = std::move(_incoming.front());
+    _incoming.pop_front();
+    return f;
+}
+
+void WebSocketTransport::send_text(const QString& frame) {
+    if (_socket && !_closed) _socket->sendTextMessage(frame);
+}
+
+void WebSocketTransport::close_and_drop(int code, const QString& reason) {
+    if (!_socket) return;
+    retire(_socket, static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+    _socket = nullptr;
+    _closed = false;
+    _incoming.clear();
+}
+
+void WebSocketTransport::retire(QWebSocket* socket, QWebSocketProtocol::CloseCode code,
+                                const QString& reason) {
+    socket->disconnect(this);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(retire_grace_ms, socket, &QObject::deleteLater);
+    socket->close(code, reason);
+    socket->flush();
+}
+
+} // namespace vorta::online

@@ -1,0 +1,251 @@
+// Result records, endpoint configuration and the tolerant reading of server documents.
+
+#include "services/documents.h"
+#include "services/endpoint_config.h"
+#include "services/endpoints.h"
+#include "services/json_read.h"
+#include "services/result_record.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace vorta::online;
+
+namespace {
+QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonValue val(const char* json) { return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0); }
+} // namespace
+
+class TestRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void reply_records_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QJsonObject>("expected");
+        QTest::newRow("200 object passes unchanged")
+            << 200 << QByteArray(R"({"token":"t","user":{"id":"1"}})") << obj(R"({"token":"t","user":{"id":"1"}})");
+        QTest::newRow("200 object with error key passes unchanged")
+            << 200 << QByteArray(R"({"error":"x"})") << obj(R"({"error":"x"})");
+        QTest::newRow("399 is still a success") << 399 << QByteArray("{}") << QJsonObject{};
+        QTest::newRow("403 with error") << 403 << QByteArray(R"({"error":"Yetkin yok","x":1})")
+                                        << obj(R"({"error":"Yetkin yok","code":403})");
+        QTest::newRow("400 without error") << 400 << QByteArray(R"({"msg":"?"})") << obj(R"({"error":"err","code":400})");
+        QTest::newRow("400 with null error") << 400 << QByteArray(R"({"error":null})") << obj(R"({"error":"err","code":400})");
+        QTest::newRow("400 with object error") << 400 << QByteArray(R"({"error":{"a":1}})")
+                                               << obj(R"({"error":"err","code":400})");
+        QTest::newRow("500 with numeric error") << 500 << QByteArray(R"({"error":42})") << obj(R"({"error":"42","code":500})");
+        QTest::newRow("502 html page") << 502 << QByteArray("<html>Bad Gateway</html>")
+                                       << obj(R"({"error":"bad-json","raw":"<html>Bad Gateway</html>","code":502})");
+        QTest::newRow("200 empty body") << 200 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":200})");
+        QTest::newRow("no reply at all") << 0 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":0})");
+        QTest::newRow("array body") << 200 << QByteArray("[1]") << obj(R"({"error":"bad-json","raw":"[1]","code":200})");
+        QTest::newRow("truncated json") << 200 << QByteArray(R"({"a":)") << QJsonObject{{"error", "bad-json"}, {"raw", "{\"a\":"}, {"code", 200}};
+    }
+    void reply_records() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QJsonObject, expected);
+        QCOMPARE(result_from_reply(status, body), expected);
+    }
+
+    void start_failure_names_the_platform_number() {
+        const QJsonObject r = start_failure_record(301);
+        QCOMPARE(r, (QJsonObject{{"error", QStringLiteral("Bağlantı hatası (301)")}}));
+        QCOMPARE(failure_text(r), QStringLiteral("Bağlantı hatası (301)"));
+        QVERIFY(failure_text(QJsonObject{{"ok", true}}).isEmpty());
+    }
+
+    void endpoint_configurations_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");  // 0: none given
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("ws");
+        const int desk = int(BuildKind::desktop), tls = int(BuildKind::phone_or_web);
+        QTest::newRow("desktop") << desk << "127.0.0.1" << 0 << "http://127.0.0.1:6060"
+                                 << "ws://127.0.0.1:6060/socket.io/?EIO=4&transport=websocket";
+        QTest::newRow("desktop other port") << desk << "oyun.example" << 7000 << "http://oyun.example:7000"
+                                            << "ws://oyun.example:7000/socket.io/?EIO=4&transport=websocket";
+        QTest::newRow("desktop ipv6") << desk << "::1" << 0 << "http://[::1]:6060"
+                                      << "ws://[::1]:6060/socket.io/?EIO=4&transport=websocket";
+        QTest::newRow("phone") << tls << "oyun.example" << 0 << "https://oyun.example/velmora"
+                               << "wss://oyun.example/velmora/socket.io/?EIO=4&transport=websocket";
+        QTest::newRow("phone other port") << tls << "oyun.example" << 8443 << "https://oyun.example:8443/velmora"
+                                          << "wss://oyun.example:8443/velmora/socket.io/?EIO=4&transport=websocket";
+    }
+    void endpoint_configurations() {
+        QFETCH(int, kind);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, base);
+        QFETCH(QString, ws);
+        const ServerAddress a{host, port ? std::optional<int>(port) : std::nullopt};
+        const EndpointConfig c = make_endpoint_config(BuildKind(kind), a);
+        QCOMPARE(c.base_url, base);
+        QCOMPARE(c.ws_url.toString(QUrl::FullyEncoded), ws);
+    }
+
+    void server_addresses_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << "oyun.example" << true << "oyun.example" << 0;
+        QTest::newRow("host and port") << "10.0.0.5:7000" << true << "10.0.0.5" << 7000;
+        QTest::newRow("ipv6 with port") << "[::1]:7000" << true << "::1" << 7000;
+        QTest::newRow("ipv6 bare") << "[fe80::1]" << true << "fe80::1" << 0;
+        QTest::newRow("spaces trimmed") << "  h1 " << true << "h1" << 0;
+        QTest::newRow("empty") << "" << false << "" << 0;
+        QTest::newRow("port 0") << "h:0" << false << "" << 0;
+        QTest::newRow("port too big") << "h:70000" << false << "" << 0;
+        QTest::newRow("port not a number") << "h:abc" << false << "" << 0;
+        QTest::newRow("empty port") << "h:" << false << "" << 0;
+        QTest::newRow("path") << "h/evil" << false << "" << 0;
+        QTest::newRow("user part") << "me@h" << false << "" << 0;
+        QTest::newRow("query") << "h?x=1" << false << "" << 0;
+        QTest::newRow("scheme") << "http://h" << false << "" << 0;
+        QTest::newRow("bad ipv6") << "[zz]" << false << "" << 0;
+        QTest::newRow("junk after ipv6") << "[::1]x" << false << "" << 0;
+    }
+    void server_addresses() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const auto a = parse_server_address(text);
+        QCOMPARE(a.has_value(), valid);
+        if (!valid) return;
+        QCOMPARE(a->host, host);
+        QCOMPARE(a->port.value_or(0), port);
+    }
+
+    void server_choice_precedence_data() {
+        QTest::addColumn<QString>("env");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("rejected");
+        QTest::newRow("build default") << "" << QStringList{"vorta"} << "build.host" << 0;
+        QTest::newRow("environment") << "env.host" << QStringList{"vorta"} << "env.host" << 0;
+        QTest::newRow("option over environment") << "env.host" << QStringList{"vorta", "--server", "opt.host"} << "opt.host" << 0;
+        QTest::newRow("option with =") << "" << QStringList{"vorta", "--server=opt.host:1"} << "opt.host" << 0;
+        QTest::newRow("last option wins") << "" << QStringList{"--server", "a", "--server", "b"} << "b" << 0;
+        QTest::newRow("bad option falls back") << "env.host" << QStringList{"--server", "x/y"} << "env.host" << 1;
+        QTest::newRow("bad env falls back") << "a b" << QStringList{} << "build.host" << 1;
+        QTest::newRow("option without value") << "" << QStringList{"--server"} << "build.host" << 1;
+    }
+    void server_choice_precedence() {
+        QFETCH(QString, env);
+        QFETCH(QStringList, args);
+        QFETCH(QString, host);
+        QFETCH(int, rejected);
+        const ServerChoice c = choose_server(QStringLiteral("build.host"), env, args);
+        QCOMPARE(c.address.host, host);
+        QCOMPARE(c.rejected.size(), rejected);
+    }
+
+    void ids_stay_one_path_segment_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "65f1a2" << "/api/tables/65f1a2/join";
+        QTest::newRow("slash") << "a/b" << "/api/tables/a%2Fb/join";
+        QTest::newRow("dot dot") << ".." << "/api/tables/%2E%2E/join";
+        QTest::newRow("query and fragment") << "x?y#z" << "/api/tables/x%3Fy%23z/join";
+        QTest::newRow("space and percent") << "a b%" << "/api/tables/a%20b%25/join";
+        QTest::newRow("non-ascii") << "ç" << "/api/tables/%C3%A7/join";
+    }
+    void ids_stay_one_path_segment() {
+        QFETCH(QString, id);
+        QFETCH(QString, path);
+        QCOMPARE(endpoints::table_join(id), path);
+    }
+
+    void json_values_data() {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<int>("as_int");
+        QTest::addColumn<QString>("as_text");
+        QTest::newRow("real truncates") << val("3.9") << 3 << "3.9";
+        QTest::newRow("negative truncates toward zero") << val("-2.7") << -2 << "-2.7";
+        QTest::newRow("integer") << val("7") << 7 << "7";
+        QTest::newRow("huge clamps") << val("1e300") << std::numeric_limits<int>::max() << "1e+300";
+        QTest::newRow("text is no number") << val(R"("5")") << -1 << "5";
+        QTest::newRow("null") << val("null") << -1 << "";
+        QTest::newRow("bool") << val("true") << -1 << "true";
+        QTest::newRow("object") << val("{}") << -1 << "";
+    }
+    void json_values() {
+        QFETCH(QJsonValue, value);
+        QFETCH(int, as_int);
+        QFETCH(QString, as_text);
+        QCOMPARE(json_int(value, -1), as_int);
+        QCOMPARE(json_text(value), as_text);
+    }
+
+    void user_references_data() {
+        QTest::addColumn<QJsonValue>("ref");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("bare id") << val(R"("u1")") << "u1";
+        QTest::newRow("object _id") << val(R"({"_id":"u1","id":"u2"})") << "u1";
+        QTest::newRow("object id") << val(R"({"id":"u2","username":"x"})") << "u2";
+        QTest::newRow("object empty _id falls to id") << val(R"({"_id":"","id":"u2"})") << "u2";
+        QTest::newRow("object without ids") << val(R"({"username":"x"})") << "";
+        QTest::newRow("number") << val("12") << "12";
+        QTest::newRow("null") << val("null") << "";
+        QTest::newRow("array") << val(R"(["u1"])") << "";
+    }
+    void user_references() {
+        QFETCH(QJsonValue, ref);
+        QFETCH(QString, id);
+        QCOMPARE(uid_of(ref), id);
+    }
+
+    void table_document_defaults() {
+        const TableDoc empty{};
+        QCOMPARE(empty.name(), QStringLiteral("Masa"));
+        QCOMPARE(empty.capacity(), 4);
+        QVERIFY(empty.seats().empty());
+        QCOMPARE(empty.rules().set_count, 0);
+        QVERIFY(!empty.rules().arttirmali);
+        QVERIFY(empty.current_game().isEmpty());
+        QVERIFY(!empty.is_closed());
+
+        const TableDoc mistyped{obj(R"({"id":"t9","name":"","capacity":"3","rules":[1],"seats":{"a":1},)"
+                                        R"("creator":{"_id":"c1","username":"Ali"},"currentGame":null,"status":"cancelled"})")};
+        QCOMPARE(mistyped.id(), QStringLiteral("t9"));
+        QCOMPARE(mistyped.name(), QStringLiteral("Masa"));
+        QCOMPARE(mistyped.capacity(), 4);
+        QVERIFY(mistyped.seats().empty());
+        QCOMPARE(mistyped.creator_id(), QStringLiteral("c1"));
+        QCOMPARE(mistyped.creator_name(), QStringLiteral("Ali"));
+        QVERIFY(mistyped.is_closed());
+
+        const TableDoc full{obj(R"({"_id":"t1","capacity":2.0,"rules":{"setCount":9.0,"minBaraj":71,"minMoveTime":30.5,)"
+            R"("arttirmali":true,"entryChips":100},"seats":[{"seatIndex":1,"user":"u1","ready":true},)"
+            R"({"seatIndex":0,"isAI":true,"aiName":"Bot"}, 5],"creator":"u1","currentGame":"g1"})")};
+        QCOMPARE(full.capacity(), 2);
+        QCOMPARE(full.rules().set_count, 9);
+        QCOMPARE(full.rules().min_move_time, 30);
+        QVERIFY(full.rules().arttirmali);
+        QCOMPARE(full.seats().size(), size_t(2));
+        QCOMPARE(full.seats()[0].user_id(), QStringLiteral("u1"));
+        QVERIFY(full.seats()[0].ready());
+        QVERIFY(full.seats()[1].is_ai());
+        QCOMPARE(full.seats()[1].ai_name(), QStringLiteral("Bot"));
+        QCOMPARE(full.creator_id(), QStringLiteral("u1"));
+        QCOMPARE(full.current_game(), QStringLiteral("g1"));
+    }
+
+    void presence_and_settings_defaults() {
+        const PresenceRecord p{};
+        QCOMPARE(p.username(), QStringLiteral("?"));
+        QCOMPARE(p.table_name(), QStringLiteral("Masa"));
+        QVERIFY(p.at().isEmpty());
+        const SettingsRecord s{obj(R"({"maxOpenTables":12.9,"openCount":"x"})")};
+        QCOMPARE(s.max_open_tables(), 12);
+        QCOMPARE(s.open_count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "test_records.moc"
