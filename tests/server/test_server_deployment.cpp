@@ -191,11 +191,9 @@ void TestServerDeployment::restart_keeps_everything() {
     const Account ece = s.sign_up(QStringLiteral("ece"));
     const QString started = s.fill_table(waiting, ece);
     QVERIFY(ids_like(started));
-    QCOMPARE(game_of(s.request("GET", "/api/games/" + started, {}, ece.token))
-                 .value("players")
-                 .toArray()
-                 .size(),
-             3);
+    const QJsonObject g = game_of(s.request("GET", "/api/games/mine/active", {}, ece.token));
+    QCOMPARE(id_of(g), started);
+    QCOMPARE(g.value("table").toString(), waiting);
 }
 
 void TestServerDeployment::path_prefix() {
