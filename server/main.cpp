@@ -5,6 +5,9 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Qt's plain Unix event loop: with a thousand sockets open, every turn of the GLib loop
+    // costs noticeably more, and the server needs nothing that GLib integration offers.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vorta-server"));
     vorta::server::ServerOptions options = vorta::server::parse_options(app.arguments());

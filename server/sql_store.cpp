@@ -80,9 +80,10 @@ bool SqlStore::open() {
         return false;
     }
     if (_config.driver == u"QSQLITE") {
-        // WAL keeps readers off the writer's back; FULL sync makes a commit survive power loss.
+        // WAL keeps readers off the writer's back and makes a commit one append to the log.
         if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-            !exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+            !exec(_config.sync_every_commit ? QStringLiteral("PRAGMA synchronous=FULL")
+                                            : QStringLiteral("PRAGMA synchronous=NORMAL")) ||
             !exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
             !exec(QStringLiteral("PRAGMA busy_timeout=5000")))
             return false;

@@ -17,6 +17,10 @@ struct SqlStoreConfig {
     int port = 0;
     QString user;
     QString password;
+    // SQLite: sync the log to disk at every commit. Off, a commit still survives the server
+    // stopping or crashing (the log is written before the answer goes out) and only a power
+    // loss of the machine can take back the last moments; on, every change waits for the disk.
+    bool sync_every_commit = false;
 };
 
 // One step of the schema: the statements that move it from one version to the next.
