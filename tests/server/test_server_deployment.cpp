@@ -34,6 +34,8 @@ void TestServerDeployment::options_data() {
     QTest::newRow("all given") << QStringList{"--address", "0.0.0.0", "--port",   "7070",
                                               "--data",    "/tmp/v",  "--prefix", "/velmora"}
                                << true << "0.0.0.0:7070 /tmp/v /velmora";
+    QTest::newRow("synced commits") << QStringList{"--sync-every-commit"} << true
+                                    << "127.0.0.1:6060 data synced";
     QTest::newRow("ipv6") << QStringList{"--address", "::1", "--port", "0"} << true << "::1:0 data";
     QTest::newRow("port too big") << QStringList{"--port", "70000"} << false << "port";
     QTest::newRow("port not a number") << QStringList{"--port", "x"} << false << "port";
@@ -60,6 +62,7 @@ void TestServerDeployment::options() {
                        .arg(o.config.port)
                        .arg(o.config.data_dir);
     if (!o.config.prefix.isEmpty()) seen += u' ' + o.config.prefix;
+    if (o.config.database.sync_every_commit) seen += QStringLiteral(" synced");
     QCOMPARE(seen, expect);
 }
 
