@@ -1,5 +1,6 @@
 // Accounts end to end on loopback: sign-up, login by name or e-mail, and one sign-in per user.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 
 #include <QDir>
@@ -170,5 +171,5 @@ void TestServerAccounts::secrets_never_reach_the_store() {
     QVERIFY(!stored.contains(latest));
 }
 
-QTEST_GUILESS_MAIN(TestServerAccounts)
+VORTA_SERVER_TEST_MAIN(TestServerAccounts)
 #include "test_server_accounts.moc"

@@ -1,5 +1,6 @@
 // Administration, and the authorisation of every endpoint.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 
 #include <QJsonArray>
@@ -170,5 +171,5 @@ void TestServerAdmin::authorisation_matrix() {
     QCOMPARE(table_of(s.request("GET", "/api/tables/" + waiting, {}, deniz.token)), before);
 }
 
-QTEST_GUILESS_MAIN(TestServerAdmin)
+VORTA_SERVER_TEST_MAIN(TestServerAdmin)
 #include "test_server_admin.moc"

@@ -1,6 +1,7 @@
 // What running the server involves: the command line, the program itself with
 // --grant-admin, a restart that loses nothing, a path prefix behind a proxy.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 #include "server_options.h"
 
@@ -213,5 +214,5 @@ void TestServerDeployment::path_prefix() {
     QVERIFY(peer.open(s.ws_url(r.json.value("token").toString(), "/velmora/socket.io/")));
 }
 
-QTEST_GUILESS_MAIN(TestServerDeployment)
+VORTA_SERVER_TEST_MAIN(TestServerDeployment)
 #include "test_server_deployment.moc"

@@ -2,6 +2,7 @@
 // which pushes reach whom (and whom they do not reach), presence, the end of a replaced
 // sign-in, and a deleted table.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 
 #include <QJsonArray>
@@ -428,5 +429,5 @@ void TestServerRealtime::deleted_table_kills_its_rooms_only() {
     QVERIFY(again && again->contains("error"));
 }
 
-QTEST_GUILESS_MAIN(TestServerRealtime)
+VORTA_SERVER_TEST_MAIN(TestServerRealtime)
 #include "test_server_realtime.moc"
