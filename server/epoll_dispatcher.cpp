@@ -94,15 +94,27 @@ void EpollDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
 
 void EpollDispatcher::registerTimer(int timer_id, qint64 interval, Qt::TimerType type,
                                     QObject* object) {
-    _timers[timer_id] = Timer{interval, type, object, now() + interval, false};
+    unregisterTimer(timer_id);
+    const qint64 due = now() + interval;
+    _timers[timer_id] = Timer{interval, type, object, due, false};
+    _queue.emplace(due, timer_id);
 }
 
 bool EpollDispatcher::unregisterTimer(int timer_id) {
-    return _timers.erase(timer_id) > 0;
+    const auto it = _timers.find(timer_id);
+    if (it == _timers.end()) return false;
+    if (!it->second.running) _queue.erase({it->second.due, timer_id});
+    _timers.erase(it);
+    return true;
 }
 
 bool EpollDispatcher::unregisterTimers(QObject* object) {
-    return std::erase_if(_timers, [&](const auto& e) { return e.second.object == object; }) > 0;
+    std::vector<int> ids;
+    for (const auto& [id, t] : _timers)
+        if (t.object == object) ids.push_back(id);
+    for (int id : ids)
+        unregisterTimer(id);
+    return !ids.empty();
 }
 
 QList<QAbstractEventDispatcher::TimerInfo>
@@ -133,15 +145,8 @@ void EpollDispatcher::interrupt() {
 }
 
 int EpollDispatcher::wait_timeout_ms() const {
-    qint64 soonest = -1;
-    const qint64 t = now();
-    for (const auto& [id, timer] : _timers) {
-        if (timer.running) continue;
-        const qint64 left = std::max<qint64>(timer.due - t, 0);
-        if (soonest < 0 || left < soonest) soonest = left;
-        if (soonest == 0) break;
-    }
-    return static_cast<int>(std::min<qint64>(soonest, INT_MAX));
+    if (_queue.empty()) return -1;
+    return static_cast<int>(std::clamp<qint64>(_queue.begin()->first - now(), 0, INT_MAX));
 }
 
 int EpollDispatcher::activate_sockets(const Ready* ready, int count) {
@@ -163,27 +168,31 @@ int EpollDispatcher::activate_sockets(const Ready* ready, int count) {
 
 int EpollDispatcher::activate_timers() {
     const qint64 t = now();
+    // The timers due now, earliest first; one that falls due again while these run (a zero
+    // timer) waits for the next turn.
     std::vector<int> due;
-    for (const auto& [id, timer] : _timers)
-        if (!timer.running && timer.due <= t) due.push_back(id);
-    std::sort(due.begin(), due.end(),
-              [&](int a, int b) { return _timers.at(a).due < _timers.at(b).due; });
+    for (auto q = _queue.begin(); q != _queue.end() && q->first <= t; ++q)
+        due.push_back(q->second);
     int activated = 0;
     for (int id : due) {
         auto it = _timers.find(id);
-        if (it == _timers.end() || it->second.running) continue; // gone meanwhile
+        if (it == _timers.end() || it->second.running || it->second.due > t) continue;
         Timer& timer = it->second;
+        _queue.erase({timer.due, id});
         // The next time from the one planned, so that a late turn does not shift the rhythm;
         // a timer that fell far behind starts over from now.
         timer.due += std::max<qint64>(timer.interval, 1);
         if (timer.due <= t) timer.due = t + timer.interval;
         timer.running = true;
-        QObject* object = timer.object;
         QTimerEvent event(id);
-        QCoreApplication::sendEvent(object, &event);
+        QCoreApplication::sendEvent(timer.object, &event);
         ++activated;
+        // The event may have stopped, restarted or replaced the timer.
         it = _timers.find(id);
-        if (it != _timers.end()) it->second.running = false;
+        if (it != _timers.end() && it->second.running) {
+            it->second.running = false;
+            _queue.emplace(it->second.due, id);
+        }
     }
     return activated;
 }

@@ -8,7 +8,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAtomicInt>
 #include <QElapsedTimer>
-#include <map>
+#include <set>
 #include <unordered_map>
 
 namespace vorta::server {
@@ -43,7 +43,7 @@ private:
         Qt::TimerType type = Qt::CoarseTimer;
         QObject* object = nullptr;
         qint64 due = 0;
-        bool running = false; // its event is being delivered
+        bool running = false; // its event is being delivered; out of the queue meanwhile
     };
 
     void update_interest(int fd, Watch& watch);
@@ -63,7 +63,9 @@ private:
     QElapsedTimer _clock;
     quint64 _next_generation = 1;
     std::unordered_map<int, Watch> _watches;
-    std::map<int, Timer> _timers;
+    // Every connection has its timers; the loop looks only at the front of the queue.
+    std::unordered_map<int, Timer> _timers;
+    std::set<std::pair<qint64, int>> _queue; // (due, timer id) of the timers not running
 };
 
 // Called before the QCoreApplication is made: its main thread then runs on an
