@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <algorithm>
 
 namespace vorta::server {
 
@@ -61,6 +62,7 @@ SqlStore::SqlStore(SqlStoreConfig config, std::vector<Migration> steps)
       _connection_name(QStringLiteral("vorta-store-") + QUuid::createUuid().toString()) {}
 
 SqlStore::~SqlStore() {
+    _prepared.clear(); // the statements go before their connection
     {
         QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
         if (db.isValid()) db.close();
@@ -91,19 +93,33 @@ bool SqlStore::open() {
     return migrate();
 }
 
-bool SqlStore::exec(const QString& sql, const QVariantList& values) {
-    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-    if (!q.prepare(sql)) {
-        _last_error = q.lastError().text();
-        return false;
+int SqlStore::run(const QString& sql, const QVariantList& values) {
+    // Statements are prepared once and kept: parsing the SQL again on every change cost more
+    // than running it.
+    auto it = _prepared.find(sql);
+    if (it == _prepared.end()) {
+        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+        if (!q.prepare(sql)) {
+            _last_error = q.lastError().text();
+            return -1;
+        }
+        it = _prepared.emplace(sql, std::move(q)).first;
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
+    QSqlQuery& q = it->second;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q.bindValue(static_cast<int>(i), values[i]);
     if (!q.exec()) {
         _last_error = q.lastError().text();
-        return false;
+        q.finish();
+        return -1;
     }
-    return true;
+    const int rows = q.isSelect() ? 0 : std::max(q.numRowsAffected(), 0);
+    q.finish();
+    return rows;
+}
+
+bool SqlStore::exec(const QString& sql, const QVariantList& values) {
+    return run(sql, values) >= 0;
 }
 
 bool SqlStore::write(const QString& sql, const QVariantList& values) {
@@ -273,20 +289,12 @@ bool SqlStore::save_table(const Table& t) {
                               t.id};
     // An update first, an insert when no row was there: portable across SQLite and PostgreSQL.
     return transaction([&] {
-        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-        if (!q.prepare(QStringLiteral("UPDATE tables SET name = ?, status = ?, capacity = ?, "
-                                      "rules = ?, seats = ?, creator_id = ?, current_game = ?, "
-                                      "created_at = ? WHERE id = ?"))) {
-            _last_error = q.lastError().text();
-            return false;
-        }
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            _last_error = q.lastError().text();
-            return false;
-        }
-        if (q.numRowsAffected() > 0) return true;
+        const int updated =
+            run(QStringLiteral("UPDATE tables SET name = ?, status = ?, capacity = ?, rules = ?, "
+                               "seats = ?, creator_id = ?, current_game = ?, created_at = ? "
+                               "WHERE id = ?"),
+                values);
+        if (updated != 0) return updated > 0;
         return exec(QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, "
                                    "creator_id, current_game, created_at, id) VALUES (?, ?, ?, "
                                    "?, ?, ?, ?, ?, ?)"),
@@ -310,20 +318,11 @@ bool SqlStore::save_game(const Game& g) {
                               g.updated_at,
                               g.id};
     return transaction([&] {
-        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-        if (!q.prepare(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, "
-                                      "engine = ?, created_at = ?, updated_at = ? WHERE id = "
-                                      "?"))) {
-            _last_error = q.lastError().text();
-            return false;
-        }
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            _last_error = q.lastError().text();
-            return false;
-        }
-        if (q.numRowsAffected() > 0) return true;
+        const int updated =
+            run(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, engine = "
+                               "?, created_at = ?, updated_at = ? WHERE id = ?"),
+                values);
+        if (updated != 0) return updated > 0;
         return exec(QStringLiteral("INSERT INTO games (table_id, status, players, engine, "
                                    "created_at, updated_at, id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                     values);

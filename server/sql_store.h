@@ -6,6 +6,8 @@
 #include "store.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <unordered_map>
 #include <vector>
 
 namespace vorta::server {
@@ -56,6 +58,8 @@ public:
 
 private:
     bool exec(const QString& sql, const QVariantList& values = {});
+    // Runs one statement; the rows it changed, -1 when it failed.
+    int run(const QString& sql, const QVariantList& values);
     bool migrate();
     bool write(const QString& sql, const QVariantList& values);
 
@@ -64,6 +68,7 @@ private:
     QString _connection_name;
     QString _last_error;
     bool _in_transaction = false;
+    std::unordered_map<QString, QSqlQuery> _prepared; // by SQL text
 };
 
 } // namespace vorta::server
