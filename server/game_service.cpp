@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QtGlobal>
+#include <algorithm>
 
 namespace vorta::server {
 
@@ -41,11 +42,11 @@ std::vector<GamePlayer> players_for(const Table& table) {
     return players;
 }
 
-std::vector<engine::SeatSpec> seat_specs(const std::vector<GamePlayer>& players) {
-    std::vector<engine::SeatSpec> specs;
+std::vector<engine::Seating> seatings(const std::vector<GamePlayer>& players) {
+    std::vector<engine::Seating> out;
     for (const GamePlayer& p : players)
-        specs.push_back({p.is_ai, p.user_id, p.name, p.ai_name});
-    return specs;
+        out.push_back({p.is_ai, p.user_id, p.name, p.ai_name});
+    return out;
 }
 
 int seat_of(const Game& game, const QString& user_id) {
@@ -74,7 +75,7 @@ Game GameService::create_for(const Table& table) const {
     game.updated_at = game.created_at;
     game.players = players_for(table);
     const engine::Game started =
-        engine::Game::create(engine_rules(table.rules), seat_specs(game.players), _seeds(), now);
+        engine::Game::create(engine_rules(table.rules), seatings(game.players), _seeds(), now);
     game.engine = started.to_json();
     return game;
 }
@@ -137,12 +138,15 @@ bool GameService::is_known_action(const QString& action) {
     return engine::action_from_name(action.toStdString()).has_value();
 }
 
-bool GameService::commit(Entry& e, engine::Game next) {
+Game GameService::record_of(const Entry& e, const engine::Game& next) const {
     Game record = e.record;
     record.engine = next.to_json();
     record.status = next.status();
     record.updated_at = iso_of(_clock());
-    if (!_store.transaction([&] { return _store.save_game(record); })) return false;
+    return record;
+}
+
+void GameService::install(Entry& e, Game record, engine::Game next) {
     for (QJsonObject ev : next.take_events()) {
         if (ev.value(QStringLiteral("type")).toString() != u"move") continue;
         ev.remove(QStringLiteral("type"));
@@ -151,6 +155,12 @@ bool GameService::commit(Entry& e, engine::Game next) {
     }
     e.record = std::move(record);
     e.live = std::move(next);
+}
+
+bool GameService::commit(Entry& e, engine::Game next) {
+    Game record = record_of(e, next);
+    if (!_store.transaction([&] { return _store.save_game(record); })) return false;
+    install(e, std::move(record), std::move(next));
     return true;
 }
 
@@ -207,7 +217,12 @@ Outcome<GameService::SurrenderResult> GameService::prepare_surrender(const QStri
 }
 
 std::vector<QString> GameService::advance() {
-    std::vector<QString> changed;
+    struct Step {
+        Entry* entry;
+        engine::Game next;
+        Game record;
+    };
+    std::vector<Step> steps;
     const qint64 now = _clock();
     for (auto& [id, e] : _games) {
         if (!e.live || e.record.status != u"playing") continue;
@@ -215,8 +230,22 @@ std::vector<QString> GameService::advance() {
         if (due <= 0 || due > now) continue;
         engine::Game next = *e.live;
         next.advance(now);
-        // A failed write is tried again at the next tick; nothing has changed meanwhile.
-        if (commit(e, std::move(next))) changed.push_back(id);
+        Game record = record_of(e, next);
+        steps.push_back({&e, std::move(next), std::move(record)});
+    }
+    if (steps.empty()) return {};
+    // Every game that fell due is stored in one transaction: one write to disk per tick
+    // however many bots moved. A failed write is tried again at the next tick; nothing has
+    // changed meanwhile.
+    const bool stored = _store.transaction([&] {
+        return std::all_of(steps.begin(), steps.end(),
+                           [&](const Step& s) { return _store.save_game(s.record); });
+    });
+    if (!stored) return {};
+    std::vector<QString> changed;
+    for (Step& s : steps) {
+        changed.push_back(s.record.id);
+        install(*s.entry, std::move(s.record), std::move(s.next));
     }
     return changed;
 }

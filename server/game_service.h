@@ -60,7 +60,8 @@ public:
     Outcome<SurrenderResult> prepare_surrender(const QString& game_id,
                                                const QString& user_id) const;
 
-    // Runs the engine's timers up to now; returns the ids of the games that changed (stored).
+    // Runs the engine's timers up to now and stores every changed game in one transaction;
+    // returns the ids of the games that changed.
     std::vector<QString> advance();
     // The earliest time at which advance() has work; 0 when no game waits for anything.
     qint64 next_due() const;
@@ -84,6 +85,9 @@ private:
     const Entry* entry(const QString& game_id) const;
     // Stores `next` as the game's state and, once committed, makes it the live engine.
     bool commit(Entry& e, engine::Game next);
+    // The record that stores `next`; install() makes both current once it is stored.
+    Game record_of(const Entry& e, const engine::Game& next) const;
+    void install(Entry& e, Game record, engine::Game next);
     void adopt_entry(Entry& e);
 
     Store& _store;

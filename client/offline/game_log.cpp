@@ -104,7 +104,7 @@ void GameLog::open(OfflineGame& m) {
     QDir().mkpath(m.log_dir);
     m.log_path = QDir(m.log_dir).filePath(file_name(now));
     auto file = std::make_unique<QFile>(m.log_path);
-    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         m.log_file = std::move(file);
         write(m, "=== VORTA OYUN LOGU ===\n");
     }

@@ -1,6 +1,7 @@
 // The person's turn: timer, drawing, giving back, throwing and passing the turn.
 #include "offline_game.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorta {
@@ -179,18 +180,25 @@ void OfflineGame::throw_card() {
 void OfflineGame::forced_throw() {
     const std::vector<CardView*> views = hand_views();
     if (views.empty()) return;
+    // Non-jokers by points, reading order kept on ties: the first that fits no table meld is
+    // the smallest such card, found without asking the table about every card.
+    std::vector<CardView*> by_points;
+    for (CardView* v : views)
+        if (!v->data->is_joker()) by_points.push_back(v);
+    std::stable_sort(by_points.begin(), by_points.end(), [](const CardView* a, const CardView* b) {
+        return a->data->points() < b->data->points();
+    });
     CardView* pick = nullptr;
     QString reason;
-    for (CardView* v : views)
-        if (!v->data->is_joker() && can_meld(v->data).empty() &&
-            (!pick || v->data->points() < pick->data->points()))
+    for (CardView* v : by_points)
+        if (can_meld(v->data).empty()) {
             pick = v;
-    if (pick) reason = QStringLiteral("işlenemeyen en küçük");
-    if (!pick) {
-        for (CardView* v : views)
-            if (!v->data->is_joker() && (!pick || v->data->points() < pick->data->points()))
-                pick = v;
-        if (pick) reason = QStringLiteral("hepsi işler — mecburen");
+            reason = QStringLiteral("işlenemeyen en küçük");
+            break;
+        }
+    if (!pick && !by_points.empty()) {
+        pick = by_points.front();
+        reason = QStringLiteral("hepsi işler — mecburen");
     }
     if (!pick) {
         pick = views.front();
@@ -198,10 +206,11 @@ void OfflineGame::forced_throw() {
     }
     selected = pick;
     message = QStringLiteral("Süre doldu — otomatik atıldı");
-    lg(QStringLiteral(">>> OTOMATİK ATILDI: %1 (%2 puan) — %3")
-           .arg(card_text(pick->data))
-           .arg(pick->data->points())
-           .arg(reason));
+    if (logging())
+        lg(QStringLiteral(">>> OTOMATİK ATILDI: %1 (%2 puan) — %3")
+               .arg(card_text(pick->data))
+               .arg(pick->data->points())
+               .arg(reason));
     throw_card();
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <utility>
 
 namespace vorta::online {
 
@@ -31,6 +32,8 @@ public:
 
     // One message for the login screen, shown once; never written to the file.
     QString pending_message;
+    // What the login screen calls when it opens: the message, and it is gone.
+    QString take_pending_message() { return std::exchange(pending_message, QString()); }
 
 signals:
     void changed();

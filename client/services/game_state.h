@@ -48,6 +48,10 @@ public:
     // POST the move of `current_game_id`; the caller applies the reply.
     void send_move(const QString& action, const QJsonObject& payload, const QObject* context,
                    NetworkClient::ResultHandler done);
+    // A move without a payload (an empty record).
+    void send_move(const QString& action, const QObject* context, NetworkClient::ResultHandler done) {
+        send_move(action, {}, context, std::move(done));
+    }
 
     // The signed-in user's seat in `game`; -1 when none (also for a watching admin).
     int my_seat() const;

@@ -288,7 +288,8 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
         laid += g.size();
     }
     if (p.hand.size() < laid + 1) return texts::KEEP_ONE_OPEN;
-    if (!continuing && _st.ak_card != NO_CARD && !ak_in) return texts::AK_NOT_IN_GROUPS;
+    // The game screen offers a continued opening only when it lays the AK card too.
+    if (_st.ak_card != NO_CARD && !ak_in) return texts::AK_NOT_IN_GROUPS;
     if (continuing) {
         if (p.went_double && p.double_pers + pers > 1) return texts::DOUBLE_ONE_PER;
         return {};

@@ -75,7 +75,7 @@ QJsonObject set_result_json(const SetResult& r) {
                        {"reason", q(r.reason)}};
 }
 
-Game Game::create(const QJsonObject& table_rules, const std::vector<SeatSpec>& seats, uint64_t seed,
+Game Game::create(const QJsonObject& table_rules, const std::vector<Seating>& seats, uint64_t seed,
                   int64_t now_ms) {
     TableRules r;
     const int sets = read_int(table_rules.value("setCount"), r.set_count);
@@ -90,7 +90,7 @@ Game Game::create(const QJsonObject& table_rules, const std::vector<SeatSpec>& s
     for (int s = 0; s < SEATS; ++s) {
         SeatInfo& si = infos[static_cast<size_t>(s)];
         if (s < static_cast<int>(seats.size())) {
-            const SeatSpec& sp = seats[static_cast<size_t>(s)];
+            const Seating& sp = seats[static_cast<size_t>(s)];
             si.is_ai = sp.is_ai;
             si.user_id = sp.user_id.toStdString();
             si.name = sp.name.toStdString();

@@ -31,7 +31,7 @@ struct MoveResult {
 };
 
 // A seat as the server knows it when the game starts.
-struct SeatSpec {
+struct Seating {
     bool is_ai = false;
     QString user_id; // empty for bots
     QString name;    // display name; may be empty
@@ -43,7 +43,7 @@ public:
     // Table rules: `setCount` (9), `baraj` (71), `kdv` (true), `moveSecs` (60).
     // Missing or odd values fall back to those defaults. Fewer than four seats are
     // filled with bots.
-    static Game create(const QJsonObject& table_rules, const std::vector<SeatSpec>& seats,
+    static Game create(const QJsonObject& table_rules, const std::vector<Seating>& seats,
                        uint64_t seed, int64_t now_ms);
     // Refuses a document that is not a whole, consistent game.
     static std::optional<Game> from_json(const QJsonObject& saved, QString* error = nullptr);

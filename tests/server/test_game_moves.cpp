@@ -62,8 +62,8 @@ QJsonObject groups(std::initializer_list<const char*> gs, bool cift = false) {
 QString fill(const char* text, std::initializer_list<std::string> args) {
     return QString::fromStdString(t::fill(text, args));
 }
-QStringList ids(const char* spec) {
-    return list_of(fixture::ids(spec));
+QStringList ids(const char* written) {
+    return list_of(fixture::ids(written));
 }
 
 Deal with_hand(int seat, const char* from, const char* to, Deal d = fixture::base_deal()) {
@@ -289,6 +289,31 @@ std::map<QString, Scenario> scenarios() {
          {0, "ISLE", isle("D-2#2", 0, "bas"), {}},
          {0, "ISLE", isle("D-6#2", 0, "son"), t::DOUBLE_ONE_ISLE}},
         [](GameTable& g) { QCOMPARE(g.view(1).value("islemeThisTurn").toInt(), 1); }};
+    // Payloads of the wrong shape are refused like any other move, and the turn goes on.
+    all["payloads of the wrong shape"] = {
+        {},
+        fixture::base_deal(),
+        opened({0}),
+        {{0, "DKAL", {{"extra", QJsonArray{1, 2}}}, {}},
+         {0, "KAGITAT", {{"cardId", 5}}, fill(t::CARD_NOT_IN_HAND, {"?"})},
+         {0,
+          "KAGITAT",
+          {{"cardId", QString(5000, u'x')}},
+          fill(t::CARD_NOT_IN_HAND, {std::string(40, 'x')})},
+         {0, "DEVAMAC", {{"groups", "S-7"}}, t::NO_GROUPS},
+         {0,
+          "DEVAMAC",
+          {{"groups", QJsonArray{QJsonArray{1, 2}}}},
+          fill(t::CARD_NOT_IN_HAND, {"?"})},
+         {0, "DEVAMAC", {{"groups", QJsonArray{QJsonArray{}}}}, t::NO_GROUPS},
+         {0, "ISLE", {{"cardId", id("S-K")}, {"meldIdx", "x"}}, t::NO_SUCH_MELD},
+         {0, "ISLE", {{"cardId", id("S-K")}, {"meldIdx", 1e300}}, t::NO_SUCH_MELD},
+         {0,
+          "JOKERAL",
+          {{"giveCard", QJsonObject{}}, {"meldIdx", 0}},
+          fill(t::CARD_NOT_IN_HAND, {"?"})},
+         {0, "KAGITAT", card("S-K"), {}}},
+        [](GameTable& g) { QCOMPARE(seat_on_turn(g.view(0)), 1); }};
     return all;
 }
 
@@ -383,8 +408,8 @@ void TestGameMoves::turn_timer_moves() {
     for (const auto& [name, payload] : events_of(*g.peers[1]))
         if (name == "game:move" && payload.value("auto").toBool())
             automatic << payload.value("action").toString();
-    const QStringList expected = ak_card ? QStringList{"GERIAL", "KAGITAT"}
-                                         : QStringList{"DKAL", "KAGITAT"};
+    const QStringList expected =
+        ak_card ? QStringList{"GERIAL", "KAGITAT"} : QStringList{"DKAL", "KAGITAT"};
     QCOMPARE(automatic, expected);
     QVERIFY2(g.first_problem.isEmpty(), qPrintable(g.first_problem));
 }

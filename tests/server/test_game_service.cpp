@@ -16,9 +16,13 @@ class FlakyStore final : public Store {
 public:
     bool fail = false;
     int games_saved = 0;
+    int transactions = 0;
 
     bool load(StoredState&) override { return true; }
-    bool transaction(const std::function<bool()>& work) override { return !fail && work(); }
+    bool transaction(const std::function<bool()>& work) override {
+        ++transactions;
+        return !fail && work();
+    }
     bool insert_user(const User&) override { return !fail; }
     bool set_admin(const QString&, bool) override { return !fail; }
     bool update_chips(const QString&, qint64) override { return !fail; }
@@ -64,6 +68,7 @@ private slots:
     void seats_left_empty_are_bots();
     void unstored_move_never_happened();
     void unstored_timer_step_is_tried_again();
+    void games_due_together_are_stored_together();
     void unreadable_game_shows_nothing();
 };
 
@@ -120,6 +125,25 @@ void TestGameService::unstored_timer_step_is_tried_again() {
     s.store.fail = false;
     QCOMPARE(s.games.advance(), std::vector<QString>{s.id});
     QVERIFY(s.view().value("turnDrawn").toBool()); // the timer drew for the person
+}
+
+void TestGameService::games_due_together_are_stored_together() {
+    Service s;
+    Table other = one_person_table();
+    other.id = QStringLiteral("cccccccccccccccccccccccc");
+    other.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
+    Game second = s.games.create_for(other);
+    const QString second_id = second.id;
+    s.games.adopt(std::move(second));
+    s.now = s.games.next_due();
+    const int before = s.store.transactions;
+    const std::vector<QString> changed = s.games.advance();
+    QCOMPARE(changed.size(), size_t{2});
+    QCOMPARE(s.store.transactions, before + 1);
+    QCOMPARE(s.store.games_saved, 2);
+    QVERIFY(s.games.view_for(*s.games.find(second_id), QStringLiteral("u1"))
+                .value("turnDrawn")
+                .toBool());
 }
 
 void TestGameService::unreadable_game_shows_nothing() {

@@ -14,8 +14,8 @@ constexpr int64_t T0 = 1'000'000;
 
 // Four people who draw and throw what the turn timer would throw: the engine's checks and
 // bookkeeping without any bot's thinking.
-std::vector<SeatSpec> four_people() {
-    std::vector<SeatSpec> seats;
+std::vector<Seating> four_people() {
+    std::vector<Seating> seats;
     for (int s = 0; s < SEATS; ++s)
         seats.push_back({false, QString("u%1").arg(s), {}, {}});
     return seats;

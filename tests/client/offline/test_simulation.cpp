@@ -1,6 +1,7 @@
 // Whole games played headless: the person on autopilot or scripted, the bots playing, every
 // step checked for lost or doubled cards, invalid table melds and falling scores.
 #include "fixture.h"
+#include "offline/admin_ui.h"
 #include "offline/simulation.h"
 
 #include <QtTest>
@@ -59,6 +60,44 @@ private slots:
         QVERIFY(total.person_swaps > 0);
         QVERIFY(total.indicator_takes > 0);
         QVERIFY(total.give_backs > 0);
+    }
+
+    // The prepared hands of the picker open the way they were made for (plain, doubles, the
+    // indicator's twin) in the first set; the scripted person then plays every set on.
+    void prepared_hands_play_through_data() {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QString>("indicator");
+        QTest::addColumn<bool>("twin");
+        QTest::newRow("DÜZ AÇIŞ, A♥ twin") << 0 << "Ah" << true;
+        QTest::newRow("7 ÇİFT") << 1 << "9s" << false;
+        QTest::newRow("6 ÇİFT, K♦ twin") << 2 << "Kd" << true;
+        QTest::newRow("5 ÇİFT + 4'LÜ, 10♥ twin") << 3 << "10h" << true;
+        QTest::newRow("4 ÇİFT + 3'LÜ, J♠ twin") << 4 << "Js" << true;
+    }
+    void prepared_hands_play_through() {
+        QFETCH(int, preset);
+        QFETCH(QString, indicator);
+        QFETCH(bool, twin);
+        for (unsigned long long seed = 1; seed <= 5; ++seed) {
+            Table t(seed * 31);
+            t->admin_indicator = cd(indicator.toStdString());
+            AdminUI::load_preset(*t, preset);
+            t->forced_hand = t->admin_picked;
+            t->forced_indicator = t->admin_indicator;
+            t->start_game();
+            QCOMPARE(t->has_indicator, twin);
+            QCOMPARE(t->deck.size(), size_t(48));
+            t->forced_hand = t->admin_picked;
+            t->forced_indicator = t->admin_indicator;
+            SimOptions o;
+            o.scripted_person = true;
+            o.seed = seed;
+            const SimResult r = Simulation::play_game(*t, o);
+            if (!r.faults.empty())
+                QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(r.faults.front())));
+            QVERIFY(r.finished);
+            QVERIFY(t->extra_cards.empty());
+        }
     }
 
     void extra_card_of_a_test_deal_stays_counted() {

@@ -3,6 +3,7 @@
 #include "services/auth.h"
 #include "services/channel_transport.h"
 #include "services/network_client.h"
+#include "services/online_services.h"
 #include "services/startup_route.h"
 
 #include <QFile>
@@ -123,6 +124,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(!f.readAll().contains("pending"));
         QVERIFY(Auth(cfg()).pending_message.isEmpty());
+        QCOMPARE(auth.take_pending_message(), QStringLiteral("çıkış"));
+        QVERIFY(auth.take_pending_message().isEmpty());
     }
 
     void unreadable_or_odd_files_mean_signed_out_data() {
@@ -207,6 +210,18 @@ private slots:
         QVERIFY(mem->opened.empty());
         QCOMPARE(router.switches.at(0).first, OnlineScreen::login);
         QVERIFY(!net.channel().wants_socket());
+    }
+
+    // The bundle the shell makes at start: the stored sign-in is loaded and the
+    // command line's --server reaches both URLs, over the environment.
+    void start_up_bundle_reads_sign_in_and_server() {
+        Auth(cfg()).login_as(QStringLiteral("t"), {{"id", "u"}});
+        qputenv("VORTA_SERVER", "env.host");
+        OnlineServices s({"vorta", "--server", "10.1.2.3:7000"}, cfg());
+        qunsetenv("VORTA_SERVER");
+        QVERIFY(s.auth.is_logged_in());
+        QCOMPARE(s.net.base_url(), QStringLiteral("http://10.1.2.3:7000"));
+        QCOMPARE(s.net.ws_url().toString(), QStringLiteral("ws://10.1.2.3:7000/socket.io/?EIO=4&transport=websocket"));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "http_test_server.h"
 #include "services/auth.h"
+#include "services/channel_ticker.h"
 #include "services/channel_transport.h"
 #include "services/game_state.h"
 #include "services/screen_router.h"
@@ -135,6 +136,23 @@ private slots:
         connect(&w.net, &NetworkClient::event_received, this, [&] { seen = w.state.current_table_id; });
         w.frame(R"(42["table:state",{"table":{"_id":"t7"}}])");
         QCOMPARE(seen, QStringLiteral("t7"));
+    }
+
+    // Without a painted screen the ticker runs the channel: pings are answered and
+    // pushes reach the store while, say, the login screen is shown.
+    void the_ticker_drives_the_channel() {
+        World w(cfg());
+        w.auth.login_as("tok", obj(R"({"id":"me"})"));
+        ChannelTicker ticker(w.net);
+        w.net.connect_socket();
+        w.mem.push_frame("40");
+        w.mem.push_frame("2");
+        w.mem.push_frame(R"(42["table:state",{"table":{"_id":"t3"}}])");
+        ticker.start(1);
+        QTRY_VERIFY(w.mem.sent.contains("3"));
+        QTRY_COMPARE(w.state.current_table_id, QStringLiteral("t3"));
+        ticker.stop();
+        QVERIFY(!ticker.is_running());
     }
 
     void a_killed_table_returns_to_the_lobby_data() {

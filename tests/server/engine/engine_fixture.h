@@ -22,9 +22,9 @@ inline QString full_id(const QString& t) {
     return t.contains('#') ? t : t + "#1";
 }
 
-inline std::vector<CardIx> cards(const QString& spec) {
+inline std::vector<CardIx> cards(const QString& written) {
     std::vector<CardIx> out;
-    for (const QString& t : spec.split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& t : written.split(' ', Qt::SkipEmptyParts)) {
         const CardIx c = card_from_id(full_id(t).toStdString());
         if (c == NO_CARD) qFatal("fixture: no card %s", qPrintable(t));
         out.push_back(c);
@@ -32,9 +32,9 @@ inline std::vector<CardIx> cards(const QString& spec) {
     return out;
 }
 
-inline QJsonArray ids(const QString& spec) {
+inline QJsonArray ids(const QString& written) {
     QJsonArray a;
-    for (const QString& t : spec.split(' ', Qt::SkipEmptyParts))
+    for (const QString& t : written.split(' ', Qt::SkipEmptyParts))
         a.append(full_id(t));
     return a;
 }
@@ -69,18 +69,18 @@ inline Deal base_deal() {
 
 // Two people at seats 0 and 1, bots at 2 and 3.
 inline Game two_people(const QJsonObject& rules = {}, uint64_t seed = 7) {
-    std::vector<SeatSpec> seats{{false, "u0", "Ayşe", {}},
-                                {false, "u1", "Mehmet", {}},
-                                {true, {}, {}, "Bot A"},
-                                {true, {}, {}, "Bot B"}};
+    std::vector<Seating> seats{{false, "u0", "Ayşe", {}},
+                               {false, "u1", "Mehmet", {}},
+                               {true, {}, {}, "Bot A"},
+                               {true, {}, {}, "Bot B"}};
     return Game::create(rules, seats, seed, T0);
 }
 
 inline void arrange(Game& g, const Deal& d, int64_t now = T0) {
     EngineState& st = g.engine().mutable_state();
     std::array<bool, CARD_COUNT> used{};
-    auto take = [&](const QString& spec) {
-        std::vector<CardIx> cs = cards(spec);
+    auto take = [&](const QString& written) {
+        std::vector<CardIx> cs = cards(written);
         for (CardIx c : cs) {
             if (used[static_cast<size_t>(c)]) qFatal("fixture: card %s twice", card_id(c).c_str());
             used[static_cast<size_t>(c)] = true;
@@ -93,10 +93,10 @@ inline void arrange(Game& g, const Deal& d, int64_t now = T0) {
         p.hand = take(d.hands[static_cast<size_t>(s)]);
     }
     st.melds.clear();
-    for (const auto& [owner, spec] : d.melds) {
+    for (const auto& [owner, written] : d.melds) {
         Meld m;
         m.owner = owner;
-        m.cards = take(spec);
+        m.cards = take(written);
         m.kind = test_group(m.cards).type;
         st.melds.push_back(m);
     }

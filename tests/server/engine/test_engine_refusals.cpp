@@ -69,6 +69,14 @@ std::map<QString, std::function<Game()>> setups() {
                  QVERIFY(g.apply(0, "AKAL", {}, T0).ok);
              });
          }},
+        {"ak opened",
+         [] {
+             return with(base_deal(), [](Game& g) {
+                 me(g).played_turn = true;
+                 me(g).opened = true;
+                 QVERIFY(g.apply(0, "AKAL", {}, T0).ok);
+             });
+         }},
         {"table drawn", [] { return with(table_deal(), draw); }},
         {"table opened", [] { return with(table_deal(), [](Game& g) { me(g).opened = true; }); }},
         {"table opened drawn",
@@ -317,6 +325,8 @@ void TestEngineRefusals::refused_data() {
     row("open twice", "opened drawn", 0, "ELAC", groups({"S-7 H-7 D-7 C-7"}), t::ALREADY_OPENED);
     row("continue before opening", "drawn", 0, "DEVAMAC", groups({"S-7 H-7 D-7 C-7"}),
         t::OPEN_FIRST);
+    row("continue without the AK card", "ak opened", 0, "DEVAMAC", groups({"S-7 H-7 D-7 C-7"}),
+        t::AK_NOT_IN_GROUPS);
     row("second meld of a double player", "pairs double opened", 0, "DEVAMAC",
         groups({"S-2 S-3 S-4"}), t::DOUBLE_ONE_PER);
 
