@@ -7,6 +7,10 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace vorta::server {
 
@@ -26,6 +30,51 @@ QJsonArray array_of(const QString& text) {
 }
 
 } // namespace
+
+class SqlStore::Checkpointer {
+public:
+    explicit Checkpointer(QString file) : _file(std::move(file)) {
+        _thread = std::thread([this] { run(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+
+private:
+    void run() {
+        const QString name = QStringLiteral("vorta-checkpoint-") + QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(_file);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+                std::unique_lock lock(_mutex);
+                while (
+                    !_wake.wait_for(lock, std::chrono::milliseconds(500), [&] { return _stop; })) {
+                    lock.unlock();
+                    // PASSIVE: copies what it can without waiting for, or blocking, the writer.
+                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                    q.finish();
+                    lock.lock();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QString _file;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    std::thread _thread;
+};
 
 const std::vector<Migration>& schema_migrations() {
     static const std::vector<Migration> steps = {
@@ -62,6 +111,7 @@ SqlStore::SqlStore(SqlStoreConfig config, std::vector<Migration> steps)
       _connection_name(QStringLiteral("vorta-store-") + QUuid::createUuid().toString()) {}
 
 SqlStore::~SqlStore() {
+    _checkpointer.reset();
     _prepared.clear(); // the statements go before their connection
     {
         QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
@@ -87,8 +137,12 @@ bool SqlStore::open() {
             !exec(_config.sync_every_commit ? QStringLiteral("PRAGMA synchronous=FULL")
                                             : QStringLiteral("PRAGMA synchronous=NORMAL")) ||
             !exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
-            !exec(QStringLiteral("PRAGMA busy_timeout=5000")))
+            !exec(QStringLiteral("PRAGMA busy_timeout=5000")) ||
+            !exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
             return false;
+        if (!migrate()) return false;
+        _checkpointer = std::make_unique<Checkpointer>(_config.database);
+        return true;
     }
     return migrate();
 }

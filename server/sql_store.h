@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,10 @@ private:
     QString _last_error;
     bool _in_transaction = false;
     std::unordered_map<QString, QSqlQuery> _prepared; // by SQL text
+    // SQLite: folds the log back into the database file on a thread of its own, so that the
+    // disk syncs of a checkpoint never hold up a change.
+    class Checkpointer;
+    std::unique_ptr<Checkpointer> _checkpointer;
 };
 
 } // namespace vorta::server
