@@ -1,3 +1,4 @@
+#include "epoll_dispatcher.h"
 #include "server_app.h"
 #include "server_options.h"
 
@@ -5,6 +6,11 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // With a thousand sockets open, an event loop that polls them all on every turn spends
+    // most of the server's time asking. Failing epoll, Qt's plain Unix loop still beats the
+    // GLib one, and the server needs nothing that GLib integration offers.
+    if (!vorta::server::use_epoll_event_loop() && qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vorta-server"));
     vorta::server::ServerOptions options = vorta::server::parse_options(app.arguments());

@@ -37,6 +37,10 @@ ServerOptions parse_options(const QStringList& arguments) {
     const QCommandLineOption hash_mem(QStringLiteral("pwhash-mem"),
                                       QStringLiteral("argon2id memory in KiB (19456)."),
                                       QStringLiteral("KiB"), QStringLiteral("19456"));
+    const QCommandLineOption sync_commits(
+        QStringLiteral("sync-every-commit"),
+        QStringLiteral("SQLite: wait for the disk at every commit, so that not even a power "
+                       "loss takes a change back (slower)."));
     const QCommandLineOption pg_host(
         QStringLiteral("pg-host"), QStringLiteral("Use PostgreSQL on this host instead of SQLite."),
         QStringLiteral("host"));
@@ -48,7 +52,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     const QCommandLineOption pg_user(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."),
                                      QStringLiteral("user"));
     for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
-                          hash_mem, pg_host, pg_port, pg_db, pg_user})
+                          hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user})
         p.addOption(o);
 
     if (!p.parse(arguments)) {
@@ -83,6 +87,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.hub.ping_timeout_ms = static_cast<int>(number(ping_timeout, 10, 600000));
     c.passwords.ops = static_cast<unsigned long long>(number(hash_ops, 1, 20));
     c.passwords.mem_bytes = static_cast<std::size_t>(number(hash_mem, 8, 4 * 1024 * 1024)) * 1024u;
+    c.database.sync_every_commit = p.isSet(sync_commits);
     if (p.isSet(pg_host)) {
         c.database.driver = QStringLiteral("QPSQL");
         c.database.host = p.value(pg_host);

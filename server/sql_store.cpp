@@ -6,6 +6,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace vorta::server {
 
@@ -25,6 +30,51 @@ QJsonArray array_of(const QString& text) {
 }
 
 } // namespace
+
+class SqlStore::Checkpointer {
+public:
+    explicit Checkpointer(QString file) : _file(std::move(file)) {
+        _thread = std::thread([this] { run(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+
+private:
+    void run() {
+        const QString name = QStringLiteral("vorta-checkpoint-") + QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(_file);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+                std::unique_lock lock(_mutex);
+                while (
+                    !_wake.wait_for(lock, std::chrono::milliseconds(500), [&] { return _stop; })) {
+                    lock.unlock();
+                    // PASSIVE: copies what it can without waiting for, or blocking, the writer.
+                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                    q.finish();
+                    lock.lock();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QString _file;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    std::thread _thread;
+};
 
 const std::vector<Migration>& schema_migrations() {
     static const std::vector<Migration> steps = {
@@ -61,6 +111,8 @@ SqlStore::SqlStore(SqlStoreConfig config, std::vector<Migration> steps)
       _connection_name(QStringLiteral("vorta-store-") + QUuid::createUuid().toString()) {}
 
 SqlStore::~SqlStore() {
+    _checkpointer.reset();
+    _prepared.clear(); // the statements go before their connection
     {
         QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
         if (db.isValid()) db.close();
@@ -80,29 +132,48 @@ bool SqlStore::open() {
         return false;
     }
     if (_config.driver == u"QSQLITE") {
-        // WAL keeps readers off the writer's back; FULL sync makes a commit survive power loss.
+        // WAL keeps readers off the writer's back and makes a commit one append to the log.
         if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-            !exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+            !exec(_config.sync_every_commit ? QStringLiteral("PRAGMA synchronous=FULL")
+                                            : QStringLiteral("PRAGMA synchronous=NORMAL")) ||
             !exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
-            !exec(QStringLiteral("PRAGMA busy_timeout=5000")))
+            !exec(QStringLiteral("PRAGMA busy_timeout=5000")) ||
+            !exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
             return false;
+        if (!migrate()) return false;
+        _checkpointer = std::make_unique<Checkpointer>(_config.database);
+        return true;
     }
     return migrate();
 }
 
-bool SqlStore::exec(const QString& sql, const QVariantList& values) {
-    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-    if (!q.prepare(sql)) {
-        _last_error = q.lastError().text();
-        return false;
+int SqlStore::run(const QString& sql, const QVariantList& values) {
+    // Statements are prepared once and kept: parsing the SQL again on every change cost more
+    // than running it.
+    auto it = _prepared.find(sql);
+    if (it == _prepared.end()) {
+        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+        if (!q.prepare(sql)) {
+            _last_error = q.lastError().text();
+            return -1;
+        }
+        it = _prepared.emplace(sql, std::move(q)).first;
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
+    QSqlQuery& q = it->second;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q.bindValue(static_cast<int>(i), values[i]);
     if (!q.exec()) {
         _last_error = q.lastError().text();
-        return false;
+        q.finish();
+        return -1;
     }
-    return true;
+    const int rows = q.isSelect() ? 0 : std::max(q.numRowsAffected(), 0);
+    q.finish();
+    return rows;
+}
+
+bool SqlStore::exec(const QString& sql, const QVariantList& values) {
+    return run(sql, values) >= 0;
 }
 
 bool SqlStore::write(const QString& sql, const QVariantList& values) {
@@ -272,20 +343,12 @@ bool SqlStore::save_table(const Table& t) {
                               t.id};
     // An update first, an insert when no row was there: portable across SQLite and PostgreSQL.
     return transaction([&] {
-        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-        if (!q.prepare(QStringLiteral("UPDATE tables SET name = ?, status = ?, capacity = ?, "
-                                      "rules = ?, seats = ?, creator_id = ?, current_game = ?, "
-                                      "created_at = ? WHERE id = ?"))) {
-            _last_error = q.lastError().text();
-            return false;
-        }
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            _last_error = q.lastError().text();
-            return false;
-        }
-        if (q.numRowsAffected() > 0) return true;
+        const int updated =
+            run(QStringLiteral("UPDATE tables SET name = ?, status = ?, capacity = ?, rules = ?, "
+                               "seats = ?, creator_id = ?, current_game = ?, created_at = ? "
+                               "WHERE id = ?"),
+                values);
+        if (updated != 0) return updated > 0;
         return exec(QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, "
                                    "creator_id, current_game, created_at, id) VALUES (?, ?, ?, "
                                    "?, ?, ?, ?, ?, ?)"),
@@ -309,20 +372,11 @@ bool SqlStore::save_game(const Game& g) {
                               g.updated_at,
                               g.id};
     return transaction([&] {
-        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-        if (!q.prepare(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, "
-                                      "engine = ?, created_at = ?, updated_at = ? WHERE id = "
-                                      "?"))) {
-            _last_error = q.lastError().text();
-            return false;
-        }
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            _last_error = q.lastError().text();
-            return false;
-        }
-        if (q.numRowsAffected() > 0) return true;
+        const int updated =
+            run(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, engine = "
+                               "?, created_at = ?, updated_at = ? WHERE id = ?"),
+                values);
+        if (updated != 0) return updated > 0;
         return exec(QStringLiteral("INSERT INTO games (table_id, status, players, engine, "
                                    "created_at, updated_at, id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                     values);

@@ -6,6 +6,9 @@
 #include "store.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vorta::server {
@@ -17,6 +20,10 @@ struct SqlStoreConfig {
     int port = 0;
     QString user;
     QString password;
+    // SQLite: sync the log to disk at every commit. Off, a commit still survives the server
+    // stopping or crashing (the log is written before the answer goes out) and only a power
+    // loss of the machine can take back the last moments; on, every change waits for the disk.
+    bool sync_every_commit = false;
 };
 
 // One step of the schema: the statements that move it from one version to the next.
@@ -52,6 +59,8 @@ public:
 
 private:
     bool exec(const QString& sql, const QVariantList& values = {});
+    // Runs one statement; the rows it changed, -1 when it failed.
+    int run(const QString& sql, const QVariantList& values);
     bool migrate();
     bool write(const QString& sql, const QVariantList& values);
 
@@ -60,6 +69,11 @@ private:
     QString _connection_name;
     QString _last_error;
     bool _in_transaction = false;
+    std::unordered_map<QString, QSqlQuery> _prepared; // by SQL text
+    // SQLite: folds the log back into the database file on a thread of its own, so that the
+    // disk syncs of a checkpoint never hold up a change.
+    class Checkpointer;
+    std::unique_ptr<Checkpointer> _checkpointer;
 };
 
 } // namespace vorta::server

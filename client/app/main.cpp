@@ -2,9 +2,9 @@
 
 #include "app/app_window.h"
 #include "app/font_chain.h"
+#include "offline/paint/offline_screen.h"
 #include "screens/login.h"
 #include "screens/main_screen.h"
-#include "offline/paint/offline_screen.h"
 
 #include <QApplication>
 

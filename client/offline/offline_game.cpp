@@ -246,8 +246,12 @@ void OfflineGame::update(double seconds) {
         if (!primary_held) {
             drop();
         } else {
-            dragging->pos = pointer_pos - drag_offset;
-            want_redraw = true;
+            // A card held still needs no new frame.
+            const QPointF follow = pointer_pos - drag_offset;
+            if (dragging->pos != follow) {
+                dragging->pos = follow;
+                want_redraw = true;
+            }
         }
     }
     if (zoom_card) {

@@ -1,5 +1,6 @@
 // Accounts end to end on loopback: sign-up, login by name or e-mail, and one sign-in per user.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 
 #include <QDir>
@@ -151,8 +152,9 @@ void TestServerAccounts::secrets_never_reach_the_store() {
                                {"password", QString::fromUtf8(password)}});
     QCOMPARE(r.status, 200);
     const QByteArray token = r.json.value("token").toString().toUtf8();
-    const Reply again = s.request("POST", "/api/auth/login",
-                                  {{"emailOrUsername", "ali"}, {"password", QString::fromUtf8(password)}});
+    const Reply again =
+        s.request("POST", "/api/auth/login",
+                  {{"emailOrUsername", "ali"}, {"password", QString::fromUtf8(password)}});
     QCOMPARE(again.status, 200);
     const QByteArray latest = again.json.value("token").toString().toUtf8();
     const QString data = s.data_dir();
@@ -169,5 +171,5 @@ void TestServerAccounts::secrets_never_reach_the_store() {
     QVERIFY(!stored.contains(latest));
 }
 
-QTEST_GUILESS_MAIN(TestServerAccounts)
+VORTA_SERVER_TEST_MAIN(TestServerAccounts)
 #include "test_server_accounts.moc"

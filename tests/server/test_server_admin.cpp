@@ -1,5 +1,6 @@
 // Administration, and the authorisation of every endpoint.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 
 #include <QJsonArray>
@@ -24,8 +25,7 @@ void TestServerAdmin::admin_endpoints() {
     const Account veli = s.sign_up(QStringLiteral("veli"));
     const Account can = s.sign_up(QStringLiteral("can"));
     const QString playing = s.create_table(ali, 2);
-    const QString game =
-        s.fill_table(playing, veli);
+    const QString game = s.fill_table(playing, veli);
     const QString cancelled = s.create_table(can);
     QCOMPARE(s.request("POST", "/api/tables/" + cancelled + "/leave", {}, can.token).status, 200);
 
@@ -91,12 +91,17 @@ void TestServerAdmin::authorisation_matrix_data() {
         {"POST", "/api/tables/{W}/join", {}, {{"player", 409}}, "outsider"},
         {"POST", "/api/tables/{W}/leave", {}, {{"outsider", 403}, {"player", 403}}, "seated"},
         {"POST", "/api/tables/{W}/ready", {{"ready", true}}, {{"outsider", 403}}, "seated"},
-        {"POST", "/api/tables/{W}/ai", {{"seatIndex", 2}}, {{"seated", 403}, {"outsider", 403},
-                                                            {"admin", 403}}, "creator"},
-        {"POST", "/api/tables/{W}/ai/remove", {{"seatIndex", 3}}, {{"seated", 403},
-                                                                   {"admin", 403}}, "creator"},
-        {"POST", "/api/games/table/{W}/start", {}, {{"seated", 403}, {"outsider", 403}},
+        {"POST",
+         "/api/tables/{W}/ai",
+         {{"seatIndex", 2}},
+         {{"seated", 403}, {"outsider", 403}, {"admin", 403}},
          "creator"},
+        {"POST",
+         "/api/tables/{W}/ai/remove",
+         {{"seatIndex", 3}},
+         {{"seated", 403}, {"admin", 403}},
+         "creator"},
+        {"POST", "/api/games/table/{W}/start", {}, {{"seated", 403}, {"outsider", 403}}, "creator"},
         {"GET", "/api/games/mine/active", {}, {}, "outsider"},
         {"GET", "/api/games/{G}", {}, {{"outsider", 403}, {"creator", 403}}, "player"},
         {"POST", "/api/games/{G}/move", {{"action", "DKAL"}}, {{"outsider", 403}}, nullptr},
@@ -144,15 +149,15 @@ void TestServerAdmin::authorisation_matrix() {
     const QString waiting = s.create_table(as["creator"]);
     QCOMPARE(s.request("POST", "/api/tables/" + waiting + "/join", {}, as["seated"].token).status,
              200);
-    QCOMPARE(s.request("POST", "/api/tables/" + waiting + "/ai", {{"seatIndex", 3}},
-                       as["creator"].token)
-                 .status,
-             200);
+    QCOMPARE(
+        s.request("POST", "/api/tables/" + waiting + "/ai", {{"seatIndex", 3}}, as["creator"].token)
+            .status,
+        200);
     const QString playing = s.create_table(as["player"], 2);
-    const QString game =
-        s.fill_table(playing, deniz);
+    const QString game = s.fill_table(playing, deniz);
     QVERIFY(!game.isEmpty());
-    const QJsonObject before = table_of(s.request("GET", "/api/tables/" + waiting, {}, deniz.token));
+    const QJsonObject before =
+        table_of(s.request("GET", "/api/tables/" + waiting, {}, deniz.token));
 
     path.replace("{W}", waiting).replace("{P}", playing).replace("{G}", game);
     const Reply r = s.request(method, path, body, as.value(who).token);
@@ -166,5 +171,5 @@ void TestServerAdmin::authorisation_matrix() {
     QCOMPARE(table_of(s.request("GET", "/api/tables/" + waiting, {}, deniz.token)), before);
 }
 
-QTEST_GUILESS_MAIN(TestServerAdmin)
+VORTA_SERVER_TEST_MAIN(TestServerAdmin)
 #include "test_server_admin.moc"

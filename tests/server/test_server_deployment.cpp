@@ -1,11 +1,12 @@
 // What running the server involves: the command line, the program itself with
 // --grant-admin, a restart that loses nothing, a path prefix behind a proxy.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 #include "server_options.h"
 
-#include <QJsonArray>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,16 +32,18 @@ void TestServerDeployment::options_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("expect"); // what the parsed options hold, or the message's word
     QTest::newRow("defaults") << QStringList{} << true << "127.0.0.1:6060 data";
-    QTest::newRow("all given") << QStringList{"--address", "0.0.0.0", "--port", "7070", "--data",
-                                              "/tmp/v", "--prefix", "/velmora"}
+    QTest::newRow("all given") << QStringList{"--address", "0.0.0.0", "--port",   "7070",
+                                              "--data",    "/tmp/v",  "--prefix", "/velmora"}
                                << true << "0.0.0.0:7070 /tmp/v /velmora";
+    QTest::newRow("synced commits") << QStringList{"--sync-every-commit"} << true
+                                    << "127.0.0.1:6060 data synced";
     QTest::newRow("ipv6") << QStringList{"--address", "::1", "--port", "0"} << true << "::1:0 data";
     QTest::newRow("port too big") << QStringList{"--port", "70000"} << false << "port";
     QTest::newRow("port not a number") << QStringList{"--port", "x"} << false << "port";
-    QTest::newRow("address a name") << QStringList{"--address", "example.org"} << false
-                                    << "address";
-    QTest::newRow("ping interval zero") << QStringList{"--ping-interval", "0"} << false
-                                        << "ping-interval";
+    QTest::newRow("address a name")
+        << QStringList{"--address", "example.org"} << false << "address";
+    QTest::newRow("ping interval zero")
+        << QStringList{"--ping-interval", "0"} << false << "ping-interval";
     QTest::newRow("unknown option") << QStringList{"--fast"} << false << "fast";
     QTest::newRow("value missing") << QStringList{"--port"} << false << "port";
 }
@@ -60,6 +63,7 @@ void TestServerDeployment::options() {
                        .arg(o.config.port)
                        .arg(o.config.data_dir);
     if (!o.config.prefix.isEmpty()) seen += u' ' + o.config.prefix;
+    if (o.config.database.sync_every_commit) seen += QStringLiteral(" synced");
     QCOMPARE(seen, expect);
 }
 
@@ -100,8 +104,8 @@ void TestServerDeployment::program_serves_on_the_given_address() {
         QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(line);
     QVERIFY2(m.hasMatch(), qPrintable(line + p.readAllStandardError()));
     QNetworkAccessManager net;
-    QNetworkReply* reply = net.get(QNetworkRequest(
-        QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(m.captured(1)))));
+    QNetworkReply* reply = net.get(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(m.captured(1)))));
     QTRY_VERIFY(reply->isFinished());
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     delete reply;
@@ -155,8 +159,7 @@ void TestServerDeployment::restart_keeps_everything() {
     QCOMPARE(s.request("POST", "/api/tables/" + waiting + "/ai", {}, ali.token).status, 200);
     const Account can = s.sign_up(QStringLiteral("can"));
     const QString playing = s.create_table(can, 2);
-    const QString game =
-        s.fill_table(playing, veli);
+    const QString game = s.fill_table(playing, veli);
     QCOMPARE(s.request("PUT", "/api/admin/settings", {{"maxOpenTables", 42}}, admin.token).status,
              200);
     const QJsonObject before_table =
@@ -181,12 +184,20 @@ void TestServerDeployment::restart_keeps_everything() {
                 .size() == 2);
     // who sits where is known again: ali may not open a second table
     QVERIFY(s.request("POST", "/api/tables", {}, ali.token).error().contains("zaten bir masada"));
-    QCOMPARE(s.request("GET", "/api/admin/settings", {}, admin.token).json.value("openCount").toInt(),
-             2);
+    QCOMPARE(
+        s.request("GET", "/api/admin/settings", {}, admin.token).json.value("openCount").toInt(),
+        2);
     QCOMPARE(s.log_in(QStringLiteral("ali")).id, ali.id); // the password hash survived too
     const Account deniz = s.sign_up(QStringLiteral("deniz"));
     QCOMPARE(table_of(s.request("POST", "/api/tables", {}, deniz.token)).value("name").toString(),
              QStringLiteral("Masa 3"));
+    // a request after the restart carries on from one before it: the last seat starts the game
+    const Account ece = s.sign_up(QStringLiteral("ece"));
+    const QString started = s.fill_table(waiting, ece);
+    QVERIFY(ids_like(started));
+    const QJsonObject g = game_of(s.request("GET", "/api/games/mine/active", {}, ece.token));
+    QCOMPARE(id_of(g), started);
+    QCOMPARE(g.value("table").toString(), waiting);
 }
 
 void TestServerDeployment::path_prefix() {
@@ -203,5 +214,5 @@ void TestServerDeployment::path_prefix() {
     QVERIFY(peer.open(s.ws_url(r.json.value("token").toString(), "/velmora/socket.io/")));
 }
 
-QTEST_GUILESS_MAIN(TestServerDeployment)
+VORTA_SERVER_TEST_MAIN(TestServerDeployment)
 #include "test_server_deployment.moc"

@@ -2,6 +2,7 @@
 // protocol, not just our own reading of it. The client script prints what it sees, one JSON
 // line per event (tests/server/interop/socketio_client.js).
 
+#include "server_test_main.h"
 #include "npm_peers.h"
 #include "server_fixture.h"
 
@@ -23,9 +24,9 @@ public:
         _process.setProcessEnvironment(env);
         const QString script = qEnvironmentVariable("VORTA_SOURCE_DIR") +
                                QStringLiteral("/tests/server/interop/socketio_client.js");
-        _process.start(vorta::testing::node_binary(),
-                       {script, QStringLiteral("http://127.0.0.1:%1").arg(s.port()), token,
-                        table_id});
+        _process.start(
+            vorta::testing::node_binary(),
+            {script, QStringLiteral("http://127.0.0.1:%1").arg(s.port()), token, table_id});
     }
     ~NodeClient() {
         _process.closeWriteChannel();
@@ -145,5 +146,5 @@ void TestServerInterop::unknown_token_is_refused() {
     QVERIFY(!client.seen(QStringLiteral("connect")));
 }
 
-QTEST_GUILESS_MAIN(TestServerInterop)
+VORTA_SERVER_TEST_MAIN(TestServerInterop)
 #include "test_server_interop.moc"

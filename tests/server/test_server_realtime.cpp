@@ -2,6 +2,7 @@
 // which pushes reach whom (and whom they do not reach), presence, the end of a replaced
 // sign-in, and a deleted table.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 
 #include <QJsonArray>
@@ -170,7 +171,8 @@ void TestServerRealtime::table_changes_reach_the_table_room_and_the_lobby_only()
     for (WsPeer* p : {in_table.get(), in_lobby.get(), in_other_table.get(), nowhere.get()})
         p->clear();
 
-    const Reply r = s.request("POST", "/api/tables/" + table + "/ai", {{"seatIndex", 2}}, ali.token);
+    const Reply r =
+        s.request("POST", "/api/tables/" + table + "/ai", {{"seatIndex", 2}}, ali.token);
     QCOMPARE(r.status, 200);
     const auto pushed = in_table->wait_event(QStringLiteral("table:state"));
     QVERIFY(pushed);
@@ -267,8 +269,7 @@ void TestServerRealtime::game_room_admits_players_only_and_carries_chat() {
     const auto refused_chat = outsider->emit_with_ack(QStringLiteral("game:chat"),
                                                       {{"gameId", game}, {"text", "merhaba"}});
     QVERIFY(refused_chat && refused_chat->contains("error"));
-    const auto missing =
-        outsider->emit_with_ack(QStringLiteral("game:join"), {{"gameId", "nope"}});
+    const auto missing = outsider->emit_with_ack(QStringLiteral("game:join"), {{"gameId", "nope"}});
     QVERIFY(missing && missing->contains("error"));
 
     const auto sent = a->emit_with_ack(QStringLiteral("game:chat"),
@@ -282,9 +283,9 @@ void TestServerRealtime::game_room_admits_players_only_and_carries_chat() {
         QCOMPARE(chat->value("gameId").toString(), game);
     }
     // chat refusals change nothing for the others
-    for (const QJsonObject& bad : {QJsonObject{{"gameId", game}, {"text", "   "}},
-                                   QJsonObject{{"gameId", game}, {"text", 5}},
-                                   QJsonObject{{"gameId", game}}}) {
+    for (const QJsonObject& bad :
+         {QJsonObject{{"gameId", game}, {"text", "   "}},
+          QJsonObject{{"gameId", game}, {"text", 5}}, QJsonObject{{"gameId", game}}}) {
         const auto ack = a->emit_with_ack(QStringLiteral("game:chat"), bad);
         QVERIFY(ack && ack->contains("error"));
     }
@@ -348,9 +349,9 @@ void TestServerRealtime::presence_follows_connects_moves_and_disconnects() {
     const int before = lobby->count(QStringLiteral("presence:update"));
     const QString second = s.create_table(can, 3);
     QVERIFY(lobby->wait_event(QStringLiteral("presence:update"))); // can sits down
-    QCOMPARE(s.request("POST", "/api/tables/" + second + "/ready", {{"ready", true}}, can.token)
-                 .status,
-             200);
+    QCOMPARE(
+        s.request("POST", "/api/tables/" + second + "/ready", {{"ready", true}}, can.token).status,
+        200);
     QVERIFY(lobby->wait_event(QStringLiteral("lobby:update")));
     QCOMPARE(s.request("POST", "/api/tables/" + second + "/ai", {}, can.token).status, 200);
     QVERIFY(lobby->wait_event(QStringLiteral("lobby:update")));
@@ -428,5 +429,5 @@ void TestServerRealtime::deleted_table_kills_its_rooms_only() {
     QVERIFY(again && again->contains("error"));
 }
 
-QTEST_GUILESS_MAIN(TestServerRealtime)
+VORTA_SERVER_TEST_MAIN(TestServerRealtime)
 #include "test_server_realtime.moc"

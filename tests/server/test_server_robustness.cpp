@@ -1,5 +1,6 @@
 // Bad input of every kind leaves the server answering everybody else correctly.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 
 #include <QJsonArray>
@@ -182,5 +183,5 @@ void TestServerRobustness::oversized_or_binary_frame_closes_only_that_socket() {
     QVERIFY(other.wait_event(QStringLiteral("presence:update")));
 }
 
-QTEST_GUILESS_MAIN(TestServerRobustness)
+VORTA_SERVER_TEST_MAIN(TestServerRobustness)
 #include "test_server_robustness.moc"

@@ -20,8 +20,9 @@ SqlStoreConfig config_in(const QTemporaryDir& dir) {
 }
 
 User user(const QString& id, const QString& name) {
-    return User{id, name, name + QStringLiteral("@example.com"), QStringLiteral("$argon2id$x"),
-                false, 1000, QStringLiteral("2026-01-02T03:04:05.006Z")};
+    return User{
+        id,    name, name + QStringLiteral("@example.com"),     QStringLiteral("$argon2id$x"),
+        false, 1000, QStringLiteral("2026-01-02T03:04:05.006Z")};
 }
 
 // A look at the file from outside the store, as an operator's sqlite3 would see it.
@@ -200,8 +201,8 @@ void TestServerStore::upgrade_runs_only_the_new_steps() {
 void TestServerStore::failing_step_is_rolled_back() {
     QTemporaryDir dir;
     std::vector<Migration> broken = schema_migrations();
-    broken.push_back({QStringLiteral("CREATE TABLE extra (x INTEGER)"),
-                      QStringLiteral("THIS IS NOT SQL")});
+    broken.push_back(
+        {QStringLiteral("CREATE TABLE extra (x INTEGER)"), QStringLiteral("THIS IS NOT SQL")});
     {
         SqlStore store(config_in(dir), broken);
         QVERIFY(!store.open());

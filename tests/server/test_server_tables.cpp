@@ -1,6 +1,7 @@
 // Tables and the game endpoints over HTTP: the table document, every table action with its
 // refusals, the open-table limit, starting, moves refused by the envelope, surrender.
 
+#include "server_test_main.h"
 #include "server_fixture.h"
 
 #include <QJsonArray>
@@ -338,5 +339,5 @@ void TestServerTables::surrender_hands_the_seat_to_a_bot() {
         QStringLiteral("finished"));
 }
 
-QTEST_GUILESS_MAIN(TestServerTables)
+VORTA_SERVER_TEST_MAIN(TestServerTables)
 #include "test_server_tables.moc"

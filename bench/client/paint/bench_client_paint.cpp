@@ -2,6 +2,7 @@
 // melds, fifteen hand cards and the confirmation dialog over it. Painting runs on every
 // frame while a card is dragged, so it has to stay far inside a 60 Hz frame.
 
+#include "../../../tests/rules/offline/card_notation.h"
 #include "offline/offline_game.h"
 #include "offline/paint/painter.h"
 
@@ -16,55 +17,43 @@ using namespace vorta;
 
 namespace {
 
-Card cd(const std::string& t) {
-    if (t == "JK") return make_joker();
-    const char s = t.back();
-    const std::string r = t.substr(0, t.size() - 1);
-    const int suit = s == 's' ? 0 : s == 'h' ? 1 : s == 'd' ? 2 : 3;
-    const int rank = r == "A" ? 1 : r == "J" ? 11 : r == "Q" ? 12 : r == "K" ? 13 : std::stoi(r);
-    return make_card(suit, rank);
-}
+using test::parse_cards;
 
-std::vector<Card> cds(std::initializer_list<const char*> ts) {
-    std::vector<Card> out;
-    for (const char* t : ts)
-        out.push_back(cd(t));
-    return out;
-}
-
+// Fifteen cards: a run, a group and a run in the first two rows' fronts, loose cards after.
 void lay_hand(OfflineGame& m) {
     for (auto& row : m.grid)
         for (auto& cell : row)
             cell.reset();
-    const char* rows[3][6] = {{"10s", "Js", "Qs", "Ks", nullptr},
-                              {"Ah", "Ad", "Ac", nullptr},
-                              {"7d", "8d", "9d", "2c", "4h", nullptr}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; rows[r][c]; ++c)
-            m.add_card(cd(rows[r][c]), Slot{r, c});
-    for (int c = 6; c < 9; ++c)
-        m.add_card(cd(c == 6 ? "JK" : c == 7 ? "6s" : "9h"), Slot{2, c});
+    const char* rows[3] = {"10s Js Qs Ks", "Ah Ad Ac", "7d 8d 9d 2c 4h jk 6s 9h"};
+    for (int r = 0; r < 3; ++r) {
+        const auto cards = parse_cards(QString::fromLatin1(rows[r]));
+        for (size_t c = 0; c < cards.size(); ++c)
+            m.add_card(cards[c], Slot{r, int(c)});
+    }
 }
 
 void mid_game(OfflineGame& m) {
     m.start_game();
     m.draw_from_deck();
     lay_hand(m);
-    m.melds = {
-        {1, cds({"4h", "5h", "6h"}), false},
-        {2, cds({"Jc", "Js", "Jh"}), false},
-        {3, cds({"9d", "10d", "JK", "Qd"}), false},
-        {1, cds({"2c", "3c", "4c", "5c"}), false},
-        {1, cds({"Ks", "Kh", "Kc"}), false},
-        {2, cds({"6s", "6s"}), true},
-        {3, cds({"8h", "9h", "10h", "Jh", "Qh"}), false},
-        {2, cds({"As", "Ad", "Ac"}), false},
+    struct Laid {
+        int owner;
+        const char* cards;
+        bool is_double;
     };
+    const Laid melds[] = {
+        {1, "4h 5h 6h", false},        {2, "Jc Js Jh", false}, {3, "9d 10d jk Qd", false},
+        {1, "2c 3c 4c 5c", false},     {1, "Ks Kh Kc", false}, {2, "6s 6s", true},
+        {3, "8h 9h 10h Jh Qh", false}, {2, "As Ad Ac", false},
+    };
+    m.melds.clear();
+    for (const Laid& l : melds)
+        m.melds.push_back({l.owner, parse_cards(QString::fromLatin1(l.cards)), l.is_double});
     m.recalc();
     m.on_button(QStringLiteral("AÇ"));
 }
 
-void paint_confirmation_table(benchmark::State& state) {
+void paint_into_image(benchmark::State& state, bool confirmation) {
     QTemporaryDir dir;
     OfflineGame::Options o;
     o.seed = 11;
@@ -73,7 +62,8 @@ void paint_confirmation_table(benchmark::State& state) {
     OfflineGame m(o);
     m.set_screen_size(QSizeF(1080, 1920));
     mid_game(m);
-    if (!m.show_confirm || m.hand_count() != 15 || m.melds.size() != 8)
+    if (!confirmation) m.confirm_cancel();
+    if (m.show_confirm != confirmation || m.hand_count() != 15 || m.melds.size() != 8)
         state.SkipWithError("the table is not in the state to measure");
     QImage image(1080, 1920, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -85,7 +75,18 @@ void paint_confirmation_table(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
+
+// The figure asked for: eight melds, fifteen hand cards, the confirmation dialog.
+void paint_confirmation_table(benchmark::State& state) {
+    paint_into_image(state, true);
+}
 BENCHMARK(paint_confirmation_table)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The frame repainted while a card is dragged: the same table without the dialog.
+void paint_table(benchmark::State& state) {
+    paint_into_image(state, false);
+}
+BENCHMARK(paint_table)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -60,7 +60,8 @@ FrameNeed OfflineScreen::frame_need() const {
     const bool timer_runs = !m.in_setup && !m.admin_open && m.timer_active && !m.show_result &&
                             !m.show_confirm && !m.show_meld_pick && !m.set_over && !m.show_final &&
                             m.current == 0;
-    return timer_runs ? FrameNeed::Slow : FrameNeed::Idle;
+    // A bot's pause is counted on the ticks too; ticks that paint nothing cost next to nothing.
+    return timer_runs || m.ai_timer.active ? FrameNeed::Slow : FrameNeed::Idle;
 }
 
 QWidget* make_offline_screen(ScreenHost& host) {

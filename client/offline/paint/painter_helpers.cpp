@@ -79,8 +79,20 @@ PictureCache& picture_cache() {
     return cache;
 }
 
+// Text centred on x with its baseline at y, shrunk to `max_w` when wider.
+void text_at_baseline(QPainter& p, double x, double baseline, const QString& text, int px,
+                      bool bold, const QColor& color, double max_w = 0) {
+    double wide = measured_width(text, px, bold);
+    if (max_w > 0 && wide > max_w) {
+        px = std::max(1, int(px * max_w / wide));
+        wide = measured_width(text, px, bold);
+    }
+    p.setFont(cached_font(px, bold));
+    p.setPen(color);
+    p.drawText(QPointF(x - wide / 2, baseline), text);
+}
+
 void draw_card_face(QPainter& p, const QRectF& r, const CardData* card) {
-    namespace T = paint_texts;
     const double rad = 0.13 * r.width();
     Painter::round_rect(p, r, rad, P::CARD_FACE, QColor(120, 120, 120),
                         std::max(1.0, r.width() * 0.02));
@@ -91,14 +103,13 @@ void draw_card_face(QPainter& p, const QRectF& r, const CardData* card) {
         return;
     }
     const QColor ink = card->is_red() ? P::CARD_RED : P::CARD_BLACK;
-    const QString rank = QString::fromStdString(card->rank_text());
-    // Boxes centred on 47 % and 93 % of the height; the suit box stays inside the card.
-    const double rank_px = 0.44 * h, suit_px = 0.42 * h;
-    Painter::txt(p, QRectF(r.left(), r.top() + 0.47 * h - rank_px * 0.6, r.width(), rank_px * 1.2),
-                 rank, rank_px, ink, Qt::AlignCenter, true);
-    Painter::txt(p, QRectF(r.left(), r.top() + 0.93 * h - suit_px * 0.7, r.width(), suit_px * 0.8),
-                 QString::fromUtf8(card->suit_symbol()), suit_px, ink,
-                 Qt::AlignHCenter | Qt::AlignBottom);
+    // The rank stands on 47 % of the height and the suit on 93 %, as on the hand's cards,
+    // so that the two never touch.
+    const double x = r.center().x();
+    text_at_baseline(p, x, r.top() + 0.47 * h, QString::fromStdString(card->rank_text()),
+                     int(std::lround(0.44 * h)), true, ink, 0.92 * r.width());
+    text_at_baseline(p, x, r.top() + 0.93 * h, QString::fromUtf8(card->suit_symbol()),
+                     int(std::lround(0.42 * h)), false, ink, 0.92 * r.width());
 }
 
 void draw_card_back(QPainter& p, const QRectF& r) {
@@ -114,15 +125,6 @@ void draw_card_back(QPainter& p, const QRectF& r) {
     p.drawEllipse(r.center(), dot, dot);
 }
 
-// Text centred on x with its baseline at y.
-void text_at_baseline(QPainter& p, double x, double baseline, const QString& text, int px,
-                      bool bold, const QColor& color) {
-    p.setFont(cached_font(px, bold));
-    const double wide = QFontMetricsF(p.font()).horizontalAdvance(text);
-    p.setPen(color);
-    p.drawText(QPointF(x - wide / 2, baseline), text);
-}
-
 QString card_key(const CardData* card) {
     if (!card) return QStringLiteral("-");
     return QString::number(card->suit) + ':' + QString::number(card->rank);
@@ -133,7 +135,8 @@ QString card_key(const CardData* card) {
 void Painter::picture(QPainter& p, const QRectF& r, double margin, const QString& key,
                       const std::function<void(QPainter&, const QRectF&)>& draw) {
     const QTransform t = p.transform();
-    if (t.type() > QTransform::TxScale) {
+    // A listener to the texts must hear those inside pictures too, on every paint.
+    if (t.type() > QTransform::TxScale || text_observer) {
         draw(p, r);
         return;
     }
@@ -356,11 +359,7 @@ void Painter::card_view_face(QPainter& p, const QRectF& r, const CardData* c) {
         const QColor ink = c->is_red() ? P::CARD_RED : P::CARD_BLACK;
         const QString rank = QString::fromStdString(c->rank_text());
         // "10" is the one rank text wider than the others; it keeps inside the face.
-        int rank_px = 96;
-        p.setFont(cached_font(rank_px, true));
-        const double wide = QFontMetricsF(p.font()).horizontalAdvance(rank);
-        if (wide > W - 12) rank_px = int(rank_px * (W - 12) / wide);
-        text_at_baseline(p, W / 2, 0.46 * H, rank, rank_px, true, ink);
+        text_at_baseline(p, W / 2, 0.46 * H, rank, 96, true, ink, W - 12);
         text_at_baseline(p, W / 2, 0.92 * H, QString::fromUtf8(c->suit_symbol()), 88, false, ink);
     }
     p.restore();

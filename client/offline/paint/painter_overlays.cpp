@@ -2,6 +2,7 @@
 // dialog, the set result and the final table.
 #include "offline/offline_game.h"
 #include "paint_texts.h"
+#include "paint_util.h"
 #include "painter.h"
 #include "palette.h"
 
@@ -12,17 +13,10 @@ namespace vorta {
 
 namespace T = paint_texts;
 namespace P = palette;
+using paint_util::seat_color;
+using paint_util::u8;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QColor seat_color(int seat) {
-    const auto c = OfflineGame::owner_color(seat);
-    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
-}
 
 void dim(QPainter& p, const OfflineGame& m, double alpha) {
     p.fillRect(QRectF(0, 0, m.screen_w, m.screen_h), QColor(0, 0, 0, int(alpha * 255)));
@@ -37,16 +31,22 @@ QRectF dialog_box(const OfflineGame& m, double w, double h) {
 }
 
 void panel(QPainter& p, const QRectF& r) {
-    Painter::round_rect(p, r, 22, QColor(14, 46, 30, 250), P::GOLD, 3);
+    Painter::round_rect(p, r, 22, QColor(14, 46, 30), P::GOLD, 3);
 }
 
 void button(QPainter& p, const QRectF& r, const QString& text, const QColor& face,
             const QColor& ink) {
-    Painter::round_rect(p, r, 14, face, QColor(0, 0, 0, 100), 2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 40));
-    p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.42), 11, 11);
-    Painter::txt(p, r.adjusted(10, 0, -10, 0), text, 0.46 * r.height(), ink, Qt::AlignCenter, true);
+    const QString key =
+        QStringLiteral("dialog button:%1:%2:").arg(face.rgba()).arg(ink.rgba()) + text;
+    Painter::picture(p, r, 2, key, [&](QPainter& ip, const QRectF& br) {
+        Painter::round_rect(ip, br, 14, face, QColor(0, 0, 0, 100), 2);
+        ip.setPen(Qt::NoPen);
+        ip.setBrush(QColor(255, 255, 255, 40));
+        ip.drawRoundedRect(QRectF(br.left() + 3, br.top() + 3, br.width() - 6, br.height() * 0.42),
+                           11, 11);
+        Painter::txt(ip, br.adjusted(10, 0, -10, 0), text, 0.46 * br.height(), ink, Qt::AlignCenter,
+                     true);
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "offline/admin_ui.h"
 #include "offline/offline_game.h"
 #include "paint_texts.h"
+#include "paint_util.h"
 #include "painter.h"
 #include "palette.h"
 
@@ -12,12 +13,9 @@ namespace vorta {
 
 namespace T = paint_texts;
 namespace P = palette;
+using paint_util::u8;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 void face_button(QPainter& p, const QRectF& r, const QString& text, const QColor& face,
                  const QColor& ink, double font_frac = 0.38, bool raised = true) {

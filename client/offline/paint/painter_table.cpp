@@ -2,6 +2,7 @@
 // and action buttons.
 #include "offline/offline_game.h"
 #include "paint_texts.h"
+#include "paint_util.h"
 #include "painter.h"
 #include "palette.h"
 
@@ -13,17 +14,10 @@ namespace vorta {
 
 namespace T = paint_texts;
 namespace P = palette;
+using paint_util::seat_color;
+using paint_util::u8;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QColor seat_color(int seat) {
-    const auto c = OfflineGame::owner_color(seat);
-    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
-}
 
 QString card_str(const Card& c) {
     return c ? card_text(c) : QString();

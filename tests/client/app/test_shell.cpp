@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 using namespace vorta;
 
@@ -111,10 +112,10 @@ private slots:
         w.resize(540, 960);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QPointingDevice* dev = QTest::createTouchDevice();
-        QTest::touchEvent(&w, dev).press(0, QPoint(100, 200));
-        QTest::touchEvent(&w, dev).move(0, QPoint(110, 220));
-        QTest::touchEvent(&w, dev).release(0, QPoint(110, 220));
+        const std::unique_ptr<QPointingDevice> dev(QTest::createTouchDevice());
+        QTest::touchEvent(&w, dev.get()).press(0, QPoint(100, 200));
+        QTest::touchEvent(&w, dev.get()).move(0, QPoint(110, 220));
+        QTest::touchEvent(&w, dev.get()).release(0, QPoint(110, 220));
         QCOMPARE(fake->events.size(), size_t(3));
         QCOMPARE(fake->events[0].kind, CanvasPointer::Kind::Press);
         QCOMPARE(fake->events[0].pos, QPointF(200, 400));

@@ -4,6 +4,7 @@
 // the window position of a canvas point, so the mapping into canvas units is part of
 // every test.
 
+#include "../../../rules/offline/card_notation.h"
 #include "app/canvas_widget.h"
 #include "app/screen_host.h"
 #include "offline/paint/offline_screen.h"
@@ -23,13 +24,8 @@ struct RecordingHost : ScreenHost {
     void go(ScreenId id, SwitchWhen) override { switches.push_back(id); }
 };
 
-inline Card cd(const std::string& t) {
-    if (t == "JK") return make_joker();
-    const char s = t.back();
-    const std::string r = t.substr(0, t.size() - 1);
-    const int suit = s == 's' ? 0 : s == 'h' ? 1 : s == 'd' ? 2 : 3;
-    const int rank = r == "A" ? 1 : r == "J" ? 11 : r == "Q" ? 12 : r == "K" ? 13 : std::stoi(r);
-    return make_card(suit, rank);
+inline Card cd(const char* t) {
+    return parse_card(QString::fromLatin1(t));
 }
 
 inline std::vector<Card> cds(std::initializer_list<const char*> ts) {
@@ -74,8 +70,8 @@ public:
     }
     void touch(QPointF canvas) {
         paint();
-        QTest::touchEvent(widget.get(), device()).press(0, at(canvas));
-        QTest::touchEvent(widget.get(), device()).release(0, at(canvas));
+        QTest::touchEvent(widget.get(), touch_device()).press(0, at(canvas));
+        QTest::touchEvent(widget.get(), touch_device()).release(0, at(canvas));
     }
     // A mouse drag from one canvas point to another; the drop happens at the next frame
     // tick after the button is let go, as the game expects.
@@ -128,11 +124,13 @@ public:
     RecordingHost host;
     std::unique_ptr<CanvasWidget> widget;
 
-private:
-    QPointingDevice* device() {
+    // One touch screen for the whole test run, as Qt registers every device it is given.
+    static QPointingDevice* touch_device() {
         static QPointingDevice* d = QTest::createTouchDevice();
         return d;
     }
+
+private:
     OfflineScreen* _screen = nullptr;
 };
 

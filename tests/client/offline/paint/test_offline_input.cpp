@@ -179,7 +179,7 @@ private slots:
         for (CardView* expected : {card, static_cast<CardView*>(nullptr)}) {
             if (touch) {
                 w.paint();
-                auto dev = QTest::createTouchDevice();
+                QPointingDevice* dev = Window::touch_device();
                 QTest::touchEvent(w.widget.get(), dev).press(0, w.at(c));
                 QTest::touchEvent(w.widget.get(), dev).move(0, w.at(c + nudge));
                 QTest::touchEvent(w.widget.get(), dev).release(0, w.at(c + nudge));

@@ -2,15 +2,20 @@
 // sizes, and the rectangles the painting stores are the ones input reaches.
 
 #include "offline/paint/painter.h"
+#include "offline/paint/palette.h"
 #include "states.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace vorta;
 using namespace vorta::test;
 
 using StateFn = void (*)(Window&);
 Q_DECLARE_METATYPE(StateFn)
+// Button looks: each case changes the mid-game table so that one button shows one look.
+using LookFn = void (*)(OfflineGame&);
+Q_DECLARE_METATYPE(LookFn)
 
 namespace {
 
@@ -18,6 +23,12 @@ void setup_screen(Window&) {}
 
 const QSize PHONE(540, 960);
 const QSize WIDE(800, 1200); // the squat end of the canvas: 1.5 times as high as wide
+
+ButtonRecord& button(OfflineGame& m, const QString& id) {
+    for (ButtonRecord& b : m.buttons)
+        if (b.id == id) return b;
+    qFatal("no button %s", qPrintable(id));
+}
 
 } // namespace
 
@@ -61,6 +72,222 @@ private slots:
         w.save(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         // The logout button is drawn and stored on every screen.
         QVERIFY(!w.m().logout_btn.isEmpty());
+    }
+
+    // Every look of the action buttons' table, read from the painted face: a point left of
+    // the labels, between their two lines.
+    void button_looks_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<LookFn>("look");
+        QTest::addColumn<QColor>("face");
+        auto row = [](const char* name, const char* id, LookFn fn, const QColor& face) {
+            QTest::newRow(name) << QString::fromUtf8(id) << fn << face;
+        };
+        row(
+            "enabled", "DİZ", [](OfflineGame&) {}, palette::GOLD);
+        row(
+            "disabled", "DESTEDEN AL", [](OfflineGame&) {}, palette::BUTTON_DARK);
+        row(
+            "ÇİFT going double, disabled", "ÇİFT", [](OfflineGame& m) { m.going_double = true; },
+            palette::PURPLE_FACE);
+        row(
+            "ÇİFT going double, enabled", "ÇİFT",
+            [](OfflineGame& m) {
+                m.going_double = true;
+                button(m, QStringLiteral("ÇİFT")).enabled = true;
+            },
+            palette::PURPLE_FACE);
+        row(
+            "GÖST used up", "GÖST",
+            [](OfflineGame& m) {
+                m.indicator_done = true;
+                button(m, QStringLiteral("GÖST")).enabled = true;
+            },
+            palette::BUTTON_DARK);
+        row(
+            "GÖST taken", "GÖST", [](OfflineGame& m) { m.indicator_taken = true; },
+            palette::GREEN_FACE);
+        row(
+            "GÖST declared, enabled", "GÖST",
+            [](OfflineGame& m) { button(m, QStringLiteral("GÖST")).enabled = true; },
+            palette::GOLD_BRIGHT);
+        row(
+            "GÖST declared, disabled", "GÖST", [](OfflineGame&) {}, palette::BROWN_DIM);
+        row(
+            "İŞLE enabled", "İŞLE", [](OfflineGame&) {}, palette::TURQUOISE_FACE);
+        row(
+            "AT refused for a card that must be laid off", "AT", [](OfflineGame&) {},
+            palette::DARK_RED_FACE);
+        row(
+            "AT with nothing selected", "AT", [](OfflineGame& m) { m.selected = nullptr; },
+            palette::BUTTON_DARK);
+    }
+    void button_looks() {
+        QFETCH(QString, id);
+        QFETCH(LookFn, look);
+        QFETCH(QColor, face);
+        Window w(PHONE);
+        mid_game(w); // opened, drawn, indicator declared, K♦ selected: it fits a table meld
+        OfflineGame& m = w.m();
+        look(m);
+        const QImage img = w.render();
+        const QRectF r = button(m, id).rect;
+        const QPoint at = w.at(QPointF(r.left() + 10, r.top() + 0.62 * r.height()));
+        const QColor got = img.pixelColor(at);
+        const int off = std::abs(got.red() - face.red()) + std::abs(got.green() - face.green()) +
+                        std::abs(got.blue() - face.blue());
+        QVERIFY2(off <= 12,
+                 qPrintable(QStringLiteral("%1 is %2, not %3").arg(id, got.name(), face.name())));
+    }
+
+    // The hand's cards lie above every overlay, except under the final table.
+    void hand_cards_above_the_overlays_data() {
+        QTest::addColumn<StateFn>("state");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("table") << StateFn(mid_game) << true;
+        QTest::newRow("lay-off choice") << StateFn(meld_pick) << true;
+        QTest::newRow("confirmation") << StateFn(confirm_open) << true;
+        QTest::newRow("set result") << StateFn(set_result) << true;
+        QTest::newRow("final table") << StateFn(final_table) << false;
+    }
+    void hand_cards_above_the_overlays() {
+        QFETCH(StateFn, state);
+        QFETCH(bool, shown);
+        Window w(PHONE);
+        state(w);
+        const QImage img = w.render();
+        const std::vector<CardView*> views = w.m().hand_views();
+        QVERIFY(!views.empty());
+        for (const CardView* v : views) {
+            // Left of the rank and suit, below the rank: plain card face when drawn.
+            const QRectF r = v->rect();
+            const QColor c = img.pixelColor(
+                w.at(QPointF(r.left() + 0.15 * r.width(), r.top() + 0.55 * r.height())));
+            const bool face = c.red() > 220 && c.green() > 220 && c.blue() > 210;
+            QVERIFY2(face == shown,
+                     qPrintable(card_text(v->data) + QStringLiteral(" ") + c.name()));
+        }
+    }
+
+    // What the table says in a state: the texts a paint draws, and those it must not.
+    void texts_of_a_state_data() {
+        QTest::addColumn<StateFn>("state");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::addColumn<QStringList>("absent");
+        auto row = [](const char* name, StateFn fn, QStringList drawn, QStringList absent = {}) {
+            QTest::newRow(name) << fn << drawn << absent;
+        };
+        row("after the deal", [](Window& w) { w.m().start_game(); },
+            {"DESTE (48)", "AÇILAN (1)", "OYNAMAK İÇİN KART AL", "GÖST", "KDV AÇIK",
+             "DÜZ AÇIŞ: 71 puan"},
+            {"Son açan: "});
+        row("barrier 101 chosen, no escalation",
+            [](Window& w) {
+                w.m().apply_setup(QStringLiteral("baraj"), 101);
+                w.m().apply_setup(QStringLiteral("kdv"), 0);
+                w.m().start_game();
+            },
+            {"DÜZ AÇIŞ: 101 puan", "KDV KAPALI"});
+        row("mid-game", mid_game,
+            {"Son açan: Oyuncu 3 (75)", "K♦ masaya işleniyor — atamazsın, başka kart seç",
+             "GÖSTERGE BENDE — çifte gerek", "GÖST ✓", "Oyuncu 4   ★ JOKER AL", "Oyuncu 3 ÇİFTE",
+             "14 kart   0 p   ✓"},
+            {"OYNAMAK İÇİN KART AL"});
+        row("indicator declared, going double, a card to give chosen",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.has_opened = false;
+                m.going_double = true;
+                m.selected = nullptr;
+                m.recalc();
+            },
+            {"Vereceğin kartı seç, sonra GÖSTERGE AL", "ÇİFTE"}, {"ELİN: "});
+        row("indicator taken before opening",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.has_opened = false;
+                m.indicator_taken = true;
+                m.indicator_orig = cd("9c");
+                m.selected = nullptr;
+                m.recalc();
+            },
+            {"Gösterge alındı — ÇİFTE AÇ ya da GERİ AL (süre dolarsa geri verilir)",
+             "GÖSTERGE ALINDI  9♣", "TAKAS ↔"});
+        row("indicator used up",
+            [](Window& w) {
+                mid_game(w);
+                w.m().indicator_done = true;
+                w.m().recalc();
+            },
+            {"GÖSTERGE KULLANILDI", "GÖST —"}, {"GÖST ✓"});
+        row("a taken discard card still to be used",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.indicator_declared = false;
+                m.selected = nullptr;
+                m.ak_card = m.view_at(Slot{0, 9})->data;
+                m.recalc();
+            },
+            {"Aldığın J♦ kullanılmalı — ya da GERİ VER"});
+        row("a card to lay off",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.melds = {{1, cds({"Ks", "Kh", "Kc"}), false}}; // only K♦ fits
+                m.indicator_declared = false;
+                m.selected = nullptr;
+                m.recalc();
+            },
+            {"Elinde 1 işlenebilir kart var"});
+        row("opening confirmation", confirm_open,
+            {"ELİNİ AÇIYORSUN — emin misin?", "TOPLAM 97 puan  —  elde 5 kart kalacak",
+             "Geri alınamaz.", "EVET, AÇ", "VAZGEÇ", "4lü Ardışık  40 p"});
+        row("joker confirmation",
+            [](Window& w) {
+                mid_game(w);
+                OfflineGame& m = w.m();
+                m.ask(QStringLiteral("joker"), QStringLiteral("JOKERİ AL"),
+                      QStringLiteral("Vereceğin: J♦"),
+                      QStringLiteral("1 joker eline geçecek. Geri alınamaz."));
+            },
+            {"JOKERİ AL", "Vereceğin: J♦", "EVET, AL"}, {"TOPLAM"});
+        row("result before the last set", set_result, {"SET 1 / 9 BİTTİ", "YENİ SET", "BİTTİ"},
+            {"SONUÇLAR"});
+        row("result of the last set",
+            [](Window& w) {
+                mid_game(w);
+                w.m().current_set = w.m().set_count;
+                w.m().end_set(QStringLiteral("Deste bitti"));
+            },
+            {"SONUÇLAR"}, {"YENİ SET"});
+        row("final table", final_table,
+            {"OYUN BİTTİ", "KAZANAN: ", "95 puan · 9 set", "YENİ OYUN"});
+    }
+    void texts_of_a_state() {
+        QFETCH(StateFn, state);
+        QFETCH(QStringList, drawn);
+        QFETCH(QStringList, absent);
+        Window w(PHONE);
+        state(w);
+        QStringList texts;
+        Painter::text_observer = [&](const QString& text, double, int, const QRectF&, double) {
+            texts << text;
+        };
+        w.render();
+        Painter::text_observer = nullptr;
+        for (const QString& t : drawn) {
+            const bool found = std::any_of(texts.begin(), texts.end(),
+                                           [&](const QString& x) { return x.startsWith(t); });
+            QVERIFY2(found, qPrintable(QStringLiteral("\"%1\" not drawn").arg(t)));
+        }
+        for (const QString& t : absent) {
+            const bool found = std::any_of(texts.begin(), texts.end(),
+                                           [&](const QString& x) { return x.startsWith(t); });
+            QVERIFY2(!found, qPrintable(QStringLiteral("\"%1\" drawn").arg(t)));
+        }
     }
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+// Small conversions that every part of the painter uses.
+
+#include "offline/offline_game.h"
+
+#include <QColor>
+#include <QString>
+
+namespace vorta::paint_util {
+
+// The texts are written once, as UTF-8, in paint_texts.h.
+inline QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The colour that marks a seat wherever it is shown.
+inline QColor seat_color(int seat) {
+    const auto c = OfflineGame::owner_color(seat);
+    return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+}
+
+} // namespace vorta::paint_util

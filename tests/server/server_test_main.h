@@ -1,0 +1,16 @@
+#pragma once
+// main() of the server's test programs: they run on the event loop the server itself runs on.
+
+#include "epoll_dispatcher.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#define VORTA_SERVER_TEST_MAIN(TestClass)                                                          \
+    int main(int argc, char** argv) {                                                              \
+        vorta::server::use_epoll_event_loop();                                                     \
+        QCoreApplication app(argc, argv);                                                          \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
