@@ -3,6 +3,7 @@
 #include "offline_game.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vorta {
 
@@ -20,6 +21,19 @@ bool remove_cards(std::vector<Card>& hand, const std::vector<Card>& cards) {
     }
     return true;
 }
+// AI::should_take_discard, except that a bot that has not opened hands back the melds of its
+// hand with the top card: when it takes the card, those are the melds it opens from.
+bool should_take(const BotRecord& bot, const Card& top, const std::vector<TableMeld>& melds,
+                 std::optional<HandMelds>& with_top) {
+    if (bot.opened || !is_well_formed(top.get()))
+        return AI::should_take_discard(bot.hand, top, melds, bot.opened);
+    std::vector<Card> hand = bot.hand;
+    hand.push_back(top);
+    HandMelds found = AI::hand_melds(hand);
+    if (found.potential <= AI::open_potential(bot.hand)) return false;
+    with_top = std::move(found);
+    return true;
+}
 } // namespace
 
 void OfflineGame::run_ai_turn() {
@@ -29,7 +43,9 @@ void OfflineGame::run_ai_turn() {
     const QString who = QStringLiteral("Oyuncu %1").arg(seat + 1);
 
     const Card top = discard.empty() ? nullptr : discard.back();
-    if (top && AI::should_take_discard(bot.hand, top, melds, bot.opened)) {
+    // The melds of the hand with the top card, kept for opening when the bot takes it.
+    std::optional<HandMelds> taken_melds;
+    if (top && should_take(bot, top, melds, taken_melds)) {
         discard.pop_back();
         bot.hand.push_back(top);
         if (logging()) lg(who + QStringLiteral(" yerden aldı: ") + card_text(top));
@@ -43,11 +59,13 @@ void OfflineGame::run_ai_turn() {
     }
 
     if (!bot.opened) {
-        const OpenPlan plan = AI::plan_open(bot.hand, open_barrier);
+        const HandMelds hand_melds =
+            taken_melds ? std::move(*taken_melds) : AI::hand_melds(bot.hand);
+        const OpenPlan plan = AI::plan_open(bot.hand, open_barrier, hand_melds);
         if (plan.ok) {
             ai_open(seat, plan);
         } else {
-            const DoublePlan dplan = AI::plan_double(bot.hand, need_pairs());
+            const DoublePlan dplan = AI::plan_double(bot.hand, need_pairs(), hand_melds);
             if (dplan.ok) ai_open_double(seat, dplan);
         }
     } else {

@@ -17,18 +17,6 @@ constexpr const char* kLowestLoose = "işlenemeyen en küçük";
 constexpr const char* kAllFit = "hepsi işler — mecburen";
 constexpr const char* kOnlyJokers = "sadece joker kaldı";
 
-std::vector<std::vector<Card>> unwrap(const std::vector<std::vector<CardWrap>>& groups) {
-    std::vector<std::vector<Card>> out;
-    out.reserve(groups.size());
-    for (const auto& g : groups) {
-        std::vector<Card>& cards = out.emplace_back();
-        cards.reserve(g.size());
-        for (const CardWrap& w : g)
-            cards.push_back(w.data);
-    }
-    return out;
-}
-
 // The cards of the hand that can go into a group or be thrown: each well-formed record once.
 std::size_t playable_count(const std::vector<Card>& hand) {
     std::size_t n = 0;
@@ -59,19 +47,28 @@ int AI::per_points(const std::vector<Card>& cards) {
     return r.valid ? r.points : 0;
 }
 
+// The finders read a plain card list as items, so the groups hold the hand's own records.
 std::vector<std::vector<Card>> AI::best_pers(const std::vector<Card>& hand) {
-    return unwrap(Rules::find_pers(Rules::wrap_cards(hand)));
+    return Rules::find_pers(hand);
 }
 
 std::vector<std::vector<Card>> AI::find_pairs_data(const std::vector<Card>& hand) {
-    return unwrap(Rules::find_pairs(Rules::wrap_cards(hand)));
+    return Rules::find_pairs(hand);
+}
+
+HandMelds AI::hand_melds(const std::vector<Card>& hand) {
+    HandMelds out;
+    out.pers = best_pers(hand);
+    out.points.reserve(out.pers.size());
+    for (const auto& group : out.pers) {
+        out.points.push_back(per_points(group));
+        out.potential += out.points.back();
+    }
+    return out;
 }
 
 int AI::open_potential(const std::vector<Card>& hand) {
-    int sum = 0;
-    for (const auto& group : best_pers(hand))
-        sum += per_points(group);
-    return sum;
+    return hand_melds(hand).potential;
 }
 
 int AI::joker_value(const std::vector<Card>& meld_cards, const std::string& pos) {
@@ -98,27 +95,42 @@ bool AI::should_take_discard(const std::vector<Card>& hand, const Card& top,
 }
 
 OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier) {
-    OpenPlan plan;
+    return plan_open(hand, barrier, hand_melds(hand));
+}
+
+OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier, const HandMelds& melds) {
+    int points = 0;
+    std::size_t groups = 0;
     std::size_t cards = 0;
-    for (auto& group : best_pers(hand)) {
-        const int points = per_points(group);
-        if (points <= 0) continue;
-        plan.points += points;
-        cards += group.size();
-        plan.pers.push_back(std::move(group));
+    for (std::size_t i = 0; i < melds.pers.size(); ++i) {
+        if (melds.points[i] <= 0) continue;
+        points += melds.points[i];
+        cards += melds.pers[i].size();
+        ++groups;
     }
     // One card at least must stay in the hand to be thrown.
-    if (plan.pers.empty() || plan.points < barrier || cards >= playable_count(hand)) return {};
+    if (groups == 0 || points < barrier || cards >= playable_count(hand)) return {};
+    OpenPlan plan;
     plan.ok = true;
+    plan.points = points;
+    plan.pers.reserve(groups);
+    for (std::size_t i = 0; i < melds.pers.size(); ++i)
+        if (melds.points[i] > 0) plan.pers.push_back(melds.pers[i]);
     return plan;
 }
 
 DoublePlan AI::plan_double(const std::vector<Card>& hand, int need) {
     if (need < 1) return {};
+    return plan_double(hand, need, hand_melds(hand));
+}
+
+DoublePlan AI::plan_double(const std::vector<Card>& hand, int need, const HandMelds& melds) {
+    if (need < 1) return {};
     std::vector<Card> meld;
-    for (auto& group : best_pers(hand)) {
-        if (group.size() >= 3 && group.size() <= 4 && per_points(group) > 0) {
-            meld = std::move(group);
+    for (std::size_t i = 0; i < melds.pers.size(); ++i) {
+        const auto& group = melds.pers[i];
+        if (group.size() >= 3 && group.size() <= 4 && melds.points[i] > 0) {
+            meld = group;
             break;
         }
     }

@@ -30,6 +30,14 @@ struct MeldPlan {
     LayoffOption opt;
 };
 
+// The greedy melds of one hand with what each counts: a bot's turn reads them for taking the
+// discard, opening and going double, so they are worked out once per hand the turn sees.
+struct HandMelds {
+    std::vector<std::vector<Card>> pers; // as best_pers gives them
+    std::vector<int> points;             // per_points of each, in the same order
+    int potential = 0;                   // open_potential: the sum of points
+};
+
 struct DiscardChoice {
     Card card;
     std::string reason; // for the log
@@ -45,8 +53,12 @@ public:
     static int joker_value(const std::vector<Card>& meld_cards, const std::string& pos);
     static bool should_take_discard(const std::vector<Card>& hand, const Card& top,
                                     const std::vector<TableMeld>& melds, bool opened);
+    static HandMelds hand_melds(const std::vector<Card>& hand);
     static OpenPlan plan_open(const std::vector<Card>& hand, int barrier);
     static DoublePlan plan_double(const std::vector<Card>& hand, int need);
+    // The same plans from the hand's melds already worked out (hand_melds of this very hand).
+    static OpenPlan plan_open(const std::vector<Card>& hand, int barrier, const HandMelds& melds);
+    static DoublePlan plan_double(const std::vector<Card>& hand, int need, const HandMelds& melds);
     static MeldPlan next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds);
     // The hand must not be empty.
     static DiscardChoice choose_discard(const std::vector<Card>& hand,
