@@ -6,6 +6,8 @@
 #include "rules.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace vorta {
 
@@ -56,14 +58,32 @@ std::vector<std::vector<Card>> AI::find_pairs_data(const std::vector<Card>& hand
     return Rules::find_pairs(hand);
 }
 
+std::vector<Card> HandMelds::cards_of(const std::vector<Card>& hand, std::size_t meld) const {
+    std::vector<Card> cards;
+    cards.reserve(size_of(meld));
+    for (std::size_t k = begin_of(meld); k < ends[meld]; ++k)
+        cards.push_back(hand[positions[k]]);
+    return cards;
+}
+
 HandMelds AI::hand_melds(const std::vector<Card>& hand) {
+    const std::vector<const CardData*> cards = detail::finder_cards(hand);
+    detail::FoundGroups found;
+    detail::find_per_positions(cards, found);
     HandMelds out;
-    out.pers = best_pers(hand);
-    out.points.reserve(out.pers.size());
-    for (const auto& group : out.pers) {
-        out.points.push_back(per_points(group));
+    out.points.reserve(found.size());
+    for (std::size_t g = 0; g < found.size(); ++g) {
+        // per_points of the meld, read straight from the records.
+        std::array<const CardData*, PerCheck::max_meld> buf{};
+        const std::size_t n = std::min(found.size_of(g), buf.size()); // a meld is never longer
+        for (std::size_t k = 0; k < n; ++k)
+            buf[k] = cards[found.items[found.begin_of(g) + k]];
+        const MeldResult r = PerCheck::check_cards(std::span<const CardData* const>(buf.data(), n));
+        out.points.push_back(r.valid ? r.points : 0);
         out.potential += out.points.back();
     }
+    out.positions = std::move(found.items);
+    out.ends = std::move(found.ends);
     return out;
 }
 
@@ -102,10 +122,10 @@ OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier, const HandMel
     int points = 0;
     std::size_t groups = 0;
     std::size_t cards = 0;
-    for (std::size_t i = 0; i < melds.pers.size(); ++i) {
+    for (std::size_t i = 0; i < melds.count(); ++i) {
         if (melds.points[i] <= 0) continue;
         points += melds.points[i];
-        cards += melds.pers[i].size();
+        cards += melds.size_of(i);
         ++groups;
     }
     // One card at least must stay in the hand to be thrown.
@@ -114,8 +134,8 @@ OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier, const HandMel
     plan.ok = true;
     plan.points = points;
     plan.pers.reserve(groups);
-    for (std::size_t i = 0; i < melds.pers.size(); ++i)
-        if (melds.points[i] > 0) plan.pers.push_back(melds.pers[i]);
+    for (std::size_t i = 0; i < melds.count(); ++i)
+        if (melds.points[i] > 0) plan.pers.push_back(melds.cards_of(hand, i));
     return plan;
 }
 
@@ -127,10 +147,9 @@ DoublePlan AI::plan_double(const std::vector<Card>& hand, int need) {
 DoublePlan AI::plan_double(const std::vector<Card>& hand, int need, const HandMelds& melds) {
     if (need < 1) return {};
     std::vector<Card> meld;
-    for (std::size_t i = 0; i < melds.pers.size(); ++i) {
-        const auto& group = melds.pers[i];
-        if (group.size() >= 3 && group.size() <= 4 && melds.points[i] > 0) {
-            meld = group;
+    for (std::size_t i = 0; i < melds.count(); ++i) {
+        if (melds.size_of(i) >= 3 && melds.size_of(i) <= 4 && melds.points[i] > 0) {
+            meld = melds.cards_of(hand, i);
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include "card.h"
 #include "table.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,21 @@ struct MeldPlan {
     LayoffOption opt;
 };
 
-// The greedy melds of one hand with what each counts: a bot's turn reads them for taking the
-// discard, opening and going double, so they are worked out once per hand the turn sees.
+// The greedy melds of one hand (best_pers) with what each counts: a bot's turn reads them for
+// taking the discard, opening and going double, so they are worked out once per hand the turn
+// sees. A meld is kept as positions in that hand; its cards are copied only for a plan.
 struct HandMelds {
-    std::vector<std::vector<Card>> pers; // as best_pers gives them
-    std::vector<int> points;             // per_points of each, in the same order
-    int potential = 0;                   // open_potential: the sum of points
+    std::vector<std::size_t> positions; // every meld's positions, one meld after another
+    std::vector<std::size_t> ends;      // where each meld ends in positions
+    std::vector<int> points;            // per_points of each meld
+    int potential = 0;                  // open_potential: the sum of points
+
+    std::size_t count() const { return ends.size(); }
+    std::size_t size_of(std::size_t meld) const { return ends[meld] - begin_of(meld); }
+    std::vector<Card> cards_of(const std::vector<Card>& hand, std::size_t meld) const;
+
+private:
+    std::size_t begin_of(std::size_t meld) const { return meld == 0 ? 0 : ends[meld - 1]; }
 };
 
 struct DiscardChoice {
