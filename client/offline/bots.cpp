@@ -40,7 +40,7 @@ void OfflineGame::run_ai_turn() {
     if (set_over || current == 0 || current >= PLAYERS || current > int(opponents.size())) return;
     const int seat = current;
     BotRecord& bot = opponents[seat - 1];
-    const QString who = QStringLiteral("Oyuncu %1").arg(seat + 1);
+    const QString who = player_name(seat);
 
     const Card top = discard.empty() ? nullptr : discard.back();
     // The melds of the hand with the top card, kept for opening when the bot takes it.

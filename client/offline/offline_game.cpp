@@ -4,6 +4,7 @@
 #include "game_log.h"
 
 #include <QStandardPaths>
+#include <array>
 #include <cmath>
 
 namespace vorta {
@@ -46,7 +47,12 @@ void OfflineGame::set_screen_size(QSizeF size) {
 }
 
 QString OfflineGame::player_name(int p) {
-    return p == 0 ? QStringLiteral("SEN") : QStringLiteral("Oyuncu %1").arg(p + 1);
+    // Asked for on every bot turn: the seats' names are made once.
+    static const std::array<QString, PLAYERS> names = {
+        QStringLiteral("SEN"), QStringLiteral("Oyuncu 2"), QStringLiteral("Oyuncu 3"),
+        QStringLiteral("Oyuncu 4")};
+    if (p >= 0 && p < PLAYERS) return names[static_cast<std::size_t>(p)];
+    return QStringLiteral("Oyuncu %1").arg(p + 1);
 }
 
 OfflineGame::Rgba OfflineGame::owner_color(int p) {

@@ -235,7 +235,7 @@ void OfflineGame::next_turn() {
         log_state(QStringLiteral("SIRA SANA GELDİ"));
     } else {
         timer_active = false;
-        message = QStringLiteral("Sıra: Oyuncu %1").arg(current + 1);
+        message = QStringLiteral("Sıra: ") + player_name(current);
         recalc();
         ai_timer.start(AI_DELAY);
     }
