@@ -24,6 +24,7 @@ public:
     PerFinder(const std::vector<const CardData*>& cards, FoundGroups& out)
         : _cards(cards), _out(out) {
         _pool.reserve(cards.size());
+        _jokers.reserve(2);
         for (std::size_t i = 0; i < cards.size(); ++i)
             if (cards[i]) (cards[i]->is_joker() ? _jokers : _pool).push_back(i);
     }
@@ -165,6 +166,9 @@ private:
 void find_per_positions(const std::vector<const CardData*>& cards, FoundGroups& out) {
     out.items.clear();
     out.ends.clear();
+    // Every group holds two cards at least.
+    out.items.reserve(cards.size());
+    out.ends.reserve(cards.size() / 2 + 1);
     PerFinder(cards, out).run();
 }
 
