@@ -154,22 +154,34 @@ DoublePlan AI::plan_double(const std::vector<Card>& hand, int need, const HandMe
         }
     }
     if (meld.empty()) return {};
-    std::vector<Card> rest;
+    // The rest of the hand as the pair finder reads it (find_pairs_data of the cards not in the
+    // meld), with where each card sits in the hand.
+    std::vector<const CardData*> rest;
+    std::vector<std::size_t> rest_at;
     rest.reserve(hand.size());
-    for (const Card& c : hand)
-        if (std::find(meld.begin(), meld.end(), c) == meld.end()) rest.push_back(c);
-    auto pairs = find_pairs_data(rest);
+    rest_at.reserve(hand.size());
+    for (std::size_t i = 0; i < hand.size(); ++i) {
+        const Card& c = hand[i];
+        if (std::find(meld.begin(), meld.end(), c) != meld.end()) continue;
+        const bool first = std::find(rest.begin(), rest.end(), c.get()) == rest.end();
+        rest.push_back(is_well_formed(c.get()) && first ? c.get() : nullptr);
+        rest_at.push_back(i);
+    }
+    detail::FoundGroups pairs;
+    detail::find_pair_positions(rest, pairs);
     const auto wanted = static_cast<std::size_t>(need);
     if (pairs.size() < wanted) return {};
-    pairs.resize(wanted);
     if (meld.size() + 2 * wanted >= playable_count(hand)) return {};
     DoublePlan plan;
     plan.ok = true;
     plan.pairs = need;
     plan.groups.reserve(wanted + 1);
     plan.groups.push_back(std::move(meld));
-    for (auto& p : pairs)
-        plan.groups.push_back(std::move(p));
+    for (std::size_t g = 0; g < wanted; ++g) {
+        std::vector<Card>& pair = plan.groups.emplace_back();
+        for (std::size_t k = pairs.begin_of(g); k < pairs.ends[g]; ++k)
+            pair.push_back(hand[rest_at[pairs.items[k]]]);
+    }
     return plan;
 }
 

@@ -172,4 +172,41 @@ void find_per_positions(const std::vector<const CardData*>& cards, FoundGroups& 
     PerFinder(cards, out).run();
 }
 
+void find_pair_positions(const std::vector<const CardData*>& cards, FoundGroups& out) {
+    out.items.clear();
+    out.ends.clear();
+    const std::size_t n = cards.size();
+    out.items.reserve(n);
+    out.ends.reserve(n / 2 + 1);
+    const auto real = [&](std::size_t i) { return cards[i] && !cards[i]->is_joker(); };
+    std::vector<bool> paired(n, false);
+    const auto pair = [&](std::size_t a, std::size_t b) {
+        paired[a] = paired[b] = true;
+        out.items.push_back(a);
+        out.items.push_back(b);
+        out.ends.push_back(out.items.size());
+    };
+
+    // Two copies of one card.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!real(i) || paired[i]) continue;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (!real(j) || paired[j]) continue;
+            if (cards[j]->suit == cards[i]->suit && cards[j]->rank == cards[i]->rank) {
+                pair(i, j);
+                break;
+            }
+        }
+    }
+    // Then each joker with the first card left over, whatever it is worth.
+    std::size_t next = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (!cards[j] || !cards[j]->is_joker()) continue;
+        while (next < n && (!real(next) || paired[next]))
+            ++next;
+        if (next == n) break;
+        pair(next, j);
+    }
+}
+
 } // namespace vorta::detail

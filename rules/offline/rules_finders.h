@@ -43,13 +43,13 @@ struct FoundGroups {
 // The greedy pass of find_pers over the records finder_cards gives (null: no part in any
 // group). Same-rank groups first, then runs, then a triple for each joker.
 void find_per_positions(const std::vector<const CardData*>& cards, FoundGroups& out);
+// The pass of find_pairs over the same records: two copies of one card, then each joker with
+// the first real card left over.
+void find_pair_positions(const std::vector<const CardData*>& cards, FoundGroups& out);
 
-} // namespace detail
-
+// The items of the found groups, each group in its own list.
 template <class Item>
-std::vector<std::vector<Item>> Rules::find_pers(const std::vector<Item>& items) {
-    detail::FoundGroups found;
-    detail::find_per_positions(detail::finder_cards(items), found);
+std::vector<std::vector<Item>> found_items(const std::vector<Item>& items, const FoundGroups& found) {
     std::vector<std::vector<Item>> out;
     out.reserve(found.size());
     for (std::size_t g = 0; g < found.size(); ++g) {
@@ -61,37 +61,20 @@ std::vector<std::vector<Item>> Rules::find_pers(const std::vector<Item>& items) 
     return out;
 }
 
+} // namespace detail
+
+template <class Item>
+std::vector<std::vector<Item>> Rules::find_pers(const std::vector<Item>& items) {
+    detail::FoundGroups found;
+    detail::find_per_positions(detail::finder_cards(items), found);
+    return detail::found_items(items, found);
+}
+
 template <class Item>
 std::vector<std::vector<Item>> Rules::find_pairs(const std::vector<Item>& items) {
-    const std::size_t n = items.size();
-    const std::vector<const CardData*> cards = detail::finder_cards(items);
-    const auto real = [&](std::size_t i) { return cards[i] && !cards[i]->is_joker(); };
-    std::vector<bool> paired(n, false);
-    std::vector<std::vector<Item>> out;
-
-    // Two copies of one card.
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!real(i) || paired[i]) continue;
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (!real(j) || paired[j]) continue;
-            if (cards[j]->suit == cards[i]->suit && cards[j]->rank == cards[i]->rank) {
-                paired[i] = paired[j] = true;
-                out.push_back({items[i], items[j]});
-                break;
-            }
-        }
-    }
-    // Then each joker with the first card left over, whatever it is worth.
-    std::size_t next = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        if (!cards[j] || !cards[j]->is_joker()) continue;
-        while (next < n && (!real(next) || paired[next]))
-            ++next;
-        if (next == n) break;
-        paired[next] = true;
-        out.push_back({items[next], items[j]});
-    }
-    return out;
+    detail::FoundGroups found;
+    detail::find_pair_positions(detail::finder_cards(items), found);
+    return detail::found_items(items, found);
 }
 
 } // namespace vorta
