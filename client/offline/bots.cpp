@@ -27,6 +27,7 @@ bool should_take(const BotRecord& bot, const Card& top, const std::vector<TableM
                  std::optional<HandMelds>& with_top) {
     if (bot.opened || !is_well_formed(top.get()))
         return AI::should_take_discard(bot.hand, top, melds, bot.opened);
+    if (!AI::may_join(bot.hand, top)) return false;
     std::vector<Card> hand = bot.hand;
     hand.push_back(top);
     HandMelds found = AI::hand_melds(hand);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <span>
 
 namespace vorta {
@@ -87,6 +88,18 @@ HandMelds AI::hand_melds(const std::vector<Card>& hand) {
     return out;
 }
 
+bool AI::may_join(const std::vector<Card>& hand, const Card& card) {
+    if (!is_real(card)) return true;
+    const int order = rank_order(card->rank);
+    for (const Card& c : hand) {
+        if (c == card) return true;
+        if (!is_real(c)) continue;
+        if (c->rank == card->rank) return true;
+        if (c->suit == card->suit && std::abs(rank_order(c->rank) - order) == 1) return true;
+    }
+    return false;
+}
+
 int AI::open_potential(const std::vector<Card>& hand) {
     return hand_melds(hand).potential;
 }
@@ -109,6 +122,8 @@ bool AI::should_take_discard(const std::vector<Card>& hand, const Card& top,
                              const std::vector<TableMeld>& melds, bool opened) {
     if (!is_well_formed(top.get())) return false;
     if (opened) return detail::TableFit(melds).any(*top);
+    // A card that joins no meld leaves the potential as it is.
+    if (!may_join(hand, top)) return false;
     std::vector<Card> with_top = hand;
     with_top.push_back(top);
     return open_potential(with_top) > open_potential(hand);

@@ -64,6 +64,10 @@ public:
     static bool should_take_discard(const std::vector<Card>& hand, const Card& top,
                                     const std::vector<TableMeld>& melds, bool opened);
     static HandMelds hand_melds(const std::vector<Card>& hand);
+    // False when best_pers of the hand with this card added leaves the card out and finds the
+    // melds of the hand alone: no card of the hand shares its rank or sits next to it in its
+    // suit. A joker, a malformed card or a record the hand already holds may always join.
+    static bool may_join(const std::vector<Card>& hand, const Card& card);
     static OpenPlan plan_open(const std::vector<Card>& hand, int barrier);
     static DoublePlan plan_double(const std::vector<Card>& hand, int need);
     // The same plans from the hand's melds already worked out (hand_melds of this very hand).
