@@ -201,7 +201,11 @@ DoublePlan AI::plan_double(const std::vector<Card>& hand, int need, const HandMe
 }
 
 MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds) {
-    const detail::TableFit fit(melds);
+    return next_meld(hand, melds, LayoffTable(melds));
+}
+
+MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
+                       const LayoffTable& fit) {
     MeldPlan plan;
     int best = -1;
     for (const Card& c : hand) {
@@ -231,7 +235,10 @@ MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMel
 DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
                                  bool /*opened*/) {
     // The choice is the same whether or not the bot has opened.
-    const detail::TableFit fit(melds);
+    return choose_discard(hand, LayoffTable(melds));
+}
+
+DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const LayoffTable& fit) {
     const Card* loose = nullptr;
     const Card* lowest = nullptr;
     for (const Card& c : hand) {

@@ -5,6 +5,7 @@
 // of the hand given, so the caller removes them by identity.
 
 #include "card.h"
+#include "rules.h"
 #include "table.h"
 
 #include <cstddef>
@@ -74,9 +75,13 @@ public:
     static OpenPlan plan_open(const std::vector<Card>& hand, int barrier, const HandMelds& melds);
     static DoublePlan plan_double(const std::vector<Card>& hand, int need, const HandMelds& melds);
     static MeldPlan next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds);
+    // The same with the table's fits already worked out (a LayoffTable of these very melds).
+    static MeldPlan next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
+                              const LayoffTable& fit);
     // The hand must not be empty.
     static DiscardChoice choose_discard(const std::vector<Card>& hand,
                                         const std::vector<TableMeld>& melds, bool opened);
+    static DiscardChoice choose_discard(const std::vector<Card>& hand, const LayoffTable& fit);
 };
 
 } // namespace vorta

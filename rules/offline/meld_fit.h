@@ -1,6 +1,6 @@
 #pragma once
 // Which cards a table meld takes, and where. Worked out once per meld so that the bots can ask
-// it for every card of a hand. Internal to the rules library; Rules::can_meld is the interface.
+// it for every card of a hand. Used through Rules::can_meld and LayoffTable (rules.h).
 
 #include "card.h"
 #include "per_check.h"
