@@ -43,6 +43,27 @@ int order_value(int o) {
     return std::min(o + 2, 10);
 }
 
+// per_points of a group the finder built. A group of real cards of one rank in different suits,
+// or of one suit at consecutive places, is a meld worth the sum of its cards: the checker is
+// asked only about the groups with a joker.
+int found_points(const detail::FoundGroups& found, std::size_t g,
+                 const std::vector<const CardData*>& cards) {
+    const std::size_t begin = found.begin_of(g);
+    const std::size_t n = found.size_of(g);
+    if (g < found.kuts + found.runs) {
+        int points = 0;
+        for (std::size_t k = begin; k < begin + n; ++k)
+            points += cards[found.items[k]]->points();
+        return points;
+    }
+    std::array<const CardData*, PerCheck::max_meld> buf{};
+    if (n > buf.size()) return 0; // no meld is that long
+    for (std::size_t k = 0; k < n; ++k)
+        buf[k] = cards[found.items[begin + k]];
+    const MeldResult r = PerCheck::check_cards(std::span<const CardData* const>(buf.data(), n));
+    return r.valid ? r.points : 0;
+}
+
 } // namespace
 
 int AI::per_points(const std::vector<Card>& cards) {
@@ -74,13 +95,7 @@ HandMelds AI::hand_melds(const std::vector<Card>& hand) {
     HandMelds out;
     out.points.reserve(found.size());
     for (std::size_t g = 0; g < found.size(); ++g) {
-        // per_points of the meld, read straight from the records.
-        std::array<const CardData*, PerCheck::max_meld> buf{};
-        const std::size_t n = std::min(found.size_of(g), buf.size()); // a meld is never longer
-        for (std::size_t k = 0; k < n; ++k)
-            buf[k] = cards[found.items[found.begin_of(g) + k]];
-        const MeldResult r = PerCheck::check_cards(std::span<const CardData* const>(buf.data(), n));
-        out.points.push_back(r.valid ? r.points : 0);
+        out.points.push_back(found_points(found, g, cards));
         out.potential += out.points.back();
     }
     out.positions = std::move(found.items);

@@ -32,10 +32,10 @@ public:
     void run() {
         Positions found;
         // Same-rank groups first, each search starting again from the first rank.
-        while (next_kut(found))
+        for (; next_kut(found); ++_out.kuts)
             take(found);
         // Then runs of one suit, lowest card first.
-        while (next_run(found))
+        for (; next_run(found); ++_out.runs)
             take(found);
         for (std::size_t joker : _jokers)
             joker_triple(joker);
@@ -166,6 +166,7 @@ private:
 void find_per_positions(const std::vector<const CardData*>& cards, FoundGroups& out) {
     out.items.clear();
     out.ends.clear();
+    out.kuts = out.runs = 0;
     // Every group holds two cards at least.
     out.items.reserve(cards.size());
     out.ends.reserve(cards.size() / 2 + 1);

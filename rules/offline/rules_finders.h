@@ -34,6 +34,10 @@ template <class Item> std::vector<const CardData*> finder_cards(const std::vecto
 struct FoundGroups {
     std::vector<std::size_t> items;
     std::vector<std::size_t> ends;
+    // find_pers only: the first `kuts` groups are same-rank groups of real cards, the next `runs`
+    // runs of real cards; the rest hold a joker.
+    std::size_t kuts = 0;
+    std::size_t runs = 0;
 
     std::size_t size() const { return ends.size(); }
     std::size_t begin_of(std::size_t group) const { return group == 0 ? 0 : ends[group - 1]; }
