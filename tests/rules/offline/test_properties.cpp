@@ -261,6 +261,41 @@ private slots:
         QVERIFY(swaps > 100);
     }
 
+    // A küt on the table takes a card at its back exactly when the checker accepts the küt with
+    // the card: küts of two to four cards, some with a suit twice, asked about every card.
+    void kut_lay_offs_are_what_the_checker_accepts() {
+        Dealer d(90210);
+        int fits = 0;
+        for (int round = 0; round < 400; ++round) {
+            d.reset();
+            Built b = build_kut(d);
+            if (std::any_of(b.cards.begin(), b.cards.end(), [](const Card& c) { return !c; }))
+                continue;
+            if (d.below(4) == 0) b.cards.pop_back(); // down to two or three
+            if (d.below(5) == 0) { // the other copy of a real card: a suit twice
+                const Card& real = b.cards.front();
+                if (Card twin = d.take(real->suit, real->rank)) b.cards.push_back(twin);
+            }
+            const std::vector<TableMeld> table{{1, b.cards, false}};
+            if (Rules::meld_kind(b.cards) != "kut") continue;
+            std::vector<Card> asked = d.free();
+            asked.insert(asked.end(), b.cards.begin(), b.cards.end());
+            for (const Card& card : asked) {
+                std::vector<Card> with = b.cards;
+                with.push_back(card);
+                const bool accepted = check_cards(with).valid;
+                const auto options = Rules::can_meld(*card, table);
+                QVERIFY2(options.empty() != accepted,
+                         qPrintable(text_of(b.cards) + " + " + text_of(card)));
+                if (!accepted) continue;
+                ++fits;
+                QCOMPARE(options.size(), std::size_t(1));
+                QCOMPARE(options.front().pos, std::string("son"));
+            }
+        }
+        QVERIFY(fits > 300);
+    }
+
     // The bots read the finder's melds through hand_melds and skip the finder for a card that
     // may not join: both must give what best_pers gives, or the bots would decide otherwise.
     void bot_shortcuts_find_the_melds_of_best_pers() {
