@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vorta {
@@ -17,12 +18,20 @@ namespace detail {
 // well-formed card, or one whose record an earlier item already holds.
 template <class Item> std::vector<const CardData*> finder_cards(const std::vector<Item>& items) {
     std::vector<const CardData*> cards(items.size(), nullptr);
+    // A record held twice is rare: a bit per address hash rules most repeats out without a
+    // search through the records before it.
+    std::uint64_t seen = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const CardData* c = item_card(items[i]).get();
         if (!is_well_formed(c)) continue;
-        if (std::find(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(i), c) !=
-            cards.begin() + static_cast<std::ptrdiff_t>(i))
+        const std::uint64_t hash =
+            std::uint64_t(reinterpret_cast<std::uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
+        const std::uint64_t bit = std::uint64_t(1) << (hash >> 58);
+        if ((seen & bit) &&
+            std::find(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(i), c) !=
+                cards.begin() + static_cast<std::ptrdiff_t>(i))
             continue;
+        seen |= bit;
         cards[i] = c;
     }
     return cards;
