@@ -3,6 +3,7 @@
 #include "offline_game.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vorta {
 
@@ -20,16 +21,38 @@ bool remove_cards(std::vector<Card>& hand, const std::vector<Card>& cards) {
     }
     return true;
 }
+// AI::should_take_discard, except that a bot that has not opened hands back the melds of its
+// hand with the top card: when it takes the card, those are the melds it opens from.
+bool should_take(const BotRecord& bot, const Card& top, const LayoffTable& fit,
+                 std::optional<HandMelds>& with_top) {
+    if (!is_well_formed(top.get())) return false;
+    if (bot.opened) return fit.any(*top);
+    if (!AI::may_join(bot.hand, top)) return false;
+    std::vector<Card> hand = bot.hand;
+    hand.push_back(top);
+    HandMelds found = AI::hand_melds(hand);
+    if (found.potential <= AI::open_potential(bot.hand)) return false;
+    with_top = std::move(found);
+    return true;
+}
 } // namespace
 
 void OfflineGame::run_ai_turn() {
     if (set_over || current == 0 || current >= PLAYERS || current > int(opponents.size())) return;
     const int seat = current;
     BotRecord& bot = opponents[seat - 1];
-    const QString who = QStringLiteral("Oyuncu %1").arg(seat + 1);
+    const QString who = player_name(seat);
 
+    // The table's fits, read again only after the table changed.
+    std::optional<LayoffTable> fit;
+    const auto table_fit = [&]() -> const LayoffTable& {
+        if (!fit) fit.emplace(melds);
+        return *fit;
+    };
     const Card top = discard.empty() ? nullptr : discard.back();
-    if (top && AI::should_take_discard(bot.hand, top, melds, bot.opened)) {
+    // The melds of the hand with the top card, kept for opening when the bot takes it.
+    std::optional<HandMelds> taken_melds;
+    if (top && should_take(bot, top, table_fit(), taken_melds)) {
         discard.pop_back();
         bot.hand.push_back(top);
         if (logging()) lg(who + QStringLiteral(" yerden aldı: ") + card_text(top));
@@ -43,15 +66,18 @@ void OfflineGame::run_ai_turn() {
     }
 
     if (!bot.opened) {
-        const OpenPlan plan = AI::plan_open(bot.hand, open_barrier);
+        const HandMelds hand_melds =
+            taken_melds ? std::move(*taken_melds) : AI::hand_melds(bot.hand);
+        const OpenPlan plan = AI::plan_open(bot.hand, open_barrier, hand_melds);
         if (plan.ok) {
             ai_open(seat, plan);
         } else {
-            const DoublePlan dplan = AI::plan_double(bot.hand, need_pairs());
+            const DoublePlan dplan = AI::plan_double(bot.hand, need_pairs(), hand_melds);
             if (dplan.ok) ai_open_double(seat, dplan);
         }
+        fit.reset(); // an opening lays new melds
     } else {
-        ai_process(seat);
+        ai_process(seat, fit);
     }
 
     if (bot.hand.empty()) {
@@ -59,7 +85,7 @@ void OfflineGame::run_ai_turn() {
         return;
     }
 
-    const DiscardChoice choice = AI::choose_discard(bot.hand, melds, bot.opened);
+    const DiscardChoice choice = AI::choose_discard(bot.hand, table_fit());
     auto it = std::find(bot.hand.begin(), bot.hand.end(), choice.card);
     // A choice outside the hand would create a card; throw the last card instead.
     const Card thrown = it != bot.hand.end() ? *it : bot.hand.back();
@@ -131,16 +157,18 @@ void OfflineGame::ai_open_double(int seat, const DoublePlan& plan) {
     raise_barrier(DOUBLE_BARRIER);
 }
 
-void OfflineGame::ai_process(int seat) {
+void OfflineGame::ai_process(int seat, std::optional<LayoffTable>& fit) {
     BotRecord& bot = opponents[seat - 1];
     if (bot.is_double) return;
     while (bot.hand.size() > 1) {
-        const MeldPlan plan = AI::next_meld(bot.hand, melds);
+        if (!fit) fit.emplace(melds);
+        const MeldPlan plan = AI::next_meld(bot.hand, melds, *fit);
         if (!plan.ok) break;
         auto it = std::find(bot.hand.begin(), bot.hand.end(), plan.card);
         if (it == bot.hand.end() || plan.opt.meld < 0 || plan.opt.meld >= int(melds.size())) break;
         bot.hand.erase(it);
         place_in_meld(melds[plan.opt.meld], plan.card, plan.opt.pos);
+        fit.reset();
         Sfx::play(*this, "meld");
         if (logging())
             lg(QStringLiteral("Oyuncu %1 işledi: %2 → P%3")

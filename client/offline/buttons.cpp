@@ -46,6 +46,12 @@ const ButtonTexts& texts() {
     return t;
 }
 
+// Sets a button text; the record already holding this very text is left alone, so a recompute
+// that changes nothing writes nothing.
+void set_text(QString& dst, const QString& src) {
+    if (!dst.isSharedWith(src)) dst = src;
+}
+
 int button_index(const QString& id) {
     for (int i = 0; i < COUNT; ++i)
         if (texts().id[i] == id) return i;
@@ -64,24 +70,26 @@ void OfflineGame::layout_buttons() {
         ButtonRecord& b = buttons[i];
         const int row = i / 5, col = i % 5;
         b.rect = QRectF(20 + col * (w + gap), top1 + row * (btn_h + 10), w, btn_h);
-        b.id = t.id[i];
-        b.l1 = t.l1[i];
+        set_text(b.id, t.id[i]);
+        set_text(b.l1, t.l1[i]);
     }
-    buttons[DESTEDEN].l2 = buttons[ACILANDAN].l2 = t.al;
-    buttons[GERI_VER].l2 = t.ver;
-    buttons[CIFT].l2 = going_double ? t.gidiyorsun : t.git;
+    set_text(buttons[DESTEDEN].l2, t.al);
+    set_text(buttons[ACILANDAN].l2, t.al);
+    set_text(buttons[GERI_VER].l2, t.ver);
+    set_text(buttons[CIFT].l2, going_double ? t.gidiyorsun : t.git);
     if (indicator_done)
-        buttons[GOST].l2 = t.bitti;
+        set_text(buttons[GOST].l2, t.bitti);
     else if (indicator_taken)
-        buttons[GOST].l2 = t.geri_al;
+        set_text(buttons[GOST].l2, t.geri_al);
     else if (indicator_declared)
-        buttons[GOST].l2 = going_double ? t.al : t.cifte_gerek;
+        set_text(buttons[GOST].l2, going_double ? t.al : t.cifte_gerek);
     else
-        buttons[GOST].l2 = t.bende;
-    buttons[DIZ].l2 = sort_mode == 0 ? t.per : t.cift;
-    buttons[AC].l2 = buttons[DEVAM].l2 = t.ac;
-    buttons[ISLE].l2 = t.isle;
-    buttons[AT].l2 = t.at;
+        set_text(buttons[GOST].l2, t.bende);
+    set_text(buttons[DIZ].l2, sort_mode == 0 ? t.per : t.cift);
+    set_text(buttons[AC].l2, t.ac);
+    set_text(buttons[DEVAM].l2, t.ac);
+    set_text(buttons[ISLE].l2, t.isle);
+    set_text(buttons[AT].l2, t.at);
     const int count = hand_count();
     for (int i = 0; i < COUNT; ++i)
         buttons[i].enabled = enabled_at(i, count);

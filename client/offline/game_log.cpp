@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
+#include <array>
+#include <charconv>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorta {
 
@@ -21,16 +25,54 @@ const char* flag(bool b) {
     return b ? "true" : "false";
 }
 
-Bytes name_of(int seat) {
-    return seat == 0 ? Bytes("SEN") : "Oyuncu " + std::to_string(seat + 1);
+void add_num(Bytes& out, long long n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
 }
 
-Bytes text_of(const Card& c) {
-    return c ? c->text() : Bytes();
+void add_name(Bytes& out, int seat) {
+    if (seat == 0) {
+        out += "SEN";
+        return;
+    }
+    out += "Oyuncu ";
+    add_num(out, seat + 1);
+}
+
+// The texts of all cards of the game, made once: a dump writes some forty of them.
+void add_card(Bytes& out, const CardData& c) {
+    static const std::array<Bytes, 53> texts = [] {
+        std::array<Bytes, 53> t;
+        for (int suit = CardData::SPADE; suit <= CardData::CLUB; ++suit)
+            for (int rank = 1; rank <= 13; ++rank)
+                t[static_cast<std::size_t>(suit * 13 + rank - 1)] = CardData(suit, rank).text();
+        t[52] = CardData(CardData::JOKER, 0).text();
+        return t;
+    }();
+    if (c.is_joker())
+        out += texts[52];
+    else if (is_well_formed(c))
+        out += texts[static_cast<std::size_t>(c.suit * 13 + c.rank - 1)];
+    else
+        out += c.text();
+}
+
+void add_card(Bytes& out, const Card& c) {
+    if (c) add_card(out, *c);
 }
 
 Bytes utf8(const QString& s) {
     return s.toStdString();
+}
+
+// The button ids are the same few texts in every dump: each is converted once per thread.
+const Bytes& id_bytes(const QString& id) {
+    thread_local std::vector<std::pair<QString, Bytes>> known;
+    for (const auto& [text, bytes] : known)
+        if (text == id) return bytes;
+    if (known.size() >= 64) known.clear();
+    return known.emplace_back(id, utf8(id)).second;
 }
 
 void add_hand(const OfflineGame& m, Bytes& out) {
@@ -39,12 +81,16 @@ void add_hand(const OfflineGame& m, Bytes& out) {
         for (int c = 0; c < OfflineGame::COLS; ++c)
             any = any || m.grid[r][c];
         if (!any) continue;
-        out += "  S" + std::to_string(r) + ": ";
+        out += "  S";
+        add_num(out, r);
+        out += ": ";
         for (int c = 0; c < OfflineGame::COLS; ++c) {
-            if (const auto& v = m.grid[r][c])
-                (out += text_of(v->data)) += ' ';
-            else
+            if (const auto& v = m.grid[r][c]) {
+                add_card(out, v->data);
+                out += ' ';
+            } else {
                 out += " .   ";
+            }
         }
         out += '\n';
     }
@@ -52,10 +98,11 @@ void add_hand(const OfflineGame& m, Bytes& out) {
 
 void add_buttons(const OfflineGame& m, Bytes& out) {
     Bytes off;
+    off.reserve(160);
     out += "  AKTİF: ";
     off += "  PASİF: ";
     for (const ButtonRecord& b : m.buttons)
-        ((b.enabled ? out : off) += utf8(b.id)) += " | ";
+        ((b.enabled ? out : off) += id_bytes(b.id)) += " | ";
     (out += '\n') += off;
 }
 
@@ -65,11 +112,15 @@ void add_melds(const OfflineGame& m, Bytes& out) {
         return;
     }
     for (size_t i = 0; i < m.melds.size(); ++i) {
-        out += "  P" + std::to_string(i) + " [" + name_of(m.melds[i].owner) + "]: ";
+        out += "  P";
+        add_num(out, static_cast<long long>(i));
+        out += " [";
+        add_name(out, m.melds[i].owner);
+        out += "]: ";
         bool first = true;
         for (const Card& c : m.melds[i].cards) {
             if (!first) out += ' ';
-            out += text_of(c);
+            add_card(out, c);
             first = false;
         }
         out += '\n';
@@ -78,10 +129,17 @@ void add_melds(const OfflineGame& m, Bytes& out) {
 
 void add_groups(const OfflineGame& m, Bytes& out) {
     for (const GroupInfo& g : m.group_info) {
-        if (g.valid)
-            out += "[" + g.type + " " + std::to_string(g.points) + "p] ";
-        else
-            out += "[GEÇERSİZ " + std::to_string(g.size()) + "] ";
+        if (g.valid) {
+            out += '[';
+            out += g.type;
+            out += ' ';
+            add_num(out, g.points);
+            out += "p] ";
+        } else {
+            out += "[GEÇERSİZ ";
+            add_num(out, g.size());
+            out += "] ";
+        }
     }
 }
 
@@ -121,39 +179,87 @@ void GameLog::line(OfflineGame& m, const QString& text) {
 void GameLog::state(OfflineGame& m, const QString& action) {
     if (!m.log_file) return;
     Bytes s;
-    s.reserve(2048);
-    auto add = [&s](const Bytes& l) {
-        s += l;
-        s += '\n';
-    };
-    add(Bytes());
-    add("--- " + utf8(action) + " ---");
-    add("Set " + std::to_string(m.current_set) + "/" + std::to_string(m.set_count) +
-        " | Sıra: " + name_of(m.current) + " | Deste:" + std::to_string(m.deck.size()) +
-        " Açılan:" + std::to_string(m.discard.size()));
-    add("BARAJ: düz=" + std::to_string(m.open_barrier) +
-        " | çifte=" + std::to_string(m.need_pairs()) + " çift | KDV=" + flag(m.escalating) +
-        " | son açan: " + (m.last_opener.isEmpty() ? Bytes("yok") : utf8(m.last_opener)));
-    add("Gösterge: " + (m.indicator ? text_of(m.indicator) : Bytes("?")) +
-        " | Elimde: " + flag(m.has_indicator) + " | Beyan: " + flag(m.indicator_declared) +
-        " | Alındı: " + flag(m.indicator_taken) + " | Bitti: " + flag(m.indicator_done) +
-        " | Alabilir: " + flag(m.can_take_indicator()));
-    add("Yerdeki üst: " + (m.discard.empty() ? Bytes("yok") : text_of(m.discard.back())));
-    add(Bytes("Durum: çekti=") + flag(m.has_drawn) + " açtı=" + flag(m.has_opened) +
-        " çifte=" + flag(m.going_double) + " ilkEl=" + flag(m.is_first_turn));
-    if (m.has_opened && !m.going_double)
-        add("İşlenebilir kart sayısı: " + std::to_string(m.meldable_count()));
-    if (m.ak_card) add("BORÇLU KART: " + text_of(m.ak_card));
-    if (m.selected) add("Seçili: " + text_of(m.selected->data));
-    add("El (" + std::to_string(m.hand_count()) + " kart):");
-    add_hand(m, s);
+    s.reserve(4096);
+    s += "\n--- ";
+    s += utf8(action);
+    s += " ---\nSet ";
+    add_num(s, m.current_set);
+    s += '/';
+    add_num(s, m.set_count);
+    s += " | Sıra: ";
+    add_name(s, m.current);
+    s += " | Deste:";
+    add_num(s, static_cast<long long>(m.deck.size()));
+    s += " Açılan:";
+    add_num(s, static_cast<long long>(m.discard.size()));
+    s += "\nBARAJ: düz=";
+    add_num(s, m.open_barrier);
+    s += " | çifte=";
+    add_num(s, m.need_pairs());
+    s += " çift | KDV=";
+    s += flag(m.escalating);
+    s += " | son açan: ";
+    s += m.last_opener.isEmpty() ? Bytes("yok") : utf8(m.last_opener);
+    s += "\nGösterge: ";
+    if (m.indicator)
+        add_card(s, m.indicator);
+    else
+        s += '?';
+    s += " | Elimde: ";
+    s += flag(m.has_indicator);
+    s += " | Beyan: ";
+    s += flag(m.indicator_declared);
+    s += " | Alındı: ";
+    s += flag(m.indicator_taken);
+    s += " | Bitti: ";
+    s += flag(m.indicator_done);
+    s += " | Alabilir: ";
+    s += flag(m.can_take_indicator());
+    s += "\nYerdeki üst: ";
+    if (m.discard.empty())
+        s += "yok";
+    else
+        add_card(s, m.discard.back());
+    s += "\nDurum: çekti=";
+    s += flag(m.has_drawn);
+    s += " açtı=";
+    s += flag(m.has_opened);
+    s += " çifte=";
+    s += flag(m.going_double);
+    s += " ilkEl=";
+    s += flag(m.is_first_turn);
     s += '\n';
-    s += "Gruplar: ";
+    if (m.has_opened && !m.going_double) {
+        s += "İşlenebilir kart sayısı: ";
+        add_num(s, m.meldable_count());
+        s += '\n';
+    }
+    if (m.ak_card) {
+        s += "BORÇLU KART: ";
+        add_card(s, m.ak_card);
+        s += '\n';
+    }
+    if (m.selected) {
+        s += "Seçili: ";
+        add_card(s, m.selected->data);
+        s += '\n';
+    }
+    s += "El (";
+    add_num(s, m.hand_count());
+    s += " kart):\n";
+    add_hand(m, s);
+    s += "\nGruplar: ";
     add_groups(m, s);
     s += '\n';
-    if (m.going_double) add(m.double_desc());
-    add("Toplam: " + std::to_string(m.hand_total) + " / baraj " + std::to_string(m.open_barrier));
-    add("Açılan perler:");
+    if (m.going_double) {
+        s += m.double_desc();
+        s += '\n';
+    }
+    s += "Toplam: ";
+    add_num(s, m.hand_total);
+    s += " / baraj ";
+    add_num(s, m.open_barrier);
+    s += "\nAçılan perler:\n";
     add_melds(m, s);
     s += '\n';
     add_buttons(m, s);

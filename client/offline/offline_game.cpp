@@ -4,6 +4,7 @@
 #include "game_log.h"
 
 #include <QStandardPaths>
+#include <array>
 #include <cmath>
 
 namespace vorta {
@@ -46,7 +47,12 @@ void OfflineGame::set_screen_size(QSizeF size) {
 }
 
 QString OfflineGame::player_name(int p) {
-    return p == 0 ? QStringLiteral("SEN") : QStringLiteral("Oyuncu %1").arg(p + 1);
+    // Asked for on every bot turn: the seats' names are made once.
+    static const std::array<QString, PLAYERS> names = {
+        QStringLiteral("SEN"), QStringLiteral("Oyuncu 2"), QStringLiteral("Oyuncu 3"),
+        QStringLiteral("Oyuncu 4")};
+    if (p >= 0 && p < PLAYERS) return names[static_cast<std::size_t>(p)];
+    return QStringLiteral("Oyuncu %1").arg(p + 1);
 }
 
 OfflineGame::Rgba OfflineGame::owner_color(int p) {
@@ -206,15 +212,20 @@ void OfflineGame::layout() {
     card_h = card_w * CardView::H / CardView::W;
     grid_top = screen_h - (3 * card_h + 2 * gap) - 50;
     const bool hidden = admin_open || in_setup || show_final;
-    for (int r = 0; r < ROWS; ++r)
+    const double scale = card_w / CardView::W;
+    for (int r = 0; r < ROWS; ++r) {
+        // slot_pos, with the row's own terms worked out once.
+        const double left = row_left(r);
+        const double top = grid_top + r * (card_h + gap);
         for (int c = 0; c < COLS; ++c) {
             CardView* v = grid[r][c].get();
             if (!v) continue;
             v->visible = !hidden;
             if (v == dragging) continue;
-            v->scale = card_w / CardView::W;
-            v->pos = slot_pos(r, c);
+            v->scale = scale;
+            v->pos = QPointF(left + c * (card_w + gap), top);
         }
+    }
     zone_w = 1.45 * card_w;
     zone_h = zone_w * CardView::H / CardView::W;
     const double cx = screen_w / 2, cy = screen_h / 4, spacing = 1.7 * zone_w;

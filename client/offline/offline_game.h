@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -248,7 +249,9 @@ public:
     void run_ai_turn();
     void ai_open(int seat, const OpenPlan& plan);
     void ai_open_double(int seat, const DoublePlan& plan);
-    void ai_process(int seat);
+    // Lays off what the bot can; `fit` holds the fits of the table as it is, or nothing, and
+    // is emptied when the table changes.
+    void ai_process(int seat, std::optional<LayoffTable>& fit);
 
     // --- set end
     std::vector<ResultRow> last_result;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vorta {
 
@@ -133,21 +134,25 @@ std::vector<LayoffOption> OfflineGame::can_meld(const Card& card) const {
     return Rules::can_meld(*card, melds);
 }
 
+// These ask the table about every card of the hand: its melds are read once for all of them.
 bool OfflineGame::throwable(const Card& card) const {
     if (melds.empty()) return true;
-    if (can_meld(card).empty()) return true;
+    const LayoffTable fit(melds);
+    const auto fits = [&fit](const Card& c) { return c && fit.any(*c); };
+    if (!fits(card)) return true;
     for (const auto& row : grid)
         for (const auto& cell : row)
-            if (cell && cell->data != card && can_meld(cell->data).empty()) return false;
+            if (cell && cell->data != card && !fits(cell->data)) return false;
     return true;
 }
 
 int OfflineGame::meldable_count() const {
     if (!may_process() || melds.empty()) return 0;
+    const LayoffTable fit(melds);
     int n = 0;
     for (const auto& row : grid)
         for (const auto& cell : row)
-            if (cell && !can_meld(cell->data).empty()) ++n;
+            if (cell && cell->data && fit.any(*cell->data)) ++n;
     return n;
 }
 
@@ -190,8 +195,10 @@ void OfflineGame::forced_throw() {
     });
     CardView* pick = nullptr;
     QString reason;
+    std::optional<LayoffTable> fit;
+    if (!melds.empty()) fit.emplace(melds);
     for (CardView* v : by_points)
-        if (can_meld(v->data).empty()) {
+        if (!fit || !v->data || !fit->any(*v->data)) {
             pick = v;
             reason = QStringLiteral("işlenemeyen en küçük");
             break;
@@ -235,7 +242,7 @@ void OfflineGame::next_turn() {
         log_state(QStringLiteral("SIRA SANA GELDİ"));
     } else {
         timer_active = false;
-        message = QStringLiteral("Sıra: Oyuncu %1").arg(current + 1);
+        message = QStringLiteral("Sıra: ") + player_name(current);
         recalc();
         ai_timer.start(AI_DELAY);
     }

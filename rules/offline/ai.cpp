@@ -6,6 +6,9 @@
 #include "rules.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <span>
 
 namespace vorta {
 
@@ -16,18 +19,6 @@ constexpr const char* kSon = "son";
 constexpr const char* kLowestLoose = "işlenemeyen en küçük";
 constexpr const char* kAllFit = "hepsi işler — mecburen";
 constexpr const char* kOnlyJokers = "sadece joker kaldı";
-
-std::vector<std::vector<Card>> unwrap(const std::vector<std::vector<CardWrap>>& groups) {
-    std::vector<std::vector<Card>> out;
-    out.reserve(groups.size());
-    for (const auto& g : groups) {
-        std::vector<Card>& cards = out.emplace_back();
-        cards.reserve(g.size());
-        for (const CardWrap& w : g)
-            cards.push_back(w.data);
-    }
-    return out;
-}
 
 // The cards of the hand that can go into a group or be thrown: each well-formed record once.
 std::size_t playable_count(const std::vector<Card>& hand) {
@@ -52,6 +43,27 @@ int order_value(int o) {
     return std::min(o + 2, 10);
 }
 
+// per_points of a group the finder built. A group of real cards of one rank in different suits,
+// or of one suit at consecutive places, is a meld worth the sum of its cards: the checker is
+// asked only about the groups with a joker.
+int found_points(const detail::FoundGroups& found, std::size_t g,
+                 const std::vector<const CardData*>& cards) {
+    const std::size_t begin = found.begin_of(g);
+    const std::size_t n = found.size_of(g);
+    if (g < found.kuts + found.runs) {
+        int points = 0;
+        for (std::size_t k = begin; k < begin + n; ++k)
+            points += cards[found.items[k]]->points();
+        return points;
+    }
+    std::array<const CardData*, PerCheck::max_meld> buf{};
+    if (n > buf.size()) return 0; // no meld is that long
+    for (std::size_t k = 0; k < n; ++k)
+        buf[k] = cards[found.items[begin + k]];
+    const MeldResult r = PerCheck::check_cards(std::span<const CardData* const>(buf.data(), n));
+    return r.valid ? r.points : 0;
+}
+
 } // namespace
 
 int AI::per_points(const std::vector<Card>& cards) {
@@ -59,19 +71,52 @@ int AI::per_points(const std::vector<Card>& cards) {
     return r.valid ? r.points : 0;
 }
 
+// The finders read a plain card list as items, so the groups hold the hand's own records.
 std::vector<std::vector<Card>> AI::best_pers(const std::vector<Card>& hand) {
-    return unwrap(Rules::find_pers(Rules::wrap_cards(hand)));
+    return Rules::find_pers(hand);
 }
 
 std::vector<std::vector<Card>> AI::find_pairs_data(const std::vector<Card>& hand) {
-    return unwrap(Rules::find_pairs(Rules::wrap_cards(hand)));
+    return Rules::find_pairs(hand);
+}
+
+std::vector<Card> HandMelds::cards_of(const std::vector<Card>& hand, std::size_t meld) const {
+    std::vector<Card> cards;
+    cards.reserve(size_of(meld));
+    for (std::size_t k = begin_of(meld); k < ends[meld]; ++k)
+        cards.push_back(hand[positions[k]]);
+    return cards;
+}
+
+HandMelds AI::hand_melds(const std::vector<Card>& hand) {
+    const std::vector<const CardData*> cards = detail::finder_cards(hand);
+    detail::FoundGroups found;
+    detail::find_per_positions(cards, found);
+    HandMelds out;
+    out.points.reserve(found.size());
+    for (std::size_t g = 0; g < found.size(); ++g) {
+        out.points.push_back(found_points(found, g, cards));
+        out.potential += out.points.back();
+    }
+    out.positions = std::move(found.items);
+    out.ends = std::move(found.ends);
+    return out;
+}
+
+bool AI::may_join(const std::vector<Card>& hand, const Card& card) {
+    if (!is_real(card)) return true;
+    const int order = rank_order(card->rank);
+    for (const Card& c : hand) {
+        if (c == card) return true;
+        if (!is_real(c)) continue;
+        if (c->rank == card->rank) return true;
+        if (c->suit == card->suit && std::abs(rank_order(c->rank) - order) == 1) return true;
+    }
+    return false;
 }
 
 int AI::open_potential(const std::vector<Card>& hand) {
-    int sum = 0;
-    for (const auto& group : best_pers(hand))
-        sum += per_points(group);
-    return sum;
+    return hand_melds(hand).potential;
 }
 
 int AI::joker_value(const std::vector<Card>& meld_cards, const std::string& pos) {
@@ -92,58 +137,90 @@ bool AI::should_take_discard(const std::vector<Card>& hand, const Card& top,
                              const std::vector<TableMeld>& melds, bool opened) {
     if (!is_well_formed(top.get())) return false;
     if (opened) return detail::TableFit(melds).any(*top);
+    // A card that joins no meld leaves the potential as it is.
+    if (!may_join(hand, top)) return false;
     std::vector<Card> with_top = hand;
     with_top.push_back(top);
     return open_potential(with_top) > open_potential(hand);
 }
 
 OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier) {
-    OpenPlan plan;
+    return plan_open(hand, barrier, hand_melds(hand));
+}
+
+OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier, const HandMelds& melds) {
+    int points = 0;
+    std::size_t groups = 0;
     std::size_t cards = 0;
-    for (auto& group : best_pers(hand)) {
-        const int points = per_points(group);
-        if (points <= 0) continue;
-        plan.points += points;
-        cards += group.size();
-        plan.pers.push_back(std::move(group));
+    for (std::size_t i = 0; i < melds.count(); ++i) {
+        if (melds.points[i] <= 0) continue;
+        points += melds.points[i];
+        cards += melds.size_of(i);
+        ++groups;
     }
     // One card at least must stay in the hand to be thrown.
-    if (plan.pers.empty() || plan.points < barrier || cards >= playable_count(hand)) return {};
+    if (groups == 0 || points < barrier || cards >= playable_count(hand)) return {};
+    OpenPlan plan;
     plan.ok = true;
+    plan.points = points;
+    plan.pers.reserve(groups);
+    for (std::size_t i = 0; i < melds.count(); ++i)
+        if (melds.points[i] > 0) plan.pers.push_back(melds.cards_of(hand, i));
     return plan;
 }
 
 DoublePlan AI::plan_double(const std::vector<Card>& hand, int need) {
     if (need < 1) return {};
+    return plan_double(hand, need, hand_melds(hand));
+}
+
+DoublePlan AI::plan_double(const std::vector<Card>& hand, int need, const HandMelds& melds) {
+    if (need < 1) return {};
     std::vector<Card> meld;
-    for (auto& group : best_pers(hand)) {
-        if (group.size() >= 3 && group.size() <= 4 && per_points(group) > 0) {
-            meld = std::move(group);
+    for (std::size_t i = 0; i < melds.count(); ++i) {
+        if (melds.size_of(i) >= 3 && melds.size_of(i) <= 4 && melds.points[i] > 0) {
+            meld = melds.cards_of(hand, i);
             break;
         }
     }
     if (meld.empty()) return {};
-    std::vector<Card> rest;
+    // The rest of the hand as the pair finder reads it (find_pairs_data of the cards not in the
+    // meld), with where each card sits in the hand.
+    std::vector<const CardData*> rest;
+    std::vector<std::size_t> rest_at;
     rest.reserve(hand.size());
-    for (const Card& c : hand)
-        if (std::find(meld.begin(), meld.end(), c) == meld.end()) rest.push_back(c);
-    auto pairs = find_pairs_data(rest);
+    rest_at.reserve(hand.size());
+    for (std::size_t i = 0; i < hand.size(); ++i) {
+        const Card& c = hand[i];
+        if (std::find(meld.begin(), meld.end(), c) != meld.end()) continue;
+        const bool first = std::find(rest.begin(), rest.end(), c.get()) == rest.end();
+        rest.push_back(is_well_formed(c.get()) && first ? c.get() : nullptr);
+        rest_at.push_back(i);
+    }
+    detail::FoundGroups pairs;
+    detail::find_pair_positions(rest, pairs);
     const auto wanted = static_cast<std::size_t>(need);
     if (pairs.size() < wanted) return {};
-    pairs.resize(wanted);
     if (meld.size() + 2 * wanted >= playable_count(hand)) return {};
     DoublePlan plan;
     plan.ok = true;
     plan.pairs = need;
     plan.groups.reserve(wanted + 1);
     plan.groups.push_back(std::move(meld));
-    for (auto& p : pairs)
-        plan.groups.push_back(std::move(p));
+    for (std::size_t g = 0; g < wanted; ++g) {
+        std::vector<Card>& pair = plan.groups.emplace_back();
+        for (std::size_t k = pairs.begin_of(g); k < pairs.ends[g]; ++k)
+            pair.push_back(hand[rest_at[pairs.items[k]]]);
+    }
     return plan;
 }
 
 MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds) {
-    const detail::TableFit fit(melds);
+    return next_meld(hand, melds, LayoffTable(melds));
+}
+
+MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
+                       const LayoffTable& fit) {
     MeldPlan plan;
     int best = -1;
     for (const Card& c : hand) {
@@ -173,7 +250,10 @@ MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMel
 DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
                                  bool /*opened*/) {
     // The choice is the same whether or not the bot has opened.
-    const detail::TableFit fit(melds);
+    return choose_discard(hand, LayoffTable(melds));
+}
+
+DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const LayoffTable& fit) {
     const Card* loose = nullptr;
     const Card* lowest = nullptr;
     for (const Card& c : hand) {

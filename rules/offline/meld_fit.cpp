@@ -47,6 +47,33 @@ MeldFit::MeldFit(const std::vector<Card>& cards) : _cards(&cards) {
     const CardSpan span(cards);
     _kind = kind_of(span.view());
     if (_kind == MeldKind::run) _run = PerCheck::place_run(span.view());
+    if (_kind != MeldKind::kut) return;
+    // A küt meld: every record well-formed, its real cards of one rank.
+    _kut.sound = !has_repeat(span.view());
+    for (const CardData* c : span.view()) {
+        if (c->is_joker()) {
+            ++_kut.jokers;
+            continue;
+        }
+        const unsigned bit = 1u << c->suit;
+        if (_kut.suits & bit) _kut.sound = false;
+        _kut.suits |= bit;
+        _kut.rank = c->rank;
+        ++_kut.real;
+    }
+}
+
+// check_cards of the küt with the card added, read from the shape: with real cards of one rank
+// the group can only be a küt (a run never holds a rank twice), of three or four cards, with
+// each suit once and no more jokers than suits missing.
+bool MeldFit::fits_kut(const CardData& card) const {
+    const int n = _kut.real + _kut.jokers + 1;
+    if (!_kut.sound || n < 3 || n > 4) return false;
+    for (const Card& c : *_cards)
+        if (c.get() == &card) return false;
+    if (card.is_joker()) return _kut.jokers + 1 <= 4 - _kut.real;
+    if (card.rank != _kut.rank || (_kut.suits & (1u << card.suit))) return false;
+    return _kut.jokers <= 4 - (_kut.real + 1);
 }
 
 Fit MeldFit::fit(const CardData& card) const {
@@ -66,6 +93,10 @@ Fit MeldFit::fit(const CardData& card) const {
             out.front = o == front;
             out.back = o == back;
         }
+        return out;
+    }
+    if (_kind == MeldKind::kut) {
+        out.back = fits_kut(card);
         return out;
     }
     // The checker ignores the order of the cards, so one look serves both ends: a küt takes

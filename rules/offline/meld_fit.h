@@ -1,6 +1,6 @@
 #pragma once
 // Which cards a table meld takes, and where. Worked out once per meld so that the bots can ask
-// it for every card of a hand. Internal to the rules library; Rules::can_meld is the interface.
+// it for every card of a hand. Used through Rules::can_meld and LayoffTable (rules.h).
 
 #include "card.h"
 #include "per_check.h"
@@ -33,9 +33,20 @@ public:
     Fit fit(const CardData& card) const;
 
 private:
+    // What the checker reads of a küt meld, so that a card is judged without asking it.
+    struct KutShape {
+        bool sound = false; // no record twice, no suit twice
+        int rank = 0;
+        unsigned suits = 0;
+        int real = 0;
+        int jokers = 0;
+    };
+    bool fits_kut(const CardData& card) const;
+
     const std::vector<Card>* _cards;
     MeldKind _kind;
     RunPlacement _run;
+    KutShape _kut;
 };
 
 // The fits of every table meld.

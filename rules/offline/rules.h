@@ -3,6 +3,7 @@
 // joker swaps, and the greedy group finders over a hand.
 
 #include "card.h"
+#include "meld_fit.h"
 #include "per_check.h"
 #include "table.h"
 
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace vorta {
+
+// Where each card could be laid off on one table, the melds read once: for asking about many
+// cards while the table stays as it is. options() of a card is Rules::can_meld of it.
+using LayoffTable = detail::TableFit;
 
 class Rules {
 public:

@@ -2,6 +2,7 @@
 // every group built by the rules and refuses its mutations, and lay-offs offered by the table
 // rules keep every meld one the checker accepts.
 #include "card_notation.h"
+#include "offline/ai.h"
 #include "offline/per_check.h"
 #include "offline/rules.h"
 
@@ -258,6 +259,73 @@ private slots:
         // The walk must have done real work to prove anything.
         QVERIFY(laid > 10000);
         QVERIFY(swaps > 100);
+    }
+
+    // A küt on the table takes a card at its back exactly when the checker accepts the küt with
+    // the card: küts of two to four cards, some with a suit twice, asked about every card.
+    void kut_lay_offs_are_what_the_checker_accepts() {
+        Dealer d(90210);
+        int fits = 0;
+        for (int round = 0; round < 400; ++round) {
+            d.reset();
+            Built b = build_kut(d);
+            if (std::any_of(b.cards.begin(), b.cards.end(), [](const Card& c) { return !c; }))
+                continue;
+            if (d.below(4) == 0) b.cards.pop_back(); // down to two or three
+            if (d.below(5) == 0) { // the other copy of a real card: a suit twice
+                const Card& real = b.cards.front();
+                if (Card twin = d.take(real->suit, real->rank)) b.cards.push_back(twin);
+            }
+            const std::vector<TableMeld> table{{1, b.cards, false}};
+            if (Rules::meld_kind(b.cards) != "kut") continue;
+            std::vector<Card> asked = d.free();
+            asked.insert(asked.end(), b.cards.begin(), b.cards.end());
+            for (const Card& card : asked) {
+                std::vector<Card> with = b.cards;
+                with.push_back(card);
+                const bool accepted = check_cards(with).valid;
+                const auto options = Rules::can_meld(*card, table);
+                QVERIFY2(options.empty() != accepted,
+                         qPrintable(text_of(b.cards) + " + " + text_of(card)));
+                if (!accepted) continue;
+                ++fits;
+                QCOMPARE(options.size(), std::size_t(1));
+                QCOMPARE(options.front().pos, std::string("son"));
+            }
+        }
+        QVERIFY(fits > 300);
+    }
+
+    // The bots read the finder's melds through hand_melds and skip the finder for a card that
+    // may not join: both must give what best_pers gives, or the bots would decide otherwise.
+    void bot_shortcuts_find_the_melds_of_best_pers() {
+        Dealer d(55017);
+        int left_out = 0;
+        for (int round = 0; round < 4000; ++round) {
+            d.reset();
+            std::vector<Card> hand;
+            const int size = 10 + d.below(6);
+            for (int i = 0; i < size; ++i)
+                hand.push_back(d.take_any());
+            const auto pers = AI::best_pers(hand);
+            const HandMelds melds = AI::hand_melds(hand);
+            QCOMPARE(melds.count(), pers.size());
+            int potential = 0;
+            for (std::size_t m = 0; m < pers.size(); ++m) {
+                QVERIFY(melds.cards_of(hand, m) == pers[m]);
+                QCOMPARE(melds.points[m], AI::per_points(pers[m]));
+                potential += melds.points[m];
+            }
+            QCOMPARE(melds.potential, potential);
+
+            const Card card = d.take_any();
+            if (AI::may_join(hand, card)) continue;
+            ++left_out;
+            std::vector<Card> with = hand;
+            with.push_back(card);
+            QVERIFY2(AI::best_pers(with) == pers, qPrintable(text_of(hand) + " + " + text_of(card)));
+        }
+        QVERIFY(left_out > 200);
     }
 };
 
