@@ -43,12 +43,6 @@ void OfflineGame::run_ai_turn() {
     BotRecord& bot = opponents[seat - 1];
     const QString who = player_name(seat);
 
-    // The table's fits, read again only after the table changed.
-    std::optional<LayoffTable> fit;
-    const auto table_fit = [&]() -> const LayoffTable& {
-        if (!fit) fit.emplace(melds);
-        return *fit;
-    };
     const Card top = discard.empty() ? nullptr : discard.back();
     // The melds of the hand with the top card, kept for opening when the bot takes it.
     std::optional<HandMelds> taken_melds;
@@ -75,9 +69,8 @@ void OfflineGame::run_ai_turn() {
             const DoublePlan dplan = AI::plan_double(bot.hand, need_pairs(), hand_melds);
             if (dplan.ok) ai_open_double(seat, dplan);
         }
-        fit.reset(); // an opening lays new melds
     } else {
-        ai_process(seat, fit);
+        ai_process(seat);
     }
 
     if (bot.hand.empty()) {
@@ -157,18 +150,16 @@ void OfflineGame::ai_open_double(int seat, const DoublePlan& plan) {
     raise_barrier(DOUBLE_BARRIER);
 }
 
-void OfflineGame::ai_process(int seat, std::optional<LayoffTable>& fit) {
+void OfflineGame::ai_process(int seat) {
     BotRecord& bot = opponents[seat - 1];
     if (bot.is_double) return;
     while (bot.hand.size() > 1) {
-        if (!fit) fit.emplace(melds);
-        const MeldPlan plan = AI::next_meld(bot.hand, melds, *fit);
+        const MeldPlan plan = AI::next_meld(bot.hand, melds, table_fit());
         if (!plan.ok) break;
         auto it = std::find(bot.hand.begin(), bot.hand.end(), plan.card);
         if (it == bot.hand.end() || plan.opt.meld < 0 || plan.opt.meld >= int(melds.size())) break;
         bot.hand.erase(it);
         place_in_meld(melds[plan.opt.meld], plan.card, plan.opt.pos);
-        fit.reset();
         Sfx::play(*this, "meld");
         if (logging())
             lg(QStringLiteral("Oyuncu %1 işledi: %2 → P%3")

@@ -21,6 +21,7 @@
 #include <QSizeF>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -249,9 +250,8 @@ public:
     void run_ai_turn();
     void ai_open(int seat, const OpenPlan& plan);
     void ai_open_double(int seat, const DoublePlan& plan);
-    // Lays off what the bot can; `fit` holds the fits of the table as it is, or nothing, and
-    // is emptied when the table changes.
-    void ai_process(int seat, std::optional<LayoffTable>& fit);
+    // Lays off what the bot can.
+    void ai_process(int seat);
 
     // --- set end
     std::vector<ResultRow> last_result;
@@ -321,6 +321,19 @@ private:
     bool _analysis_valid = false;
     void finish_drag_visuals(CardView* view);
     CardView* take_ak_view() const;
+
+public:
+    // The lay-off places of the table as it is now. The table changes on a few turns of a set
+    // only, so its fits are kept and worked out again only when a meld, a card of a meld or
+    // where the melds are kept differs from what they were read from.
+    const LayoffTable& table_fit() const;
+
+private:
+    bool table_fit_current() const;
+    mutable std::optional<LayoffTable> _table_fit;
+    // What the kept fits were read from: the meld count, then per meld where its cards are
+    // kept, their count, and each card's record and its suit and rank.
+    mutable std::vector<std::uintptr_t> _table_fit_key;
 };
 
 } // namespace vorta

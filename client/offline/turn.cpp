@@ -137,7 +137,7 @@ std::vector<LayoffOption> OfflineGame::can_meld(const Card& card) const {
 // These ask the table about every card of the hand: its melds are read once for all of them.
 bool OfflineGame::throwable(const Card& card) const {
     if (melds.empty()) return true;
-    const LayoffTable fit(melds);
+    const LayoffTable& fit = table_fit();
     const auto fits = [&fit](const Card& c) { return c && fit.any(*c); };
     if (!fits(card)) return true;
     for (const auto& row : grid)
@@ -148,7 +148,7 @@ bool OfflineGame::throwable(const Card& card) const {
 
 int OfflineGame::meldable_count() const {
     if (!may_process() || melds.empty()) return 0;
-    const LayoffTable fit(melds);
+    const LayoffTable& fit = table_fit();
     int n = 0;
     for (const auto& row : grid)
         for (const auto& cell : row)
@@ -195,8 +195,7 @@ void OfflineGame::forced_throw() {
     });
     CardView* pick = nullptr;
     QString reason;
-    std::optional<LayoffTable> fit;
-    if (!melds.empty()) fit.emplace(melds);
+    const LayoffTable* fit = melds.empty() ? nullptr : &table_fit();
     for (CardView* v : by_points)
         if (!fit || !v->data || !fit->any(*v->data)) {
             pick = v;
@@ -246,6 +245,38 @@ void OfflineGame::next_turn() {
         recalc();
         ai_timer.start(AI_DELAY);
     }
+}
+
+const LayoffTable& OfflineGame::table_fit() const {
+    if (_table_fit && table_fit_current()) return *_table_fit;
+    _table_fit.emplace(melds);
+    _table_fit_key.clear();
+    _table_fit_key.push_back(melds.size());
+    for (const TableMeld& m : melds) {
+        _table_fit_key.push_back(reinterpret_cast<std::uintptr_t>(&m.cards));
+        _table_fit_key.push_back(m.cards.size());
+        for (const Card& c : m.cards) {
+            _table_fit_key.push_back(reinterpret_cast<std::uintptr_t>(c.get()));
+            _table_fit_key.push_back(c ? std::uintptr_t(c->suit * 64 + c->rank) : 0);
+        }
+    }
+    return *_table_fit;
+}
+
+bool OfflineGame::table_fit_current() const {
+    const std::vector<std::uintptr_t>& key = _table_fit_key;
+    std::size_t k = 0;
+    const auto next = [&](std::uintptr_t v) { return k < key.size() && key[k++] == v; };
+    if (!next(melds.size())) return false;
+    for (const TableMeld& m : melds) {
+        if (!next(reinterpret_cast<std::uintptr_t>(&m.cards)) || !next(m.cards.size()))
+            return false;
+        for (const Card& c : m.cards)
+            if (!next(reinterpret_cast<std::uintptr_t>(c.get())) ||
+                !next(c ? std::uintptr_t(c->suit * 64 + c->rank) : 0))
+                return false;
+    }
+    return k == key.size();
 }
 
 bool OfflineGame::ak_card_in_hand() const {
