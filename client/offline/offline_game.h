@@ -334,6 +334,18 @@ private:
     // What the kept fits were read from: the meld count, then per meld where its cards are
     // kept, their count, and each card's record and its suit and rank.
     mutable std::vector<std::uintptr_t> _table_fit_key;
+
+    // A bot's open_potential kept from its last turn: the hand it threw from had these melds,
+    // and the thrown card joins nothing in what is left, so what is left counts the same. Kept
+    // with the hand it belongs to, record by record with suit and rank, and used only for that
+    // very hand.
+    struct KeptPotential {
+        std::vector<std::uintptr_t> hand;
+        int potential = 0;
+    };
+    std::array<KeptPotential, PLAYERS> _kept_potential;
+    std::optional<int> kept_potential(int seat) const;
+    void keep_potential(int seat, int potential);
 };
 
 } // namespace vorta
