@@ -312,7 +312,10 @@ private:
     void lay_group(const GroupInfo& g, int& points);
     void place_in_meld(TableMeld& meld, const Card& card, const std::string& pos);
     void take_timer_action();
-    void layout_buttons();
+    // The hand's places and the zones, as layout(); says how many cards the hand holds.
+    int layout_hand();
+    // `count`: the cards of the hand.
+    void layout_buttons(int count);
     bool enabled_at(int button, int hand_count) const;
     // What the last analysis read: the card in every cell and the doubles mode. The groups
     // depend on nothing else, so an unchanged grid keeps its analysis.
