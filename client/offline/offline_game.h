@@ -291,7 +291,8 @@ public:
     SfxBackend* sfx_backend = nullptr;
     QString sfx_dir;
     QString data_dir;
-    std::map<QString, std::unique_ptr<SfxPlayer>> sfx_players;
+    // std::less<>: a clip is looked up by its Latin-1 id without making a QString of it.
+    std::map<QString, std::unique_ptr<SfxPlayer>, std::less<>> sfx_players;
     bool sound_on = true;
     void toggle_sound();
 
