@@ -323,6 +323,14 @@ private:
     std::array<const CardData*, 36> _analyzed_cells{};
     bool _analyzed_double = false;
     bool _analysis_valid = false;
+    // Each row's cards as last analysed, with its groups and the points of its valid ones.
+    struct AnalyzedRow {
+        std::array<const CardData*, 12> cells{};
+        std::vector<GroupInfo> groups;
+        int total = 0;
+    };
+    std::array<AnalyzedRow, 3> _analyzed_rows;
+    void analyze_row(int r, AnalyzedRow& row) const;
     void finish_drag_visuals(CardView* view);
     CardView* take_ak_view() const;
 
