@@ -187,12 +187,18 @@ void OfflineGame::forced_throw() {
     if (views.empty()) return;
     // Non-jokers by points, reading order kept on ties: the first that fits no table meld is
     // the smallest such card, found without asking the table about every card.
+    // An insertion by points after the last card of equal or fewer points: a stable sort of a
+    // hand's few cards without the buffer std::stable_sort takes.
     std::vector<CardView*> by_points;
-    for (CardView* v : views)
-        if (!v->data->is_joker()) by_points.push_back(v);
-    std::stable_sort(by_points.begin(), by_points.end(), [](const CardView* a, const CardView* b) {
-        return a->data->points() < b->data->points();
-    });
+    by_points.reserve(views.size());
+    for (CardView* v : views) {
+        if (v->data->is_joker()) continue;
+        const int points = v->data->points();
+        auto at = by_points.end();
+        while (at != by_points.begin() && (*(at - 1))->data->points() > points)
+            --at;
+        by_points.insert(at, v);
+    }
     CardView* pick = nullptr;
     QString reason;
     const LayoffTable* fit = melds.empty() ? nullptr : &table_fit();
