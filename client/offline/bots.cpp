@@ -25,14 +25,15 @@ bool remove_cards(std::vector<Card>& hand, const std::vector<Card>& cards) {
 // hand with the top card: when it takes the card, those are the melds it opens from. `potential`
 // gives open_potential of the hand.
 template <typename Potential>
-bool should_take(const BotRecord& bot, const Card& top, const LayoffTable& fit,
+bool should_take(BotRecord& bot, const Card& top, const LayoffTable& fit,
                  const Potential& potential, std::optional<HandMelds>& with_top) {
     if (!is_well_formed(top.get())) return false;
     if (bot.opened) return fit.any(*top);
     if (!AI::may_join(bot.hand, top)) return false;
-    std::vector<Card> hand = bot.hand;
-    hand.push_back(top);
-    HandMelds found = AI::hand_melds(hand);
+    // Tried at the end of the hand itself, where it goes when taken, rather than in a copy.
+    bot.hand.push_back(top);
+    HandMelds found = AI::hand_melds(bot.hand);
+    bot.hand.pop_back();
     if (found.potential <= potential()) return false;
     with_top = std::move(found);
     return true;
