@@ -22,18 +22,28 @@ bool remove_cards(std::vector<Card>& hand, const std::vector<Card>& cards) {
     return true;
 }
 // AI::should_take_discard, except that a bot that has not opened hands back the melds of its
-// hand with the top card: when it takes the card, those are the melds it opens from.
-bool should_take(const BotRecord& bot, const Card& top, const LayoffTable& fit,
-                 std::optional<HandMelds>& with_top) {
+// hand with the top card: when it takes the card, those are the melds it opens from. `potential`
+// gives open_potential of the hand.
+template <typename Potential>
+bool should_take(BotRecord& bot, const Card& top, const LayoffTable& fit,
+                 const Potential& potential, std::optional<HandMelds>& with_top) {
     if (!is_well_formed(top.get())) return false;
     if (bot.opened) return fit.any(*top);
     if (!AI::may_join(bot.hand, top)) return false;
-    std::vector<Card> hand = bot.hand;
-    hand.push_back(top);
-    HandMelds found = AI::hand_melds(hand);
-    if (found.potential <= AI::open_potential(bot.hand)) return false;
+    // Tried at the end of the hand itself, where it goes when taken, rather than in a copy.
+    bot.hand.push_back(top);
+    HandMelds found = AI::hand_melds(bot.hand);
+    bot.hand.pop_back();
+    if (found.potential <= potential()) return false;
     with_top = std::move(found);
     return true;
+}
+
+std::uintptr_t record_key(const Card& c) {
+    return reinterpret_cast<std::uintptr_t>(c.get());
+}
+std::uintptr_t shape_key(const Card& c) {
+    return c ? std::uintptr_t(c->suit * 64 + c->rank) : 0;
 }
 } // namespace
 
@@ -43,16 +53,19 @@ void OfflineGame::run_ai_turn() {
     BotRecord& bot = opponents[seat - 1];
     const QString who = player_name(seat);
 
-    // The table's fits, read again only after the table changed.
-    std::optional<LayoffTable> fit;
-    const auto table_fit = [&]() -> const LayoffTable& {
-        if (!fit) fit.emplace(melds);
-        return *fit;
-    };
     const Card top = discard.empty() ? nullptr : discard.back();
+    // The melds of the hand as the turn finds it, when they had to be worked out: a drawn card
+    // that joins none of its cards leaves them as they are.
+    std::optional<HandMelds> own_melds;
+    const auto potential = [&] {
+        if (const std::optional<int> kept = kept_potential(seat)) return *kept;
+        own_melds = AI::hand_melds(bot.hand);
+        return own_melds->potential;
+    };
     // The melds of the hand with the top card, kept for opening when the bot takes it.
     std::optional<HandMelds> taken_melds;
-    if (top && should_take(bot, top, table_fit(), taken_melds)) {
+    bool drawn_joins_nothing = false;
+    if (top && should_take(bot, top, table_fit(), potential, taken_melds)) {
         discard.pop_back();
         bot.hand.push_back(top);
         if (logging()) lg(who + QStringLiteral(" yerden aldı: ") + card_text(top));
@@ -61,13 +74,19 @@ void OfflineGame::run_ai_turn() {
             end_set(QStringLiteral("Deste bitti"));
             return;
         }
+        drawn_joins_nothing = own_melds && !AI::may_join(bot.hand, deck.back());
         bot.hand.push_back(deck.back());
         deck.pop_back();
     }
 
+    // The melds of the hand the bot throws from, while it has not opened.
+    std::optional<HandMelds> turn_melds;
     if (!bot.opened) {
-        const HandMelds hand_melds =
-            taken_melds ? std::move(*taken_melds) : AI::hand_melds(bot.hand);
+        // A drawn card that joins nothing is appended where it adds no meld and moves none.
+        turn_melds = taken_melds ? std::move(*taken_melds)
+                     : drawn_joins_nothing ? std::move(*own_melds)
+                                 : AI::hand_melds(bot.hand);
+        const HandMelds& hand_melds = *turn_melds;
         const OpenPlan plan = AI::plan_open(bot.hand, open_barrier, hand_melds);
         if (plan.ok) {
             ai_open(seat, plan);
@@ -75,9 +94,8 @@ void OfflineGame::run_ai_turn() {
             const DoublePlan dplan = AI::plan_double(bot.hand, need_pairs(), hand_melds);
             if (dplan.ok) ai_open_double(seat, dplan);
         }
-        fit.reset(); // an opening lays new melds
     } else {
-        ai_process(seat, fit);
+        ai_process(seat);
     }
 
     if (bot.hand.empty()) {
@@ -90,6 +108,8 @@ void OfflineGame::run_ai_turn() {
     // A choice outside the hand would create a card; throw the last card instead.
     const Card thrown = it != bot.hand.end() ? *it : bot.hand.back();
     bot.hand.erase(std::find(bot.hand.begin(), bot.hand.end(), thrown));
+    if (!bot.opened && turn_melds && !AI::may_join(bot.hand, thrown))
+        keep_potential(seat, turn_melds->potential);
     discard.push_back(thrown);
     zoom_card = thrown;
     zoom_time = ZOOM_SECS;
@@ -104,6 +124,27 @@ void OfflineGame::run_ai_turn() {
         return;
     }
     next_turn();
+}
+
+std::optional<int> OfflineGame::kept_potential(int seat) const {
+    const KeptPotential& kept = _kept_potential[std::size_t(seat)];
+    const std::vector<Card>& hand = opponents[std::size_t(seat - 1)].hand;
+    if (kept.hand.size() != 2 * hand.size()) return std::nullopt;
+    for (std::size_t i = 0; i < hand.size(); ++i)
+        if (kept.hand[2 * i] != record_key(hand[i]) || kept.hand[2 * i + 1] != shape_key(hand[i]))
+            return std::nullopt;
+    return kept.potential;
+}
+
+void OfflineGame::keep_potential(int seat, int potential) {
+    KeptPotential& kept = _kept_potential[std::size_t(seat)];
+    const std::vector<Card>& hand = opponents[std::size_t(seat - 1)].hand;
+    kept.hand.clear();
+    for (const Card& c : hand) {
+        kept.hand.push_back(record_key(c));
+        kept.hand.push_back(shape_key(c));
+    }
+    kept.potential = potential;
 }
 
 void OfflineGame::ai_open(int seat, const OpenPlan& plan) {
@@ -157,18 +198,16 @@ void OfflineGame::ai_open_double(int seat, const DoublePlan& plan) {
     raise_barrier(DOUBLE_BARRIER);
 }
 
-void OfflineGame::ai_process(int seat, std::optional<LayoffTable>& fit) {
+void OfflineGame::ai_process(int seat) {
     BotRecord& bot = opponents[seat - 1];
     if (bot.is_double) return;
     while (bot.hand.size() > 1) {
-        if (!fit) fit.emplace(melds);
-        const MeldPlan plan = AI::next_meld(bot.hand, melds, *fit);
+        const MeldPlan plan = AI::next_meld(bot.hand, melds, table_fit());
         if (!plan.ok) break;
         auto it = std::find(bot.hand.begin(), bot.hand.end(), plan.card);
         if (it == bot.hand.end() || plan.opt.meld < 0 || plan.opt.meld >= int(melds.size())) break;
         bot.hand.erase(it);
         place_in_meld(melds[plan.opt.meld], plan.card, plan.opt.pos);
-        fit.reset();
         Sfx::play(*this, "meld");
         if (logging())
             lg(QStringLiteral("Oyuncu %1 işledi: %2 → P%3")

@@ -59,7 +59,7 @@ int button_index(const QString& id) {
 }
 } // namespace
 
-void OfflineGame::layout_buttons() {
+void OfflineGame::layout_buttons(int count) {
     const ButtonTexts& t = texts();
     const double usable = screen_w - 40;
     const double w = (usable - 4 * gap) / 5;
@@ -90,7 +90,6 @@ void OfflineGame::layout_buttons() {
     set_text(buttons[DEVAM].l2, t.ac);
     set_text(buttons[ISLE].l2, t.isle);
     set_text(buttons[AT].l2, t.at);
-    const int count = hand_count();
     for (int i = 0; i < COUNT; ++i)
         buttons[i].enabled = enabled_at(i, count);
 }

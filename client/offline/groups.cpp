@@ -11,36 +11,50 @@ void OfflineGame::analyze() {
         for (int c = 0; c < COLS; ++c)
             cells[r * COLS + c] = grid[r][c] ? grid[r][c]->data.get() : nullptr;
     if (_analysis_valid && cells == _analyzed_cells && going_double == _analyzed_double) return;
+    // A draw or a throw changes one row: the groups of the others are kept.
+    const bool rows_kept = _analysis_valid && going_double == _analyzed_double;
     _analyzed_cells = cells;
     _analyzed_double = going_double;
     _analysis_valid = true;
     group_info.clear();
     hand_total = 0;
-    std::vector<const CardData*> run;
-    run.reserve(COLS);
     for (int r = 0; r < ROWS; ++r) {
-        int start = 0;
-        run.clear();
-        for (int c = 0; c <= COLS; ++c) {
-            const CardView* v = c < COLS ? grid[r][c].get() : nullptr;
-            if (v) {
-                if (run.empty()) start = c;
-                run.push_back(v->data.get());
-                continue;
-            }
-            if (run.empty()) continue;
-            const MeldResult res = PerCheck::check_cards(run);
-            GroupInfo g;
-            g.row = r;
-            g.start = start;
-            g.end = c - 1;
-            g.valid = res.valid && (run.size() != 2 || going_double);
-            g.type = res.type;
-            g.points = res.points;
-            if (g.valid) hand_total += g.points;
-            group_info.push_back(std::move(g));
-            run.clear();
+        AnalyzedRow& row = _analyzed_rows[std::size_t(r)];
+        const auto first = cells.begin() + r * COLS;
+        if (!rows_kept || !std::equal(first, first + COLS, row.cells.begin())) {
+            std::copy(first, first + COLS, row.cells.begin());
+            analyze_row(r, row);
         }
+        group_info.insert(group_info.end(), row.groups.begin(), row.groups.end());
+        hand_total += row.total;
+    }
+}
+
+void OfflineGame::analyze_row(int r, AnalyzedRow& row) const {
+    row.groups.clear();
+    row.total = 0;
+    std::array<const CardData*, COLS> run{};
+    std::size_t size = 0;
+    int start = 0;
+    for (int c = 0; c <= COLS; ++c) {
+        const CardView* v = c < COLS ? grid[r][c].get() : nullptr;
+        if (v) {
+            if (size == 0) start = c;
+            run[size++] = v->data.get();
+            continue;
+        }
+        if (size == 0) continue;
+        const MeldResult res = PerCheck::check_cards(std::span<const CardData* const>(run.data(), size));
+        GroupInfo g;
+        g.row = r;
+        g.start = start;
+        g.end = c - 1;
+        g.valid = res.valid && (size != 2 || going_double);
+        g.type = res.type;
+        g.points = res.points;
+        if (g.valid) row.total += g.points;
+        row.groups.push_back(std::move(g));
+        size = 0;
     }
 }
 

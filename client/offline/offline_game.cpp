@@ -198,15 +198,20 @@ void OfflineGame::toggle_sound() {
 }
 
 void OfflineGame::recalc() {
-    layout();
+    const int count = layout_hand();
     clear_ak_if_gone();
     analyze();
-    layout_buttons();
+    layout_buttons(count);
     if (admin_open) AdminUI::store_layout(*this, AdminUI::layout(QSizeF(screen_w, screen_h)));
     redraw();
 }
 
 void OfflineGame::layout() {
+    layout_hand();
+}
+
+int OfflineGame::layout_hand() {
+    int count = 0;
     const double usable = screen_w - 40;
     card_w = (usable - gap * 11) / 12;
     card_h = card_w * CardView::H / CardView::W;
@@ -220,6 +225,7 @@ void OfflineGame::layout() {
         for (int c = 0; c < COLS; ++c) {
             CardView* v = grid[r][c].get();
             if (!v) continue;
+            ++count;
             v->visible = !hidden;
             if (v == dragging) continue;
             v->scale = scale;
@@ -234,6 +240,7 @@ void OfflineGame::layout() {
     const double iw = 0.42 * zone_w, ih = iw * CardView::H / CardView::W;
     zone_ind = QRectF(cx - spacing - iw / 2, cy + zone_h / 2 - ih / 2, iw, ih);
     meld_top = cy + zone_h + 34;
+    return count;
 }
 
 double OfflineGame::row_left(int) const {

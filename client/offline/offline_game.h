@@ -21,6 +21,7 @@
 #include <QSizeF>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -249,9 +250,8 @@ public:
     void run_ai_turn();
     void ai_open(int seat, const OpenPlan& plan);
     void ai_open_double(int seat, const DoublePlan& plan);
-    // Lays off what the bot can; `fit` holds the fits of the table as it is, or nothing, and
-    // is emptied when the table changes.
-    void ai_process(int seat, std::optional<LayoffTable>& fit);
+    // Lays off what the bot can.
+    void ai_process(int seat);
 
     // --- set end
     std::vector<ResultRow> last_result;
@@ -291,7 +291,8 @@ public:
     SfxBackend* sfx_backend = nullptr;
     QString sfx_dir;
     QString data_dir;
-    std::map<QString, std::unique_ptr<SfxPlayer>> sfx_players;
+    // std::less<>: a clip is looked up by its Latin-1 id without making a QString of it.
+    std::map<QString, std::unique_ptr<SfxPlayer>, std::less<>> sfx_players;
     bool sound_on = true;
     void toggle_sound();
 
@@ -312,15 +313,51 @@ private:
     void lay_group(const GroupInfo& g, int& points);
     void place_in_meld(TableMeld& meld, const Card& card, const std::string& pos);
     void take_timer_action();
-    void layout_buttons();
+    // The hand's places and the zones, as layout(); says how many cards the hand holds.
+    int layout_hand();
+    // `count`: the cards of the hand.
+    void layout_buttons(int count);
     bool enabled_at(int button, int hand_count) const;
     // What the last analysis read: the card in every cell and the doubles mode. The groups
     // depend on nothing else, so an unchanged grid keeps its analysis.
     std::array<const CardData*, 36> _analyzed_cells{};
     bool _analyzed_double = false;
     bool _analysis_valid = false;
+    // Each row's cards as last analysed, with its groups and the points of its valid ones.
+    struct AnalyzedRow {
+        std::array<const CardData*, 12> cells{};
+        std::vector<GroupInfo> groups;
+        int total = 0;
+    };
+    std::array<AnalyzedRow, 3> _analyzed_rows;
+    void analyze_row(int r, AnalyzedRow& row) const;
     void finish_drag_visuals(CardView* view);
     CardView* take_ak_view() const;
+
+public:
+    // The lay-off places of the table as it is now. The table changes on a few turns of a set
+    // only, so its fits are kept and worked out again only when a meld, a card of a meld or
+    // where the melds are kept differs from what they were read from.
+    const LayoffTable& table_fit() const;
+
+private:
+    bool table_fit_current() const;
+    mutable std::optional<LayoffTable> _table_fit;
+    // What the kept fits were read from: the meld count, then per meld where its cards are
+    // kept, their count, and each card's record and its suit and rank.
+    mutable std::vector<std::uintptr_t> _table_fit_key;
+
+    // A bot's open_potential kept from its last turn: the hand it threw from had these melds,
+    // and the thrown card joins nothing in what is left, so what is left counts the same. Kept
+    // with the hand it belongs to, record by record with suit and rank, and used only for that
+    // very hand.
+    struct KeptPotential {
+        std::vector<std::uintptr_t> hand;
+        int potential = 0;
+    };
+    std::array<KeptPotential, PLAYERS> _kept_potential;
+    std::optional<int> kept_potential(int seat) const;
+    void keep_potential(int seat, int potential);
 };
 
 } // namespace vorta

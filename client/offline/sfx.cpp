@@ -30,7 +30,7 @@ void Sfx::setup(OfflineGame& m) {
 
 void Sfx::play(OfflineGame& m, const char* id) {
     if (!m.sound_on) return;
-    auto it = m.sfx_players.find(QString::fromLatin1(id));
+    auto it = m.sfx_players.find(QLatin1StringView(id));
     if (it == m.sfx_players.end() || !it->second) return;
     it->second->play();
 }

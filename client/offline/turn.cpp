@@ -137,7 +137,7 @@ std::vector<LayoffOption> OfflineGame::can_meld(const Card& card) const {
 // These ask the table about every card of the hand: its melds are read once for all of them.
 bool OfflineGame::throwable(const Card& card) const {
     if (melds.empty()) return true;
-    const LayoffTable fit(melds);
+    const LayoffTable& fit = table_fit();
     const auto fits = [&fit](const Card& c) { return c && fit.any(*c); };
     if (!fits(card)) return true;
     for (const auto& row : grid)
@@ -148,7 +148,7 @@ bool OfflineGame::throwable(const Card& card) const {
 
 int OfflineGame::meldable_count() const {
     if (!may_process() || melds.empty()) return 0;
-    const LayoffTable fit(melds);
+    const LayoffTable& fit = table_fit();
     int n = 0;
     for (const auto& row : grid)
         for (const auto& cell : row)
@@ -187,16 +187,21 @@ void OfflineGame::forced_throw() {
     if (views.empty()) return;
     // Non-jokers by points, reading order kept on ties: the first that fits no table meld is
     // the smallest such card, found without asking the table about every card.
+    // An insertion by points after the last card of equal or fewer points: a stable sort of a
+    // hand's few cards without the buffer std::stable_sort takes.
     std::vector<CardView*> by_points;
-    for (CardView* v : views)
-        if (!v->data->is_joker()) by_points.push_back(v);
-    std::stable_sort(by_points.begin(), by_points.end(), [](const CardView* a, const CardView* b) {
-        return a->data->points() < b->data->points();
-    });
+    by_points.reserve(views.size());
+    for (CardView* v : views) {
+        if (v->data->is_joker()) continue;
+        const int points = v->data->points();
+        auto at = by_points.end();
+        while (at != by_points.begin() && (*(at - 1))->data->points() > points)
+            --at;
+        by_points.insert(at, v);
+    }
     CardView* pick = nullptr;
     QString reason;
-    std::optional<LayoffTable> fit;
-    if (!melds.empty()) fit.emplace(melds);
+    const LayoffTable* fit = melds.empty() ? nullptr : &table_fit();
     for (CardView* v : by_points)
         if (!fit || !v->data || !fit->any(*v->data)) {
             pick = v;
@@ -246,6 +251,38 @@ void OfflineGame::next_turn() {
         recalc();
         ai_timer.start(AI_DELAY);
     }
+}
+
+const LayoffTable& OfflineGame::table_fit() const {
+    if (_table_fit && table_fit_current()) return *_table_fit;
+    _table_fit.emplace(melds);
+    _table_fit_key.clear();
+    _table_fit_key.push_back(melds.size());
+    for (const TableMeld& m : melds) {
+        _table_fit_key.push_back(reinterpret_cast<std::uintptr_t>(&m.cards));
+        _table_fit_key.push_back(m.cards.size());
+        for (const Card& c : m.cards) {
+            _table_fit_key.push_back(reinterpret_cast<std::uintptr_t>(c.get()));
+            _table_fit_key.push_back(c ? std::uintptr_t(c->suit * 64 + c->rank) : 0);
+        }
+    }
+    return *_table_fit;
+}
+
+bool OfflineGame::table_fit_current() const {
+    const std::vector<std::uintptr_t>& key = _table_fit_key;
+    std::size_t k = 0;
+    const auto next = [&](std::uintptr_t v) { return k < key.size() && key[k++] == v; };
+    if (!next(melds.size())) return false;
+    for (const TableMeld& m : melds) {
+        if (!next(reinterpret_cast<std::uintptr_t>(&m.cards)) || !next(m.cards.size()))
+            return false;
+        for (const Card& c : m.cards)
+            if (!next(reinterpret_cast<std::uintptr_t>(c.get())) ||
+                !next(c ? std::uintptr_t(c->suit * 64 + c->rank) : 0))
+                return false;
+    }
+    return k == key.size();
 }
 
 bool OfflineGame::ak_card_in_hand() const {

@@ -35,6 +35,24 @@ bool is_real(const Card& c) {
     return is_well_formed(c.get()) && !c->is_joker();
 }
 
+// The most pairs the pair finder can find in any part of the hand: two copies of a card make a
+// pair, and each joker pairs with one card. Most hands fall short of the pairs going double
+// needs, and this says so without looking for the meld and the pairs.
+std::size_t most_pairs(const std::vector<Card>& hand) {
+    std::array<unsigned char, 4 * 13> copies{};
+    std::size_t pairs = 0;
+    for (const Card& c : hand) {
+        if (!is_well_formed(c.get())) continue;
+        if (c->is_joker()) {
+            ++pairs;
+            continue;
+        }
+        unsigned char& n = copies[std::size_t(c->suit * 13 + c->rank - 1)];
+        if (++n % 2 == 0) ++pairs;
+    }
+    return pairs;
+}
+
 // What a card at rank order o of a run counts: nothing off the ends, 11 for the ace, else its
 // rank capped at 10.
 int order_value(int o) {
@@ -170,12 +188,12 @@ OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier, const HandMel
 }
 
 DoublePlan AI::plan_double(const std::vector<Card>& hand, int need) {
-    if (need < 1) return {};
+    if (need < 1 || most_pairs(hand) < static_cast<std::size_t>(need)) return {};
     return plan_double(hand, need, hand_melds(hand));
 }
 
 DoublePlan AI::plan_double(const std::vector<Card>& hand, int need, const HandMelds& melds) {
-    if (need < 1) return {};
+    if (need < 1 || most_pairs(hand) < static_cast<std::size_t>(need)) return {};
     std::vector<Card> meld;
     for (std::size_t i = 0; i < melds.count(); ++i) {
         if (melds.size_of(i) >= 3 && melds.size_of(i) <= 4 && melds.points[i] > 0) {

@@ -25,13 +25,6 @@ std::string CardData::rank_text() const {
     }
 }
 
-int CardData::points() const {
-    if (is_joker()) return 0;
-    if (rank == 1) return 11;
-    if (rank >= 11) return 10;
-    return rank;
-}
-
 std::string CardData::text() const { return rank_text() + suit_symbol(); }
 
 int Rules::ord_of(int rank) { return rank == 1 ? 12 : rank - 2; }

@@ -26,7 +26,13 @@ struct CardData {
     bool is_red() const { return suit == HEART || suit == DIAMOND; }
     const char* suit_symbol() const;
     std::string rank_text() const;
-    int points() const;
+    // Inline: the bots and the throw choice ask it for every card they weigh.
+    int points() const {
+        if (is_joker()) return 0;
+        if (rank == 1) return 11;
+        if (rank >= 11) return 10;
+        return rank;
+    }
     // rank_text() followed by suit_symbol(): "10♥", "A♠", "JK★".
     std::string text() const;
 };

@@ -19,12 +19,40 @@ struct Positions {
     const std::size_t* end() const { return at.data() + size; }
 };
 
+// Card positions, at most as many as the cards: held on the stack for a hand of any size the
+// game deals, so that a search allocates nothing of its own.
+class PositionList {
+public:
+    explicit PositionList(std::size_t capacity) {
+        if (capacity > _inline.size()) {
+            _heap.resize(capacity);
+            _data = _heap.data();
+        }
+    }
+    PositionList(const PositionList&) = delete;
+    PositionList& operator=(const PositionList&) = delete;
+
+    std::size_t size() const { return _size; }
+    std::size_t operator[](std::size_t i) const { return _data[i]; }
+    const std::size_t* begin() const { return _data; }
+    const std::size_t* end() const { return _data + _size; }
+    void push_back(std::size_t p) { _data[_size++] = p; }
+    void erase_at(std::size_t i) {
+        std::copy(_data + i + 1, _data + _size, _data + i);
+        --_size;
+    }
+
+private:
+    std::array<std::size_t, 32> _inline;
+    std::vector<std::size_t> _heap;
+    std::size_t* _data = _inline.data();
+    std::size_t _size = 0;
+};
+
 class PerFinder {
 public:
     PerFinder(const std::vector<const CardData*>& cards, FoundGroups& out)
-        : _cards(cards), _out(out) {
-        _pool.reserve(cards.size());
-        _jokers.reserve(2);
+        : _cards(cards), _out(out), _pool(cards.size()), _jokers(cards.size()) {
         for (std::size_t i = 0; i < cards.size(); ++i)
             if (cards[i]) (cards[i]->is_joker() ? _jokers : _pool).push_back(i);
     }
@@ -52,7 +80,7 @@ private:
         Positions sorted = found;
         std::sort(sorted.at.begin(), sorted.at.begin() + static_cast<std::ptrdiff_t>(sorted.size));
         for (std::size_t k = sorted.size; k-- > 0;)
-            _pool.erase(_pool.begin() + static_cast<std::ptrdiff_t>(sorted.at[k]));
+            _pool.erase_at(sorted.at[k]);
     }
 
     // The first rank (in order of first appearance) with three or more suits in the pool:
@@ -157,8 +185,8 @@ private:
 
     const std::vector<const CardData*>& _cards;
     FoundGroups& _out;
-    std::vector<std::size_t> _pool;
-    std::vector<std::size_t> _jokers;
+    PositionList _pool;
+    PositionList _jokers;
 };
 
 } // namespace

@@ -69,11 +69,17 @@ MeldFit::MeldFit(const std::vector<Card>& cards) : _cards(&cards) {
 bool MeldFit::fits_kut(const CardData& card) const {
     const int n = _kut.real + _kut.jokers + 1;
     if (!_kut.sound || n < 3 || n > 4) return false;
+    // The shape first: most cards differ in rank, and only a card that fits it needs the look
+    // for a record the meld already holds.
+    if (card.is_joker()) {
+        if (_kut.jokers + 1 > 4 - _kut.real) return false;
+    } else if (card.rank != _kut.rank || (_kut.suits & (1u << card.suit)) ||
+               _kut.jokers > 4 - (_kut.real + 1)) {
+        return false;
+    }
     for (const Card& c : *_cards)
         if (c.get() == &card) return false;
-    if (card.is_joker()) return _kut.jokers + 1 <= 4 - _kut.real;
-    if (card.rank != _kut.rank || (_kut.suits & (1u << card.suit))) return false;
-    return _kut.jokers <= 4 - (_kut.real + 1);
+    return true;
 }
 
 Fit MeldFit::fit(const CardData& card) const {

@@ -298,6 +298,8 @@ private slots:
 
     // The bots read the finder's melds through hand_melds and skip the finder for a card that
     // may not join: both must give what best_pers gives, or the bots would decide otherwise.
+    // A bot also keeps its potential when it throws a card that joins nothing in what is left,
+    // wherever that card sat in its hand.
     void bot_shortcuts_find_the_melds_of_best_pers() {
         Dealer d(55017);
         int left_out = 0;
@@ -324,6 +326,10 @@ private slots:
             std::vector<Card> with = hand;
             with.push_back(card);
             QVERIFY2(AI::best_pers(with) == pers, qPrintable(text_of(hand) + " + " + text_of(card)));
+            std::vector<Card> inside = hand;
+            inside.insert(inside.begin() + d.below(int(hand.size()) + 1), card);
+            QVERIFY2(AI::open_potential(inside) == melds.potential,
+                     qPrintable(text_of(inside) + " - " + text_of(card)));
         }
         QVERIFY(left_out > 200);
     }
