@@ -82,6 +82,7 @@ Game GameService::create_for(const Table& table) const {
 
 void GameService::adopt_entry(Entry& e) {
     QString why;
+    e.views.clear();
     e.live = engine::Game::from_json(e.record.engine, &why);
     if (!e.live)
         qWarning("game %s: stored state unreadable (%s); the game cannot go on",
@@ -125,7 +126,15 @@ QJsonObject GameService::view_for(const Game& game, const QString& user_id) cons
     const Entry* e = entry(game.id);
     // Without a readable state there is nothing safe to show: the stored form holds every hand.
     if (!e || !e->live) return {};
-    return e->live->view_for(seat_of(game, user_id));
+    return e->views.of(*e->live, seat_of(game, user_id));
+}
+
+QJsonObject GameService::Views::of(const engine::Game& live, int seat) {
+    if (!hidden) hidden = live.hidden_view();
+    if (seat < 0 || seat >= engine::SEATS) return *hidden;
+    auto& own = seats[static_cast<size_t>(seat)];
+    if (!own) own = live.with_own_hand(*hidden, seat);
+    return *own;
 }
 
 QJsonObject GameService::full_view(const Game& game) const {
@@ -155,6 +164,7 @@ void GameService::install(Entry& e, Game record, engine::Game next) {
     }
     e.record = std::move(record);
     e.live = std::move(next);
+    e.views.clear();
 }
 
 bool GameService::commit(Entry& e, engine::Game next) {
@@ -270,7 +280,9 @@ std::vector<QJsonObject> GameService::take_moves(const QString& game_id) {
 
 engine::Game* GameService::live(const QString& game_id) {
     Entry* e = entry(game_id);
-    return e && e->live ? &*e->live : nullptr;
+    if (!e || !e->live) return nullptr;
+    e->views.clear(); // the caller may change the state in place
+    return &*e->live;
 }
 
 bool GameService::store_live(const QString& game_id) {

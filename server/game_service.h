@@ -16,6 +16,7 @@
 #include "store.h"
 
 #include <QJsonObject>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -76,10 +77,19 @@ public:
     bool store_live(const QString& game_id);
 
 private:
+    // The views of the live state, each built once per change however many readers ask
+    // (the pushes to every reader and the mover's reply); cleared whenever the state moves.
+    struct Views {
+        std::optional<QJsonObject> hidden;
+        std::array<std::optional<QJsonObject>, engine::SEATS> seats;
+        void clear() { *this = {}; }
+        QJsonObject of(const engine::Game& live, int seat);
+    };
     struct Entry {
         Game record;
         std::optional<engine::Game> live; // empty when the stored state could not be read
         std::vector<QJsonObject> moves;   // not yet pushed as "game:move"
+        mutable Views views;
     };
     Entry* entry(const QString& game_id);
     const Entry* entry(const QString& game_id) const;

@@ -197,7 +197,18 @@ QJsonArray Game::player_records() const {
 }
 
 QJsonObject Game::view_for(int seat) const {
-    return view(seat, false);
+    return with_own_hand(hidden_view(), seat);
+}
+
+QJsonObject Game::with_own_hand(QJsonObject hidden, int seat) const {
+    if (seat < 0 || seat >= SEATS) return hidden;
+    QJsonArray players = hidden.take(QStringLiteral("players")).toArray();
+    QJsonObject own = players[seat].toObject();
+    own[QStringLiteral("hand")] =
+        cards_json(_engine.state().players[static_cast<size_t>(seat)].hand);
+    players[seat] = own;
+    hidden[QStringLiteral("players")] = players;
+    return hidden;
 }
 QJsonObject Game::admin_view() const {
     return view(-1, true);

@@ -59,6 +59,11 @@ public:
 
     // The engine state for one seat (any other number: no hand at all).
     QJsonObject view_for(int seat) const;
+    // The engine state with no hand in it: what anybody but a player sees. Readers of one
+    // state share it, each player adding the own hand with with_own_hand().
+    QJsonObject hidden_view() const { return view(-1, false); }
+    // `hidden` (this state's hidden_view()) with the hand of `seat`: view_for(seat).
+    QJsonObject with_own_hand(QJsonObject hidden, int seat) const;
     QJsonObject admin_view() const;
     // The game player records: `seat`, `user`, `name`, `isAI`, `aiName`.
     QJsonArray player_records() const;

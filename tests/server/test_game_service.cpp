@@ -70,6 +70,7 @@ private slots:
     void unstored_timer_step_is_tried_again();
     void games_due_together_are_stored_together();
     void unreadable_game_shows_nothing();
+    void deal_laid_out_in_place_shows_at_once();
 };
 
 void TestGameService::seats_left_empty_are_bots() {
@@ -171,4 +172,16 @@ void TestGameService::unreadable_game_shows_nothing() {
 }
 
 QTEST_GUILESS_MAIN(TestGameService)
+// Views are kept between changes; a test that lays out a deal through live() must not be
+// shown the hand from before.
+void TestGameService::deal_laid_out_in_place_shows_at_once() {
+    Service s;
+    const qsizetype dealt =
+        s.view().value("players").toArray()[0].toObject().value("hand").toArray().size();
+    s.games.live(s.id)->engine().mutable_state().players[0].hand.pop_back();
+    const QJsonObject own = s.view().value("players").toArray()[0].toObject();
+    QCOMPARE(own.value("hand").toArray().size(), dealt - 1);
+    QCOMPARE(own.value("handCount").toInt(), static_cast<int>(dealt - 1));
+}
+
 #include "test_game_service.moc"
