@@ -4,6 +4,7 @@
 #include "ids.h"
 #include "texts.h"
 
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QtGlobal>
 #include <algorithm>
@@ -76,14 +77,14 @@ Game GameService::create_for(const Table& table) const {
     game.players = players_for(table);
     const engine::Game started =
         engine::Game::create(engine_rules(table.rules), seatings(game.players), _seeds(), now);
-    game.engine = started.to_json();
+    game.engine = started.to_text();
     return game;
 }
 
 void GameService::adopt_entry(Entry& e) {
     QString why;
     e.views.clear();
-    e.live = engine::Game::from_json(e.record.engine, &why);
+    e.live = engine::Game::from_json(QJsonDocument::fromJson(e.record.engine).object(), &why);
     if (!e.live)
         qWarning("game %s: stored state unreadable (%s); the game cannot go on",
                  qPrintable(e.record.id), qPrintable(why));
@@ -149,7 +150,7 @@ bool GameService::is_known_action(const QString& action) {
 
 Game GameService::record_of(const Entry& e, const engine::Game& next) const {
     Game record = e.record;
-    record.engine = next.to_json();
+    record.engine = next.to_text();
     record.status = next.status();
     record.updated_at = iso_of(_clock());
     return record;
@@ -220,7 +221,7 @@ Outcome<GameService::SurrenderResult> GameService::prepare_surrender(const QStri
     }
     // Nobody would watch the bots play on.
     if (!person_left) next.abandon();
-    result.game.engine = next.to_json();
+    result.game.engine = next.to_text();
     result.game.status = next.status();
     result.game.updated_at = iso_of(now);
     return result;

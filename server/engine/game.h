@@ -48,6 +48,8 @@ public:
     // Refuses a document that is not a whole, consistent game.
     static std::optional<Game> from_json(const QJsonObject& saved, QString* error = nullptr);
     QJsonObject to_json() const;
+    // to_json() as compact JSON text, written without building the object: what is stored.
+    QByteArray to_text() const;
 
     MoveResult apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms);
     // The seat passes to a bot for the rest of the game; the player takes a penalty.

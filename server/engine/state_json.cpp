@@ -74,6 +74,121 @@ struct Reader {
     }
 };
 
+// Writes compact JSON text straight from the state. The saved state is written at every
+// move, and building it as QJsonObject first and then asking Qt for its text took two thirds
+// of a move's time.
+class JsonText {
+public:
+    std::string out;
+
+    JsonText& key(const char* k) {
+        separate();
+        out += '"';
+        out += k;
+        out += "\":";
+        _after_key = true;
+        return *this;
+    }
+    void open(char bracket) {
+        separate();
+        out += bracket;
+        _first.push_back(true);
+    }
+    void close(char bracket) {
+        out += bracket;
+        _first.pop_back();
+    }
+    void integer(int64_t v) {
+        separate();
+        out += std::to_string(v);
+    }
+    void boolean(bool v) {
+        separate();
+        out += v ? "true" : "false";
+    }
+    void text(const std::string& v) {
+        separate();
+        out += '"';
+        for (const char ch : v) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += ch;
+            } else if (c < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += ch;
+            }
+        }
+        out += '"';
+    }
+    void card(CardIx c) {
+        if (c < 0 || c >= CARD_COUNT) {
+            separate();
+            out += "null";
+        } else {
+            text(card_id(c));
+        }
+    }
+    void cards(const std::vector<CardIx>& cs) {
+        open('[');
+        for (CardIx c : cs)
+            card(c);
+        close(']');
+    }
+    void ints(const std::array<int, SEATS>& v) {
+        open('[');
+        for (int x : v)
+            integer(x);
+        close(']');
+    }
+
+private:
+    // A value right after its key takes no comma; any other value or key after the first
+    // one of its object or array does.
+    void separate() {
+        if (_after_key) {
+            _after_key = false;
+            return;
+        }
+        if (_first.empty()) return;
+        if (!_first.back()) out += ',';
+        _first.back() = false;
+    }
+    std::vector<bool> _first;
+    bool _after_key = false;
+};
+
+void write_set_result(JsonText& w, const SetResult& r) {
+    w.open('{');
+    w.key("setNo").integer(r.set_no);
+    w.key("scores").open('[');
+    for (const ScoreRow& row : r.scores) {
+        w.open('{');
+        w.key("seat").integer(row.seat);
+        w.key("score").integer(row.score);
+        const Breakdown& b = row.breakdown;
+        w.key("breakdown").open('{');
+        w.key("durum").text(b.durum);
+        w.key("taban").integer(b.taban);
+        w.key("eldeki").integer(b.eldeki);
+        w.key("carpan").integer(b.carpan);
+        w.key("islerCeza").integer(b.isler_ceza);
+        if (b.bonus != 0) w.key("bonus").integer(b.bonus);
+        if (b.cekilme_ceza != 0) w.key("cekilmeCeza").integer(b.cekilme_ceza);
+        w.close('}');
+        w.close('}');
+    }
+    w.close(']');
+    w.key("cumulative").ints(r.cumulative);
+    w.key("winnerSeat").integer(r.winner_seat);
+    w.key("reason").text(r.reason);
+    w.close('}');
+}
+
 } // namespace
 
 QJsonValue card_json(CardIx c) {
@@ -205,6 +320,100 @@ QJsonObject Game::to_json() const {
     o["setEndDeadline"] = static_cast<double>(st.set_end_deadline);
     o["matchWinnerSeat"] = st.match_winner_seat;
     return o;
+}
+
+QByteArray Game::to_text() const {
+    const EngineState& st = _engine.state();
+    JsonText w;
+    w.open('{');
+    w.key("version").integer(FORMAT_VERSION);
+    w.key("rules").open('{');
+    w.key("setCount").integer(st.rules.set_count);
+    w.key("baraj").integer(st.rules.baraj);
+    w.key("kdv").boolean(st.rules.kdv);
+    w.key("moveSecs").integer(st.rules.move_secs);
+    w.close('}');
+    w.key("seed").text(std::to_string(st.seed));
+    w.key("seats").open('[');
+    for (const SeatInfo& si : st.seats) {
+        w.open('{');
+        w.key("isAI").boolean(si.is_ai);
+        w.key("userId").text(si.user_id);
+        w.key("name").text(si.name);
+        w.key("aiName").text(si.ai_name);
+        w.key("surrendered").boolean(si.surrendered);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("phase").integer(static_cast<int>(st.phase));
+    w.key("currentSet").integer(st.current_set);
+    w.key("startSeat").integer(st.start_seat);
+    w.key("players").open('[');
+    for (const PlayerState& p : st.players) {
+        w.open('{');
+        w.key("hand").cards(p.hand);
+        w.key("opened").boolean(p.opened);
+        w.key("wentDouble").boolean(p.went_double);
+        w.key("playedTurn").boolean(p.played_turn);
+        w.key("doublePers").integer(p.double_pers);
+        w.key("islerCeza").integer(p.isler_ceza);
+        w.key("surrenderCeza").integer(p.surrender_ceza);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("currentTurnSeat").integer(st.current_turn_seat);
+    w.key("turnDrawn").boolean(st.turn_drawn);
+    w.key("turnDeadline").integer(st.turn_deadline);
+    w.key("akCard").card(st.ak_card);
+    w.key("akByDouble").boolean(st.ak_by_double);
+    w.key("islemeThisTurn").integer(st.isleme_this_turn);
+    w.key("turnOpened").boolean(st.turn_opened);
+    w.key("botDue").integer(st.bot_due);
+    w.key("botOpenTried").boolean(st.bot_open_tried);
+    w.key("botMeldsDone").boolean(st.bot_melds_done);
+    w.key("deck").cards(st.deck);
+    w.key("discard").open('[');
+    for (const DiscardEntry& d : st.discard) {
+        w.open('{');
+        w.key("card").card(d.card);
+        w.key("locked").boolean(d.locked);
+        w.key("byDouble").boolean(d.by_double);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("melds").open('[');
+    for (const Meld& m : st.melds) {
+        w.open('{');
+        w.key("owner").integer(m.owner);
+        w.key("cards").cards(m.cards);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("openBarrier").integer(st.open_barrier);
+    w.key("doubleLevel").integer(st.double_level);
+    w.key("gosterge").card(st.gosterge);
+    w.key("gostergeSeat").integer(st.gosterge_seat);
+    w.key("gostergeTaken").boolean(st.gosterge_taken);
+    w.key("gostergeDone").boolean(st.gosterge_done);
+    w.key("gostergeOrig").card(st.gosterge_orig);
+    w.key("gostergeGiven").card(st.gosterge_given);
+    w.key("scores").open('[');
+    for (int sc : st.scores)
+        w.integer(sc);
+    w.close(']');
+    w.key("setResults").open('[');
+    for (const SetResult& r : st.set_results)
+        write_set_result(w, r);
+    w.close(']');
+    w.key("showSetEndHands").boolean(st.show_set_end_hands);
+    w.key("setEndHands").open('[');
+    for (const auto& h : st.set_end_hands)
+        w.cards(h);
+    w.close(']');
+    w.key("setEndDeadline").integer(st.set_end_deadline);
+    w.key("matchWinnerSeat").integer(st.match_winner_seat);
+    w.close('}');
+    return QByteArray::fromStdString(w.out);
 }
 
 std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {

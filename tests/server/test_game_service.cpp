@@ -5,6 +5,8 @@
 #include "engine/texts.h"
 #include "game_service.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace vorta::server;
@@ -99,7 +101,7 @@ void TestGameService::seats_left_empty_are_bots() {
 void TestGameService::unstored_move_never_happened() {
     Service s;
     const QJsonObject before = s.view();
-    const QJsonObject stored_before = s.games.find(s.id)->engine;
+    const QByteArray stored_before = s.games.find(s.id)->engine;
     s.store.fail = true;
     const auto refused = s.games.move(s.id, QStringLiteral("u0"), QStringLiteral("DKAL"), {});
     QVERIFY(!refused.ok());
@@ -157,7 +159,9 @@ void TestGameService::unreadable_game_shows_nothing() {
     broken.players = {GamePlayer{0, QStringLiteral("u0"), {}, false, {}, false}};
     // Whole hands, but not a game the engine can read.
     broken.engine =
-        QJsonObject{{"players", QJsonArray{QJsonObject{{"hand", QJsonArray{"H-5#1"}}}}}};
+        QJsonDocument(
+            QJsonObject{{"players", QJsonArray{QJsonObject{{"hand", QJsonArray{"H-5#1"}}}}}})
+            .toJson(QJsonDocument::Compact);
     state.games.push_back(broken);
     games.load(state);
     const Game* g = games.find(broken.id);
