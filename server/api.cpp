@@ -322,7 +322,13 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         if (f.failed()) return f.refusal();
         auto done = _lobby.move(*c.user, p[2], *action, *payload);
         if (!done.ok()) return refused(done.refusal());
-        return ok(QJsonObject{{QStringLiteral("game"), game_doc_for(*done.value(), c.user->id)}});
+        // Written as text from the view the push to the mover already made.
+        const Game& game = *done.value();
+        return {200, "{\"game\":" +
+                         documents::game_document_text(
+                             game, _games.view_text_for(game, c.user->id),
+                             [this](const QString& id) { return _accounts.find(id); }) +
+                         '}'};
     }
     return refused(404, texts::no_route);
 }

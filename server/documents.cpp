@@ -1,5 +1,7 @@
 #include "documents.h"
 
+#include "json_text.h"
+
 namespace vorta::server::documents {
 
 namespace {
@@ -68,6 +70,40 @@ QJsonObject game_document(const Game& game, const QJsonObject& engine_view,
                        {QStringLiteral("engineState"), engine_view},
                        {QStringLiteral("createdAt"), game.created_at},
                        {QStringLiteral("updatedAt"), game.updated_at}};
+}
+
+QByteArray game_document_text(const Game& game, const QByteArray& engine_view_text,
+                              const UserLookup& users) {
+    engine::JsonText w;
+    w.open('{');
+    w.key("_id").text(game.id);
+    w.key("table").text(game.table_id);
+    w.key("status").text(game.status);
+    w.key("players").open('[');
+    for (const GamePlayer& p : game.players) {
+        w.open('{');
+        w.key("seat").integer(p.seat);
+        w.key("name").text(p.name);
+        w.key("isAI").boolean(p.is_ai);
+        if (p.is_ai) {
+            w.key("aiName").text(p.ai_name);
+            w.key("user").null();
+        } else {
+            const User* user = users(p.user_id);
+            w.key("user").open('{');
+            w.key("_id").text(p.user_id);
+            w.key("username").text(user ? user->username : QString());
+            w.close('}');
+        }
+        if (p.surrendered) w.key("surrendered").boolean(true);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("engineState").raw(engine_view_text);
+    w.key("createdAt").text(game.created_at);
+    w.key("updatedAt").text(game.updated_at);
+    w.close('}');
+    return QByteArray::fromStdString(w.out);
 }
 
 QJsonObject rules_to_json(const TableRules& r) {

@@ -130,6 +130,19 @@ QJsonObject GameService::view_for(const Game& game, const QString& user_id) cons
     return e->views.of(*e->live, seat_of(game, user_id));
 }
 
+QByteArray GameService::view_text_for(const Game& game, const QString& user_id) const {
+    const Entry* e = entry(game.id);
+    if (!e || !e->live) return QByteArrayLiteral("{}");
+    return e->views.text_of(*e->live, seat_of(game, user_id));
+}
+
+QByteArray GameService::Views::text_of(const engine::Game& live, int seat) {
+    const int slot = seat < 0 || seat >= engine::SEATS ? 0 : seat + 1;
+    QByteArray& text = texts[static_cast<size_t>(slot)];
+    if (text.isEmpty()) text = live.view_text(slot - 1);
+    return text;
+}
+
 QJsonObject GameService::Views::of(const engine::Game& live, int seat) {
     if (!hidden) hidden = live.hidden_view();
     if (seat < 0 || seat >= engine::SEATS) return *hidden;

@@ -45,6 +45,8 @@ public:
     // The engine state as `user_id` may see it: a player sees the own hand and only counts
     // of the others; anybody else sees counts only.
     QJsonObject view_for(const Game& game, const QString& user_id) const;
+    // view_for() as compact JSON text ("{}" where view_for() is empty).
+    QByteArray view_text_for(const Game& game, const QString& user_id) const;
     // Every hand: the administrator's watch.
     QJsonObject full_view(const Game& game) const;
 
@@ -82,8 +84,11 @@ private:
     struct Views {
         std::optional<QJsonObject> hidden;
         std::array<std::optional<QJsonObject>, engine::SEATS> seats;
+        // The same as text: [0] for anybody without a seat, [seat + 1] for a player.
+        std::array<QByteArray, engine::SEATS + 1> texts;
         void clear() { *this = {}; }
         QJsonObject of(const engine::Game& live, int seat);
+        QByteArray text_of(const engine::Game& live, int seat);
     };
     struct Entry {
         Game record;

@@ -287,12 +287,12 @@ void RealtimeHub::game_changed(const Game& game, bool just_started) {
     for (Connection* c : readers) {
         auto it = frame_of_user.find(c->user_id);
         if (it == frame_of_user.end()) {
-            const QJsonObject doc =
-                documents::game_document(game, _games.view_for(game, c->user_id),
-                                         [this](const QString& id) { return _accounts.find(id); });
+            const QByteArray doc = documents::game_document_text(
+                game, _games.view_text_for(game, c->user_id),
+                [this](const QString& id) { return _accounts.find(id); });
             it = frame_of_user.insert(
-                c->user_id, wire::event_frame(QStringLiteral("game:state"),
-                                              QJsonObject{{QStringLiteral("game"), doc}}));
+                c->user_id,
+                wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}'));
         }
         send(*c, *it);
     }

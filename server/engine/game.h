@@ -66,6 +66,9 @@ public:
     QJsonObject hidden_view() const { return view(-1, false); }
     // `hidden` (this state's hidden_view()) with the hand of `seat`: view_for(seat).
     QJsonObject with_own_hand(QJsonObject hidden, int seat) const;
+    // view_for(seat) as compact JSON text, written without building the object: what every
+    // push and the mover's reply carry.
+    QByteArray view_text(int seat) const;
     QJsonObject admin_view() const;
     // The game player records: `seat`, `user`, `name`, `isAI`, `aiName`.
     QJsonArray player_records() const;

@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "invariants.h"
+#include "json_text.h"
 
 namespace vorta::engine {
 
@@ -74,93 +75,7 @@ struct Reader {
     }
 };
 
-// Writes compact JSON text straight from the state. The saved state is written at every
-// move, and building it as QJsonObject first and then asking Qt for its text took two thirds
-// of a move's time.
-class JsonText {
-public:
-    std::string out;
-
-    JsonText& key(const char* k) {
-        separate();
-        out += '"';
-        out += k;
-        out += "\":";
-        _after_key = true;
-        return *this;
-    }
-    void open(char bracket) {
-        separate();
-        out += bracket;
-        _first.push_back(true);
-    }
-    void close(char bracket) {
-        out += bracket;
-        _first.pop_back();
-    }
-    void integer(int64_t v) {
-        separate();
-        out += std::to_string(v);
-    }
-    void boolean(bool v) {
-        separate();
-        out += v ? "true" : "false";
-    }
-    void text(const std::string& v) {
-        separate();
-        out += '"';
-        for (const char ch : v) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += ch;
-            } else if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += ch;
-            }
-        }
-        out += '"';
-    }
-    void card(CardIx c) {
-        if (c < 0 || c >= CARD_COUNT) {
-            separate();
-            out += "null";
-        } else {
-            text(card_id(c));
-        }
-    }
-    void cards(const std::vector<CardIx>& cs) {
-        open('[');
-        for (CardIx c : cs)
-            card(c);
-        close(']');
-    }
-    void ints(const std::array<int, SEATS>& v) {
-        open('[');
-        for (int x : v)
-            integer(x);
-        close(']');
-    }
-
-private:
-    // A value right after its key takes no comma; any other value or key after the first
-    // one of its object or array does.
-    void separate() {
-        if (_after_key) {
-            _after_key = false;
-            return;
-        }
-        if (_first.empty()) return;
-        if (!_first.back()) out += ',';
-        _first.back() = false;
-    }
-    std::vector<bool> _first;
-    bool _after_key = false;
-};
+} // namespace
 
 void write_set_result(JsonText& w, const SetResult& r) {
     w.open('{');
@@ -188,8 +103,6 @@ void write_set_result(JsonText& w, const SetResult& r) {
     w.key("reason").text(r.reason);
     w.close('}');
 }
-
-} // namespace
 
 QJsonValue card_json(CardIx c) {
     static const std::array<QJsonValue, CARD_COUNT> texts = [] {

@@ -2,6 +2,7 @@
 // never happened, and a stored game that cannot be read is shown to nobody and refuses moves,
 // without taking the server down.
 
+#include "documents.h"
 #include "engine/texts.h"
 #include "game_service.h"
 
@@ -73,6 +74,7 @@ private slots:
     void games_due_together_are_stored_together();
     void unreadable_game_shows_nothing();
     void deal_laid_out_in_place_shows_at_once();
+    void document_texts_read_as_documents();
 };
 
 void TestGameService::seats_left_empty_are_bots() {
@@ -186,6 +188,28 @@ void TestGameService::deal_laid_out_in_place_shows_at_once() {
     const QJsonObject own = s.view().value("players").toArray()[0].toObject();
     QCOMPARE(own.value("hand").toArray().size(), dealt - 1);
     QCOMPARE(own.value("handCount").toInt(), static_cast<int>(dealt - 1));
+}
+
+// Pushes and the mover's reply carry documents written as text by hand; each must read as
+// the document built as JSON, for a player, a stranger and a seat given up to a bot.
+void TestGameService::document_texts_read_as_documents() {
+    Service s;
+    User ayse;
+    ayse.id = QStringLiteral("u0");
+    ayse.username = QStringLiteral("Ayşe \"Ö\"\\");
+    const documents::UserLookup users = [&](const QString& id) {
+        return id == ayse.id ? &ayse : nullptr;
+    };
+    const Game playing = *s.games.find(s.id);
+    const auto surrendered = s.games.prepare_surrender(s.id, QStringLiteral("u0"));
+    QVERIFY(surrendered.ok());
+    for (const Game& g : {playing, surrendered.value().game})
+        for (const QString& reader : {QStringLiteral("u0"), QStringLiteral("stranger")}) {
+            const QByteArray text =
+                documents::game_document_text(g, s.games.view_text_for(g, reader), users);
+            QCOMPARE(QJsonDocument::fromJson(text).object(),
+                     documents::game_document(g, s.games.view_for(g, reader), users));
+        }
 }
 
 #include "test_game_service.moc"

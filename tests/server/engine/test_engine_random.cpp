@@ -15,7 +15,7 @@ class TestEngineRandom : public QObject {
 
 private slots:
     void all_bot_games();
-    void stored_text_is_the_whole_state();
+    void texts_read_as_their_json_forms();
 };
 
 void TestEngineRandom::all_bot_games() {
@@ -64,10 +64,10 @@ void TestEngineRandom::all_bot_games() {
           games, steps_total, finished, deck_out, opened, doubles, isler);
 }
 
-// The stored text is written by hand, not by Qt: at every step of whole games it must read
-// back as the state's JSON form and restore the same game. Names carry what JSON has to
-// escape.
-void TestEngineRandom::stored_text_is_the_whole_state() {
+// The stored text and the views' texts are written by hand, not by Qt: at every step of whole
+// games the stored text must read back as the state's JSON form and restore the same game, and
+// each seat's view text must read as its view. Names carry what JSON has to escape.
+void TestEngineRandom::texts_read_as_their_json_forms() {
     const std::vector<Seating> seats{{false, "u-0", QStringLiteral("Ayşe \"Çılgın\" \\ Öz"), {}},
                                      {true, {}, {}, QStringLiteral("Bot\t2\n")},
                                      {false, "u-2", QString(QChar(1)) + QStringLiteral("ğ/ş"), {}},
@@ -85,6 +85,8 @@ void TestEngineRandom::stored_text_is_the_whole_state() {
                                      .arg(n)
                                      .arg(step)
                                      .arg(QString::fromUtf8(g.to_text()))));
+            for (int seat = -1; seat < SEATS; ++seat)
+                QCOMPARE(QJsonDocument::fromJson(g.view_text(seat)).object(), g.view_for(seat));
             const std::optional<Game> restored = Game::from_json(read);
             QVERIFY(restored);
             QCOMPARE(restored->to_json(), whole);
