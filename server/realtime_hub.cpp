@@ -216,10 +216,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         for (const QString& room : QStringList(c.rooms))
             if (room.startsWith(u"table:")) leave_room(c, room);
         join_room(c, table_room(table->id));
-        const QJsonObject doc = documents::table_document(
-            *table, [this](const QString& id) { return _accounts.find(id); });
-        send(c, wire::event_frame(QStringLiteral("table:state"),
-                                  QJsonObject{{QStringLiteral("table"), doc}}));
+        send(c, table_state_frame(*table));
         return {};
     }
     if (name == u"table:leave") {
@@ -266,12 +263,14 @@ QString RealtimeHub::display_name(const QString& user_id) const {
     return user ? user->username : QString();
 }
 
+QString RealtimeHub::table_state_frame(const Table& table) const {
+    const QByteArray doc = documents::table_document_text(
+        table, [this](const QString& id) { return _accounts.find(id); });
+    return wire::event_frame_text(QStringLiteral("table:state"), "{\"table\":" + doc + '}');
+}
+
 void RealtimeHub::table_changed(const Table& table) {
-    const QJsonObject doc =
-        documents::table_document(table, [this](const QString& id) { return _accounts.find(id); });
-    send_to_room(table_room(table.id),
-                 wire::event_frame(QStringLiteral("table:state"),
-                                   QJsonObject{{QStringLiteral("table"), doc}}));
+    send_to_room(table_room(table.id), table_state_frame(table));
     send_to_room(lobby_room, wire::event_frame(QStringLiteral("lobby:update"), {}));
     schedule_presence();
 }

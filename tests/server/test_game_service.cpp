@@ -190,8 +190,9 @@ void TestGameService::deal_laid_out_in_place_shows_at_once() {
     QCOMPARE(own.value("handCount").toInt(), static_cast<int>(dealt - 1));
 }
 
-// Pushes and the mover's reply carry documents written as text by hand; each must read as
-// the document built as JSON, for a player, a stranger and a seat given up to a bot.
+// Pushes and replies carry documents written as text by hand; each must read as the document
+// built as JSON: a game for a player, a stranger and a seat given up to a bot; a table with a
+// person, a bot and a user who is gone, waiting and playing.
 void TestGameService::document_texts_read_as_documents() {
     Service s;
     User ayse;
@@ -210,6 +211,18 @@ void TestGameService::document_texts_read_as_documents() {
             QCOMPARE(QJsonDocument::fromJson(text).object(),
                      documents::game_document(g, s.games.view_for(g, reader), users));
         }
+    Table waiting = one_person_table();
+    waiting.name = QStringLiteral("Masa \"1\"");
+    waiting.creator_id = QStringLiteral("gone");
+    waiting.rules.entry_chips = 5'000'000'000;
+    waiting.seats.push_back(Seat{1, {}, true, true, QStringLiteral("Bot 2")});
+    waiting.seats.push_back(Seat{2, QStringLiteral("gone"), false, false, {}});
+    Table playing_table = waiting;
+    playing_table.status = QStringLiteral("playing");
+    playing_table.current_game = s.id;
+    for (const Table& t : {waiting, playing_table})
+        QCOMPARE(QJsonDocument::fromJson(documents::table_document_text(t, users)).object(),
+                 documents::table_document(t, users));
 }
 
 #include "test_game_service.moc"
