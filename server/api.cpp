@@ -127,6 +127,11 @@ QJsonObject Api::table_doc(const Table& table) const {
                                      [this](const QString& id) { return _accounts.find(id); });
 }
 
+QByteArray Api::table_text(const Table& table) const {
+    return documents::table_document_text(table,
+                                          [this](const QString& id) { return _accounts.find(id); });
+}
+
 QJsonObject Api::game_doc_for(const Game& game, const QString& user_id) const {
     return documents::game_document(game, _games.view_for(game, user_id),
                                     [this](const QString& id) { return _accounts.find(id); });
@@ -182,7 +187,7 @@ ApiResponse Api::route(Context& c) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Table* t = _lobby.find(p[2]);
         if (!t) return refused(404, texts::table_not_found);
-        return ok(QJsonObject{{QStringLiteral("table"), table_doc(*t)}});
+        return {200, "{\"table\":" + table_text(*t) + '}'};
     }
     if (p.size() == 4 || (p.size() == 5 && p[3] == u"ai" && p[4] == u"remove")) {
         const QString action = p.size() == 5 ? QStringLiteral("ai/remove") : p[3];
@@ -257,7 +262,7 @@ ApiResponse Api::create_table(Context& c) {
     rules.min_games_required = static_cast<int>(*played);
     auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity));
     if (!done.ok()) return refused(done.refusal());
-    return ok(QJsonObject{{QStringLiteral("table"), table_doc(*done.value())}});
+    return {200, "{\"table\":" + table_text(*done.value()) + '}'};
 }
 
 ApiResponse Api::table_action(Context& c, const QString& id, const QString& action) {
@@ -285,8 +290,7 @@ ApiResponse Api::table_action(Context& c, const QString& id, const QString& acti
         done = _lobby.remove_bot(*c.user, id, static_cast<int>(*s));
     }
     if (!done->ok()) return refused(done->refusal());
-    return ok(QJsonObject{{QStringLiteral("ok"), true},
-                          {QStringLiteral("table"), table_doc(*done->value())}});
+    return {200, "{\"ok\":true,\"table\":" + table_text(*done->value()) + '}'};
 }
 
 ApiResponse Api::game_route(Context& c, const QStringList& p) {
@@ -322,7 +326,13 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         if (f.failed()) return f.refusal();
         auto done = _lobby.move(*c.user, p[2], *action, *payload);
         if (!done.ok()) return refused(done.refusal());
-        return ok(QJsonObject{{QStringLiteral("game"), game_doc_for(*done.value(), c.user->id)}});
+        // Written as text from the view the push to the mover already made.
+        const Game& game = *done.value();
+        return {200, "{\"game\":" +
+                         documents::game_document_text(
+                             game, _games.view_text_for(game, c.user->id),
+                             [this](const QString& id) { return _accounts.find(id); }) +
+                         '}'};
     }
     return refused(404, texts::no_route);
 }

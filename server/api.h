@@ -50,6 +50,7 @@ private:
     ApiResponse admin_route(Context& c, const QStringList& parts);
 
     QJsonObject table_doc(const Table& table) const;
+    QByteArray table_text(const Table& table) const; // table_doc() as compact JSON text
     QJsonObject game_doc_for(const Game& game, const QString& user_id) const;
     QJsonObject game_doc_full(const Game& game) const;
 

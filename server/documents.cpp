@@ -1,5 +1,7 @@
 #include "documents.h"
 
+#include "json_text.h"
+
 namespace vorta::server::documents {
 
 namespace {
@@ -68,6 +70,91 @@ QJsonObject game_document(const Game& game, const QJsonObject& engine_view,
                        {QStringLiteral("engineState"), engine_view},
                        {QStringLiteral("createdAt"), game.created_at},
                        {QStringLiteral("updatedAt"), game.updated_at}};
+}
+
+namespace {
+void write_user_reference(engine::JsonText& w, const QString& user_id, const UserLookup& users) {
+    const User* user = users(user_id);
+    w.open('{');
+    w.key("_id").text(user_id);
+    w.key("username").text(user ? user->username : QString());
+    w.close('}');
+}
+} // namespace
+
+QByteArray table_document_text(const Table& table, const UserLookup& users) {
+    engine::JsonText w;
+    w.open('{');
+    w.key("_id").text(table.id);
+    w.key("name").text(table.name);
+    w.key("status").text(table.status);
+    const TableRules& r = table.rules;
+    w.key("rules").open('{');
+    w.key("setCount").integer(r.set_count);
+    w.key("minBaraj").integer(r.min_baraj);
+    w.key("minMoveTime").integer(r.min_move_time);
+    w.key("arttirmali").boolean(r.arttirmali);
+    w.key("entryChips").integer(r.entry_chips);
+    w.key("minWinsRequired").integer(r.min_wins_required);
+    w.key("minGamesRequired").integer(r.min_games_required);
+    w.close('}');
+    w.key("capacity").integer(table.capacity);
+    w.key("seats").open('[');
+    for (const Seat& s : table.seats) {
+        w.open('{');
+        w.key("seatIndex").integer(s.seat_index);
+        w.key("ready").boolean(s.ready);
+        w.key("isAI").boolean(s.is_ai);
+        if (s.is_ai) {
+            w.key("aiName").text(s.ai_name);
+            w.key("user").null();
+        } else {
+            w.key("user");
+            write_user_reference(w, s.user_id, users);
+        }
+        w.close('}');
+    }
+    w.close(']');
+    w.key("creator");
+    write_user_reference(w, table.creator_id, users);
+    if (table.current_game.isEmpty())
+        w.key("currentGame").null();
+    else
+        w.key("currentGame").text(table.current_game);
+    w.key("createdAt").text(table.created_at);
+    w.close('}');
+    return QByteArray::fromStdString(w.out);
+}
+
+QByteArray game_document_text(const Game& game, const QByteArray& engine_view_text,
+                              const UserLookup& users) {
+    engine::JsonText w;
+    w.open('{');
+    w.key("_id").text(game.id);
+    w.key("table").text(game.table_id);
+    w.key("status").text(game.status);
+    w.key("players").open('[');
+    for (const GamePlayer& p : game.players) {
+        w.open('{');
+        w.key("seat").integer(p.seat);
+        w.key("name").text(p.name);
+        w.key("isAI").boolean(p.is_ai);
+        if (p.is_ai) {
+            w.key("aiName").text(p.ai_name);
+            w.key("user").null();
+        } else {
+            w.key("user");
+            write_user_reference(w, p.user_id, users);
+        }
+        if (p.surrendered) w.key("surrendered").boolean(true);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("engineState").raw(engine_view_text);
+    w.key("createdAt").text(game.created_at);
+    w.key("updatedAt").text(game.updated_at);
+    w.close('}');
+    return QByteArray::fromStdString(w.out);
 }
 
 QJsonObject rules_to_json(const TableRules& r) {

@@ -15,6 +15,13 @@ using UserLookup = std::function<const User*(const QString& id)>;
 QJsonObject user_record(const User& user);
 QJsonObject user_reference(const QString& user_id, const UserLookup& users);
 QJsonObject table_document(const Table& table, const UserLookup& users);
+// table_document() as compact JSON text: written at every change of a table, for the reply
+// and the push alike.
+QByteArray table_document_text(const Table& table, const UserLookup& users);
+// game_document() as compact JSON text around the engine view's text, for the documents
+// written at every move.
+QByteArray game_document_text(const Game& game, const QByteArray& engine_view_text,
+                              const UserLookup& users);
 // `engine_view` is the engine state as the reader may see it (own hand only for a player).
 QJsonObject game_document(const Game& game, const QJsonObject& engine_view,
                           const UserLookup& users);

@@ -4,6 +4,7 @@
 #include "ids.h"
 #include "texts.h"
 
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QtGlobal>
 #include <algorithm>
@@ -76,13 +77,14 @@ Game GameService::create_for(const Table& table) const {
     game.players = players_for(table);
     const engine::Game started =
         engine::Game::create(engine_rules(table.rules), seatings(game.players), _seeds(), now);
-    game.engine = started.to_json();
+    game.engine = started.to_text();
     return game;
 }
 
 void GameService::adopt_entry(Entry& e) {
     QString why;
-    e.live = engine::Game::from_json(e.record.engine, &why);
+    e.views.clear();
+    e.live = engine::Game::from_json(QJsonDocument::fromJson(e.record.engine).object(), &why);
     if (!e.live)
         qWarning("game %s: stored state unreadable (%s); the game cannot go on",
                  qPrintable(e.record.id), qPrintable(why));
@@ -125,7 +127,28 @@ QJsonObject GameService::view_for(const Game& game, const QString& user_id) cons
     const Entry* e = entry(game.id);
     // Without a readable state there is nothing safe to show: the stored form holds every hand.
     if (!e || !e->live) return {};
-    return e->live->view_for(seat_of(game, user_id));
+    return e->views.of(*e->live, seat_of(game, user_id));
+}
+
+QByteArray GameService::view_text_for(const Game& game, const QString& user_id) const {
+    const Entry* e = entry(game.id);
+    if (!e || !e->live) return QByteArrayLiteral("{}");
+    return e->views.text_of(*e->live, seat_of(game, user_id));
+}
+
+QByteArray GameService::Views::text_of(const engine::Game& live, int seat) {
+    const int slot = seat < 0 || seat >= engine::SEATS ? 0 : seat + 1;
+    QByteArray& text = texts[static_cast<size_t>(slot)];
+    if (text.isEmpty()) text = live.view_text(slot - 1);
+    return text;
+}
+
+QJsonObject GameService::Views::of(const engine::Game& live, int seat) {
+    if (!hidden) hidden = live.hidden_view();
+    if (seat < 0 || seat >= engine::SEATS) return *hidden;
+    auto& own = seats[static_cast<size_t>(seat)];
+    if (!own) own = live.with_own_hand(*hidden, seat);
+    return *own;
 }
 
 QJsonObject GameService::full_view(const Game& game) const {
@@ -140,7 +163,7 @@ bool GameService::is_known_action(const QString& action) {
 
 Game GameService::record_of(const Entry& e, const engine::Game& next) const {
     Game record = e.record;
-    record.engine = next.to_json();
+    record.engine = next.to_text();
     record.status = next.status();
     record.updated_at = iso_of(_clock());
     return record;
@@ -155,6 +178,7 @@ void GameService::install(Entry& e, Game record, engine::Game next) {
     }
     e.record = std::move(record);
     e.live = std::move(next);
+    e.views.clear();
 }
 
 bool GameService::commit(Entry& e, engine::Game next) {
@@ -210,7 +234,7 @@ Outcome<GameService::SurrenderResult> GameService::prepare_surrender(const QStri
     }
     // Nobody would watch the bots play on.
     if (!person_left) next.abandon();
-    result.game.engine = next.to_json();
+    result.game.engine = next.to_text();
     result.game.status = next.status();
     result.game.updated_at = iso_of(now);
     return result;
@@ -270,7 +294,9 @@ std::vector<QJsonObject> GameService::take_moves(const QString& game_id) {
 
 engine::Game* GameService::live(const QString& game_id) {
     Entry* e = entry(game_id);
-    return e && e->live ? &*e->live : nullptr;
+    if (!e || !e->live) return nullptr;
+    e->views.clear(); // the caller may change the state in place
+    return &*e->live;
 }
 
 bool GameService::store_live(const QString& game_id) {

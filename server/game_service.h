@@ -16,6 +16,7 @@
 #include "store.h"
 
 #include <QJsonObject>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,6 +45,8 @@ public:
     // The engine state as `user_id` may see it: a player sees the own hand and only counts
     // of the others; anybody else sees counts only.
     QJsonObject view_for(const Game& game, const QString& user_id) const;
+    // view_for() as compact JSON text ("{}" where view_for() is empty).
+    QByteArray view_text_for(const Game& game, const QString& user_id) const;
     // Every hand: the administrator's watch.
     QJsonObject full_view(const Game& game) const;
 
@@ -76,10 +79,22 @@ public:
     bool store_live(const QString& game_id);
 
 private:
+    // The views of the live state, each built once per change however many readers ask
+    // (the pushes to every reader and the mover's reply); cleared whenever the state moves.
+    struct Views {
+        std::optional<QJsonObject> hidden;
+        std::array<std::optional<QJsonObject>, engine::SEATS> seats;
+        // The same as text: [0] for anybody without a seat, [seat + 1] for a player.
+        std::array<QByteArray, engine::SEATS + 1> texts;
+        void clear() { *this = {}; }
+        QJsonObject of(const engine::Game& live, int seat);
+        QByteArray text_of(const engine::Game& live, int seat);
+    };
     struct Entry {
         Game record;
         std::optional<engine::Game> live; // empty when the stored state could not be read
         std::vector<QJsonObject> moves;   // not yet pushed as "game:move"
+        mutable Views views;
     };
     Entry* entry(const QString& game_id);
     const Entry* entry(const QString& game_id) const;

@@ -52,6 +52,9 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor) {
         delete socket;
         return;
     }
+    // Without this a second small frame (a move event right after the state) waits for the
+    // client's delayed acknowledgement of the first, some 40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Connected before the HTTP server's own handler, so it looks first. After a WebSocket
     // upgrade the HTTP server disconnects every handler of the socket, this one included.
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
@@ -102,6 +105,9 @@ HttpFront::HttpFront(Api& api, RealtimeHub& hub, QString prefix, QObject* parent
 
 quint16 HttpFront::listen_on(const QHostAddress& address, quint16 port) {
     auto* server = new GuardedTcpServer(this, this);
+    // The default queue of 50 drops connections of a crowd arriving at once; each then
+    // waits a second for its retry.
+    server->setListenBacklogSize(1024);
     if (!server->listen(address, port)) {
         delete server;
         return 0;

@@ -216,10 +216,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         for (const QString& room : QStringList(c.rooms))
             if (room.startsWith(u"table:")) leave_room(c, room);
         join_room(c, table_room(table->id));
-        const QJsonObject doc = documents::table_document(
-            *table, [this](const QString& id) { return _accounts.find(id); });
-        send(c, wire::event_frame(QStringLiteral("table:state"),
-                                  QJsonObject{{QStringLiteral("table"), doc}}));
+        send(c, table_state_frame(*table));
         return {};
     }
     if (name == u"table:leave") {
@@ -266,12 +263,14 @@ QString RealtimeHub::display_name(const QString& user_id) const {
     return user ? user->username : QString();
 }
 
+QString RealtimeHub::table_state_frame(const Table& table) const {
+    const QByteArray doc = documents::table_document_text(
+        table, [this](const QString& id) { return _accounts.find(id); });
+    return wire::event_frame_text(QStringLiteral("table:state"), "{\"table\":" + doc + '}');
+}
+
 void RealtimeHub::table_changed(const Table& table) {
-    const QJsonObject doc =
-        documents::table_document(table, [this](const QString& id) { return _accounts.find(id); });
-    send_to_room(table_room(table.id),
-                 wire::event_frame(QStringLiteral("table:state"),
-                                   QJsonObject{{QStringLiteral("table"), doc}}));
+    send_to_room(table_room(table.id), table_state_frame(table));
     send_to_room(lobby_room, wire::event_frame(QStringLiteral("lobby:update"), {}));
     schedule_presence();
 }
@@ -287,12 +286,12 @@ void RealtimeHub::game_changed(const Game& game, bool just_started) {
     for (Connection* c : readers) {
         auto it = frame_of_user.find(c->user_id);
         if (it == frame_of_user.end()) {
-            const QJsonObject doc =
-                documents::game_document(game, _games.view_for(game, c->user_id),
-                                         [this](const QString& id) { return _accounts.find(id); });
+            const QByteArray doc = documents::game_document_text(
+                game, _games.view_text_for(game, c->user_id),
+                [this](const QString& id) { return _accounts.find(id); });
             it = frame_of_user.insert(
-                c->user_id, wire::event_frame(QStringLiteral("game:state"),
-                                              QJsonObject{{QStringLiteral("game"), doc}}));
+                c->user_id,
+                wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}'));
         }
         send(*c, *it);
     }

@@ -57,6 +57,8 @@ private:
     void schedule_presence();
     void push_presence();
     QString display_name(const QString& user_id) const;
+    // "table:state" with the table document, written as text once for every recipient.
+    QString table_state_frame(const Table& table) const;
 
     Accounts& _accounts;
     Lobby& _lobby;

@@ -2,6 +2,7 @@
 // The server's own records. They are kept in memory by the services and written through the
 // Store on every change; documents.h turns them into the JSON the client reads.
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -83,7 +84,7 @@ struct Game {
     QString table_id;
     QString status = QStringLiteral("playing"); // playing, finished
     std::vector<GamePlayer> players;
-    QJsonObject engine; // the engine's own serialised state
+    QByteArray engine; // the engine's own serialised state, as compact JSON text
     QString created_at;
     QString updated_at;
 

@@ -284,7 +284,7 @@ bool SqlStore::load(StoredState& out) {
         g.table_id = q.value(1).toString();
         g.status = q.value(2).toString();
         g.players = documents::players_from_json(array_of(q.value(3).toString()));
-        g.engine = object_of(q.value(4).toString());
+        g.engine = q.value(4).toString().toUtf8();
         g.created_at = q.value(5).toString();
         g.updated_at = q.value(6).toString();
         out.games.push_back(std::move(g));
@@ -367,7 +367,7 @@ bool SqlStore::save_game(const Game& g) {
     const QVariantList values{g.table_id,
                               g.status,
                               to_text(documents::players_to_json(g.players)),
-                              to_text(g.engine),
+                              QString::fromUtf8(g.engine),
                               g.created_at,
                               g.updated_at,
                               g.id};

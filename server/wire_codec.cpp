@@ -149,6 +149,11 @@ QString event_frame(const QString& name, const QJsonObject& payload) {
     return QStringLiteral("42") + compact(QJsonDocument(QJsonArray{name, payload}));
 }
 
+QString event_frame_text(const QString& name, const QByteArray& payload_json) {
+    return QStringLiteral("42[") + compact(QJsonDocument(QJsonArray{name})).mid(1).chopped(1) +
+           u',' + QString::fromUtf8(payload_json) + u']';
+}
+
 QString ack_frame(qint64 ack_id, const QJsonObject& reply) {
     return QStringLiteral("43") + QString::number(ack_id) +
            compact(QJsonDocument(QJsonArray{reply}));

@@ -43,6 +43,8 @@ QString connect_ok_frame(const QString& socket_id);
 QString connect_error_frame(const QString& nsp, const QString& message);
 QString disconnect_frame();
 QString event_frame(const QString& name, const QJsonObject& payload);
+// The same with the payload already written as compact JSON text.
+QString event_frame_text(const QString& name, const QByteArray& payload_json);
 QString ack_frame(qint64 ack_id, const QJsonObject& reply);
 
 } // namespace vorta::server::wire

@@ -1,5 +1,6 @@
 #include "game.h"
 
+#include "json_text.h"
 #include "state_json.h"
 #include "texts.h"
 
@@ -197,7 +198,18 @@ QJsonArray Game::player_records() const {
 }
 
 QJsonObject Game::view_for(int seat) const {
-    return view(seat, false);
+    return with_own_hand(hidden_view(), seat);
+}
+
+QJsonObject Game::with_own_hand(QJsonObject hidden, int seat) const {
+    if (seat < 0 || seat >= SEATS) return hidden;
+    QJsonArray players = hidden.take(QStringLiteral("players")).toArray();
+    QJsonObject own = players[seat].toObject();
+    own[QStringLiteral("hand")] =
+        cards_json(_engine.state().players[static_cast<size_t>(seat)].hand);
+    players[seat] = own;
+    hidden[QStringLiteral("players")] = players;
+    return hidden;
 }
 QJsonObject Game::admin_view() const {
     return view(-1, true);
@@ -273,6 +285,95 @@ QJsonObject Game::view(int seat, bool all_hands) const {
     e["setResults"] = results;
     e["matchWinnerSeat"] = st.match_winner_seat;
     return e;
+}
+
+QByteArray Game::view_text(int seat) const {
+    const EngineState& st = _engine.state();
+    JsonText w;
+    w.open('{');
+    w.key("phase").text(std::string(phase_name(st.phase)));
+    w.key("currentSet").integer(st.current_set);
+    w.key("rules").open('{');
+    w.key("setCount").integer(st.rules.set_count);
+    w.key("baraj").integer(st.rules.baraj);
+    w.key("kdv").boolean(st.rules.kdv);
+    w.key("moveSecs").integer(st.rules.move_secs);
+    w.close('}');
+    w.key("players").open('[');
+    for (int s = 0; s < SEATS; ++s) {
+        const PlayerState& p = st.players[static_cast<size_t>(s)];
+        w.open('{');
+        w.key("seat").integer(s);
+        w.key("handCount").integer(static_cast<int64_t>(p.hand.size()));
+        w.key("opened").boolean(p.opened);
+        w.key("wentDouble").boolean(p.went_double);
+        w.key("playedTurn").boolean(p.played_turn);
+        w.key("doublePers").integer(p.double_pers);
+        if (s == seat) w.key("hand").cards(p.hand);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("currentTurnSeat").integer(st.current_turn_seat);
+    w.key("turnDrawn").boolean(st.turn_drawn);
+    w.key("turnDeadline").integer(st.turn_deadline);
+    w.key("deckCount").integer(static_cast<int64_t>(st.deck.size()));
+    w.key("discard").open('[');
+    for (const DiscardEntry& d : st.discard)
+        w.card(d.card);
+    w.close(']');
+    w.key("discardLocked").boolean(!st.discard.empty() && st.discard.back().locked);
+    w.key("lastDiscardByDouble").boolean(!st.discard.empty() && st.discard.back().by_double);
+    w.key("akCard").card(st.ak_card);
+    w.key("melds").open('[');
+    for (const Meld& m : st.melds) {
+        w.open('{');
+        w.key("owner").integer(m.owner);
+        w.key("cards").cards(m.cards);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("openBarrier").integer(st.open_barrier);
+    w.key("doubleLevel").integer(st.double_level);
+    w.key("islemeThisTurn").integer(st.isleme_this_turn);
+    if (st.gosterge == NO_CARD)
+        w.key("gosterge").text(std::string());
+    else
+        w.key("gosterge").card(st.gosterge);
+    if (st.gosterge_seat >= 0)
+        w.key("gostergeSeat").integer(st.gosterge_seat);
+    else
+        w.key("gostergeSeat").null();
+    w.key("gostergeTaken").boolean(st.gosterge_taken);
+    w.key("gostergeDone").boolean(st.gosterge_done);
+    w.key("scores").ints(st.scores);
+    if (st.set_results.empty()) {
+        w.key("lastSetResult").open('{');
+        w.close('}');
+    } else {
+        w.key("lastSetResult");
+        write_set_result(w, st.set_results.back());
+    }
+    if (st.phase == Phase::SetEnd && st.show_set_end_hands) {
+        w.key("setEndHands").open('[');
+        for (int s = 0; s < SEATS; ++s) {
+            w.open('{');
+            w.key("seat").integer(s);
+            w.key("hand").cards(st.set_end_hands[static_cast<size_t>(s)]);
+            w.close('}');
+        }
+        w.close(']');
+        w.key("setEndDeadline").integer(st.set_end_deadline);
+    } else {
+        w.key("setEndHands").null();
+        w.key("setEndDeadline").integer(0);
+    }
+    w.key("setResults").open('[');
+    for (const SetResult& r : st.set_results)
+        write_set_result(w, r);
+    w.close(']');
+    w.key("matchWinnerSeat").integer(st.match_winner_seat);
+    w.close('}');
+    return QByteArray::fromStdString(w.out);
 }
 
 std::vector<QJsonObject> Game::take_events() {

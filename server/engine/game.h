@@ -48,6 +48,8 @@ public:
     // Refuses a document that is not a whole, consistent game.
     static std::optional<Game> from_json(const QJsonObject& saved, QString* error = nullptr);
     QJsonObject to_json() const;
+    // to_json() as compact JSON text, written without building the object: what is stored.
+    QByteArray to_text() const;
 
     MoveResult apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms);
     // The seat passes to a bot for the rest of the game; the player takes a penalty.
@@ -59,6 +61,14 @@ public:
 
     // The engine state for one seat (any other number: no hand at all).
     QJsonObject view_for(int seat) const;
+    // The engine state with no hand in it: what anybody but a player sees. Readers of one
+    // state share it, each player adding the own hand with with_own_hand().
+    QJsonObject hidden_view() const { return view(-1, false); }
+    // `hidden` (this state's hidden_view()) with the hand of `seat`: view_for(seat).
+    QJsonObject with_own_hand(QJsonObject hidden, int seat) const;
+    // view_for(seat) as compact JSON text, written without building the object: what every
+    // push and the mover's reply carry.
+    QByteArray view_text(int seat) const;
     QJsonObject admin_view() const;
     // The game player records: `seat`, `user`, `name`, `isAI`, `aiName`.
     QJsonArray player_records() const;

@@ -5,6 +5,7 @@
 
 #include "game.h"
 #include "invariants.h"
+#include "json_text.h"
 
 namespace vorta::engine {
 
@@ -75,6 +76,33 @@ struct Reader {
 };
 
 } // namespace
+
+void write_set_result(JsonText& w, const SetResult& r) {
+    w.open('{');
+    w.key("setNo").integer(r.set_no);
+    w.key("scores").open('[');
+    for (const ScoreRow& row : r.scores) {
+        w.open('{');
+        w.key("seat").integer(row.seat);
+        w.key("score").integer(row.score);
+        const Breakdown& b = row.breakdown;
+        w.key("breakdown").open('{');
+        w.key("durum").text(b.durum);
+        w.key("taban").integer(b.taban);
+        w.key("eldeki").integer(b.eldeki);
+        w.key("carpan").integer(b.carpan);
+        w.key("islerCeza").integer(b.isler_ceza);
+        if (b.bonus != 0) w.key("bonus").integer(b.bonus);
+        if (b.cekilme_ceza != 0) w.key("cekilmeCeza").integer(b.cekilme_ceza);
+        w.close('}');
+        w.close('}');
+    }
+    w.close(']');
+    w.key("cumulative").ints(r.cumulative);
+    w.key("winnerSeat").integer(r.winner_seat);
+    w.key("reason").text(r.reason);
+    w.close('}');
+}
 
 QJsonValue card_json(CardIx c) {
     static const std::array<QJsonValue, CARD_COUNT> texts = [] {
@@ -205,6 +233,100 @@ QJsonObject Game::to_json() const {
     o["setEndDeadline"] = static_cast<double>(st.set_end_deadline);
     o["matchWinnerSeat"] = st.match_winner_seat;
     return o;
+}
+
+QByteArray Game::to_text() const {
+    const EngineState& st = _engine.state();
+    JsonText w;
+    w.open('{');
+    w.key("version").integer(FORMAT_VERSION);
+    w.key("rules").open('{');
+    w.key("setCount").integer(st.rules.set_count);
+    w.key("baraj").integer(st.rules.baraj);
+    w.key("kdv").boolean(st.rules.kdv);
+    w.key("moveSecs").integer(st.rules.move_secs);
+    w.close('}');
+    w.key("seed").text(std::to_string(st.seed));
+    w.key("seats").open('[');
+    for (const SeatInfo& si : st.seats) {
+        w.open('{');
+        w.key("isAI").boolean(si.is_ai);
+        w.key("userId").text(si.user_id);
+        w.key("name").text(si.name);
+        w.key("aiName").text(si.ai_name);
+        w.key("surrendered").boolean(si.surrendered);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("phase").integer(static_cast<int>(st.phase));
+    w.key("currentSet").integer(st.current_set);
+    w.key("startSeat").integer(st.start_seat);
+    w.key("players").open('[');
+    for (const PlayerState& p : st.players) {
+        w.open('{');
+        w.key("hand").cards(p.hand);
+        w.key("opened").boolean(p.opened);
+        w.key("wentDouble").boolean(p.went_double);
+        w.key("playedTurn").boolean(p.played_turn);
+        w.key("doublePers").integer(p.double_pers);
+        w.key("islerCeza").integer(p.isler_ceza);
+        w.key("surrenderCeza").integer(p.surrender_ceza);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("currentTurnSeat").integer(st.current_turn_seat);
+    w.key("turnDrawn").boolean(st.turn_drawn);
+    w.key("turnDeadline").integer(st.turn_deadline);
+    w.key("akCard").card(st.ak_card);
+    w.key("akByDouble").boolean(st.ak_by_double);
+    w.key("islemeThisTurn").integer(st.isleme_this_turn);
+    w.key("turnOpened").boolean(st.turn_opened);
+    w.key("botDue").integer(st.bot_due);
+    w.key("botOpenTried").boolean(st.bot_open_tried);
+    w.key("botMeldsDone").boolean(st.bot_melds_done);
+    w.key("deck").cards(st.deck);
+    w.key("discard").open('[');
+    for (const DiscardEntry& d : st.discard) {
+        w.open('{');
+        w.key("card").card(d.card);
+        w.key("locked").boolean(d.locked);
+        w.key("byDouble").boolean(d.by_double);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("melds").open('[');
+    for (const Meld& m : st.melds) {
+        w.open('{');
+        w.key("owner").integer(m.owner);
+        w.key("cards").cards(m.cards);
+        w.close('}');
+    }
+    w.close(']');
+    w.key("openBarrier").integer(st.open_barrier);
+    w.key("doubleLevel").integer(st.double_level);
+    w.key("gosterge").card(st.gosterge);
+    w.key("gostergeSeat").integer(st.gosterge_seat);
+    w.key("gostergeTaken").boolean(st.gosterge_taken);
+    w.key("gostergeDone").boolean(st.gosterge_done);
+    w.key("gostergeOrig").card(st.gosterge_orig);
+    w.key("gostergeGiven").card(st.gosterge_given);
+    w.key("scores").open('[');
+    for (int sc : st.scores)
+        w.integer(sc);
+    w.close(']');
+    w.key("setResults").open('[');
+    for (const SetResult& r : st.set_results)
+        write_set_result(w, r);
+    w.close(']');
+    w.key("showSetEndHands").boolean(st.show_set_end_hands);
+    w.key("setEndHands").open('[');
+    for (const auto& h : st.set_end_hands)
+        w.cards(h);
+    w.close(']');
+    w.key("setEndDeadline").integer(st.set_end_deadline);
+    w.key("matchWinnerSeat").integer(st.match_winner_seat);
+    w.close('}');
+    return QByteArray::fromStdString(w.out);
 }
 
 std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {

@@ -2,9 +2,12 @@
 // never happened, and a stored game that cannot be read is shown to nobody and refuses moves,
 // without taking the server down.
 
+#include "documents.h"
 #include "engine/texts.h"
 #include "game_service.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace vorta::server;
@@ -70,6 +73,8 @@ private slots:
     void unstored_timer_step_is_tried_again();
     void games_due_together_are_stored_together();
     void unreadable_game_shows_nothing();
+    void deal_laid_out_in_place_shows_at_once();
+    void document_texts_read_as_documents();
 };
 
 void TestGameService::seats_left_empty_are_bots() {
@@ -98,7 +103,7 @@ void TestGameService::seats_left_empty_are_bots() {
 void TestGameService::unstored_move_never_happened() {
     Service s;
     const QJsonObject before = s.view();
-    const QJsonObject stored_before = s.games.find(s.id)->engine;
+    const QByteArray stored_before = s.games.find(s.id)->engine;
     s.store.fail = true;
     const auto refused = s.games.move(s.id, QStringLiteral("u0"), QStringLiteral("DKAL"), {});
     QVERIFY(!refused.ok());
@@ -156,7 +161,9 @@ void TestGameService::unreadable_game_shows_nothing() {
     broken.players = {GamePlayer{0, QStringLiteral("u0"), {}, false, {}, false}};
     // Whole hands, but not a game the engine can read.
     broken.engine =
-        QJsonObject{{"players", QJsonArray{QJsonObject{{"hand", QJsonArray{"H-5#1"}}}}}};
+        QJsonDocument(
+            QJsonObject{{"players", QJsonArray{QJsonObject{{"hand", QJsonArray{"H-5#1"}}}}}})
+            .toJson(QJsonDocument::Compact);
     state.games.push_back(broken);
     games.load(state);
     const Game* g = games.find(broken.id);
@@ -171,4 +178,51 @@ void TestGameService::unreadable_game_shows_nothing() {
 }
 
 QTEST_GUILESS_MAIN(TestGameService)
+// Views are kept between changes; a test that lays out a deal through live() must not be
+// shown the hand from before.
+void TestGameService::deal_laid_out_in_place_shows_at_once() {
+    Service s;
+    const qsizetype dealt =
+        s.view().value("players").toArray()[0].toObject().value("hand").toArray().size();
+    s.games.live(s.id)->engine().mutable_state().players[0].hand.pop_back();
+    const QJsonObject own = s.view().value("players").toArray()[0].toObject();
+    QCOMPARE(own.value("hand").toArray().size(), dealt - 1);
+    QCOMPARE(own.value("handCount").toInt(), static_cast<int>(dealt - 1));
+}
+
+// Pushes and replies carry documents written as text by hand; each must read as the document
+// built as JSON: a game for a player, a stranger and a seat given up to a bot; a table with a
+// person, a bot and a user who is gone, waiting and playing.
+void TestGameService::document_texts_read_as_documents() {
+    Service s;
+    User ayse;
+    ayse.id = QStringLiteral("u0");
+    ayse.username = QStringLiteral("Ayşe \"Ö\"\\");
+    const documents::UserLookup users = [&](const QString& id) {
+        return id == ayse.id ? &ayse : nullptr;
+    };
+    const Game playing = *s.games.find(s.id);
+    const auto surrendered = s.games.prepare_surrender(s.id, QStringLiteral("u0"));
+    QVERIFY(surrendered.ok());
+    for (const Game& g : {playing, surrendered.value().game})
+        for (const QString& reader : {QStringLiteral("u0"), QStringLiteral("stranger")}) {
+            const QByteArray text =
+                documents::game_document_text(g, s.games.view_text_for(g, reader), users);
+            QCOMPARE(QJsonDocument::fromJson(text).object(),
+                     documents::game_document(g, s.games.view_for(g, reader), users));
+        }
+    Table waiting = one_person_table();
+    waiting.name = QStringLiteral("Masa \"1\"");
+    waiting.creator_id = QStringLiteral("gone");
+    waiting.rules.entry_chips = 5'000'000'000;
+    waiting.seats.push_back(Seat{1, {}, true, true, QStringLiteral("Bot 2")});
+    waiting.seats.push_back(Seat{2, QStringLiteral("gone"), false, false, {}});
+    Table playing_table = waiting;
+    playing_table.status = QStringLiteral("playing");
+    playing_table.current_game = s.id;
+    for (const Table& t : {waiting, playing_table})
+        QCOMPARE(QJsonDocument::fromJson(documents::table_document_text(t, users)).object(),
+                 documents::table_document(t, users));
+}
+
 #include "test_game_service.moc"

@@ -4,6 +4,7 @@
 #include "sql_store.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -75,7 +76,9 @@ void TestServerStore::records_come_back_as_written() {
     g.table_id = t.id;
     g.players = {GamePlayer{0, ali_id, QStringLiteral("Ayşe"), false, {}, true},
                  GamePlayer{2, {}, QStringLiteral("Bot 3"), true, QStringLiteral("Bot 3"), false}};
-    g.engine = QJsonObject{{"currentTurnSeat", 2}, {"deck", QJsonArray{"S-A#1", "JOKER#2"}}};
+    g.engine =
+        QJsonDocument(QJsonObject{{"currentTurnSeat", 2}, {"deck", QJsonArray{"S-A#1", "JOKER#2"}}})
+            .toJson(QJsonDocument::Compact);
     g.created_at = g.updated_at = t.created_at;
     {
         SqlStore store(config_in(dir));

@@ -1,12 +1,13 @@
 // A move through the game service, as the server makes it for a request: the engine judges
 // it on a copy, the saved state is written to SQLite in one transaction, and the copy
-// becomes the live game; then each of the two people's views is built and written as text,
+// becomes the live game; then each of the two people's views is written as text,
 // as the realtime channel does for "game:state". Bots move as the timer would let them.
 
 #include "documents.h"
 #include "game_service.h"
 #include "ids.h"
 #include "sql_store.h"
+#include "wire_codec.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -80,9 +81,11 @@ struct Bench {
         const Game& g = *games.find(game_id);
         qsizetype bytes = 0;
         for (const QString& user : {person.id, QStringLiteral("someone")}) {
-            const QJsonObject doc = documents::game_document(
-                g, games.view_for(g, user), [](const QString&) -> const User* { return nullptr; });
-            bytes += QJsonDocument(doc).toJson(QJsonDocument::Compact).size();
+            const QByteArray doc = documents::game_document_text(
+                g, games.view_text_for(g, user),
+                [](const QString&) -> const User* { return nullptr; });
+            bytes += wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}')
+                         .size();
         }
         return bytes;
     }

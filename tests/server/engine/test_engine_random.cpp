@@ -5,6 +5,7 @@
 #include "game.h"
 #include "invariants.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace vorta::engine;
@@ -14,6 +15,7 @@ class TestEngineRandom : public QObject {
 
 private slots:
     void all_bot_games();
+    void texts_read_as_their_json_forms();
 };
 
 void TestEngineRandom::all_bot_games() {
@@ -60,6 +62,38 @@ void TestEngineRandom::all_bot_games() {
     qInfo("%d games, %ld steps; sets finished %d, deck out %d; seats opened %d, doubled %d, "
           "with lay-off penalty %d",
           games, steps_total, finished, deck_out, opened, doubles, isler);
+}
+
+// The stored text and the views' texts are written by hand, not by Qt: at every step of whole
+// games the stored text must read back as the state's JSON form and restore the same game, and
+// each seat's view text must read as its view. Names carry what JSON has to escape.
+void TestEngineRandom::texts_read_as_their_json_forms() {
+    const std::vector<Seating> seats{{false, "u-0", QStringLiteral("Ayşe \"Çılgın\" \\ Öz"), {}},
+                                     {true, {}, {}, QStringLiteral("Bot\t2\n")},
+                                     {false, "u-2", QString(QChar(1)) + QStringLiteral("ğ/ş"), {}},
+                                     {true, {}, {}, {}}};
+    for (int n = 0; n < 6; ++n) {
+        const QJsonObject rules{{"setCount", 1 + n % 2}, {"kdv", n % 2 == 0}};
+        Game g = Game::create(rules, seats, static_cast<uint64_t>(n) * 104729 + 3, 1'000'000);
+        for (int step = 0; g.engine().state().phase != Phase::GameEnd && step < 20000; ++step) {
+            QJsonParseError error{};
+            const QJsonObject read = QJsonDocument::fromJson(g.to_text(), &error).object();
+            QCOMPARE(error.error, QJsonParseError::NoError);
+            const QJsonObject whole = g.to_json();
+            if (read != whole)
+                QFAIL(qPrintable(QString("game %1 step %2: %3")
+                                     .arg(n)
+                                     .arg(step)
+                                     .arg(QString::fromUtf8(g.to_text()))));
+            for (int seat = -1; seat < SEATS; ++seat)
+                QCOMPARE(QJsonDocument::fromJson(g.view_text(seat)).object(), g.view_for(seat));
+            const std::optional<Game> restored = Game::from_json(read);
+            QVERIFY(restored);
+            QCOMPARE(restored->to_json(), whole);
+            g.advance(std::max<int64_t>(g.next_due(), 1'000'000));
+        }
+        QCOMPARE(g.engine().state().phase, Phase::GameEnd);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngineRandom)
