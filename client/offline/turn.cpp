@@ -2,8 +2,10 @@
 #include "offline_game.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 
 namespace vorta {
 
@@ -183,22 +185,27 @@ void OfflineGame::throw_card() {
 }
 
 void OfflineGame::forced_throw() {
-    const std::vector<CardView*> views = hand_views();
-    if (views.empty()) return;
     // Non-jokers by points, reading order kept on ties: the first that fits no table meld is
-    // the smallest such card, found without asking the table about every card.
-    // An insertion by points after the last card of equal or fewer points: a stable sort of a
-    // hand's few cards without the buffer std::stable_sort takes.
-    std::vector<CardView*> by_points;
-    by_points.reserve(views.size());
-    for (CardView* v : views) {
-        if (v->data->is_joker()) continue;
-        const int points = v->data->points();
-        auto at = by_points.end();
-        while (at != by_points.begin() && (*(at - 1))->data->points() > points)
-            --at;
-        by_points.insert(at, v);
-    }
+    // the smallest such card, found without asking the table about every card. Each card goes
+    // in after the last of equal or fewer points, a stable sort of the hand's few cards in a
+    // buffer on the stack.
+    CardView* first = nullptr;
+    std::array<CardView*, ROWS * COLS> sorted{};
+    std::size_t count = 0;
+    for (const auto& row : grid)
+        for (const auto& cell : row) {
+            CardView* v = cell.get();
+            if (!v) continue;
+            if (!first) first = v;
+            if (v->data->is_joker()) continue;
+            const int points = v->data->points();
+            std::size_t at = count++;
+            for (; at > 0 && sorted[at - 1]->data->points() > points; --at)
+                sorted[at] = sorted[at - 1];
+            sorted[at] = v;
+        }
+    if (!first) return;
+    const std::span<CardView* const> by_points(sorted.data(), count);
     CardView* pick = nullptr;
     QString reason;
     const LayoffTable* fit = melds.empty() ? nullptr : &table_fit();
@@ -213,7 +220,7 @@ void OfflineGame::forced_throw() {
         reason = QStringLiteral("hepsi işler — mecburen");
     }
     if (!pick) {
-        pick = views.front();
+        pick = first;
         reason = QStringLiteral("sadece joker kaldı");
     }
     selected = pick;
