@@ -3,6 +3,9 @@
 #include "ids.h"
 #include "texts.h"
 
+#include <QThread>
+#include <algorithm>
+
 namespace vorta::server {
 
 namespace {
@@ -30,7 +33,13 @@ bool valid_password(const QString& password) {
 } // namespace
 
 Accounts::Accounts(Store& store, PasswordHasher hasher, Clock clock)
-    : _store(store), _hasher(hasher), _clock(std::move(clock)) {}
+    : Accounts(store, std::make_shared<const PasswordHasher>(hasher), std::move(clock)) {}
+
+Accounts::Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock)
+    : _store(store), _hasher(std::move(hasher)), _clock(std::move(clock)) {
+    // argon2id takes some 20 ms and 19 MiB a go; one core stays free for the event loop.
+    _pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
+}
 
 void Accounts::load(const StoredState& state) {
     for (const User& u : state.users) {
@@ -44,24 +53,52 @@ void Accounts::load(const StoredState& state) {
     }
 }
 
-Outcome<SignIn> Accounts::sign_up(const QString& username, const QString& email_in,
-                                  const QString& password) {
-    const QString email = email_in.toLower();
+std::optional<Refusal> Accounts::sign_up_refusal(const QString& username, const QString& email,
+                                                const QString& password) const {
     if (!valid_username(username)) return refuse(400, texts::bad_username);
     if (!valid_email(email)) return refuse(400, texts::bad_email);
     if (!valid_password(password)) return refuse(400, texts::bad_password);
+    return name_taken(username, email);
+}
+
+std::optional<Refusal> Accounts::name_taken(const QString& username, const QString& email) const {
     // A user name may not look like somebody's e-mail and the other way round, since login
     // takes either.
     if (_by_username.contains(username.toCaseFolded()) || _by_email.contains(username.toLower()))
         return refuse(409, texts::username_taken);
     if (_by_email.contains(email) || _by_username.contains(email.toCaseFolded()))
         return refuse(409, texts::email_taken);
+    return std::nullopt;
+}
+
+Outcome<SignIn> Accounts::sign_up(const QString& username, const QString& email_in,
+                                  const QString& password) {
+    const QString email = email_in.toLower();
+    if (auto refusal = sign_up_refusal(username, email, password)) return *refusal;
+    return finish_sign_up(username, email, _hasher->hash(password));
+}
+
+void Accounts::sign_up_later(const QString& username, const QString& email_in,
+                             const QString& password, SignInDone done) {
+    const QString email = email_in.toLower();
+    if (auto refusal = sign_up_refusal(username, email, password)) return done(*refusal);
+    on_worker([this, hasher = _hasher, username, email, password, done] {
+        const QString hash = hasher->hash(password);
+        return std::function<void()>(
+            [this, username, email, hash, done] { done(finish_sign_up(username, email, hash)); });
+    });
+}
+
+Outcome<SignIn> Accounts::finish_sign_up(const QString& username, const QString& email,
+                                         const QString& password_hash) {
+    // Asked again: another sign-up of the same name may have finished while this one hashed.
+    if (auto refusal = name_taken(username, email)) return *refusal;
     User user;
     const qint64 now = _clock();
     user.id = ids::new_object_id(now / 1000);
     user.username = username;
     user.email = email;
-    user.password_hash = _hasher.hash(password);
+    user.password_hash = password_hash;
     user.created_at = iso_of(now);
     // The account and its first sign-in are stored together: a sign-up that fails leaves no
     // account behind whose name a second try would find taken.
@@ -80,9 +117,28 @@ Outcome<SignIn> Accounts::sign_up(const QString& username, const QString& email_
 
 Outcome<SignIn> Accounts::log_in(const QString& login, const QString& password) {
     const User* user = find_by_name(login);
-    if (!user || !_hasher.verify(user->password_hash, password))
+    if (!user || !_hasher->verify(user->password_hash, password))
         return refuse(401, texts::login_failed);
     return start_session(user->id);
+}
+
+void Accounts::log_in_later(const QString& login, const QString& password, SignInDone done) {
+    const User* user = find_by_name(login);
+    if (!user) return done(refuse(401, texts::login_failed));
+    on_worker([this, hasher = _hasher, id = user->id, hash = user->password_hash, password,
+               done] {
+        const bool verified = hasher->verify(hash, password);
+        return std::function<void()>([this, id, verified, done] {
+            if (!verified || !find(id)) return done(refuse(401, texts::login_failed));
+            done(start_session(id));
+        });
+    });
+}
+
+void Accounts::on_worker(std::function<std::function<void()>()> work) {
+    _pool.start([home = _home.get(), work = std::move(work)] {
+        QMetaObject::invokeMethod(home, work(), Qt::QueuedConnection);
+    });
 }
 
 Outcome<SignIn> Accounts::start_session(const QString& user_id) {

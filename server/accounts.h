@@ -9,6 +9,11 @@
 #include "store.h"
 
 #include <QHash>
+#include <QObject>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace vorta::server {
@@ -19,14 +24,24 @@ struct SignIn {
     QStringList ended_token_hashes; // sign-ins this one replaced
 };
 
+using SignInDone = std::function<void(Outcome<SignIn>)>;
+
 class Accounts {
 public:
     Accounts(Store& store, PasswordHasher hasher, Clock clock);
+    Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock);
 
     void load(const StoredState& state);
 
     Outcome<SignIn> sign_up(const QString& username, const QString& email, const QString& password);
     Outcome<SignIn> log_in(const QString& login, const QString& password);
+    // The same with the password work on a worker thread, so that the event loop goes on
+    // meanwhile. `done` runs later on the thread that made these accounts, or never when they
+    // are destroyed first. Whatever the store decides is decided there, in arrival order of
+    // the finished hashes: of two sign-ups of one name in flight, the second is refused.
+    void sign_up_later(const QString& username, const QString& email, const QString& password,
+                       SignInDone done);
+    void log_in_later(const QString& login, const QString& password, SignInDone done);
 
     // The signed-in user of a bearer token; null when the token is unknown or ended.
     const User* user_of_token(const QString& token) const;
@@ -39,18 +54,28 @@ public:
     bool grant_admin(const QString& username);
 
 private:
+    std::optional<Refusal> sign_up_refusal(const QString& username, const QString& email,
+                                           const QString& password) const;
+    std::optional<Refusal> name_taken(const QString& username, const QString& email) const;
+    Outcome<SignIn> finish_sign_up(const QString& username, const QString& email,
+                                   const QString& password_hash);
+    // `work` runs on the pool; the function it returns runs back on this object's thread.
+    void on_worker(std::function<std::function<void()>()> work);
     Outcome<SignIn> start_session(const QString& user_id);
     // Makes `session` the user's only one in memory; returns the token hash it replaced.
     QString take_session(const Session& session);
 
     Store& _store;
-    PasswordHasher _hasher;
+    std::shared_ptr<const PasswordHasher> _hasher;
     Clock _clock;
     std::unordered_map<QString, User> _users; // by id; pointers to users stay valid
     QHash<QString, QString> _by_username;     // case-folded username -> id
     QHash<QString, QString> _by_email;        // lower-case email -> id
     QHash<QString, QString> _sessions;        // token hash -> user id
     QHash<QString, QString> _session_of;      // user id -> token hash
+    // Finished work is posted here; destroyed after the pool, which waits for its workers.
+    std::unique_ptr<QObject> _home = std::make_unique<QObject>();
+    QThreadPool _pool;
 };
 
 } // namespace vorta::server

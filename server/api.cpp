@@ -97,6 +97,7 @@ struct Api::Context {
     bool token_given = false;
     QJsonObject body;
     bool body_ok = true;
+    Api::Reply reply;
 
     bool is(const char* method) const { return request.method == method; }
 };
@@ -108,9 +109,15 @@ ApiResponse Api::error_response(int status, const QString& text) {
     return {status, json_bytes(QJsonObject{{QStringLiteral("error"), text}})};
 }
 
-ApiResponse Api::handle(const ApiRequest& request) {
-    if (request.body.size() > max_body_bytes) return refused(413, texts::body_too_large);
-    Context c{request, request.path.split(u'/', Qt::SkipEmptyParts), nullptr, false, {}, true};
+namespace {
+// What a route returns when it answers later through the context's reply.
+constexpr int answered_later = 0;
+} // namespace
+
+void Api::handle(const ApiRequest& request, Reply reply) {
+    if (request.body.size() > max_body_bytes) return reply(refused(413, texts::body_too_large));
+    Context c{request, request.path.split(u'/', Qt::SkipEmptyParts), nullptr, false, {}, true,
+              std::move(reply)};
     c.token_given = !request.bearer_token.isEmpty();
     c.user = _accounts.user_of_token(request.bearer_token);
     if (!request.body.trimmed().isEmpty()) {
@@ -119,7 +126,8 @@ ApiResponse Api::handle(const ApiRequest& request) {
         c.body_ok = error.error == QJsonParseError::NoError && doc.isObject();
         c.body = doc.object();
     }
-    return route(c);
+    ApiResponse now = route(c);
+    if (now.status != answered_later) c.reply(std::move(now));
 }
 
 QJsonObject Api::table_doc(const Table& table) const {
@@ -207,12 +215,11 @@ ApiResponse Api::sign_up(Context& c) {
     const auto email = f.text(QStringLiteral("email"), 512);
     const auto password = f.text(QStringLiteral("password"), 1024);
     if (f.failed()) return f.refusal();
-    auto done = _accounts.sign_up(username->trimmed(), email->trimmed(), *password);
-    if (!done.ok()) return refused(done.refusal());
-    const SignIn& s = done.value();
-    return ok(
-        QJsonObject{{QStringLiteral("token"), s.token},
-                    {QStringLiteral("user"), documents::user_record(*_accounts.find(s.user_id))}});
+    _accounts.sign_up_later(username->trimmed(), email->trimmed(), *password,
+                            [this, reply = c.reply](const Outcome<SignIn>& done) {
+                                reply(signed_in(done));
+                            });
+    return {answered_later, {}};
 }
 
 ApiResponse Api::log_in(Context& c) {
@@ -220,7 +227,14 @@ ApiResponse Api::log_in(Context& c) {
     const auto login = f.text(QStringLiteral("emailOrUsername"), 512);
     const auto password = f.text(QStringLiteral("password"), 1024);
     if (f.failed()) return f.refusal();
-    auto done = _accounts.log_in(login->trimmed(), *password);
+    _accounts.log_in_later(login->trimmed(), *password,
+                           [this, reply = c.reply](const Outcome<SignIn>& done) {
+                               reply(signed_in(done));
+                           });
+    return {answered_later, {}};
+}
+
+ApiResponse Api::signed_in(const Outcome<SignIn>& done) {
     if (!done.ok()) return refused(done.refusal());
     const SignIn& s = done.value();
     if (!s.ended_token_hashes.isEmpty()) _notifier->sign_ins_ended(s.ended_token_hashes);

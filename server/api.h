@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QUrlQuery>
+#include <functional>
 
 namespace vorta::server {
 
@@ -34,7 +35,10 @@ public:
     Api(Accounts& accounts, Lobby& lobby, GameService& games);
     void set_notifier(Notifier* notifier) { _notifier = notifier; }
 
-    ApiResponse handle(const ApiRequest& request);
+    using Reply = std::function<void(ApiResponse)>;
+    // Most requests are answered before this returns; sign-up and login once the password
+    // work on a worker thread is done, back on this thread.
+    void handle(const ApiRequest& request, Reply reply);
 
     static ApiResponse error_response(int status, const QString& text);
 
@@ -43,6 +47,7 @@ private:
     ApiResponse route(Context& c);
     ApiResponse sign_up(Context& c);
     ApiResponse log_in(Context& c);
+    ApiResponse signed_in(const Outcome<SignIn>& done);
     ApiResponse table_list(Context& c, bool admin, bool all);
     ApiResponse create_table(Context& c);
     ApiResponse table_action(Context& c, const QString& id, const QString& action);

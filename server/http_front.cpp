@@ -4,7 +4,9 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpSocket>
+#include <memory>
 
 namespace vorta::server {
 
@@ -160,10 +162,14 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     if (auth.size() > 7 && auth.left(7).compare("bearer ", Qt::CaseInsensitive) == 0)
         api_request.bearer_token = QString::fromLatin1(auth.mid(7).trimmed());
     api_request.body = request.body();
-    const ApiResponse reply = _api.handle(api_request);
-    auto responder = makeResponder(request, socket);
-    responder.write(reply.body, "application/json",
-                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    // The answer may come after this returns (sign-up and login hash first); by then the
+    // client may have gone and its socket with it, so the socket is looked at again.
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    _api.handle(api_request, [responder, alive = QPointer<QTcpSocket>(socket)](ApiResponse reply) {
+        if (!alive || alive->state() != QAbstractSocket::ConnectedState) return;
+        responder->write(reply.body, "application/json",
+                         static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    });
     return true;
 }
 

@@ -15,9 +15,10 @@ struct PasswordLimits {
 class PasswordHasher {
 public:
     explicit PasswordHasher(PasswordLimits limits = {});
-    // Empty when hashing failed (out of memory).
-    QString hash(const QString& password) const;
-    bool verify(const QString& hash, const QString& password) const;
+    virtual ~PasswordHasher() = default;
+    // Both run on worker threads, several at once. Empty when hashing failed (out of memory).
+    virtual QString hash(const QString& password) const;
+    virtual bool verify(const QString& hash, const QString& password) const;
 
 private:
     PasswordLimits _limits;

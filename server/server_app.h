@@ -25,6 +25,7 @@ struct ServerConfig {
     QString prefix;
     HubConfig hub;
     PasswordLimits passwords;
+    std::shared_ptr<const PasswordHasher> hasher; // empty: argon2id with `passwords`
     SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite
     // How often the games' timers and bots are looked at; a bot's move lands at most this
     // late, and many games falling due together are spread over ticks instead of one burst.
