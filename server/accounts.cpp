@@ -54,7 +54,7 @@ void Accounts::load(const StoredState& state) {
 }
 
 std::optional<Refusal> Accounts::sign_up_refusal(const QString& username, const QString& email,
-                                                const QString& password) const {
+                                                 const QString& password) const {
     if (!valid_username(username)) return refuse(400, texts::bad_username);
     if (!valid_email(email)) return refuse(400, texts::bad_email);
     if (!valid_password(password)) return refuse(400, texts::bad_password);
@@ -125,8 +125,7 @@ Outcome<SignIn> Accounts::log_in(const QString& login, const QString& password) 
 void Accounts::log_in_later(const QString& login, const QString& password, SignInDone done) {
     const User* user = find_by_name(login);
     if (!user) return done(refuse(401, texts::login_failed));
-    on_worker([this, hasher = _hasher, id = user->id, hash = user->password_hash, password,
-               done] {
+    on_worker([this, hasher = _hasher, id = user->id, hash = user->password_hash, password, done] {
         const bool verified = hasher->verify(hash, password);
         return std::function<void()>([this, id, verified, done] {
             if (!verified || !find(id)) return done(refuse(401, texts::login_failed));

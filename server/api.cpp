@@ -116,8 +116,9 @@ constexpr int answered_later = 0;
 
 void Api::handle(const ApiRequest& request, Reply reply) {
     if (request.body.size() > max_body_bytes) return reply(refused(413, texts::body_too_large));
-    Context c{request, request.path.split(u'/', Qt::SkipEmptyParts), nullptr, false, {}, true,
-              std::move(reply)};
+    Context c{
+        request,         request.path.split(u'/', Qt::SkipEmptyParts), nullptr, false, {}, true,
+        std::move(reply)};
     c.token_given = !request.bearer_token.isEmpty();
     c.user = _accounts.user_of_token(request.bearer_token);
     if (!request.body.trimmed().isEmpty()) {
@@ -215,10 +216,9 @@ ApiResponse Api::sign_up(Context& c) {
     const auto email = f.text(QStringLiteral("email"), 512);
     const auto password = f.text(QStringLiteral("password"), 1024);
     if (f.failed()) return f.refusal();
-    _accounts.sign_up_later(username->trimmed(), email->trimmed(), *password,
-                            [this, reply = c.reply](const Outcome<SignIn>& done) {
-                                reply(signed_in(done));
-                            });
+    _accounts.sign_up_later(
+        username->trimmed(), email->trimmed(), *password,
+        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); });
     return {answered_later, {}};
 }
 
@@ -227,10 +227,9 @@ ApiResponse Api::log_in(Context& c) {
     const auto login = f.text(QStringLiteral("emailOrUsername"), 512);
     const auto password = f.text(QStringLiteral("password"), 1024);
     if (f.failed()) return f.refusal();
-    _accounts.log_in_later(login->trimmed(), *password,
-                           [this, reply = c.reply](const Outcome<SignIn>& done) {
-                               reply(signed_in(done));
-                           });
+    _accounts.log_in_later(
+        login->trimmed(), *password,
+        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); });
     return {answered_later, {}};
 }
 

@@ -36,8 +36,8 @@ bool ServerApp::start(bool listen) {
         _error = QStringLiteral("cannot read the store: %1").arg(_store->last_error());
         return false;
     }
-    auto hasher = _config.hasher ? _config.hasher
-                                 : std::make_shared<const PasswordHasher>(_config.passwords);
+    auto hasher =
+        _config.hasher ? _config.hasher : std::make_shared<const PasswordHasher>(_config.passwords);
     _accounts = std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock);
     _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
