@@ -116,9 +116,8 @@ constexpr int answered_later = 0;
 
 void Api::handle(const ApiRequest& request, Reply reply) {
     if (request.body.size() > max_body_bytes) return reply(refused(413, texts::body_too_large));
-    Context c{
-        request,         request.path.split(u'/', Qt::SkipEmptyParts), nullptr, false, {}, true,
-        std::move(reply)};
+    Context c{request, request.path.split(u'/', Qt::SkipEmptyParts), nullptr, false, {}, true, {}};
+    c.reply = std::move(reply);
     c.token_given = !request.bearer_token.isEmpty();
     c.user = _accounts.user_of_token(request.bearer_token);
     if (!request.body.trimmed().isEmpty()) {
