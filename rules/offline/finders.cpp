@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace vorta::detail {
 
@@ -119,6 +120,7 @@ private:
         std::array<std::array<std::ptrdiff_t, 13>, 4> by_order; // one per order: the first
         for (auto& orders : by_order)
             orders.fill(-1);
+        std::array<unsigned, 4> present{}; // per suit, bit o for rank order o
         std::array<int, 4> suits_seen{};
         std::size_t suits = 0;
         unsigned seen = 0;
@@ -127,29 +129,27 @@ private:
             const unsigned bit = 1u << c.suit;
             if (!(seen & bit)) suits_seen[suits++] = c.suit;
             seen |= bit;
-            auto& slot = by_order[static_cast<std::size_t>(c.suit)]
-                                 [static_cast<std::size_t>(rank_order(c.rank))];
+            const auto order = static_cast<std::size_t>(rank_order(c.rank));
+            auto& slot = by_order[static_cast<std::size_t>(c.suit)][order];
             if (slot < 0) slot = static_cast<std::ptrdiff_t>(p);
+            present[static_cast<std::size_t>(c.suit)] |= 1u << order;
         }
         for (std::size_t k = 0; k < suits; ++k) {
-            const auto& orders = by_order[static_cast<std::size_t>(suits_seen[k])];
-            // Longest stretch; the first (lowest) among equals.
-            std::size_t best_start = 0, best_len = 0, len = 0;
-            for (std::size_t o = 0; o <= 13; ++o) {
-                if (o < 13 && orders[o] >= 0) {
-                    ++len;
-                    continue;
-                }
-                if (len > best_len) {
-                    best_len = len;
-                    best_start = o - len;
-                }
-                len = 0;
-            }
-            if (best_len < 3) continue;
+            const auto suit = static_cast<std::size_t>(suits_seen[k]);
+            // Bit o of `starts` stays set while orders o .. o+len-1 are all present, so the
+            // last non-empty mask gives the longest stretch and its lowest bit the first one.
+            unsigned starts = present[suit];
+            starts &= starts >> 1;
+            starts &= starts >> 1;
+            if (starts == 0) continue;
+            std::size_t len = 3;
+            for (unsigned longer = starts & (starts >> 1); longer != 0;
+                 longer &= longer >> 1, ++len)
+                starts = longer;
+            const auto first = static_cast<std::size_t>(std::countr_zero(starts));
             found.size = 0;
-            for (std::size_t o = best_start; o < best_start + best_len; ++o)
-                found.push(static_cast<std::size_t>(orders[o]));
+            for (std::size_t o = first; o < first + len; ++o)
+                found.push(static_cast<std::size_t>(by_order[suit][o]));
             return true;
         }
         return false;
