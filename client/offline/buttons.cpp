@@ -28,16 +28,17 @@ static_assert(std::size(BUTTONS) == COUNT);
 // The texts of the buttons, made once: every recompute rebuilds the records.
 struct ButtonTexts {
     QString id[COUNT], l1[COUNT];
-    QString al = QStringLiteral("AL"), ver = QStringLiteral("VER"), git = QStringLiteral("GİT"),
-            gidiyorsun = QStringLiteral("GİDİYORSUN"), bitti = QStringLiteral("BİTTİ"),
-            geri_al = QStringLiteral("GERİ AL"), cifte_gerek = QStringLiteral("ÇİFTE GEREK"),
-            bende = QStringLiteral("BENDE"), per = QStringLiteral("PER"),
-            cift = QStringLiteral("ÇİFT"), ac = QStringLiteral("AÇ"), isle = QStringLiteral("İŞLE"),
-            at = QStringLiteral("AT");
+    // Held in shared data, not as literals: `set_text` can then see that a record already
+    // holds the text and skip the write.
+    QString al = u8("AL"), ver = u8("VER"), git = u8("GİT"), gidiyorsun = u8("GİDİYORSUN"),
+            bitti = u8("BİTTİ"), geri_al = u8("GERİ AL"), cifte_gerek = u8("ÇİFTE GEREK"),
+            bende = u8("BENDE"), per = u8("PER"), cift = u8("ÇİFT"), ac = u8("AÇ"),
+            isle = u8("İŞLE"), at = u8("AT");
+    static QString u8(const char* s) { return QString::fromUtf8(s); }
     ButtonTexts() {
         for (int i = 0; i < COUNT; ++i) {
-            id[i] = QString::fromUtf8(BUTTONS[i].id);
-            l1[i] = QString::fromUtf8(BUTTONS[i].l1);
+            id[i] = u8(BUTTONS[i].id);
+            l1[i] = u8(BUTTONS[i].l1);
         }
     }
 };
