@@ -60,20 +60,29 @@ int button_index(const QString& id) {
 }
 } // namespace
 
+void OfflineGame::place_buttons(const ButtonShape& shape) {
+    const ButtonTexts& t = texts();
+    buttons.resize(COUNT);
+    for (int i = 0; i < COUNT; ++i) {
+        ButtonRecord& b = buttons[i];
+        const int row = i / 5, col = i % 5;
+        b.rect = QRectF(20 + col * (shape.w + shape.gap), shape.top + row * (shape.h + 10),
+                        shape.w, shape.h);
+        set_text(b.id, t.id[i]);
+        set_text(b.l1, t.l1[i]);
+    }
+    button_shape = shape;
+}
+
 void OfflineGame::layout_buttons(int count) {
     const ButtonTexts& t = texts();
     const double usable = screen_w - 40;
     const double w = (usable - 4 * gap) / 5;
     btn_h = 0.6 * card_h;
     const double top1 = grid_top - (2 * btn_h + 10) - 22;
-    buttons.resize(COUNT);
-    for (int i = 0; i < COUNT; ++i) {
-        ButtonRecord& b = buttons[i];
-        const int row = i / 5, col = i % 5;
-        b.rect = QRectF(20 + col * (w + gap), top1 + row * (btn_h + 10), w, btn_h);
-        set_text(b.id, t.id[i]);
-        set_text(b.l1, t.l1[i]);
-    }
+    // Nothing but this places the buttons or names them, so the same shape needs no new pass.
+    const ButtonShape shape{w, gap, top1, btn_h};
+    if (!(shape == button_shape) || buttons.size() != COUNT) place_buttons(shape);
     set_text(buttons[DESTEDEN].l2, t.al);
     set_text(buttons[ACILANDAN].l2, t.al);
     set_text(buttons[GERI_VER].l2, t.ver);
@@ -91,8 +100,12 @@ void OfflineGame::layout_buttons(int count) {
     set_text(buttons[DEVAM].l2, t.ac);
     set_text(buttons[ISLE].l2, t.isle);
     set_text(buttons[AT].l2, t.at);
+    // The same answers as enabled_at, with its common refusals asked once instead of per button.
+    const bool blocked = in_setup || admin_open || show_result || show_confirm ||
+                         show_meld_pick || show_final;
+    const bool all_off = blocked || !my_turn();
     for (int i = 0; i < COUNT; ++i)
-        buttons[i].enabled = enabled_at(i, count);
+        buttons[i].enabled = all_off ? (!blocked && i == DIZ && count > 0) : enabled_at(i, count);
 }
 
 bool OfflineGame::is_enabled(const QString& id) const {

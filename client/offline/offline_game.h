@@ -317,6 +317,12 @@ private:
     int layout_hand();
     // `count`: the cards of the hand.
     void layout_buttons(int count);
+    // The button places depend only on these; they are placed again when one changes.
+    struct ButtonShape {
+        double w = -1, gap = 0, top = 0, h = 0;
+        bool operator==(const ButtonShape&) const = default;
+    } button_shape;
+    void place_buttons(const ButtonShape& shape);
     bool enabled_at(int button, int hand_count) const;
     // What the last analysis read: the card in every cell and the doubles mode. The groups
     // depend on nothing else, so an unchanged grid keeps its analysis.
