@@ -324,14 +324,8 @@ QByteArray Game::view_text(int seat) const {
     w.key("discardLocked").boolean(!st.discard.empty() && st.discard.back().locked);
     w.key("lastDiscardByDouble").boolean(!st.discard.empty() && st.discard.back().by_double);
     w.key("akCard").card(st.ak_card);
-    w.key("melds").open('[');
-    for (const Meld& m : st.melds) {
-        w.open('{');
-        w.key("owner").integer(m.owner);
-        w.key("cards").cards(m.cards);
-        w.close('}');
-    }
-    w.close(']');
+    w.key("melds");
+    write_melds(w, st.melds);
     w.key("openBarrier").integer(st.open_barrier);
     w.key("doubleLevel").integer(st.double_level);
     w.key("islemeThisTurn").integer(st.isleme_this_turn);

@@ -109,6 +109,10 @@ private:
     bool _after_key = false;
 };
 
+// The table's melds, each with its owner and its cards in their laid order; the same
+// in the stored state and in every player's view.
+void write_melds(JsonText& w, const std::vector<Meld>& melds);
+
 // A set's result as set_result_json() has it.
 void write_set_result(JsonText& w, const SetResult& r);
 

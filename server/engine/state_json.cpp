@@ -77,6 +77,17 @@ struct Reader {
 
 } // namespace
 
+void write_melds(JsonText& w, const std::vector<Meld>& melds) {
+    w.open('[');
+    for (const Meld& m : melds) {
+        w.open('{');
+        w.key("owner").integer(m.owner);
+        w.key("cards").cards(m.cards);
+        w.close('}');
+    }
+    w.close(']');
+}
+
 void write_set_result(JsonText& w, const SetResult& r) {
     w.open('{');
     w.key("setNo").integer(r.set_no);
@@ -294,14 +305,8 @@ QByteArray Game::to_text() const {
         w.close('}');
     }
     w.close(']');
-    w.key("melds").open('[');
-    for (const Meld& m : st.melds) {
-        w.open('{');
-        w.key("owner").integer(m.owner);
-        w.key("cards").cards(m.cards);
-        w.close('}');
-    }
-    w.close(']');
+    w.key("melds");
+    write_melds(w, st.melds);
     w.key("openBarrier").integer(st.open_barrier);
     w.key("doubleLevel").integer(st.double_level);
     w.key("gosterge").card(st.gosterge);
