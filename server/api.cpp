@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vorta::server {
@@ -254,21 +255,23 @@ ApiResponse Api::table_list(Context&, bool admin, bool all) {
 }
 
 ApiResponse Api::create_table(Context& c) {
+    // The fields' types are checked here, their values by the lobby with the rules' own check.
     Fields f(c.body);
     TableRules rules;
-    const auto set_count = f.integer(QStringLiteral("setCount"), rules.set_count, 1, 20);
-    const auto baraj = f.integer(QStringLiteral("minBaraj"), rules.min_baraj, 1, 1000);
-    const auto move_time = f.integer(QStringLiteral("minMoveTime"), rules.min_move_time, 5, 600);
-    const auto kdv = f.boolean(QStringLiteral("arttirmali"), rules.arttirmali);
-    const auto entry = f.integer(QStringLiteral("entryChips"), 0, 0, 1'000'000'000);
-    const auto wins = f.integer(QStringLiteral("minWinsRequired"), 0, 0, 1'000'000);
-    const auto played = f.integer(QStringLiteral("minGamesRequired"), 0, 0, 1'000'000);
+    constexpr qint64 any = std::numeric_limits<int>::max();
+    const auto set_count = f.integer(QStringLiteral("setCount"), rules.set_count, -any, any);
+    const auto baraj = f.integer(QStringLiteral("minBaraj"), rules.baraj, -any, any);
+    const auto move_time = f.integer(QStringLiteral("minMoveTime"), rules.move_secs, -any, any);
+    const auto kdv = f.boolean(QStringLiteral("arttirmali"), rules.kdv);
+    const auto entry = f.integer(QStringLiteral("entryChips"), 0, -any, any);
+    const auto wins = f.integer(QStringLiteral("minWinsRequired"), 0, -any, any);
+    const auto played = f.integer(QStringLiteral("minGamesRequired"), 0, -any, any);
     const auto capacity = f.integer(QStringLiteral("capacity"), 4, 2, 4);
     if (f.failed()) return f.refusal();
     rules.set_count = static_cast<int>(*set_count);
-    rules.min_baraj = static_cast<int>(*baraj);
-    rules.min_move_time = static_cast<int>(*move_time);
-    rules.arttirmali = *kdv;
+    rules.baraj = static_cast<int>(*baraj);
+    rules.move_secs = static_cast<int>(*move_time);
+    rules.kdv = *kdv;
     rules.entry_chips = *entry;
     rules.min_wins_required = static_cast<int>(*wins);
     rules.min_games_required = static_cast<int>(*played);

@@ -91,9 +91,9 @@ QByteArray table_document_text(const Table& table, const UserLookup& users) {
     const TableRules& r = table.rules;
     w.key("rules").open('{');
     w.key("setCount").integer(r.set_count);
-    w.key("minBaraj").integer(r.min_baraj);
-    w.key("minMoveTime").integer(r.min_move_time);
-    w.key("arttirmali").boolean(r.arttirmali);
+    w.key("minBaraj").integer(r.baraj);
+    w.key("minMoveTime").integer(r.move_secs);
+    w.key("arttirmali").boolean(r.kdv);
     w.key("entryChips").integer(r.entry_chips);
     w.key("minWinsRequired").integer(r.min_wins_required);
     w.key("minGamesRequired").integer(r.min_games_required);
@@ -159,10 +159,10 @@ QByteArray game_document_text(const Game& game, const QByteArray& engine_view_te
 
 QJsonObject rules_to_json(const TableRules& r) {
     return QJsonObject{{QStringLiteral("setCount"), r.set_count},
-                       {QStringLiteral("minBaraj"), r.min_baraj},
-                       {QStringLiteral("minMoveTime"), r.min_move_time},
-                       {QStringLiteral("arttirmali"), r.arttirmali},
-                       {QStringLiteral("entryChips"), r.entry_chips},
+                       {QStringLiteral("minBaraj"), r.baraj},
+                       {QStringLiteral("minMoveTime"), r.move_secs},
+                       {QStringLiteral("arttirmali"), r.kdv},
+                       {QStringLiteral("entryChips"), qint64{r.entry_chips}},
                        {QStringLiteral("minWinsRequired"), r.min_wins_required},
                        {QStringLiteral("minGamesRequired"), r.min_games_required}};
 }
@@ -170,9 +170,9 @@ QJsonObject rules_to_json(const TableRules& r) {
 TableRules rules_from_json(const QJsonObject& j) {
     TableRules r;
     r.set_count = j.value(QStringLiteral("setCount")).toInt(r.set_count);
-    r.min_baraj = j.value(QStringLiteral("minBaraj")).toInt(r.min_baraj);
-    r.min_move_time = j.value(QStringLiteral("minMoveTime")).toInt(r.min_move_time);
-    r.arttirmali = j.value(QStringLiteral("arttirmali")).toBool(r.arttirmali);
+    r.baraj = j.value(QStringLiteral("minBaraj")).toInt(r.baraj);
+    r.move_secs = j.value(QStringLiteral("minMoveTime")).toInt(r.move_secs);
+    r.kdv = j.value(QStringLiteral("arttirmali")).toBool(r.kdv);
     r.entry_chips = j.value(QStringLiteral("entryChips")).toInteger(r.entry_chips);
     r.min_wins_required = j.value(QStringLiteral("minWinsRequired")).toInt(0);
     r.min_games_required = j.value(QStringLiteral("minGamesRequired")).toInt(0);

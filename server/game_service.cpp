@@ -13,13 +13,6 @@ namespace vorta::server {
 
 namespace {
 
-QJsonObject engine_rules(const TableRules& rules) {
-    return QJsonObject{{QStringLiteral("setCount"), rules.set_count},
-                       {QStringLiteral("baraj"), rules.min_baraj},
-                       {QStringLiteral("kdv"), rules.arttirmali},
-                       {QStringLiteral("moveSecs"), rules.min_move_time}};
-}
-
 QString bot_name_for(int seat) {
     return QString::fromUtf8(texts::bot_name).arg(seat + 1);
 }
@@ -67,7 +60,7 @@ void GameService::load(const StoredState& state) {
         adopt(g);
 }
 
-Game GameService::create_for(const Table& table) const {
+Outcome<Game> GameService::create_for(const Table& table) const {
     Game game;
     const qint64 now = _clock();
     game.id = ids::new_object_id(now / 1000);
@@ -75,9 +68,11 @@ Game GameService::create_for(const Table& table) const {
     game.created_at = iso_of(now);
     game.updated_at = game.created_at;
     game.players = players_for(table);
-    const engine::Game started =
-        engine::Game::create(engine_rules(table.rules), seatings(game.players), _seeds(), now);
-    game.engine = started.to_text();
+    std::string refusal;
+    const std::optional<engine::Game> started =
+        engine::Game::create(table.rules, seatings(game.players), _seeds(), now, &refusal);
+    if (!started) return Refusal{409, QString::fromStdString(refusal)};
+    game.engine = started->to_text();
     return game;
 }
 
@@ -181,9 +176,14 @@ void GameService::install(Entry& e, Game record, engine::Game next) {
     e.views.clear();
 }
 
+bool GameService::save_step(const Game& before, const Game& after) {
+    const bool ends = before.status != u"finished" && after.status == u"finished";
+    return _store.save_game(after) && (!ends || !_end_writer || _end_writer(after));
+}
+
 bool GameService::commit(Entry& e, engine::Game next) {
     Game record = record_of(e, next);
-    if (!_store.transaction([&] { return _store.save_game(record); })) return false;
+    if (!_store.transaction([&] { return save_step(e.record, record); })) return false;
     install(e, std::move(record), std::move(next));
     return true;
 }
@@ -200,7 +200,7 @@ Outcome<const Game*> GameService::move(const QString& game_id, const QString& us
     if (!e->live) return Refusal{409, QString::fromUtf8(engine::texts::GAME_UNREADABLE)};
     engine::Game next = *e->live;
     const engine::MoveResult r = next.apply(seat, action, payload, _clock());
-    if (!r.ok) return Refusal{409, r.error};
+    if (!r.ok) return Refusal{r.malformed ? 400 : 409, r.error};
     if (!commit(*e, std::move(next))) return refuse(500, texts::store_failed);
     return &e->record;
 }
@@ -263,7 +263,7 @@ std::vector<QString> GameService::advance() {
     // changed meanwhile.
     const bool stored = _store.transaction([&] {
         return std::all_of(steps.begin(), steps.end(),
-                           [&](const Step& s) { return _store.save_game(s.record); });
+                           [&](const Step& s) { return save_step(s.entry->record, s.record); });
     });
     if (!stored) return {};
     std::vector<QString> changed;

@@ -32,9 +32,15 @@ public:
 
     void load(const StoredState& state);
 
+    // Runs inside the transaction that stores the step ending a game (a move or a timer
+    // step), for the writes that must commit with it; false fails the whole transaction.
+    using EndWriter = std::function<bool(const Game& ended)>;
+    void set_end_writer(EndWriter writer) { _end_writer = std::move(writer); }
+
     // A new game for the seats of `table`, not yet stored; `adopt` takes it in once stored.
-    // Seats the table left empty are played by bots.
-    Game create_for(const Table& table) const;
+    // Seats the table left empty are played by bots. Refused when the table's rules are (a
+    // table stored before its rules were checked).
+    Outcome<Game> create_for(const Table& table) const;
     void adopt(Game game);
     void forget_table(const QString& table_id);
 
@@ -105,9 +111,13 @@ private:
     void install(Entry& e, Game record, engine::Game next);
     void adopt_entry(Entry& e);
 
+    // The writes of a step that is stored: the game, and what its end closes.
+    bool save_step(const Game& before, const Game& after);
+
     Store& _store;
     Clock _clock;
     SeedSource _seeds;
+    EndWriter _end_writer;
     std::map<QString, Entry> _games;
 };
 

@@ -41,12 +41,58 @@ int first_free_seat(const Table& t) {
 
 Lobby::Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock)
     : _store(store), _accounts(accounts), _games(games), _clock(std::move(clock)),
-      _notifier(&_null_notifier) {}
+      _notifier(&_null_notifier) {
+    // The step that ends a game stores the closed table in its own transaction: a table
+    // never stays "playing" after its game.
+    _games.set_end_writer([this](const Game& ended) {
+        const std::optional<Table> closed = closed_table_of(ended);
+        return !closed || _store.save_table(*closed);
+    });
+}
+
+Lobby::~Lobby() {
+    _games.set_end_writer({});
+}
 
 void Lobby::load(const StoredState& state) {
     for (const Table& t : state.tables)
         keep(t);
     _settings = state.settings;
+    reconcile();
+}
+
+void Lobby::reconcile() {
+    // A store written before the closing table shared its game's transaction may hold a table
+    // that plays a finished game (or none); and tables opened before their rules were checked
+    // may wait with rules no game can be dealt by.
+    std::vector<Table> mended;
+    for (const QString& id : _open_ids) {
+        const Table& t = *find(id);
+        const Game* game = t.current_game.isEmpty() ? nullptr : _games.find(t.current_game);
+        Table m = t;
+        if (t.status == u"playing" && (!game || game->status == u"finished"))
+            m.status = QStringLiteral("finished");
+        else if (is_waiting(t) && !engine::refused_rule(t.rules).empty())
+            m.status = QStringLiteral("cancelled");
+        else
+            continue;
+        qWarning("table %s: stored as %s, taken as %s", qPrintable(t.id), qPrintable(t.status),
+                 qPrintable(m.status));
+        mended.push_back(std::move(m));
+    }
+    if (mended.empty()) return;
+    const bool stored = _store.transaction([&] {
+        return std::all_of(mended.begin(), mended.end(),
+                           [&](const Table& t) { return _store.save_table(t); });
+    });
+    // Unstored, the tables stay as the store has them and the next start tries again.
+    if (!stored) {
+        qWarning("tables could not be mended: %s", qPrintable(_store.last_error()));
+        return;
+    }
+    for (Table& t : mended)
+        keep(std::move(t));
+    ++_revision;
 }
 
 const Table* Lobby::keep(Table table) {
@@ -117,15 +163,20 @@ Outcome<const Table*> Lobby::commit(Table table, std::optional<Game> started) {
     return saved;
 }
 
-void Lobby::start_game_in(Table& table, std::optional<Game>& started) {
+std::optional<Refusal> Lobby::start_game_in(Table& table, std::optional<Game>& started) {
     for (Seat& s : table.seats)
         s.ready = true;
-    started = _games.create_for(table);
+    auto created = _games.create_for(table);
+    if (!created.ok()) return created.refusal();
+    started = std::move(created.value());
     table.status = QStringLiteral("playing");
     table.current_game = started->id;
+    return std::nullopt;
 }
 
 Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, int capacity) {
+    if (const std::string bad = engine::refused_rule(rules); !bad.empty())
+        return Refusal{400, QString::fromStdString(bad)};
     if (table_of(user.id)) return refuse(409, texts::already_seated);
     if (open_count() >= _settings.max_open_tables)
         return Refusal{409, QString::fromUtf8(texts::table_limit).arg(_settings.max_open_tables)};
@@ -166,7 +217,8 @@ Outcome<const Table*> Lobby::join(const User& user, const QString& table_id) {
     sort_seats(t);
     update_waiting_status(t);
     std::optional<Game> started;
-    if (static_cast<int>(t.seats.size()) >= t.capacity) start_game_in(t, started);
+    if (static_cast<int>(t.seats.size()) >= t.capacity)
+        if (const auto refused = start_game_in(t, started)) return *refused;
     return commit(std::move(t), std::move(started));
 }
 
@@ -222,7 +274,8 @@ Outcome<const Table*> Lobby::add_bot(const User& user, const QString& table_id,
     sort_seats(t);
     update_waiting_status(t);
     std::optional<Game> started;
-    if (static_cast<int>(t.seats.size()) >= t.capacity) start_game_in(t, started);
+    if (static_cast<int>(t.seats.size()) >= t.capacity)
+        if (const auto refused = start_game_in(t, started)) return *refused;
     return commit(std::move(t), std::move(started));
 }
 
@@ -249,7 +302,7 @@ Outcome<const Game*> Lobby::start(const User& user, const QString& table_id) {
     if (found->seats.size() < 2) return refuse(409, texts::too_few_players);
     Table t = *found;
     std::optional<Game> started;
-    start_game_in(t, started);
+    if (const auto refused = start_game_in(t, started)) return *refused;
     const QString game_id = started->id;
     const auto done = commit(std::move(t), std::move(started));
     if (!done.ok()) return done.refusal();
@@ -283,29 +336,36 @@ Outcome<const Game*> Lobby::move(const User& user, const QString& game_id, const
     auto moved = _games.move(game_id, user.id, action, payload);
     if (!moved.ok()) return moved;
     const Game* game = moved.value();
-    if (const auto closed = close_table_of_finished(*game); !closed.ok()) return closed.refusal();
+    take_in_closed_table(*game);
     _notifier->game_changed(*game, false);
     return game;
 }
 
 void Lobby::advance_games() {
+    // A timer step whose write fails changes nothing, the closing of its table included; the
+    // next tick runs it again.
     for (const QString& id : _games.advance()) {
         const Game* game = _games.find(id);
         if (!game) continue;
-        // A failed store leaves the table playing; the next tick tries again.
-        (void)close_table_of_finished(*game);
+        take_in_closed_table(*game);
         _notifier->game_changed(*game, false);
     }
 }
 
-Outcome<bool> Lobby::close_table_of_finished(const Game& game) {
+std::optional<Table> Lobby::closed_table_of(const Game& game) const {
     const Table* table = find(game.table_id);
-    if (game.status != u"finished" || !table || table->status != u"playing") return true;
+    if (game.status != u"finished" || !table || table->status != u"playing") return std::nullopt;
     Table t = *table;
     t.status = QStringLiteral("finished");
-    const auto done = commit(std::move(t));
-    if (!done.ok()) return done.refusal();
-    return true;
+    return t;
+}
+
+void Lobby::take_in_closed_table(const Game& game) {
+    std::optional<Table> closed = closed_table_of(game);
+    if (!closed) return;
+    const Table* kept = keep(std::move(*closed));
+    ++_revision;
+    _notifier->table_changed(*kept);
 }
 
 Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {

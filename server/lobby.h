@@ -27,7 +27,12 @@ struct Presence {
 class Lobby {
 public:
     Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock);
+    ~Lobby();
+    Lobby(const Lobby&) = delete;
+    Lobby& operator=(const Lobby&) = delete;
 
+    // Takes in the stored tables (after the games) and mends those that disagree with their
+    // game or rules.
     void load(const StoredState& state);
     void set_notifier(Notifier* notifier) { _notifier = notifier; }
 
@@ -63,9 +68,12 @@ public:
 private:
     // Stores the changed table (and a started game) and then takes them in.
     Outcome<const Table*> commit(Table table, std::optional<Game> started = std::nullopt);
-    void start_game_in(Table& table, std::optional<Game>& started);
-    // The table of a game that has just ended is finished: its seats are free again.
-    Outcome<bool> close_table_of_finished(const Game& game);
+    std::optional<Refusal> start_game_in(Table& table, std::optional<Game>& started);
+    void reconcile();
+    // The table of a game that has just ended is finished: its seats are free again. The
+    // game's last step stores it; take_in_closed_table() then takes it into memory.
+    std::optional<Table> closed_table_of(const Game& game) const;
+    void take_in_closed_table(const Game& game);
     // Every change of `_tables` goes through these two, which keep the indexes below right.
     const Table* keep(Table table);
     void forget(const QString& table_id);

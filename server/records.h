@@ -2,6 +2,8 @@
 // The server's own records. They are kept in memory by the services and written through the
 // Store on every change; documents.h turns them into the JSON the client reads.
 
+#include "engine/table_rules.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -26,15 +28,8 @@ struct Session {
     QString created_at;
 };
 
-struct TableRules {
-    int set_count = 9;
-    int min_baraj = 71;
-    int min_move_time = 60;
-    bool arttirmali = true;
-    qint64 entry_chips = 0;
-    int min_wins_required = 0;
-    int min_games_required = 0;
-};
+// The table's choices, checked by engine::refused_rule() wherever they come in.
+using TableRules = engine::TableRules;
 
 struct Seat {
     int seat_index = 0;

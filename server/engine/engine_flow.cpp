@@ -50,8 +50,6 @@ void Engine::start(const TableRules& rules, const std::array<SeatInfo, SEATS>& s
                    int64_t now_ms) {
     _st = EngineState{};
     _st.rules = rules;
-    if (_st.rules.set_count < 1) _st.rules.set_count = 1;
-    if (_st.rules.move_secs < 5) _st.rules.move_secs = 5;
     _st.seed = seed;
     _st.seats = seats;
     _events.clear();

@@ -42,24 +42,60 @@ QJsonArray ints_json(const std::array<int, SEATS>& v) {
     return a;
 }
 
-// Reads a card id from a payload field; NO_CARD with *bad set when it is not one.
-CardIx read_card(const QJsonObject& params, const char* key, QString* bad) {
-    const QJsonValue v = params.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return NO_CARD;
-    const CardIx c = v.isString() ? card_from_id(v.toString().toStdString()) : NO_CARD;
-    if (c == NO_CARD) *bad = v.isString() ? v.toString() : QStringLiteral("?");
-    return c;
-}
+// Reads a move's payload. A field of the wrong JSON type makes the payload malformed (the
+// request is wrong, not the move); a text that names no card is a card the hand lacks.
+struct Payload {
+    const QJsonObject& params;
+    const char* malformed = nullptr; // the first field of the wrong type
+    QString unknown_card;            // the first text that names no card
 
-int read_int(const QJsonValue& v, int fallback) {
-    if (v.isDouble()) return v.toInt(fallback);
-    if (v.isString()) {
-        bool ok = false;
-        const int n = v.toString().toInt(&ok);
-        return ok ? n : fallback;
+    bool absent(const QJsonValue& v) const { return v.isUndefined() || v.isNull(); }
+    void wrong_type(const char* key) {
+        if (!malformed) malformed = key;
     }
-    return fallback;
-}
+    CardIx card_of(const QJsonValue& v, const char* key) {
+        if (!v.isString()) {
+            wrong_type(key);
+            return NO_CARD;
+        }
+        const CardIx c = card_from_id(v.toString().toStdString());
+        if (c == NO_CARD && unknown_card.isEmpty()) unknown_card = v.toString();
+        return c;
+    }
+    CardIx card(const char* key) {
+        const QJsonValue v = params.value(QLatin1String(key));
+        return absent(v) ? NO_CARD : card_of(v, key);
+    }
+    // Whole numbers, also as text; -1 when absent.
+    int index(const char* key) {
+        const QJsonValue v = params.value(QLatin1String(key));
+        if (absent(v)) return -1;
+        if (v.isDouble()) return v.toInt(-1);
+        bool ok = false;
+        const int n = v.isString() ? v.toString().toInt(&ok) : -1;
+        if (!ok) wrong_type(key);
+        return ok ? n : -1;
+    }
+    QString text(const char* key, const QString& fallback) {
+        const QJsonValue v = params.value(QLatin1String(key));
+        if (absent(v)) return fallback;
+        if (!v.isString()) wrong_type(key);
+        return v.toString(fallback);
+    }
+    std::vector<std::vector<CardIx>> groups(const char* key) {
+        std::vector<std::vector<CardIx>> out;
+        const QJsonValue v = params.value(QLatin1String(key));
+        if (absent(v)) return out;
+        if (!v.isArray()) wrong_type(key);
+        for (const QJsonValue& gv : v.toArray()) {
+            if (!gv.isArray()) wrong_type(key);
+            std::vector<CardIx>& g = out.emplace_back();
+            for (const QJsonValue& cv : gv.toArray())
+                g.push_back(card_of(cv, key));
+        }
+        return out;
+    }
+};
 
 } // namespace
 
@@ -76,17 +112,12 @@ QJsonObject set_result_json(const SetResult& r) {
                        {"reason", q(r.reason)}};
 }
 
-Game Game::create(const QJsonObject& table_rules, const std::vector<Seating>& seats, uint64_t seed,
-                  int64_t now_ms) {
-    TableRules r;
-    const int sets = read_int(table_rules.value("setCount"), r.set_count);
-    if (sets >= 1 && sets <= 99) r.set_count = sets;
-    const int baraj = read_int(table_rules.value("baraj"), r.baraj);
-    if (baraj >= 1 && baraj <= 500) r.baraj = baraj;
-    if (table_rules.value("kdv").isBool()) r.kdv = table_rules.value("kdv").toBool();
-    const int secs = read_int(table_rules.value("moveSecs"), r.move_secs);
-    if (secs >= 5 && secs <= 600) r.move_secs = secs;
-
+std::optional<Game> Game::create(const TableRules& rules, const std::vector<Seating>& seats,
+                                 uint64_t seed, int64_t now_ms, std::string* refusal) {
+    if (std::string why = refused_rule(rules); !why.empty()) {
+        if (refusal) *refusal = std::move(why);
+        return std::nullopt;
+    }
     std::array<SeatInfo, SEATS> infos;
     for (int s = 0; s < SEATS; ++s) {
         SeatInfo& si = infos[static_cast<size_t>(s)];
@@ -102,7 +133,7 @@ Game Game::create(const QJsonObject& table_rules, const std::vector<Seating>& se
         if (si.is_ai && si.ai_name.empty()) si.ai_name = "Bot " + std::to_string(s + 1);
     }
     Game g;
-    g._engine.start(r, infos, seed, now_ms);
+    g._engine.start(rules, infos, seed, now_ms);
     g._engine.take_events();
     return g;
 }
@@ -112,53 +143,38 @@ MoveResult Game::apply(int seat, const QString& action, const QJsonObject& param
     if (!a) return {false, q(texts::fill(texts::UNKNOWN_MOVE, {action.toStdString()}))};
     Move m;
     m.action = *a;
-    QString bad;
+    Payload p{params, nullptr, {}};
     switch (*a) {
     case Action::KAGITAT:
     case Action::GOSTAL:
-        m.card = read_card(params, "cardId", &bad);
+        m.card = p.card("cardId");
         break;
     case Action::ISLE: {
-        m.card = read_card(params, "cardId", &bad);
-        m.meld = read_int(params.value("meldIdx"), -1);
-        const QString pos = params.value("position").toString(QStringLiteral("son"));
+        m.card = p.card("cardId");
+        m.meld = p.index("meldIdx");
+        const QString pos = p.text("position", QStringLiteral("son"));
         if (pos == QLatin1String("bas"))
             m.place = Place::Bas;
-        else if (pos == QLatin1String("son"))
-            m.place = Place::Son;
-        else
+        else if (pos != QLatin1String("son") && !p.malformed)
             return {false, q(texts::BAD_POSITION)};
         break;
     }
     case Action::JOKERAL:
-        m.card = read_card(params, "giveCard", &bad);
-        m.meld = read_int(params.value("meldIdx"), -1);
+        m.card = p.card("giveCard");
+        m.meld = p.index("meldIdx");
         break;
     case Action::ELAC:
-    case Action::DEVAMAC: {
-        m.mode_cift = params.value("mode").toString() == QLatin1String("cift");
-        const QJsonArray groups = params.value("groups").toArray();
-        for (const QJsonValue& gv : groups) {
-            std::vector<CardIx> g;
-            for (const QJsonValue& cv : gv.toArray()) {
-                const CardIx c =
-                    cv.isString() ? card_from_id(cv.toString().toStdString()) : NO_CARD;
-                if (c == NO_CARD) {
-                    bad = cv.isString() ? cv.toString() : QStringLiteral("?");
-                    break;
-                }
-                g.push_back(c);
-            }
-            if (!bad.isEmpty()) break;
-            m.groups.push_back(std::move(g));
-        }
+    case Action::DEVAMAC:
+        m.mode_cift = p.text("mode", {}) == QLatin1String("cift");
+        m.groups = p.groups("groups");
         break;
-    }
     default:
         break;
     }
-    if (!bad.isEmpty())
-        return {false, q(texts::fill(texts::CARD_NOT_IN_HAND, {bad.left(40).toStdString()}))};
+    if (p.malformed) return {false, q(texts::fill(texts::BAD_PARAMS, {p.malformed})), true};
+    if (!p.unknown_card.isEmpty())
+        return {false,
+                q(texts::fill(texts::CARD_NOT_IN_HAND, {p.unknown_card.left(40).toStdString()}))};
     const std::string err = _engine.apply(seat, m, now_ms);
     return {err.empty(), q(err)};
 }
@@ -185,18 +201,6 @@ int Game::seat_of_user(const QString& user_id) const {
     return -1;
 }
 
-QJsonArray Game::player_records() const {
-    QJsonArray a;
-    for (int s = 0; s < SEATS; ++s) {
-        const SeatInfo& si = _engine.state().seats[static_cast<size_t>(s)];
-        QJsonObject o{{"seat", s}, {"name", q(si.name)}, {"isAI", si.is_ai}};
-        if (!si.user_id.empty()) o["user"] = q(si.user_id);
-        if (si.is_ai) o["aiName"] = q(si.ai_name);
-        a.append(o);
-    }
-    return a;
-}
-
 QJsonObject Game::view_for(int seat) const {
     return with_own_hand(hidden_view(), seat);
 }
@@ -213,14 +217,6 @@ QJsonObject Game::with_own_hand(QJsonObject hidden, int seat) const {
 }
 QJsonObject Game::admin_view() const {
     return view(-1, true);
-}
-
-QJsonObject Game::document_for(int seat, const QString& game_id, const QString& table_id) const {
-    return QJsonObject{{"_id", game_id},
-                       {"status", status()},
-                       {"table", table_id},
-                       {"players", player_records()},
-                       {"engineState", view_for(seat)}};
 }
 
 QJsonObject Game::view(int seat, bool all_hands) const {

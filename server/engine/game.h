@@ -2,13 +2,13 @@
 // One online game as the server holds it: the seam between the HTTP/realtime
 // server and the rules engine.
 //
-//   Game g = Game::create(table_rules_json, seats, seed, now_ms);
-//   MoveResult r = g.apply(seat, "KAGITAT", {{"cardId", "H-10#1"}}, now_ms);
-//   g.advance(now_ms);                 // timeouts, bot moves, the pause after a set
-//   int64_t t = g.next_due();          // when advance() next has work (0: never)
-//   QJsonObject doc = g.document_for(seat, game_id, table_id);  // for "game:state"
-//   for (const QJsonObject& ev : g.take_events()) ...            // what to push
-//   QJsonObject saved = g.to_json();   // whole state; Game::from_json restores it
+//   std::optional<Game> g = Game::create(table_rules, seats, seed, now_ms);
+//   MoveResult r = g->apply(seat, "KAGITAT", {{"cardId", "H-10#1"}}, now_ms);
+//   g->advance(now_ms);                  // timeouts, bot moves, the pause after a set
+//   int64_t t = g->next_due();           // when advance() next has work (0: never)
+//   QByteArray view = g->view_text(seat); // the engine state a seat may see
+//   for (const QJsonObject& ev : g->take_events()) ...  // what to push
+//   QByteArray saved = g->to_text();     // whole state; Game::from_json restores it
 //
 // Views never carry another player's hand: view_for(seat) holds that seat's
 // `hand` and only `handCount` for the others; the hands left at the end of a set
@@ -28,6 +28,9 @@ namespace vorta::engine {
 struct MoveResult {
     bool ok = false;
     QString error; // Turkish, for the player; empty when ok
+    // The payload was not the shape the move needs (a field of the wrong JSON type): the
+    // request itself is malformed, whatever the state of the game.
+    bool malformed = false;
 };
 
 // A seat as the server knows it when the game starts.
@@ -40,11 +43,11 @@ struct Seating {
 
 class Game {
 public:
-    // Table rules: `setCount` (9), `baraj` (71), `kdv` (true), `moveSecs` (60).
-    // Missing or odd values fall back to those defaults. Fewer than four seats are
-    // filled with bots.
-    static Game create(const QJsonObject& table_rules, const std::vector<Seating>& seats,
-                       uint64_t seed, int64_t now_ms);
+    // Deals the first set. Rules that refused_rule() refuses deal nothing: `refusal` gets
+    // the reason. Fewer than four seats are filled with bots.
+    static std::optional<Game> create(const TableRules& rules, const std::vector<Seating>& seats,
+                                      uint64_t seed, int64_t now_ms,
+                                      std::string* refusal = nullptr);
     // Refuses a document that is not a whole, consistent game.
     static std::optional<Game> from_json(const QJsonObject& saved, QString* error = nullptr);
     QJsonObject to_json() const;
@@ -70,13 +73,8 @@ public:
     // push and the mover's reply carry.
     QByteArray view_text(int seat) const;
     QJsonObject admin_view() const;
-    // The game player records: `seat`, `user`, `name`, `isAI`, `aiName`.
-    QJsonArray player_records() const;
     // "playing" until the game is over, then "finished".
     QString status() const;
-    // The game document as the game screen reads it: `_id`, `status`, `table`,
-    // `players` and `engineState` (view_for(seat)).
-    QJsonObject document_for(int seat, const QString& game_id, const QString& table_id) const;
 
     // Events since the last call, oldest first: {"type": "move", "seat", "action",
     // "auto"}, {"type": "setEnd"|"newSet"|"gameEnd"|"surrender", "seat"}. After any of

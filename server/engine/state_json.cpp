@@ -343,10 +343,12 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
     if (r.integer(o, "version", 0, 1000) != FORMAT_VERSION) return refuse("unknown version");
     EngineState st;
     const QJsonObject rules = o.value("rules").toObject();
-    st.rules.set_count = r.integer(rules, "setCount", 1, 99);
-    st.rules.baraj = r.integer(rules, "baraj", 1, 500);
+    st.rules.set_count = r.integer(rules, "setCount", INT32_MIN, INT32_MAX);
+    st.rules.baraj = r.integer(rules, "baraj", INT32_MIN, INT32_MAX);
     st.rules.kdv = r.boolean(rules, "kdv");
-    st.rules.move_secs = r.integer(rules, "moveSecs", 5, 600);
+    st.rules.move_secs = r.integer(rules, "moveSecs", INT32_MIN, INT32_MAX);
+    if (!r.ok) return refuse("field " + r.what);
+    if (const std::string bad = refused_rule(st.rules); !bad.empty()) return refuse(bad);
     bool seed_ok = false;
     st.seed = o.value("seed").toString().toULongLong(&seed_ok);
     if (!seed_ok) return refuse("seed");

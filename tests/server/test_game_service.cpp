@@ -55,7 +55,7 @@ struct Service {
     QString id;
 
     Service() {
-        Game g = games.create_for(one_person_table());
+        Game g = games.create_for(one_person_table()).value();
         id = g.id;
         games.adopt(std::move(g));
     }
@@ -137,7 +137,7 @@ void TestGameService::games_due_together_are_stored_together() {
     Table other = one_person_table();
     other.id = QStringLiteral("cccccccccccccccccccccccc");
     other.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
-    Game second = s.games.create_for(other);
+    Game second = s.games.create_for(other).value();
     const QString second_id = second.id;
     s.games.adopt(std::move(second));
     s.now = s.games.next_due();

@@ -65,7 +65,7 @@ void TestServerStore::records_come_back_as_written() {
     t.id = QStringLiteral("6b00000000000000000000aa");
     t.name = QStringLiteral("Masa 7");
     t.status = QStringLiteral("playing");
-    t.rules = TableRules{13, 101, 30, false, 250, 2, 3};
+    t.rules = TableRules{13, 101, false, 30, 250, 2, 3};
     t.capacity = 3;
     t.seats = {Seat{0, ali_id, true, false, {}}, Seat{2, {}, true, true, QStringLiteral("Bot 3")}};
     t.creator_id = ali_id;
@@ -108,7 +108,7 @@ void TestServerStore::records_come_back_as_written() {
     const Table& lt = s.tables[0];
     QCOMPARE(lt.status, QStringLiteral("finished"));
     QCOMPARE(lt.rules.set_count, 13);
-    QCOMPARE(lt.rules.arttirmali, false);
+    QCOMPARE(lt.rules.kdv, false);
     QCOMPARE(lt.rules.entry_chips, 250);
     QCOMPARE(lt.seats.size(), size_t(2));
     QCOMPARE(lt.seats[1].ai_name, QStringLiteral("Bot 3"));

@@ -24,9 +24,11 @@ void TestEngineRandom::all_bot_games() {
     long steps_total = 0;
     int finished = 0, deck_out = 0, doubles = 0, opened = 0, isler = 0;
     for (int n = 0; n < games; ++n) {
-        const QJsonObject rules{
-            {"setCount", 1 + n % 3}, {"baraj", n % 2 ? 51 : 71}, {"kdv", n % 4 != 0}};
-        Game g = Game::create(rules, {}, static_cast<uint64_t>(n) * 7919 + 1, 1'000'000);
+        TableRules rules;
+        rules.set_count = 1 + n % 3;
+        rules.baraj = n % 2 ? 51 : 71;
+        rules.kdv = n % 4 != 0;
+        Game g = *Game::create(rules, {}, static_cast<uint64_t>(n) * 7919 + 1, 1'000'000);
         int64_t now = 1'000'000;
         int steps = 0;
         while (g.engine().state().phase != Phase::GameEnd) {
@@ -73,8 +75,10 @@ void TestEngineRandom::texts_read_as_their_json_forms() {
                                      {false, "u-2", QString(QChar(1)) + QStringLiteral("ğ/ş"), {}},
                                      {true, {}, {}, {}}};
     for (int n = 0; n < 6; ++n) {
-        const QJsonObject rules{{"setCount", 1 + n % 2}, {"kdv", n % 2 == 0}};
-        Game g = Game::create(rules, seats, static_cast<uint64_t>(n) * 104729 + 3, 1'000'000);
+        TableRules rules;
+        rules.set_count = 1 + n % 2;
+        rules.kdv = n % 2 == 0;
+        Game g = *Game::create(rules, seats, static_cast<uint64_t>(n) * 104729 + 3, 1'000'000);
         for (int step = 0; g.engine().state().phase != Phase::GameEnd && step < 20000; ++step) {
             QJsonParseError error{};
             const QJsonObject read = QJsonDocument::fromJson(g.to_text(), &error).object();
