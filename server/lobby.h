@@ -5,6 +5,7 @@
 
 #include "accounts.h"
 #include "clock.h"
+#include "documents.h"
 #include "game_service.h"
 #include "notifier.h"
 #include "outcome.h"
@@ -39,6 +40,11 @@ public:
     // Newest first. `all` adds finished and cancelled tables.
     std::vector<const Table*> tables(bool all) const;
     const Table* find(const QString& table_id) const;
+    // The table's seats as they are now: while its game runs, who plays each seat is the
+    // game's record (a person who gave a seat up left it to a bot).
+    std::vector<Seat> seats_now(const Table& table) const;
+    // The table document: what replies, the list and "table:state" carry, all written here.
+    QByteArray document_text(const Table& table, const documents::UserLookup& users) const;
     // The open table at which the user sits, if any.
     const Table* table_of(const QString& user_id) const;
     int open_count() const;
@@ -70,6 +76,7 @@ private:
     Outcome<const Table*> commit(Table table, std::optional<Game> started = std::nullopt);
     std::optional<Refusal> start_game_in(Table& table, std::optional<Game>& started);
     void reconcile();
+    bool holds_seat(const Table& table, const QString& user_id) const;
     // The table of a game that has just ended is finished: its seats are free again. The
     // game's last step stores it; take_in_closed_table() then takes it into memory.
     std::optional<Table> closed_table_of(const Game& game) const;

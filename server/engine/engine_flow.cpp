@@ -245,7 +245,7 @@ std::string Engine::surrender(int seat, int64_t now_ms) {
     if (si.is_ai) return texts::ALREADY_BOT;
     si.is_ai = true;
     si.surrendered = true;
-    if (si.ai_name.empty()) si.ai_name = "Bot";
+    if (si.ai_name.empty()) si.ai_name = texts::fill(texts::BOT_NAME, {std::to_string(seat + 1)});
     _st.players[static_cast<size_t>(seat)].surrender_ceza += SURRENDER_PENALTY;
     if (_st.phase == Phase::Playing && _st.current_turn_seat == seat) {
         _st.turn_deadline = 0;

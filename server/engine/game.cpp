@@ -24,24 +24,6 @@ const char* phase_name(Phase p) {
     return "playing";
 }
 
-QJsonObject breakdown_json(const Breakdown& b) {
-    QJsonObject o{{"durum", q(b.durum)},
-                  {"taban", b.taban},
-                  {"eldeki", b.eldeki},
-                  {"carpan", b.carpan},
-                  {"islerCeza", b.isler_ceza}};
-    if (b.bonus != 0) o["bonus"] = b.bonus;
-    if (b.cekilme_ceza != 0) o["cekilmeCeza"] = b.cekilme_ceza;
-    return o;
-}
-
-QJsonArray ints_json(const std::array<int, SEATS>& v) {
-    QJsonArray a;
-    for (int x : v)
-        a.append(x);
-    return a;
-}
-
 // Reads a move's payload. A field of the wrong JSON type makes the payload malformed (the
 // request is wrong, not the move); a text that names no card is a card the hand lacks.
 struct Payload {
@@ -99,19 +81,6 @@ struct Payload {
 
 } // namespace
 
-QJsonObject set_result_json(const SetResult& r) {
-    QJsonArray rows;
-    for (const ScoreRow& row : r.scores)
-        rows.append(QJsonObject{{"seat", row.seat},
-                                {"score", row.score},
-                                {"breakdown", breakdown_json(row.breakdown)}});
-    return QJsonObject{{"setNo", r.set_no},
-                       {"scores", rows},
-                       {"cumulative", ints_json(r.cumulative)},
-                       {"winnerSeat", r.winner_seat},
-                       {"reason", q(r.reason)}};
-}
-
 std::optional<Game> Game::create(const TableRules& rules, const std::vector<Seating>& seats,
                                  uint64_t seed, int64_t now_ms, std::string* refusal) {
     if (std::string why = refused_rule(rules); !why.empty()) {
@@ -130,7 +99,8 @@ std::optional<Game> Game::create(const TableRules& rules, const std::vector<Seat
         } else {
             si.is_ai = true;
         }
-        if (si.is_ai && si.ai_name.empty()) si.ai_name = "Bot " + std::to_string(s + 1);
+        if (si.is_ai && si.ai_name.empty())
+            si.ai_name = texts::fill(texts::BOT_NAME, {std::to_string(s + 1)});
     }
     Game g;
     g._engine.start(rules, infos, seed, now_ms);
@@ -195,95 +165,22 @@ QString Game::status() const {
 
 int Game::seat_of_user(const QString& user_id) const {
     if (user_id.isEmpty()) return -1;
-    const std::string id = user_id.toStdString();
     for (int s = 0; s < SEATS; ++s)
-        if (_engine.state().seats[static_cast<size_t>(s)].user_id == id) return s;
+        if (const SeatInfo& si = _engine.state().seats[static_cast<size_t>(s)];
+            !si.is_ai && QAnyStringView::equal(user_id, QUtf8StringView(si.user_id)))
+            return s;
     return -1;
 }
 
-QJsonObject Game::view_for(int seat) const {
-    return with_own_hand(hidden_view(), seat);
-}
-
-QJsonObject Game::with_own_hand(QJsonObject hidden, int seat) const {
-    if (seat < 0 || seat >= SEATS) return hidden;
-    QJsonArray players = hidden.take(QStringLiteral("players")).toArray();
-    QJsonObject own = players[seat].toObject();
-    own[QStringLiteral("hand")] =
-        cards_json(_engine.state().players[static_cast<size_t>(seat)].hand);
-    players[seat] = own;
-    hidden[QStringLiteral("players")] = players;
-    return hidden;
-}
-QJsonObject Game::admin_view() const {
-    return view(-1, true);
-}
-
-QJsonObject Game::view(int seat, bool all_hands) const {
-    const EngineState& st = _engine.state();
-    QJsonObject e;
-    e["phase"] = phase_name(st.phase);
-    e["currentSet"] = st.current_set;
-    e["rules"] = QJsonObject{{"setCount", st.rules.set_count},
-                             {"baraj", st.rules.baraj},
-                             {"kdv", st.rules.kdv},
-                             {"moveSecs", st.rules.move_secs}};
-    QJsonArray players;
-    for (int s = 0; s < SEATS; ++s) {
-        const PlayerState& p = st.players[static_cast<size_t>(s)];
-        QJsonObject o{{"seat", s},
-                      {"handCount", static_cast<int>(p.hand.size())},
-                      {"opened", p.opened},
-                      {"wentDouble", p.went_double},
-                      {"playedTurn", p.played_turn},
-                      {"doublePers", p.double_pers}};
-        if (all_hands || s == seat) o["hand"] = cards_json(p.hand);
-        players.append(o);
-    }
-    e["players"] = players;
-    e["currentTurnSeat"] = st.current_turn_seat;
-    e["turnDrawn"] = st.turn_drawn;
-    e["turnDeadline"] = static_cast<double>(st.turn_deadline);
-    e["deckCount"] = static_cast<int>(st.deck.size());
-    QJsonArray discard;
-    for (const DiscardEntry& d : st.discard)
-        discard.append(card_json(d.card));
-    e["discard"] = discard;
-    e["discardLocked"] = !st.discard.empty() && st.discard.back().locked;
-    e["lastDiscardByDouble"] = !st.discard.empty() && st.discard.back().by_double;
-    e["akCard"] = card_json(st.ak_card);
-    QJsonArray melds;
-    for (const Meld& m : st.melds)
-        melds.append(QJsonObject{{"owner", m.owner}, {"cards", cards_json(m.cards)}});
-    e["melds"] = melds;
-    e["openBarrier"] = st.open_barrier;
-    e["doubleLevel"] = st.double_level;
-    e["islemeThisTurn"] = st.isleme_this_turn;
-    e["gosterge"] = st.gosterge == NO_CARD ? QJsonValue(QString()) : card_json(st.gosterge);
-    e["gostergeSeat"] =
-        st.gosterge_seat >= 0 ? QJsonValue(st.gosterge_seat) : QJsonValue(QJsonValue::Null);
-    e["gostergeTaken"] = st.gosterge_taken;
-    e["gostergeDone"] = st.gosterge_done;
-    e["scores"] = ints_json(st.scores);
-    const QJsonArray results = results_json();
-    e["lastSetResult"] = results.isEmpty() ? QJsonObject{} : results.last().toObject();
-    if (st.phase == Phase::SetEnd && st.show_set_end_hands) {
-        QJsonArray hands;
-        for (int s = 0; s < SEATS; ++s)
-            hands.append(QJsonObject{
-                {"seat", s}, {"hand", cards_json(st.set_end_hands[static_cast<size_t>(s)])}});
-        e["setEndHands"] = hands;
-        e["setEndDeadline"] = static_cast<double>(st.set_end_deadline);
-    } else {
-        e["setEndHands"] = QJsonValue(QJsonValue::Null);
-        e["setEndDeadline"] = 0;
-    }
-    e["setResults"] = results;
-    e["matchWinnerSeat"] = st.match_winner_seat;
-    return e;
-}
-
 QByteArray Game::view_text(int seat) const {
+    return write_view(seat, false);
+}
+
+QByteArray Game::admin_view_text() const {
+    return write_view(-1, true);
+}
+
+QByteArray Game::write_view(int seat, bool all_hands) const {
     const EngineState& st = _engine.state();
     JsonText w;
     w.open('{');
@@ -305,7 +202,7 @@ QByteArray Game::view_text(int seat) const {
         w.key("wentDouble").boolean(p.went_double);
         w.key("playedTurn").boolean(p.played_turn);
         w.key("doublePers").integer(p.double_pers);
-        if (s == seat) w.key("hand").cards(p.hand);
+        if (all_hands || s == seat) w.key("hand").cards(p.hand);
         w.close('}');
     }
     w.close(']');

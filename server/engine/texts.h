@@ -78,6 +78,8 @@ inline constexpr const char* GOSTERGE_NOT_TAKEN = "Alınmış gösterge yok";
 inline constexpr const char* GOSTERGE_FINAL = "Açtıktan sonra gösterge geri verilmez";
 inline constexpr const char* GOSTERGE_CARD_GONE = "Göstergenin kartı elinde değil";
 inline constexpr const char* ALREADY_BOT = "Bu koltuk zaten botta";
+// The name of the bot on a seat: %1 is the seat number counted from 1.
+inline constexpr const char* BOT_NAME = "Bot %1";
 inline constexpr const char* GAME_UNREADABLE = "Bu oyunun kaydı okunamadı, oyun sürdürülemiyor";
 inline constexpr const char* BAD_PARAMS = "Hamlenin bilgisi okunamadı: %1";
 

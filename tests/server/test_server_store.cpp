@@ -74,8 +74,6 @@ void TestServerStore::records_come_back_as_written() {
     Game g;
     g.id = t.current_game;
     g.table_id = t.id;
-    g.players = {GamePlayer{0, ali_id, QStringLiteral("Ayşe"), false, {}, true},
-                 GamePlayer{2, {}, QStringLiteral("Bot 3"), true, QStringLiteral("Bot 3"), false}};
     g.engine =
         QJsonDocument(QJsonObject{{"currentTurnSeat", 2}, {"deck", QJsonArray{"S-A#1", "JOKER#2"}}})
             .toJson(QJsonDocument::Compact);
@@ -116,7 +114,6 @@ void TestServerStore::records_come_back_as_written() {
     QCOMPARE(lt.current_game, g.id);
     QCOMPARE(s.games.size(), size_t(1));
     QCOMPARE(s.games[0].engine, g.engine);
-    QCOMPARE(s.games[0].players[0].surrendered, true);
     QCOMPARE(s.settings.max_open_tables, 42);
     QCOMPARE(s.settings.next_table_number, 8);
     // deleting the table takes its games with it

@@ -23,6 +23,7 @@ public:
     bool open() { return _real.open(); }
     bool failing = false;
     bool failing_tables = false; // only the writes of tables fail
+    int tables_saved = 0;
 
     bool load(StoredState& out) override { return _real.load(out); }
     bool transaction(const std::function<bool()>& work) override {
@@ -40,6 +41,7 @@ public:
     }
     bool delete_session(const QString& h) override { return !failing && _real.delete_session(h); }
     bool save_table(const Table& t) override {
+        ++tables_saved;
         return !failing && !failing_tables && _real.save_table(t);
     }
     bool delete_table(const QString& id) override { return !failing && _real.delete_table(id); }
@@ -131,6 +133,7 @@ private slots:
     void game_end_closes_its_table_in_one_write_data();
     void game_end_closes_its_table_in_one_write();
     void start_closes_tables_of_finished_games();
+    void surrender_changes_only_the_game();
 };
 
 void TestServerStoreFailures::refused_accounts_change_nothing() {
@@ -322,6 +325,34 @@ void TestServerStoreFailures::start_closes_tables_of_finished_games() {
     QCOMPARE(again.stored_status_of_table(e.table), QStringLiteral("finished"));
     QVERIFY(!again.lobby.table_of(can.id));
     QCOMPARE(again.lobby.find(waiting)->status, QStringLiteral("waiting"));
+}
+
+// Who plays a seat once the game runs is the game's record alone: a surrender writes the game,
+// not the table, and the table shows the bot and lets the person go, after a restart too.
+void TestServerStoreFailures::surrender_changes_only_the_game() {
+    World w;
+    QVERIFY(w.store.open());
+    const User& can = w.user(QStringLiteral("can"));
+    const User& deniz = w.user(QStringLiteral("deniz"));
+    const QString table = w.lobby.create(can, {}, 2).value()->id;
+    const QString game = w.lobby.join(deniz, table).value()->current_game;
+    const int tables_before = w.store.tables_saved;
+    QVERIFY(w.lobby.surrender(deniz, game).ok());
+    QCOMPARE(w.store.tables_saved, tables_before);
+
+    World again(w);
+    for (World* world : {&w, &again}) {
+        const Table& t = *world->lobby.find(table);
+        QCOMPARE(t.status, QStringLiteral("playing"));
+        const std::vector<Seat> seats = world->lobby.seats_now(t);
+        QCOMPARE(seats.size(), size_t{2});
+        QVERIFY(!seats[0].is_ai);
+        QVERIFY(seats[1].is_ai);
+        QCOMPARE(seats[1].ai_name, QStringLiteral("Bot 2"));
+        QVERIFY(!world->lobby.table_of(deniz.id));
+        QCOMPARE(world->lobby.table_of(can.id), &t);
+        QVERIFY(!world->games.active_game_of(deniz.id));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerStoreFailures)

@@ -4,6 +4,7 @@
 
 #include "game.h"
 
+#include <QJsonDocument>
 #include <benchmark/benchmark.h>
 
 using namespace vorta::engine;
@@ -130,12 +131,12 @@ Game mid_game() {
 void saved_state(benchmark::State& state) {
     const Game g = mid_game();
     for (auto _ : state)
-        benchmark::DoNotOptimize(g.to_json());
+        benchmark::DoNotOptimize(g.to_text());
 }
 BENCHMARK(saved_state);
 
 void restore_saved_state(benchmark::State& state) {
-    const QJsonObject saved = mid_game().to_json();
+    const QJsonObject saved = QJsonDocument::fromJson(mid_game().to_text()).object();
     for (auto _ : state)
         benchmark::DoNotOptimize(Game::from_json(saved));
 }
@@ -144,7 +145,7 @@ BENCHMARK(restore_saved_state);
 void player_view(benchmark::State& state) {
     const Game g = mid_game();
     for (auto _ : state)
-        benchmark::DoNotOptimize(g.view_for(0));
+        benchmark::DoNotOptimize(g.view_text(0));
 }
 BENCHMARK(player_view);
 

@@ -81,9 +81,8 @@ struct Bench {
         const Game& g = *games.find(game_id);
         qsizetype bytes = 0;
         for (const QString& user : {person.id, QStringLiteral("someone")}) {
-            const QByteArray doc = documents::game_document_text(
-                g, games.view_text_for(g, user),
-                [](const QString&) -> const User* { return nullptr; });
+            const QByteArray doc =
+                games.document_text(g, user, [](const QString&) -> const User* { return nullptr; });
             bytes += wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}')
                          .size();
         }
