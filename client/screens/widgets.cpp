@@ -62,7 +62,11 @@ QFrame* make_card(QWidget* parent) {
 
 void clear_layout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) delete w;
+        // Later, not now: the widget may be the button whose press is being handled.
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         if (QLayout* l = item->layout()) {
             clear_layout(l);
         }

@@ -37,7 +37,7 @@ QLabel* make_label(const QString& text, const char* object_name, QWidget* parent
 // A framed card for a row or a panel.
 QFrame* make_card(QWidget* parent);
 
-// Deletes every item of `layout`, widgets and nested layouts alike.
+// Empties `layout`: its widgets are hidden and deleted once the event is over.
 void clear_layout(QLayout* layout);
 
 // A layer over the whole of its parent that dims it, takes every press and holds one

@@ -62,6 +62,7 @@ void NetworkClient::rest(const QString& method, const QString& path, const QJson
         return;
     }
     ++_in_flight;
+    emit request_sent(QString::fromLatin1(verb), path);
     // The reply goes to the caller through `context`, so it is dropped with it; the
     // request object itself is released either way.
     connect(reply, &QNetworkReply::finished, context ? context : this, [reply, done = std::move(done)] {

@@ -69,6 +69,8 @@ signals:
     void event_received(const QString& event_name, const QJsonObject& payload);
     void connected();
     void disconnected();
+    // A request has gone out (diagnostics; tests count requests with it).
+    void request_sent(const QString& method, const QString& path);
 
 private:
     void deliver_later(const QObject* context, ResultHandler done, QJsonObject result);
