@@ -64,8 +64,8 @@ QString sheet(double u) {
     s += QStringLiteral("QLineEdit:focus { border-color: %1; }").arg(rgba(GOLD));
 
     s += QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; border: none;"
-                        " border-radius: %3; font-size: %4; min-height: %5; padding: 0 %6; }")
-             .arg(rgba(GOLD), rgba(TEXT_DARK), radius, button, control, pad);
+                        " border-radius: %3; font-size: %4; min-height: %5; min-width: %7; padding: 0 %6; }")
+             .arg(rgba(GOLD), rgba(TEXT_DARK), radius, button, control, pad, px(130));
     s += QStringLiteral("QPushButton:pressed { background: %1; }").arg(rgba(GOLD_DIM));
     s += QStringLiteral("QPushButton:focus { border: %1 solid %2; }").arg(px(3), rgba(TEXT));
     s += QStringLiteral("QPushButton[role=\"secondary\"] { background: %1; color: %2; }").arg(rgba(GREEN_FACE), rgba(TEXT));

@@ -268,6 +268,7 @@ void TableList::rebuild_list(const QJsonArray& tables, const std::optional<onlin
 
 QWidget* TableList::make_row(const online::TableDoc& table, QWidget* parent) {
     auto* row = make_card(parent);
+    row->setMinimumHeight(px(124)); // rows with and without buttons line up
     row->setProperty("tableId", table.id());
     auto* grid = new QGridLayout(row);
     grid->setContentsMargins(px(20), px(12), px(16), px(12));

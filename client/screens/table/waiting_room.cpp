@@ -120,6 +120,7 @@ void Table::draw_seats(const online::TableDoc& table) {
     for (const waiting::SeatRow& row : waiting::seat_rows(table, _ctx.me().id())) {
         if (row.mine) _ready = row.ready;
         auto* card = make_card(_seats);
+        card->setMinimumHeight(px(116)); // rows with and without a button line up
         card->setProperty(online_style::READY, row.ready);
         auto* line = new QHBoxLayout(card);
         line->setContentsMargins(px(20), px(10), px(16), px(10));
