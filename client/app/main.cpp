@@ -28,11 +28,14 @@ int main(int argc, char** argv) {
     online::OnlineServices services(all_args);
     QtScreenClock clock;
     OnlineContext online{services.auth, services.net, services.state, clock};
+    // The offline setup choices keep their last value while the program runs.
+    SetupChoices offline_setup;
 
     AppWindow window;
     register_online_screens(window, online);
-    window.register_screen(ScreenId::Offline,
-                           [](ScreenHost& host) -> QWidget* { return make_offline_screen(host); });
+    window.register_screen(ScreenId::Offline, [&offline_setup](ScreenHost& host) -> QWidget* {
+        return make_offline_screen(host, offline_setup);
+    });
     HostRouter router(window);
     services.state.set_router(&router);
     // The channel answers pings and reads events whatever screen is shown.
