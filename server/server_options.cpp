@@ -51,8 +51,19 @@ ServerOptions parse_options(const QStringList& arguments) {
                                    QStringLiteral("name"), QStringLiteral("vorta"));
     const QCommandLineOption pg_user(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."),
                                      QStringLiteral("user"));
+    const QCommandLineOption front(
+        QStringLiteral("front"),
+        QStringLiteral("Network front: direct (Beast's parser on plain sockets) or qt "
+                       "(QtHttpServer and QtWebSockets) (default %1).")
+            .arg(front_kind_name(ServerConfig().front)),
+        QStringLiteral("kind"), front_kind_name(ServerConfig().front));
+    const QCommandLineOption event_loop(
+        QStringLiteral("event-loop"),
+        QStringLiteral("Event loop: epoll (the server's own) or qt (Qt's) (default epoll)."),
+        QStringLiteral("kind"), QStringLiteral("epoll"));
     for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
-                          hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user})
+                          hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user, front,
+                          event_loop})
         p.addOption(o);
 
     if (!p.parse(arguments)) {
@@ -96,6 +107,19 @@ ServerOptions parse_options(const QStringList& arguments) {
         c.database.user = p.value(pg_user);
         // The password comes from the environment, never from the command line.
         c.database.password = qEnvironmentVariable("VORTA_PG_PASSWORD");
+    }
+    if (const auto kind = front_kind_named(p.value(front))) {
+        c.front = *kind;
+    } else {
+        out.ok = false;
+        out.message = QStringLiteral("invalid value for --front: %1").arg(p.value(front));
+    }
+    if (p.value(event_loop) == u"epoll" || p.value(event_loop) == u"qt") {
+        out.epoll_loop = p.value(event_loop) == u"epoll";
+    } else {
+        out.ok = false;
+        out.message =
+            QStringLiteral("invalid value for --event-loop: %1").arg(p.value(event_loop));
     }
     out.grant_admin = p.value(grant);
     return out;
