@@ -1,5 +1,6 @@
 #include "direct_front.h"
 
+#include "stage_trace.h"
 #include "texts.h"
 #include "websocket_framing.h"
 
@@ -191,6 +192,7 @@ void DirectConnection::read_http() {
             answer_error(431, texts::header_too_large, false);
             return;
         }
+        stage_trace::begin();
         HttpRequestMessage message = _reader.take();
         const bool pipelined = _request_start < _received_at_answer;
         _request_start = _taken;
@@ -236,6 +238,7 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
     const quint64 serial = ++_serial;
     _awaiting_answer = true;
     _in_dispatch = true;
+    stage_trace::mark("handler");
     // Sign-up and login answer later, from the password work; by then the client may have
     // gone and this connection with it.
     _front._api.handle(request, [self = QPointer<DirectConnection>(this), serial, keep_alive,
@@ -243,6 +246,7 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
         if (!self || self->_mode != Mode::Http || self->_serial != serial) return;
         if (head_only) reply.body.clear();
         self->answer(reply.status, reply.body, keep_alive && !self->_peer_done);
+        stage_trace::end();
         self->_awaiting_answer = false;
         if (self->_peer_done && self->_mode == Mode::Http) self->stop_reading_requests();
         if (!self->_in_dispatch) self->read_http();

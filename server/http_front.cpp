@@ -1,5 +1,6 @@
 #include "http_front.h"
 
+#include "stage_trace.h"
 #include "texts.h"
 
 #include <QHttpServerRequest>
@@ -160,6 +161,7 @@ quint16 HttpFront::listen_on(const QHostAddress& address, quint16 port) {
 }
 
 bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    stage_trace::begin();
     const QString path = strip_prefix(_settings.prefix, request.url().path());
     if (is_channel_path(path)) {
         // An upgrade is taken over by the WebSocket side once this returns without writing.
@@ -199,10 +201,12 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     // The answer may come after this returns (sign-up and login hash first); by then the
     // client may have gone and its socket with it, so the socket is looked at again.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    stage_trace::mark("handler");
     _api.handle(api_request, [responder, alive = QPointer<QTcpSocket>(socket)](ApiResponse reply) {
         if (!alive || alive->state() != QAbstractSocket::ConnectedState) return;
         responder->write(reply.body, "application/json",
                          static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        stage_trace::end();
     });
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "documents.h"
 #include "ids.h"
+#include "stage_trace.h"
 #include "texts.h"
 #include "wire_codec.h"
 
@@ -97,6 +98,7 @@ void RealtimeHub::closed(ChannelSocket& socket) {
 
 void RealtimeHub::send(Connection& c, const OutFrame& frame) {
     c.socket->send_text(frame);
+    stage_trace::mark("frame");
 }
 
 void RealtimeHub::send_to_room(const QString& room, const OutFrame& frame) {
@@ -257,12 +259,16 @@ QString RealtimeHub::table_state_frame(const Table& table) const {
 }
 
 void RealtimeHub::table_changed(const Table& table) {
-    send_to_room(table_room(table.id), OutFrame(table_state_frame(table)));
+    stage_trace::mark("committed");
+    const OutFrame state(table_state_frame(table));
+    stage_trace::mark("built");
+    send_to_room(table_room(table.id), state);
     send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("lobby:update"), {})));
     schedule_presence();
 }
 
 void RealtimeHub::game_changed(const Game& game, bool just_started) {
+    stage_trace::mark("committed");
     QSet<Connection*> readers;
     if (const auto it = _rooms.constFind(game_room(game.id)); it != _rooms.cend())
         readers.unite(*it);
