@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QTcpServer>
 #include <QUrlQuery>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -82,12 +84,20 @@ private:
 
 // ---- the connection ------------------------------------------------------------------
 
-DirectConnection::DirectConnection(int fd, DirectFront& front)
-    : _fd(fd), _front(front), _reader(max_header_bytes, max_body_bytes) {
+DirectConnection::DirectConnection(int fd, std::string address, DirectFront& front)
+    : _fd(fd), _address(std::move(address)), _front(front),
+      _reader(max_header_bytes, max_body_bytes) {
     // Without this a second small frame (a move event right after the state) waits for the
     // client's delayed acknowledgement of the first, some 40 ms.
     const int one = 1;
     ::setsockopt(_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A peer that vanished without a word (power, network) is noticed in about 90 s.
+    const int idle_s = 60, interval_s = 10, probes = 3;
+    ::setsockopt(_fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(_fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
+    ::setsockopt(_fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
+    ::setsockopt(_fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    expect_request();
     _read = std::make_unique<QSocketNotifier>(_fd, QSocketNotifier::Read);
     QObject::connect(_read.get(), &QSocketNotifier::activated, this, [this] { on_readable(); });
     _linger.setSingleShot(true);
@@ -99,6 +109,14 @@ DirectConnection::~DirectConnection() {
     _read.reset();
     _write.reset();
     if (_fd >= 0) ::close(_fd);
+}
+
+void DirectConnection::expect_request() {
+    _deadline = _front.now() + _front._settings.limits.request_timeout_ms;
+}
+
+void DirectConnection::check_deadline(qint64 now) {
+    if (_deadline > 0 && now >= _deadline && _mode == Mode::Http) end();
 }
 
 void DirectConnection::end() {
@@ -193,6 +211,7 @@ void DirectConnection::read_http() {
             return;
         }
         stage_trace::begin();
+        _deadline = 0;
         HttpRequestMessage message = _reader.take();
         const bool pipelined = _request_start < _received_at_answer;
         _request_start = _taken;
@@ -220,6 +239,7 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
     if (is_channel_path(path)) {
         if (!has_token(message.head.upgrade, "websocket")) {
             answer_error(400, texts::websocket_only, message.head.keep_alive);
+            expect_request();
             return;
         }
         upgrade(message, url);
@@ -248,6 +268,7 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
         self->answer(reply.status, reply.body, keep_alive && !self->_peer_done);
         stage_trace::end();
         self->_awaiting_answer = false;
+        self->expect_request();
         if (self->_peer_done && self->_mode == Mode::Http) self->stop_reading_requests();
         if (!self->_in_dispatch) self->read_http();
     });
@@ -501,7 +522,19 @@ void DirectConnection::after_flush() {
 
 DirectFront::DirectFront(Api& api, RealtimeHub& hub, const FrontSettings& settings,
                          QObject* parent)
-    : QObject(parent), _api(api), _hub(hub), _settings(settings) {}
+    : QObject(parent), _api(api), _hub(hub), _settings(settings) {
+    _clock.start();
+    // Overdue requests are looked for a few times per time-out: one timer for all sockets.
+    _sweep.setInterval(std::clamp(_settings.limits.request_timeout_ms / 4, 20, 1000));
+    connect(&_sweep, &QTimer::timeout, this, &DirectFront::sweep);
+    _sweep.start();
+}
+
+void DirectFront::sweep() {
+    const qint64 t = now();
+    for (auto& [raw, connection] : _connections)
+        connection->check_deadline(t);
+}
 
 DirectFront::~DirectFront() {
     delete _listener;
@@ -525,8 +558,30 @@ quint16 DirectFront::listen_on(const QHostAddress& address, quint16 port) {
 }
 
 void DirectFront::adopt(int fd) {
+    sockaddr_storage peer{};
+    socklen_t peer_size = sizeof peer;
+    std::string address;
+    bool loopback = false;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) == 0) {
+        if (peer.ss_family == AF_INET) {
+            const auto& v4 = reinterpret_cast<const sockaddr_in&>(peer).sin_addr;
+            address.assign(reinterpret_cast<const char*>(&v4), sizeof v4);
+            loopback = (ntohl(v4.s_addr) >> 24) == 127;
+        } else if (peer.ss_family == AF_INET6) {
+            const auto& v6 = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
+            address.assign(reinterpret_cast<const char*>(&v6), sizeof v6);
+            loopback = IN6_IS_ADDR_LOOPBACK(&v6) ||
+                       (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+        }
+    }
+    const int cap = _settings.limits.max_connections_per_address;
+    if (cap > 0 && (!loopback || _settings.limits.cap_loopback) && _per_address[address] >= cap) {
+        ::close(fd);
+        return;
+    }
+    ++_per_address[address];
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    auto connection = std::make_unique<DirectConnection>(fd, *this);
+    auto connection = std::make_unique<DirectConnection>(fd, std::move(address), *this);
     DirectConnection* raw = connection.get();
     _connections.emplace(raw, std::move(connection));
 }
@@ -540,6 +595,8 @@ void DirectFront::release(DirectConnection* connection) {
     const auto it = _connections.find(connection);
     if (it == _connections.end()) return;
     if (connection->is_channel()) _hub.closed(*connection);
+    const auto count = _per_address.find(connection->address());
+    if (count != _per_address.end() && --count->second <= 0) _per_address.erase(count);
     _connections.erase(it);
 }
 

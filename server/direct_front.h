@@ -7,10 +7,12 @@
 #include "front.h"
 #include "http_request_reader.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 class QSocketNotifier;
@@ -26,10 +28,14 @@ class DirectFront;
 
 class DirectConnection final : public QObject, public ChannelSocket {
 public:
-    DirectConnection(int fd, DirectFront& front);
+    // `address` is the peer's address as bytes, for the front's count per address.
+    DirectConnection(int fd, std::string address, DirectFront& front);
     ~DirectConnection() override;
 
     bool is_channel() const { return _mode == Mode::WebSocket || _was_channel; }
+    const std::string& address() const { return _address; }
+    // Ends the connection if its request is overdue at `now` (the front's clock, ms).
+    void check_deadline(qint64 now);
 
     void send_text(const OutFrame& frame) override;
     void close(quint16 code, const QString& reason) override;
@@ -57,9 +63,12 @@ private:
     void set_writing(bool on);
     void after_flush();
     void end();
+    void expect_request();
 
     int _fd;
+    std::string _address;
     DirectFront& _front;
+    qint64 _deadline = 0; // when the request being waited for is overdue; 0 while none is
     Mode _mode = Mode::Http;
     bool _was_channel = false;
     std::unique_ptr<QSocketNotifier> _read;
@@ -103,11 +112,16 @@ private:
     // The connection has ended; it goes once the current event is done with it.
     void release_later(DirectConnection* connection);
     void release(DirectConnection* connection);
+    void sweep();
+    qint64 now() const { return _clock.elapsed(); }
 
     Api& _api;
     RealtimeHub& _hub;
     FrontSettings _settings;
     QTcpServer* _listener = nullptr;
+    QElapsedTimer _clock;
+    QTimer _sweep; // looks for overdue requests
+    std::unordered_map<std::string, int> _per_address;
     std::unordered_map<DirectConnection*, std::unique_ptr<DirectConnection>> _connections;
 };
 

@@ -32,9 +32,22 @@ public:
     virtual quint16 listen_on(const QHostAddress& address, quint16 port) = 0;
 };
 
+// What one client may hold of the front. Kept by the direct front; the Qt front has none.
+struct FrontLimits {
+    // A whole request must have come this long after the connection opened or after the
+    // answer before it, or the connection is closed: idle keep-alive connections, headers
+    // that trickle in and bodies that never end all come under it.
+    int request_timeout_ms = 15000;
+    // Open connections from one address; 0 for no cap. Loopback is left alone unless asked:
+    // a reverse proxy on the same machine brings everybody from there.
+    int max_connections_per_address = 64;
+    bool cap_loopback = false;
+};
+
 struct FrontSettings {
-    QString prefix;         // "" or "/velmora"
-    int max_message_bytes;  // largest WebSocket message a client may send
+    QString prefix;        // "" or "/velmora"
+    int max_message_bytes; // largest WebSocket message a client may send
+    FrontLimits limits;
 };
 
 std::unique_ptr<Front> make_front(FrontKind kind, Api& api, RealtimeHub& hub,

@@ -34,6 +34,7 @@ struct RealtimeHub::Connection {
     QStringList rooms;
     QTimer ping_timer;
     QTimer pong_deadline;
+    QTimer join_deadline;
 };
 
 RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
@@ -70,6 +71,11 @@ void RealtimeHub::accept(ChannelSocket& socket, const QUrl& request_url) {
     connect(&raw->pong_deadline, &QTimer::timeout, this,
             [raw] { raw->socket->close(close_code::going_away); });
     raw->ping_timer.start();
+    raw->join_deadline.setSingleShot(true);
+    raw->join_deadline.setInterval(_config.join_timeout_ms);
+    connect(&raw->join_deadline, &QTimer::timeout, this,
+            [raw] { raw->socket->close(close_code::policy_violation); });
+    raw->join_deadline.start();
 
     send(*raw, wire::open_frame({raw->sid, _config.ping_interval_ms, _config.ping_timeout_ms,
                                  _config.max_payload}));
@@ -130,7 +136,8 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
         c.pong_deadline.stop();
         return;
     case wire::EioType::Ping:
-        send(c, QStringLiteral("3") + text.mid(1));
+        // Echoed only to a signed-in member: anyone else would get a free mirror.
+        if (c.ns_connected) send(c, QStringLiteral("3") + text.mid(1));
         return;
     case wire::EioType::Close:
         c.socket->close(close_code::normal);
@@ -154,6 +161,7 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
         }
         if (!c.ns_connected) {
             c.ns_connected = true;
+            c.join_deadline.stop();
             schedule_presence();
         }
         send(c, wire::connect_ok_frame(c.sid));
@@ -161,6 +169,7 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
     case wire::SioType::Disconnect:
         if (c.ns_connected) {
             c.ns_connected = false;
+            c.join_deadline.start();
             for (const QString& room : QStringList(c.rooms))
                 leave_room(c, room);
             schedule_presence();

@@ -65,6 +65,9 @@ struct HubConfig {
     // Presence changes within this window go out as one push: a burst of connects would
     // otherwise send the whole list to the whole lobby once per connect.
     int presence_delay_ms = 100;
+    // A connection that has not joined the namespace with a valid sign-in this long after
+    // it opened (or left it) is closed; until it joins, only the handshake is answered.
+    int join_timeout_ms = 5000;
 };
 
 class RealtimeHub final : public QObject, public Notifier {

@@ -23,7 +23,8 @@ struct ServerConfig {
     quint16 port = 6060;
     QString data_dir = QStringLiteral("data");
     QString prefix;
-    FrontKind front = FrontKind::Qt;
+    FrontKind front = FrontKind::Direct;
+    FrontLimits front_limits;
     HubConfig hub;
     PasswordLimits passwords;
     std::shared_ptr<const PasswordHasher> hasher; // empty: argon2id with `passwords`

@@ -61,9 +61,21 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("event-loop"),
         QStringLiteral("Event loop: epoll (the server's own) or qt (Qt's) (default epoll)."),
         QStringLiteral("kind"), QStringLiteral("epoll"));
+    const QCommandLineOption request_timeout(
+        QStringLiteral("request-timeout"),
+        QStringLiteral("Direct front: ms a whole HTTP request may take to arrive after the "
+                       "connection opened or the last answer (%1).")
+            .arg(FrontLimits().request_timeout_ms),
+        QStringLiteral("ms"), QString::number(FrontLimits().request_timeout_ms));
+    const QCommandLineOption per_address(
+        QStringLiteral("max-connections-per-address"),
+        QStringLiteral("Direct front: open connections from one address other than loopback, "
+                       "0 for no cap (%1).")
+            .arg(FrontLimits().max_connections_per_address),
+        QStringLiteral("n"), QString::number(FrontLimits().max_connections_per_address));
     for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
                           hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user, front,
-                          event_loop})
+                          event_loop, request_timeout, per_address})
         p.addOption(o);
 
     if (!p.parse(arguments)) {
@@ -108,6 +120,8 @@ ServerOptions parse_options(const QStringList& arguments) {
         // The password comes from the environment, never from the command line.
         c.database.password = qEnvironmentVariable("VORTA_PG_PASSWORD");
     }
+    c.front_limits.request_timeout_ms = static_cast<int>(number(request_timeout, 100, 3600000));
+    c.front_limits.max_connections_per_address = static_cast<int>(number(per_address, 0, 1000000));
     if (const auto kind = front_kind_named(p.value(front))) {
         c.front = *kind;
     } else {

@@ -26,6 +26,7 @@ bool TestServer::start() {
     if (const auto kind = front_kind_named(qEnvironmentVariable("VORTA_SERVER_FRONT")))
         config.front = *kind;
     if (_tweak) _tweak(config);
+    _front = config.front;
     _app = std::make_unique<ServerApp>(config);
     if (!_app->start()) {
         qWarning() << "server start failed:" << _app->error();
