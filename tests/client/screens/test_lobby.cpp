@@ -96,8 +96,8 @@ private slots:
         const QStringList expected{u8("o  ali — Masa 1 · bekliyor"), u8("*  veli — lobide (boşta)")};
         QTRY_VERIFY(label_texts(va->presence_panel()).contains(expected[0]));
         QVERIFY(label_texts(va->presence_panel()).contains(expected[1]));
-        QCOMPARE(va->presence_panel()->findChildren<QLabel*>().at(0)->property("at").toString(),
-                 QStringLiteral("table"));
+        for (const QLabel* line : va->presence_panel()->findChildren<QLabel*>())
+            if (line->text() == expected[0]) QCOMPARE(line->property("at").toString(), QStringLiteral("table"));
 
         click(qobject_cast<QPushButton*>(button_named(rows(va)[0], "KATIL")));
         QTRY_COMPARE(v.shown(), ScreenId::Table);
