@@ -207,7 +207,13 @@ void DirectConnection::read_http() {
         const auto status = _reader.feed(_in.constData() + _in_at, left, used);
         _in_at += used;
         _taken += used;
-        if (status == HttpRequestReader::Status::NeedMore) break;
+        if (status == HttpRequestReader::Status::NeedMore) {
+            if (_reader.take_continue_request()) {
+                static const QByteArray go_on = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
+                write(go_on.constData(), go_on.size());
+            }
+            break;
+        }
         if (status == HttpRequestReader::Status::Malformed) {
             answer_error(400, texts::bad_request, false);
             return;
