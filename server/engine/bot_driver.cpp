@@ -72,6 +72,10 @@ Move BotDriver::fallback_move() const {
     return m;
 }
 
+void BotDriver::drop_plan() {
+    ++_e._bot_tally.dropped;
+}
+
 void BotDriver::give_up_plans() {
     EngineState& st = _e.mutable_state();
     st.bot_open_tried = true;
@@ -95,16 +99,22 @@ Move BotDriver::next_move() {
             m.action = Action::YAKAL;
         } else if (p.opened) {
             // Under obligation: take it only when it can be laid off at once.
-            if (could_lay_off(top.card, online_melds(st.melds))) m.action = Action::AKAL;
+            if (could_lay_off(top.card, online_melds(st.melds)))
+                m.action = Action::AKAL;
+            else
+                drop_plan();
         } else {
             std::vector<Card> with = hand;
             with.push_back(bot_card(top.card));
             const OpenPlan plan = AI::plan_open(with, st.open_barrier);
             if (plan.ok) {
                 const auto groups = table_groups(plan.pers);
-                if (holds(groups, top.card) &&
-                    opens_by_points(groups, with.size(), st.open_barrier))
-                    m.action = Action::AKAL;
+                if (holds(groups, top.card)) {
+                    if (opens_by_points(groups, with.size(), st.open_barrier))
+                        m.action = Action::AKAL;
+                    else
+                        drop_plan();
+                }
             }
         }
         return m;
@@ -114,11 +124,12 @@ Move BotDriver::next_move() {
         const OpenPlan plan = p.went_double ? OpenPlan{} : AI::plan_open(hand, st.open_barrier);
         if (plan.ok) {
             m.groups = table_groups(plan.pers);
-            if (opens_by_points(m.groups, hand.size(), st.open_barrier) &&
-                (st.ak_card == NO_CARD || holds(m.groups, st.ak_card))) {
+            const bool opens = opens_by_points(m.groups, hand.size(), st.open_barrier);
+            if (opens && (st.ak_card == NO_CARD || holds(m.groups, st.ak_card))) {
                 m.action = Action::ELAC;
                 return m;
             }
+            if (!opens) drop_plan();
         }
         const int need = 4 + st.double_level;
         const DoublePlan dplan = AI::plan_double(hand, need);
@@ -134,6 +145,7 @@ Move BotDriver::next_move() {
                 m.mode_cift = true;
                 return m;
             }
+            drop_plan();
         }
         st.bot_open_tried = true;
         m.groups.clear();
@@ -173,8 +185,10 @@ Move BotDriver::next_move() {
     const DiscardChoice choice = AI::choose_discard(hand, melds, p.opened);
     m.action = Action::KAGITAT;
     m.card = bot_card_index(choice.card);
-    if (m.card == NO_CARD || !may_throw(m.card, p.hand, online_melds(st.melds)))
+    if (m.card == NO_CARD || !may_throw(m.card, p.hand, online_melds(st.melds))) {
+        drop_plan();
         m.card = _e.auto_throw_card(_seat);
+    }
     return m;
 }
 
