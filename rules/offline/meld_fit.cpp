@@ -105,14 +105,9 @@ Fit MeldFit::fit(const CardData& card) const {
         out.back = fits_kut(card);
         return out;
     }
-    // The checker ignores the order of the cards, so one look serves both ends: a küt takes
-    // the card at its back, an undetermined meld at its front.
-    const CardSpan with_card(*_cards, &card, _kind == MeldKind::undetermined);
-    if (!PerCheck::check_cards(with_card.view()).valid) return out;
-    if (_kind == MeldKind::kut)
-        out.back = true;
-    else
-        out.front = true;
+    // An undetermined meld takes the card at its front, whatever group they make together.
+    const CardSpan with_card(*_cards, &card, true);
+    out.front = PerCheck::check_cards(with_card.view()).valid;
     return out;
 }
 
