@@ -53,14 +53,6 @@ std::size_t most_pairs(const std::vector<Card>& hand) {
     return pairs;
 }
 
-// What a card at rank order o of a run counts: nothing off the ends, 11 for the ace, else its
-// rank capped at 10.
-int order_value(int o) {
-    if (o < 0 || o > 12) return 0;
-    if (o == 12) return 11;
-    return std::min(o + 2, 10);
-}
-
 // per_points of a group the finder built. A group of real cards of one rank in different suits,
 // or of one suit at consecutive places, is a meld worth the sum of its cards: the checker is
 // asked only about the groups with a joker.
@@ -145,8 +137,8 @@ int AI::joker_value(const std::vector<Card>& meld_cards, const std::string& pos)
         return 0;
     }
     if (kind == "run") {
-        if (pos == kBas) return order_value(Rules::run_front_ord(meld_cards));
-        if (pos == kSon) return order_value(Rules::run_back_ord(meld_cards));
+        if (pos == kBas) return rules_core::order_points(Rules::run_front_ord(meld_cards));
+        if (pos == kSon) return rules_core::order_points(Rules::run_back_ord(meld_cards));
     }
     return 0;
 }

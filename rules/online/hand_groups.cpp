@@ -1,5 +1,7 @@
 #include "online/hand_groups.h"
 
+#include "rules/core/opening.h"
+
 #include <algorithm>
 
 namespace vorta::online {
@@ -84,15 +86,13 @@ PairsPers _count_pairs_pers(std::span<const HandGroup> groups) {
 }
 
 int double_need(int double_level) {
-    return 4 + double_level;
+    return rules_core::double_need(double_level);
 }
 
+// The online count does not tell a meld's size, so no size is refused here.
 bool _double_ok(std::span<const HandGroup> groups, int need) {
     const auto [pairs, pers] = _count_pairs_pers(groups);
-    if (pairs < need) return false;
-    if (pers > 1) return false;
-    if (pairs == 4 && pers != 1) return false;
-    return true;
+    return rules_core::double_fault(pairs, pers, false, need) == rules_core::DoubleFault::none;
 }
 
 bool _ak_in_valid_groups(std::span<const HandGroup> groups, std::string_view ak_card) {

@@ -131,7 +131,7 @@ Move BotDriver::next_move() {
             }
             if (!opens) drop_plan();
         }
-        const int need = 4 + st.double_level;
+        const int need = rules_core::double_need(st.double_level);
         const DoublePlan dplan = AI::plan_double(hand, need);
         if (dplan.ok) {
             m.groups = table_groups(dplan.groups);

@@ -291,11 +291,12 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
     // The game screen offers a continued opening only when it lays the AK card too.
     if (_st.ak_card != NO_CARD && !ak_in) return texts::AK_NOT_IN_GROUPS;
     if (continuing) {
-        if (p.went_double && p.double_pers + pers > 1) return texts::DOUBLE_ONE_PER;
+        if (p.went_double && !rules_core::double_pers_allowed(p.double_pers, pers))
+            return texts::DOUBLE_ONE_PER;
         return {};
     }
     if (p.went_double) {
-        const int need = 4 + _st.double_level;
+        const int need = rules_core::double_need(_st.double_level);
         if (!double_ok(pairs, pers, need)) {
             if (pairs < need)
                 return texts::fill(texts::DOUBLE_FEW_PAIRS,
@@ -346,10 +347,11 @@ std::string Engine::open(int seat, const Move& m, bool continuing) {
     if (_st.gosterge_seat == seat) _st.gosterge_done = true;
     if (p.went_double) {
         p.double_pers = pers;
-        ++_st.double_level;
-        _st.open_barrier = std::max(_st.open_barrier, DOUBLE_BARRIER);
-    } else if (_st.rules.kdv) {
-        _st.open_barrier = std::max(_st.open_barrier, total + 1);
+        _st.double_level = rules_core::double_level_after_double(_st.double_level);
+        _st.open_barrier = rules_core::barrier_after_double(_st.open_barrier);
+    } else {
+        _st.open_barrier =
+            rules_core::barrier_after_opening(_st.open_barrier, total, _st.rules.kdv);
     }
     return {};
 }
