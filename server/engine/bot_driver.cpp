@@ -1,6 +1,7 @@
 #include "bot_driver.h"
 
 #include "bot_cards.h"
+#include "online/hand_groups.h"
 #include "offline/ai.h"
 #include "offline/rules.h"
 
@@ -43,14 +44,14 @@ bool opens_by_points(const std::vector<std::vector<CardIx>>& groups, size_t hand
 
 bool opens_double(const std::vector<std::vector<CardIx>>& groups, size_t hand_size, int need) {
     size_t laid = 0;
-    int pairs = 0, pers = 0;
+    online::PairsPers counts;
     for (const auto& g : groups) {
         const GroupResult r = test_group(g);
         if (!r.valid) return false;
-        (r.type == GroupType::Pair ? pairs : pers) += 1;
+        ++(r.type == GroupType::Pair ? counts.pairs : counts.pers);
         laid += g.size();
     }
-    return laid < hand_size && double_ok(pairs, pers, need);
+    return laid < hand_size && online::double_fault(counts, need) == rules_core::DoubleFault::none;
 }
 
 } // namespace
