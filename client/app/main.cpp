@@ -21,12 +21,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("vorta"));
     fonts::apply_to_application();
 
+    // The offline setup choices keep their last value while the program runs.
+    SetupChoices offline_setup;
     AppWindow window;
     window.register_screen(ScreenId::Login, [](ScreenHost& host) -> QWidget* {
         return new Login(host, LoginServices{});
     });
-    window.register_screen(ScreenId::Offline,
-                           [](ScreenHost& host) -> QWidget* { return make_offline_screen(host); });
+    window.register_screen(ScreenId::Offline, [&offline_setup](ScreenHost& host) -> QWidget* {
+        return make_offline_screen(host, offline_setup);
+    });
     window.fit_to_screen();
     window.show();
 

@@ -27,6 +27,10 @@ OfflineGame::OfflineGame(const Options& o)
     if (log_dir.isEmpty()) log_dir = data_dir;
     screen_w = o.screen.width();
     screen_h = o.screen.height();
+    set_count = o.setup.set_count;
+    baraj = o.setup.baraj;
+    escalating = o.setup.escalating;
+    move_secs = o.setup.move_secs;
     Sfx::setup(*this);
     Sfx::load_pref(*this);
     Sfx::apply(*this);
@@ -41,6 +45,7 @@ OfflineGame::~OfflineGame() {
 }
 
 void OfflineGame::set_screen_size(QSizeF size) {
+    if (size == QSizeF(screen_w, screen_h)) return;
     screen_w = size.width();
     screen_h = size.height();
     recalc();
@@ -81,7 +86,12 @@ void OfflineGame::apply_setup(const QString& key, int value) {
         move_secs = value;
     else
         return;
+    if (on_setup_chosen) on_setup_chosen(setup_choices());
     redraw();
+}
+
+SetupChoices OfflineGame::setup_choices() const {
+    return SetupChoices{set_count, baraj, escalating, move_secs};
 }
 
 void OfflineGame::reset_set_state() {
@@ -164,7 +174,8 @@ void OfflineGame::clear_table() {
     discard.clear();
     opponents.clear();
     meld_options.clear();
-    meld_rects.clear();
+    // The boxes of melds that are gone match no press until the next paint.
+    hits.meld_rects.clear();
     dragging = nullptr;
     selected = nullptr;
     for (auto& row : grid)

@@ -379,24 +379,24 @@ void Painter::card_views(QPainter& p, const OfflineGame& m) {
     if (top) card_view(p, *top);
 }
 
-void Painter::paint(QPainter& p, OfflineGame& m) {
+void Painter::paint(QPainter& p, const OfflineGame& m, HitRects& hits) {
     if (m.admin_open)
         admin(p, m);
     else if (m.in_setup)
-        setup(p, m);
+        setup(p, m, hits);
     else
-        table(p, m);
+        table(p, m, hits);
     // The hand's card views lie above everything the painter draws.
     if (!m.admin_open && !m.in_setup && !m.show_final) card_views(p, m);
-    logout_button(p, m);
+    logout_button(p, m, hits);
 }
 
-void Painter::logout_button(QPainter& p, OfflineGame& m) {
+void Painter::logout_button(QPainter& p, const OfflineGame& m, HitRects& hits) {
     const double s = 44;
     const QRectF sound(m.screen_w - s - 12, TOP_ROW_Y, s, s);
-    m.logout_btn = QRectF(sound.left() - 10 - 108, TOP_ROW_Y, 108, s);
-    round_rect(p, m.logout_btn, 10, QColor(120, 30, 30, 230), QColor(255, 140, 140, 160), 2);
-    txt(p, m.logout_btn.adjusted(6, 0, -6, 0), QString::fromUtf8(T::LOGOUT), 22, P::TEXT,
+    hits.logout_btn = QRectF(sound.left() - 10 - 108, TOP_ROW_Y, 108, s);
+    round_rect(p, hits.logout_btn, 10, QColor(120, 30, 30, 230), QColor(255, 140, 140, 160), 2);
+    txt(p, hits.logout_btn.adjusted(6, 0, -6, 0), QString::fromUtf8(T::LOGOUT), 22, P::TEXT,
         Qt::AlignCenter, true);
 }
 

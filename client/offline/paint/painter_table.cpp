@@ -32,11 +32,11 @@ constexpr double HINT_Y = 316, HINT_H = 32;
 
 } // namespace
 
-void Painter::table(QPainter& p, OfflineGame& m) {
+void Painter::table(QPainter& p, const OfflineGame& m, HitRects& hits) {
     felt(p, m.screen_w, m.screen_h);
     header(p, m);
     last_opener(p, m);
-    sound_button(p, m);
+    sound_button(p, m, hits);
     badge(p, m);
     rivals(p, m);
     message_line(p, m);
@@ -45,17 +45,17 @@ void Painter::table(QPainter& p, OfflineGame& m) {
     hint_line(p, m);
     double_tag(p, m);
     zones(p, m);
-    const double melds_bottom = table_melds(p, m);
+    const double melds_bottom = table_melds(p, m, hits);
     draw_hint_box(p, m, melds_bottom);
     // Under the final table the hand's cards are hidden, and so are their marks.
     if (!m.show_final) hand(p, m);
     timer_bar(p, m);
     buttons(p, m);
     if (m.zoom_card) zoom(p, m);
-    if (m.show_meld_pick && m.selected) meld_pick(p, m);
-    if (m.show_confirm) confirm(p, m);
-    if (m.show_result) result(p, m);
-    if (m.show_final) final_table(p, m);
+    if (m.show_meld_pick && m.selected) meld_pick(p, m, hits);
+    if (m.show_confirm) confirm(p, m, hits);
+    if (m.show_result) result(p, m, hits);
+    if (m.show_final) final_table(p, m, hits);
 }
 
 void Painter::header(QPainter& p, const OfflineGame& m) {
@@ -77,12 +77,12 @@ void Painter::last_opener(QPainter& p, const OfflineGame& m) {
         P::TEXT, Qt::AlignLeft | Qt::AlignVCenter, false, true);
 }
 
-void Painter::sound_button(QPainter& p, OfflineGame& m) {
+void Painter::sound_button(QPainter& p, const OfflineGame& m, HitRects& hits) {
     const double s = 44;
-    m.sound_btn = QRectF(m.screen_w - s - 12, TOP_ROW_Y, s, s);
-    round_rect(p, m.sound_btn, 10, m.sound_on ? P::GREEN_FACE : P::RED_FACE,
+    hits.sound_btn = QRectF(m.screen_w - s - 12, TOP_ROW_Y, s, s);
+    round_rect(p, hits.sound_btn, 10, m.sound_on ? P::GREEN_FACE : P::RED_FACE,
                QColor(255, 255, 255, 90), 2);
-    txt(p, m.sound_btn, u8(m.sound_on ? T::SOUND_ON : T::SOUND_OFF), 26, P::TEXT, Qt::AlignCenter,
+    txt(p, hits.sound_btn, u8(m.sound_on ? T::SOUND_ON : T::SOUND_OFF), 26, P::TEXT, Qt::AlignCenter,
         true);
 }
 
@@ -265,8 +265,8 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
           P::TEXT);
 }
 
-double Painter::table_melds(QPainter& p, OfflineGame& m) {
-    m.meld_rects.clear();
+double Painter::table_melds(QPainter& p, const OfflineGame& m, HitRects& hits) {
+    hits.meld_rects.clear();
     const double mw = 0.62 * m.card_w, mh = ih_of(mw), step = mw * 0.94, pad = 8;
     const double label_h = 26, line_h = mh + 46, label_px = 18;
     const double left = 24, right = m.screen_w - 24;
@@ -302,7 +302,7 @@ double Painter::table_melds(QPainter& p, OfflineGame& m) {
                       meld.cards[k].get(), true);
         txt(p, QRectF(box.left() + 2, line_top, room + 8, label_h - 2), label, label_px,
             swap ? P::PURPLE : sc, Qt::AlignLeft | Qt::AlignBottom, true, true);
-        m.meld_rects.push_back(MeldRect{box, int(i)});
+        hits.meld_rects.push_back(MeldRect{box, int(i)});
         bottom = box.bottom();
         x += room + 12;
     }
@@ -425,11 +425,11 @@ void Painter::buttons(QPainter& p, const OfflineGame& m) {
         QColor face = b.enabled ? P::GOLD : P::BUTTON_DARK;
         QColor ink = b.enabled ? P::TEXT_DARK : P::GREY;
         double font = 0.30;
-        if (b.id == QStringLiteral("ÇİFT") && m.going_double) {
+        if (b.id == ButtonId::GoDouble && m.going_double) {
             face = P::PURPLE_FACE;
             ink = P::TEXT;
             font = 0.23;
-        } else if (b.id == QStringLiteral("GÖST")) {
+        } else if (b.id == ButtonId::Indicator) {
             if (m.indicator_done) {
                 face = P::BUTTON_DARK;
                 ink = P::GREY;
@@ -442,12 +442,13 @@ void Painter::buttons(QPainter& p, const OfflineGame& m) {
             } else if (m.indicator_declared) {
                 face = P::BROWN_DIM;
                 ink = QColor(220, 200, 160);
-                if (b.l2 == QStringLiteral("ÇİFTE GEREK")) font = 0.23;
+                // Its second line then reads "ÇİFTE GEREK", too long for the usual size.
+                if (!m.going_double) font = 0.23;
             }
-        } else if (b.id == QStringLiteral("İŞLE") && b.enabled) {
+        } else if (b.id == ButtonId::LayOff && b.enabled) {
             face = P::TURQUOISE_FACE;
             ink = P::TEXT;
-        } else if (b.id == QStringLiteral("AT") && !b.enabled && sel && m.has_drawn &&
+        } else if (b.id == ButtonId::Throw && !b.enabled && sel && m.has_drawn &&
                    !m.throwable(sel)) {
             face = P::DARK_RED_FACE;
             ink = QColor(255, 190, 190);

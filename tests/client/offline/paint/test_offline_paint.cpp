@@ -3,8 +3,10 @@
 
 #include "offline/paint/painter.h"
 #include "offline/paint/palette.h"
+#include "offline/simulation.h"
 #include "states.h"
 
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 
@@ -16,6 +18,7 @@ Q_DECLARE_METATYPE(StateFn)
 // Button looks: each case changes the mid-game table so that one button shows one look.
 using LookFn = void (*)(OfflineGame&);
 Q_DECLARE_METATYPE(LookFn)
+Q_DECLARE_METATYPE(ButtonId)
 
 namespace {
 
@@ -24,10 +27,44 @@ void setup_screen(Window&) {}
 const QSize PHONE(540, 960);
 const QSize WIDE(800, 1200); // the squat end of the canvas: 1.5 times as high as wide
 
-ButtonRecord& button(OfflineGame& m, const QString& id) {
-    for (ButtonRecord& b : m.buttons)
-        if (b.id == id) return b;
-    qFatal("no button %s", qPrintable(id));
+ButtonRecord& button(OfflineGame& m, ButtonId id) {
+    return m.buttons[std::size_t(id)];
+}
+
+// A short seeded game played headless, its log written with a fixed clock; with `paint`
+// the screen holding it paints it after every step, at a canvas size the game was never
+// told. Returns the log followed by the final scores and layout.
+QByteArray played(bool scripted, bool paint) {
+    QTemporaryDir dir;
+    OfflineGame::Options o;
+    o.seed = 41;
+    o.data_dir = dir.path();
+    o.log_dir = dir.path();
+    o.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 0)); };
+    OfflineScreen screen(nullptr, o, false);
+    OfflineGame& game = screen.game();
+    game.apply_setup(QStringLiteral("set"), 3);
+    QImage image(270, 405, QImage::Format_ARGB32_Premultiplied);
+    SimOptions so;
+    so.scripted_person = scripted;
+    so.seed = 5;
+    int paints = 0;
+    if (paint)
+        so.after_step = [&](const OfflineGame&) {
+            QPainter p(&image);
+            p.scale(0.25, 0.25);
+            screen.paint(p, QSizeF(1080, 1620));
+            ++paints;
+        };
+    const SimResult r = Simulation::play_game(game, so);
+    if (!r.finished || !r.faults.empty() || paint != (paints > 0)) return {};
+    QFile f(game.log_path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray out = f.readAll();
+    for (int s : game.scores)
+        out += QByteArray::number(s) + ' ';
+    out += QByteArray::number(game.screen_h) + ' ' + QByteArray::number(game.grid_top);
+    return out;
 }
 
 } // namespace
@@ -71,59 +108,69 @@ private slots:
         QCOMPARE(img.size(), size);
         w.save(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         // The logout button is drawn and stored on every screen.
-        QVERIFY(!w.m().logout_btn.isEmpty());
+        QVERIFY(!w.m().hits.logout_btn.isEmpty());
+    }
+
+    // A paint reads the game and writes only where it drew: whole games painted after every
+    // step play, log and end exactly as the same games never painted.
+    void painting_changes_no_game_state() {
+        for (const bool scripted : {false, true}) {
+            const QByteArray plain = played(scripted, false);
+            QVERIFY(plain.contains("OYUN BİTTİ"));
+            QVERIFY2(played(scripted, true) == plain, scripted ? "scripted" : "autopilot");
+        }
     }
 
     // Every look of the action buttons' table, read from the painted face: a point left of
     // the labels, between their two lines.
     void button_looks_data() {
-        QTest::addColumn<QString>("id");
+        QTest::addColumn<ButtonId>("id");
         QTest::addColumn<LookFn>("look");
         QTest::addColumn<QColor>("face");
-        auto row = [](const char* name, const char* id, LookFn fn, const QColor& face) {
-            QTest::newRow(name) << QString::fromUtf8(id) << fn << face;
+        auto row = [](const char* name, ButtonId id, LookFn fn, const QColor& face) {
+            QTest::newRow(name) << id << fn << face;
         };
         row(
-            "enabled", "DİZ", [](OfflineGame&) {}, palette::GOLD);
+            "enabled", ButtonId::Arrange, [](OfflineGame&) {}, palette::GOLD);
         row(
-            "disabled", "DESTEDEN AL", [](OfflineGame&) {}, palette::BUTTON_DARK);
+            "disabled", ButtonId::DrawDeck, [](OfflineGame&) {}, palette::BUTTON_DARK);
         row(
-            "ÇİFT going double, disabled", "ÇİFT", [](OfflineGame& m) { m.going_double = true; },
+            "ÇİFT going double, disabled", ButtonId::GoDouble, [](OfflineGame& m) { m.going_double = true; },
             palette::PURPLE_FACE);
         row(
-            "ÇİFT going double, enabled", "ÇİFT",
+            "ÇİFT going double, enabled", ButtonId::GoDouble,
             [](OfflineGame& m) {
                 m.going_double = true;
-                button(m, QStringLiteral("ÇİFT")).enabled = true;
+                button(m, ButtonId::GoDouble).enabled = true;
             },
             palette::PURPLE_FACE);
         row(
-            "GÖST used up", "GÖST",
+            "GÖST used up", ButtonId::Indicator,
             [](OfflineGame& m) {
                 m.indicator_done = true;
-                button(m, QStringLiteral("GÖST")).enabled = true;
+                button(m, ButtonId::Indicator).enabled = true;
             },
             palette::BUTTON_DARK);
         row(
-            "GÖST taken", "GÖST", [](OfflineGame& m) { m.indicator_taken = true; },
+            "GÖST taken", ButtonId::Indicator, [](OfflineGame& m) { m.indicator_taken = true; },
             palette::GREEN_FACE);
         row(
-            "GÖST declared, enabled", "GÖST",
-            [](OfflineGame& m) { button(m, QStringLiteral("GÖST")).enabled = true; },
+            "GÖST declared, enabled", ButtonId::Indicator,
+            [](OfflineGame& m) { button(m, ButtonId::Indicator).enabled = true; },
             palette::GOLD_BRIGHT);
         row(
-            "GÖST declared, disabled", "GÖST", [](OfflineGame&) {}, palette::BROWN_DIM);
+            "GÖST declared, disabled", ButtonId::Indicator, [](OfflineGame&) {}, palette::BROWN_DIM);
         row(
-            "İŞLE enabled", "İŞLE", [](OfflineGame&) {}, palette::TURQUOISE_FACE);
+            "İŞLE enabled", ButtonId::LayOff, [](OfflineGame&) {}, palette::TURQUOISE_FACE);
         row(
-            "AT refused for a card that must be laid off", "AT", [](OfflineGame&) {},
+            "AT refused for a card that must be laid off", ButtonId::Throw, [](OfflineGame&) {},
             palette::DARK_RED_FACE);
         row(
-            "AT with nothing selected", "AT", [](OfflineGame& m) { m.selected = nullptr; },
+            "AT with nothing selected", ButtonId::Throw, [](OfflineGame& m) { m.selected = nullptr; },
             palette::BUTTON_DARK);
     }
     void button_looks() {
-        QFETCH(QString, id);
+        QFETCH(ButtonId, id);
         QFETCH(LookFn, look);
         QFETCH(QColor, face);
         Window w(PHONE);
@@ -137,7 +184,8 @@ private slots:
         const int off = std::abs(got.red() - face.red()) + std::abs(got.green() - face.green()) +
                         std::abs(got.blue() - face.blue());
         QVERIFY2(off <= 12,
-                 qPrintable(QStringLiteral("%1 is %2, not %3").arg(id, got.name(), face.name())));
+                 qPrintable(QStringLiteral("%1 is %2, not %3")
+                                .arg(QString::fromUtf8(button_name(id)), got.name(), face.name())));
     }
 
     // The hand's cards lie above every overlay, except under the final table.
