@@ -202,7 +202,7 @@ void OfflineGame::ai_process(int seat) {
     BotRecord& bot = opponents[seat - 1];
     if (bot.is_double) return;
     while (bot.hand.size() > 1) {
-        const MeldPlan plan = AI::next_meld(bot.hand, melds, table_fit());
+        const MeldPlan plan = AI::next_meld(bot.hand, table_fit());
         if (!plan.ok) break;
         auto it = std::find(bot.hand.begin(), bot.hand.end(), plan.card);
         if (it == bot.hand.end() || plan.opt.meld < 0 || plan.opt.meld >= int(melds.size())) break;

@@ -111,6 +111,12 @@ Fit MeldFit::fit(const CardData& card) const {
     return out;
 }
 
+int MeldFit::joker_value(bool front) const {
+    if (_kind == MeldKind::kut) return rules_core::rank_points(_kut.rank);
+    if (_kind != MeldKind::run || !_run.ok) return 0;
+    return rules_core::order_points(front ? _run.front() : _run.back());
+}
+
 TableFit::TableFit(const std::vector<TableMeld>& melds) {
     _melds.reserve(melds.size());
     for (const TableMeld& m : melds)
@@ -133,6 +139,14 @@ bool TableFit::any(const CardData& card) const {
         if (f.front || f.back) return true;
     }
     return false;
+}
+
+int TableFit::joker_value(const LayoffOption& place) const {
+    if (place.meld < 0 || static_cast<std::size_t>(place.meld) >= _melds.size()) return 0;
+    const MeldFit& meld = _melds[static_cast<std::size_t>(place.meld)];
+    if (place.pos == kFront) return meld.joker_value(true);
+    if (place.pos == kBack) return meld.joker_value(false);
+    return 0;
 }
 
 bool TableFit::first(const CardData& card, LayoffOption& opt) const {

@@ -87,7 +87,7 @@ Move BotDriver::next_move() {
     EngineState& st = _e.mutable_state();
     const PlayerState& p = st.players[static_cast<size_t>(_seat)];
     const std::vector<Card> hand = bot_hand(p.hand);
-    const std::vector<TableMeld> melds = bot_melds(st.melds);
+    const BotTable table(st.melds);
     Move m;
 
     if (!st.turn_drawn) {
@@ -95,12 +95,12 @@ Move BotDriver::next_move() {
         if (st.discard.empty() || st.deck.empty()) return m;
         const DiscardEntry& top = st.discard.back();
         if (top.locked || (top.by_double && !p.went_double)) return m;
-        if (!AI::should_take_discard(hand, bot_card(top.card), melds, p.opened)) return m;
+        if (!AI::should_take_discard(hand, bot_card(top.card), table, p.opened)) return m;
         if (!p.played_turn || p.went_double) {
             m.action = Action::YAKAL;
         } else if (p.opened) {
             // Under obligation: take it only when it can be laid off at once.
-            if (could_lay_off(top.card, online_melds(st.melds)))
+            if (could_lay_off(top.card, table.rules()))
                 m.action = Action::AKAL;
             else
                 drop_plan();
@@ -171,7 +171,7 @@ Move BotDriver::next_move() {
 
     // A bot lays nothing off in the turn it opens, nor ever after going double.
     if (p.opened && !st.turn_opened && !p.went_double && !st.bot_melds_done && p.hand.size() > 1) {
-        const MeldPlan plan = AI::next_meld(hand, melds);
+        const MeldPlan plan = AI::next_meld(hand, table);
         if (plan.ok) {
             m.action = Action::ISLE;
             m.card = bot_card_index(plan.card);
@@ -183,10 +183,10 @@ Move BotDriver::next_move() {
     }
 
     if (hand.empty()) return fallback_move();
-    const DiscardChoice choice = AI::choose_discard(hand, melds, p.opened);
+    const DiscardChoice choice = AI::choose_discard(hand, table);
     m.action = Action::KAGITAT;
     m.card = bot_card_index(choice.card);
-    if (m.card == NO_CARD || !may_throw(m.card, p.hand, online_melds(st.melds))) {
+    if (m.card == NO_CARD || !may_throw(m.card, p.hand, table.rules())) {
         drop_plan();
         m.card = _e.auto_throw_card(_seat);
     }
