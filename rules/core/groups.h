@@ -121,31 +121,51 @@ int positional_run_base(const Cards& cards, Read face = {}) {
     return base;
 }
 
-// Points of the küt these cards make (three or four cards of one rank, each suit once, no
-// more jokers than suits missing), or -1 when they make none.
-template <class Cards, class Read = SameFace> int kut_points(const Cards& cards, Read face = {}) {
-    const auto n = static_cast<int>(std::size(cards));
-    if (n < 3 || n > 4) return -1;
+// The küt (same-rank group) read card by card: three or four cards of one rank, each suit
+// once, no more jokers than suits missing. Kept as a shape, so that a meld on the table is read
+// once and each card asked about is judged against it.
+struct KutShape {
+    bool sound = true; // no face that is no card, no second rank, no suit twice
     int ord = -1;
     unsigned suits = 0;
     int real = 0;
     int jokers = 0;
-    for (const auto& item : cards) {
-        const CardFace c = face(item);
-        if (c.is_invalid()) return -1;
-        if (c.is_joker()) {
+
+    constexpr void add(const CardFace& c) {
+        if (c.is_invalid()) {
+            sound = false;
+        } else if (c.is_joker()) {
             ++jokers;
-            continue;
+        } else {
+            const unsigned bit = 1u << c.suit;
+            if ((real > 0 && c.ord != ord) || (suits & bit)) sound = false;
+            ord = c.ord;
+            suits |= bit;
+            ++real;
         }
-        if (real > 0 && c.ord != ord) return -1;
-        ord = c.ord;
-        const unsigned bit = 1u << c.suit;
-        if (suits & bit) return -1; // a suit twice
-        suits |= bit;
-        ++real;
     }
-    if (real == 0 || jokers > SUIT_COUNT - real) return -1;
-    return order_points(ord) * n;
+    constexpr int size() const { return real + jokers; }
+    constexpr bool valid() const {
+        return sound && real > 0 && size() >= 3 && size() <= 4 && jokers <= SUIT_COUNT - real;
+    }
+    // Every place is worth the rank, joker or not.
+    constexpr int points() const { return order_points(ord) * size(); }
+    // Whether the küt stays one with this card added.
+    constexpr bool takes(const CardFace& c) const {
+        KutShape next = *this;
+        next.add(c);
+        return next.valid();
+    }
+};
+
+// Points of the küt these cards make, or -1 when they make none.
+template <class Cards, class Read = SameFace> int kut_points(const Cards& cards, Read face = {}) {
+    const auto n = std::size(cards);
+    if (n < 3 || n > 4) return -1;
+    KutShape kut;
+    for (const auto& item : cards)
+        kut.add(face(item));
+    return kut.valid() ? kut.points() : -1;
 }
 
 // Whether two jokers make a pair: in the online game they do (worth nothing), in the offline

@@ -49,34 +49,17 @@ MeldFit::MeldFit(const std::vector<Card>& cards) : _cards(&cards) {
     if (_kind == MeldKind::run) _run = PerCheck::place_run(span.view());
     if (_kind != MeldKind::kut) return;
     // A küt meld: every record well-formed, its real cards of one rank.
-    _kut.sound = !has_repeat(span.view());
-    for (const CardData* c : span.view()) {
-        if (c->is_joker()) {
-            ++_kut.jokers;
-            continue;
-        }
-        const unsigned bit = 1u << c->suit;
-        if (_kut.suits & bit) _kut.sound = false;
-        _kut.suits |= bit;
-        _kut.rank = c->rank;
-        ++_kut.real;
-    }
+    _kut_distinct = !has_repeat(span.view());
+    for (const CardData* c : span.view())
+        _kut.add(face_of(c));
 }
 
 // check_cards of the küt with the card added, read from the shape: with real cards of one rank
-// the group can only be a küt (a run never holds a rank twice), of three or four cards, with
-// each suit once and no more jokers than suits missing.
+// the group can only be a küt (a run never holds a rank twice).
 bool MeldFit::fits_kut(const CardData& card) const {
-    const int n = _kut.real + _kut.jokers + 1;
-    if (!_kut.sound || n < 3 || n > 4) return false;
     // The shape first: most cards differ in rank, and only a card that fits it needs the look
     // for a record the meld already holds.
-    if (card.is_joker()) {
-        if (_kut.jokers + 1 > 4 - _kut.real) return false;
-    } else if (card.rank != _kut.rank || (_kut.suits & (1u << card.suit)) ||
-               _kut.jokers > 4 - (_kut.real + 1)) {
-        return false;
-    }
+    if (!_kut_distinct || !_kut.takes(face_of(&card))) return false;
     for (const Card& c : *_cards)
         if (c.get() == &card) return false;
     return true;
@@ -112,7 +95,7 @@ Fit MeldFit::fit(const CardData& card) const {
 }
 
 int MeldFit::joker_value(bool front) const {
-    if (_kind == MeldKind::kut) return rules_core::rank_points(_kut.rank);
+    if (_kind == MeldKind::kut) return rules_core::order_points(_kut.ord);
     if (_kind != MeldKind::run || !_run.ok) return 0;
     return rules_core::order_points(front ? _run.front() : _run.back());
 }

@@ -35,20 +35,15 @@ public:
     int joker_value(bool front) const;
 
 private:
-    // What the checker reads of a küt meld, so that a card is judged without asking it.
-    struct KutShape {
-        bool sound = false; // no record twice, no suit twice
-        int rank = 0;
-        unsigned suits = 0;
-        int real = 0;
-        int jokers = 0;
-    };
     bool fits_kut(const CardData& card) const;
 
     const std::vector<Card>* _cards;
     MeldKind _kind;
     RunPlacement _run;
-    KutShape _kut;
+    // What the checker reads of a küt meld, so that a card is judged without asking it;
+    // `_kut_distinct` that no record is in it twice.
+    rules_core::KutShape _kut;
+    bool _kut_distinct = false;
 };
 
 // The fits of every table meld.
