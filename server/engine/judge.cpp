@@ -5,6 +5,15 @@
 
 namespace vorta::engine {
 
+namespace {
+
+GroupType group_type(const online::MeldResult& r) {
+    if (!r.valid) return GroupType::None;
+    return r.is_run() ? GroupType::Run : r.is_set() ? GroupType::Set : GroupType::Pair;
+}
+
+} // namespace
+
 Faces::Faces(std::span<const CardIx> cards) : _size(cards.size()) {
     if (_size > _small.size()) {
         _big.resize(_size);
@@ -24,11 +33,6 @@ OnlineMelds online_melds(const std::vector<Meld>& melds) {
             faces.push_back(card_face(c));
     }
     return OnlineMelds(std::move(parsed));
-}
-
-GroupType group_type(const online::MeldResult& r) {
-    if (!r.valid) return GroupType::None;
-    return r.is_run() ? GroupType::Run : r.is_set() ? GroupType::Set : GroupType::Pair;
 }
 
 GroupResult test_group(std::span<const CardIx> cards) {

@@ -53,7 +53,6 @@ private:
 using OnlineMelds = online::LaidTable;
 OnlineMelds online_melds(const std::vector<Meld>& melds);
 
-GroupType group_type(const online::MeldResult& r);
 // A group as it may be laid: a pair, a küt, or a run in positional order. The caller
 // sees to it that no card is given twice.
 GroupResult test_group(std::span<const CardIx> cards);
