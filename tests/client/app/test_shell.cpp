@@ -21,10 +21,12 @@ public:
     std::vector<bool> held_at_update;
     QSizeF last_size;
     int paints = 0;
+    int paints_at_an_untold_size = 0;
     FrameNeed need = FrameNeed::Idle;
 
     void paint(QPainter& p, QSizeF canvas) override {
         ++paints;
+        if (canvas != last_size) ++paints_at_an_untold_size;
         p.fillRect(QRectF(QPointF(), canvas), Qt::darkGreen);
     }
     void update(double dt, bool held) override {
@@ -104,6 +106,24 @@ private slots:
         w.tick(0.02);
         QCOMPARE(fake->held_at_update.back(), false);
         QCOMPARE(fake->last_size, QSizeF(1080, 2592));
+    }
+
+    // Screens lay themselves out on resized() and only draw in paint(): the shell tells
+    // every canvas size, the first one included, before it paints at it.
+    void every_paint_follows_the_size_it_is_painted_at() {
+        auto* fake = new FakeScreen;
+        CanvasWidget w{std::unique_ptr<CanvasScreen>(fake)};
+        QVERIFY(!fake->last_size.isEmpty());
+        w.resize(540, 960);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QSize size : {QSize(800, 1200), QSize(540, 1500), QSize(600, 900)}) {
+            w.resize(size);
+            w.repaint();
+            QCOMPARE(fake->last_size, w.geometry_now().size());
+        }
+        QVERIFY(fake->paints >= 4);
+        QCOMPARE(fake->paints_at_an_untold_size, 0);
     }
 
     void touch_events_arrive_as_one_pointer() {
