@@ -24,9 +24,10 @@ qint64 program_ms() {
 
 } // namespace
 
-GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net)
+GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net,
+                       std::function<qint64()> clock)
     : _host(host), _state(state), _net(net), _context(std::make_unique<QObject>()) {
-    _controller = std::make_unique<GameController>(make_link());
+    _controller = std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
     install_basic_overlays(*_controller);
     _controller->on_redraw = [this] { redraw(); };
     QObject::connect(&_state, &online::GameState::state_changed, _context.get(),
@@ -42,7 +43,7 @@ GameScreen::~GameScreen() {
     _controller->on_redraw = nullptr;
 }
 
-GameLink GameScreen::make_link() {
+GameLink GameScreen::make_link(std::function<qint64()> clock) {
     GameLink l;
     l.read_doc = [this] { return read_game(_state.game(), _state.my_seat()); };
     l.apply_game = [this](const QJsonObject& game) { _state.set_game(game); };
@@ -68,7 +69,7 @@ GameLink GameScreen::make_link() {
     };
     l.admin_watch = [this] { return _state.admin_watch; };
     l.log_error = [](const QString& line) { qWarning("%s", qPrintable(line)); };
-    l.now_ms = program_ms;
+    l.now_ms = std::move(clock);
     l.unix_ms = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return l;
 }

@@ -22,7 +22,9 @@ namespace vorta::game {
 
 class GameScreen : public CanvasScreen {
 public:
-    GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net);
+    // `clock`: milliseconds since the program started (tests pass their own).
+    GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net,
+               std::function<qint64()> clock = {});
     ~GameScreen() override;
 
     GameController& controller() { return *_controller; }
@@ -36,7 +38,7 @@ public:
     FrameNeed frame_need() const override;
 
 private:
-    GameLink make_link();
+    GameLink make_link(std::function<qint64()> clock);
 
     ScreenHost& _host;
     online::GameState& _state;
