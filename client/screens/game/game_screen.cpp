@@ -74,7 +74,7 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
     return l;
 }
 
-void GameScreen::paint(QPainter& painter, QSizeF canvas) { paint_game(painter, canvas, *_controller, views); }
+void GameScreen::paint(QPainter& painter, QSizeF canvas) { paint_game(painter, canvas, *_controller, views, &_layer); }
 
 void GameScreen::update(double elapsed_seconds, bool primary_held) {
     _controller->update(elapsed_seconds, primary_held);

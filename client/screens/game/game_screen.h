@@ -44,6 +44,7 @@ private:
     online::GameState& _state;
     online::NetworkClient& _net;
     std::unique_ptr<GameController> _controller;
+    TableLayer _layer;
     // Replies are delivered on this object; it goes first, so no reply reaches a screen
     // that is being taken down.
     std::unique_ptr<QObject> _context;

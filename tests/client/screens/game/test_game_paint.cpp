@@ -23,7 +23,7 @@ struct Texts {
     QStringList all;
 };
 
-QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr) {
+QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr, TableLayer* layer = nullptr) {
     QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     if (texts)
@@ -33,7 +33,7 @@ QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr) {
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    paint_game(p, canvas, c);
+    paint_game(p, canvas, c, {}, layer);
     p.end();
     vorta::Painter::text_observer = nullptr;
     return img;
@@ -118,6 +118,32 @@ private slots:
                 QVERIFY(c.record().zones.empty());
             }
         }
+    }
+
+    // The kept table gives the same picture and the same zones as a paint from scratch, and
+    // is painted again after any change of what is shown.
+    void the_kept_table_matches_a_full_paint() {
+        FakeServer server;
+        server.game = game_json(busy_table());
+        GameController c(server.link());
+        install_basic_overlays(c);
+        TableLayer layer;
+        const auto same_as_full = [&] {
+            const QImage kept = render(c, TALL, nullptr, &layer);
+            const size_t zones = c.record().zones.size(), hits = c.record().hand_hits.size();
+            const QImage full = render(c, TALL);
+            return kept == full && zones == c.record().zones.size() && hits == c.record().hand_hits.size();
+        };
+        QVERIFY(same_as_full());
+        server.now += 5000; // the timer and the borders move; the rest is kept
+        QVERIFY(same_as_full());
+        c.select("S-2#1");
+        QVERIFY(same_as_full());
+        c.set_status(QStringLiteral("Sıran değil"));
+        QVERIFY(same_as_full());
+        server.game = game_json(engine_json(cards({"S-2#1", "H-9#1"})));
+        c.state_changed();
+        QVERIFY(same_as_full());
     }
 
     void every_paint_rebuilds_the_zones() {
