@@ -10,6 +10,10 @@ inline constexpr char body_too_large[] = "İstek gövdesi çok büyük (en fazla
 inline constexpr char bad_field[] = "Geçersiz alan: %1";
 inline constexpr char no_route[] = "Böyle bir adres yok";
 inline constexpr char wrong_method[] = "Bu adres bu yöntemi desteklemiyor";
+inline constexpr char bad_request[] = "Geçersiz HTTP isteği";
+inline constexpr char header_too_large[] = "İstek başlıkları çok büyük (en fazla 16 KiB)";
+inline constexpr char pipelined_upgrade[] =
+    "WebSocket bağlantısı, aynı bağlantıdaki önceki istek yanıtlanmadan istenemez";
 inline constexpr char websocket_only[] = "Bu adres yalnızca WebSocket bağlantısı kabul eder";
 inline constexpr char store_failed[] = "Sunucu kaydı yazamadı, lütfen tekrar dene";
 
