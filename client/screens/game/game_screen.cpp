@@ -32,10 +32,9 @@ GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::Netwo
     _controller->on_redraw = [this] { redraw(); };
     QObject::connect(&_state, &online::GameState::state_changed, _context.get(),
                      [this] { _controller->state_changed(); });
-    // The room of this game: its pushes come from here on, and the channel joins it again
-    // after every reconnect (it asks the store for the current game id).
-    if (!_state.current_game_id.isEmpty())
-        _net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), _state.current_game_id}});
+    // Every way into this screen has joined the game's room ("game:join", answered with a
+    // "game:state" push), and the channel joins it again after every reconnect, asking the
+    // store for the current game id; leaving by surrender clears that id.
 }
 
 GameScreen::~GameScreen() {

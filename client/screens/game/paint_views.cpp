@@ -4,6 +4,7 @@
 #include "game_palette.h"
 #include "game_texts.h"
 #include "paint_parts.h"
+#include "screens/screen_texts.h"
 
 #include "offline/paint/painter.h"
 #include "offline/paint/palette.h"
@@ -72,7 +73,7 @@ void placeholder(QPainter& p, QSizeF canvas, GameController& c, const char* titl
     draw::text(p, QRectF(40, canvas.height() / 2 - 120, canvas.width() - 80, 60), u8(title), 40, palette::GOLD,
                Qt::AlignCenter, true);
     const QRectF quit(canvas.width() / 2 - 200, canvas.height() / 2, 400, 100);
-    draw::button(p, quit, u8(texts::BACK_TO_LOBBY), true, 28);
+    draw::button(p, quit, u8(screen_texts::BACK_TO_LOBBY), true, 28);
     c.record().add_zone(QString::fromLatin1(quit_id), quit);
 }
 

@@ -64,7 +64,9 @@ class TestGameOnline : public QObject {
               state(auth, net) {
             auth.login_as(who.token, {{"id", who.id}, {"username", who.name}});
             net.connect_socket();
+            // As the lobby does on the way in: the game's room, then the screen.
             state.current_game_id = game;
+            net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), game}});
             auto s = std::make_unique<GameScreen>(host, state, net, [this] { return now; });
             screen = s.get();
             widget = std::make_unique<CanvasWidget>(std::move(s));
