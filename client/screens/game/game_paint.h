@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QPainter;
@@ -70,6 +71,8 @@ void outline(QPainter& p, const QRectF& r, double radius, const QColor& color, d
 // Dashes running clockwise round the rectangle; `speed` is in perimeters per second.
 void marching_border(QPainter& p, const QRectF& r, const QColor& color, double line_w, double speed,
                      qint64 now_ms, double dash = 34, double gap = 22);
+// The text broken at spaces into lines that each fit `width` at the size `text` draws it.
+QStringList wrap(const QString& s, double size, double width, bool bold = false);
 // A button: green with bright text when enabled, grey with faint text when not.
 void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, double size = 30,
             const QColor& face = QColor());

@@ -87,7 +87,6 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
     int selected_slot = -1;
     for (int s = 0; s < online::HAND_SLOT_COUNT; ++s) {
         const QRectF r = h.slot_rect(s);
-        if (valid.test(size_t(s))) draw::outline(p, r, 10, colors::VALID, 4);
         const CardId& card = f.hand_slots[size_t(s)];
         if (card.empty() || (c.dragging() && s == c.drag_slot())) continue;
         if (card == f.selected) {
@@ -97,6 +96,9 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
         draw::card(p, r, card);
         rec.hand_hits.push_back({r.adjusted(0, -12, 0, 0), card, s});
     }
+    // The green outlines of valid groups lie round the cards, so that the cards do not hide them.
+    for (int s = 0; s < online::HAND_SLOT_COUNT; ++s)
+        if (valid.test(size_t(s))) draw::outline(p, h.slot_rect(s).adjusted(-2, -2, 2, 2), 10, colors::VALID, 4);
     if (selected_slot >= 0) {
         // Drawn last so that it lies above its neighbours.
         const double grow = 0.16 * h.cw;
@@ -160,15 +162,18 @@ void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     rec.add_zone(id(ids::SCORES), scores);
 }
 
-void warning_box(QPainter& p, const QRectF& r, const QString& title, const QString& text) {
+QRectF warning_box(QPainter& p, QPointF top_centre, double width, const QString& title, const QString& text) {
+    constexpr double size = 20, line_h = 32;
+    const QStringList lines = draw::wrap(text, size, width - 32, true);
+    const double head = title.isEmpty() ? 16 : 46;
+    const QRectF r(top_centre.x() - width / 2, top_centre.y(), width, head + lines.size() * line_h + 16);
     draw::round(p, r, 16, colors::WARNING_FILL, colors::AMBER, 3);
-    if (title.isEmpty()) {
-        draw::text(p, r.adjusted(16, 0, -16, 0), text, 22, P::TEXT, Qt::AlignCenter, true);
-        return;
-    }
-    draw::text(p, QRectF(r.left(), r.top() + 8, r.width(), 30), title, 16, colors::AMBER, Qt::AlignCenter, true);
-    draw::text(p, QRectF(r.left() + 16, r.top() + 40, r.width() - 32, r.height() - 48), text, 20, P::TEXT,
-               Qt::AlignCenter, true);
+    if (!title.isEmpty())
+        draw::text(p, QRectF(r.left(), r.top() + 8, r.width(), 30), title, 16, colors::AMBER, Qt::AlignCenter, true);
+    for (int i = 0; i < lines.size(); ++i)
+        draw::text(p, QRectF(r.left() + 16, r.top() + head + i * line_h, r.width() - 32, line_h), lines[i], size,
+                   P::TEXT, Qt::AlignCenter, true);
+    return r;
 }
 
 void status_line(QPainter& p, QSizeF canvas, GameController& c) {
@@ -176,8 +181,8 @@ void status_line(QPainter& p, QSizeF canvas, GameController& c) {
     c.record().status_drawn = s;
     if (s.isEmpty()) return;
     const double top = c.record().hand.valid ? c.record().hand.y + 40 : canvas.height() / 2;
-    const QRectF box(30, top, canvas.width() - 60, 110);
-    warning_box(p, box, is_progress(s) ? QString() : u8(texts::WARNING_TITLE), s);
+    warning_box(p, QPointF(canvas.width() / 2, top), canvas.width() - 60,
+                is_progress(s) ? QString() : u8(texts::WARNING_TITLE), s);
 }
 
 } // namespace vorta::game::parts

@@ -100,6 +100,22 @@ void marching_border(QPainter& p, const QRectF& r, const QColor& color, double l
     p.restore();
 }
 
+QStringList wrap(const QString& s, double size, double width, bool bold) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : s.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && Painter::text_width(longer, size + 4, bold) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
 void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, double size, const QColor& face) {
     const QColor fill = face.isValid() ? face : enabled ? colors::BUTTON_ON : colors::BUTTON_OFF;
     // Face and label are one picture.

@@ -38,10 +38,13 @@ void header(QPainter& p, QSizeF canvas, const GameDoc& doc) {
     const double w = canvas.width(), y = layout::HEADER_Y;
     draw::text(p, QRectF(24, y, 240, 40), u8(texts::SET_OF).arg(e.current_set).arg(e.set_count), 24, P::GOLD,
                Qt::AlignLeft | Qt::AlignVCenter, true);
+    // Between sets no seat is on turn; there is nobody to name then.
     const bool mine = doc.my_turn();
-    const QString who = mine ? u8(texts::SEAT_ME) : doc.seat_name(e.current_turn_seat);
-    draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
-               mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
+    if (mine || e.current_turn_seat >= 0) {
+        const QString who = mine ? u8(texts::SEAT_ME) : doc.seat_name(e.current_turn_seat);
+        draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
+                   mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
+    }
     QString totals;
     for (size_t i = 0; i < e.scores.size(); ++i) totals += u8(texts::SCORE_ENTRY).arg(i).arg(e.scores[i]);
     draw::text(p, QRectF(24, y + 40, w - 48, 30), totals.trimmed(), 18, P::TEXT, Qt::AlignCenter);
@@ -106,8 +109,10 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     }
     if (c.dragging() && yer.contains(c.drag_pos())) {
         draw::round(p, yer, 12, QColor(255, 236, 80, 70), colors::DROP, 4);
-        draw::text(p, QRectF(yer.center().x() - 180, yer.top() - 36, 360, 30), u8(texts::DROP_HERE), 18,
-                   colors::DROP, Qt::AlignCenter, true);
+        // Over the zone's label, on a dark plate of its own.
+        const QRectF plate(yer.center().x() - 190, y - 4, 380, 38);
+        draw::round(p, plate, 10, QColor(20, 20, 10, 230), colors::DROP, 2);
+        draw::text(p, plate, u8(texts::DROP_HERE), 18, colors::DROP, Qt::AlignCenter, true);
     }
     return std::max(below + 56, yer.bottom() + 34);
 }

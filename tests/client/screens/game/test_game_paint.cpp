@@ -29,7 +29,7 @@ QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr, TableLay
     if (texts)
         vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF&, double) {
             texts->all << s;
-            if (used < 0.7 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+            if (used < 0.9 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -89,6 +89,10 @@ private slots:
         QTest::newRow("surrender confirmation") << busy_table() << "surrender";
         QTest::newRow("lay-off choice") << busy_table() << "isle";
         QTest::newRow("status warning") << busy_table() << "warning";
+        QTest::newRow("dragging onto the discard") << busy_table() << "drag";
+        QTest::newRow("between sets") << obj("{'phase':'setEnd','currentTurnSeat':-1,'currentSet':1,"
+                                             "'rules':{'setCount':9},'players':[{'seat':0,'hand':[]}]}")
+                                      << "";
     }
     void states_render_with_every_text_legible() {
         QFETCH(QJsonObject, engine);
@@ -107,10 +111,19 @@ private slots:
                 c.isle_opts = online::_find_all_melds_for("JOKER#1", c.doc().engine.melds);
             }
             if (overlay == "warning")
-                c.set_status(QString::fromUtf8("çifte açışta tek per olmalı — sende 3 per var, fazla peri ayır "
-                                               "(araya boşluk bırak), sadece 1 per kalsın"));
+                c.set_status(QString::fromUtf8("Açamazsın: çifte açış: 3 çift + 1 per uygun değil (4çift+1per / "
+                                               "5çift+3lüper / 6çift+1per / 7çift kombinasyonları)"));
+            if (overlay == "drag") {
+                render(c, canvas);
+                server.now += 1000;
+                c.press(c.record().hand_hits.front().rect.center());
+                c.motion(c.record().yer_rect.center());
+            }
             Texts texts;
             const QImage img = render(c, canvas, &texts);
+            if (overlay == "drag") QVERIFY(texts.all.contains(QStringLiteral("BURAYA BIRAK = AT")));
+            if (QTest::currentDataTag() == QLatin1String("between sets"))
+                QVERIFY(!texts.all.filter(QStringLiteral("SIRA")).size());
             save(img, QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()).replace(' ', '_'));
             QVERIFY2(texts.squeezed.isEmpty(), qPrintable(texts.squeezed.join("; ")));
             if (engine.isEmpty()) {
