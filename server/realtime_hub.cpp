@@ -224,23 +224,17 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
     if (name == u"game:join") {
         const Game* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
         if (!game) return text_of(texts::game_not_found);
-        const GamePlayer* player = game->player_of_user(c.user_id);
-        if (!player || player->surrendered) return text_of(texts::not_a_player);
+        if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         for (const QString& room : QStringList(c.rooms))
             if (room.startsWith(u"game:")) leave_room(c, room);
         join_room(c, game_room(game->id));
-        const QJsonObject doc =
-            documents::game_document(*game, _games.view_for(*game, c.user_id),
-                                     [this](const QString& id) { return _accounts.find(id); });
-        send(c, wire::event_frame(QStringLiteral("game:state"),
-                                  QJsonObject{{QStringLiteral("game"), doc}}));
+        send(c, game_state_frame(*game, c.user_id));
         return {};
     }
     if (name == u"game:chat") {
         const Game* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
         if (!game) return text_of(texts::game_not_found);
-        const GamePlayer* player = game->player_of_user(c.user_id);
-        if (!player || player->surrendered) return text_of(texts::not_a_player);
+        if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         const QJsonValue raw = payload.value(QStringLiteral("text"));
         if (!raw.isString()) return text_of(texts::bad_event);
         const QString text = raw.toString().trimmed().left(_config.max_chat_length).trimmed();
@@ -262,9 +256,15 @@ QString RealtimeHub::display_name(const QString& user_id) const {
 }
 
 QString RealtimeHub::table_state_frame(const Table& table) const {
-    const QByteArray doc = documents::table_document_text(
-        table, [this](const QString& id) { return _accounts.find(id); });
+    const QByteArray doc =
+        _lobby.document_text(table, [this](const QString& id) { return _accounts.find(id); });
     return wire::event_frame_text(QStringLiteral("table:state"), "{\"table\":" + doc + '}');
+}
+
+QString RealtimeHub::game_state_frame(const Game& game, const QString& reader) const {
+    const QByteArray doc = _games.document_text(
+        game, reader, [this](const QString& id) { return _accounts.find(id); });
+    return wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}');
 }
 
 void RealtimeHub::table_changed(const Table& table) {
@@ -287,14 +287,8 @@ void RealtimeHub::game_changed(const Game& game, bool just_started) {
     QHash<QString, OutFrame> frame_of_user; // each reader's own view, built once per user
     for (Connection* c : readers) {
         auto it = frame_of_user.find(c->user_id);
-        if (it == frame_of_user.end()) {
-            const QByteArray doc = documents::game_document_text(
-                game, _games.view_text_for(game, c->user_id),
-                [this](const QString& id) { return _accounts.find(id); });
-            it = frame_of_user.insert(c->user_id,
-                                      OutFrame(wire::event_frame_text(QStringLiteral("game:state"),
-                                                                      "{\"game\":" + doc + '}')));
-        }
+        if (it == frame_of_user.end())
+            it = frame_of_user.insert(c->user_id, OutFrame(game_state_frame(game, c->user_id)));
         send(*c, *it);
     }
     for (const QJsonObject& move : _games.take_moves(game.id))

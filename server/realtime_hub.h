@@ -107,6 +107,8 @@ private:
     QString display_name(const QString& user_id) const;
     // "table:state" with the table document, written as text once for every recipient.
     QString table_state_frame(const Table& table) const;
+    // "game:state" with the game document as `reader` may see it: the join and every push.
+    QString game_state_frame(const Game& game, const QString& reader) const;
 
     Accounts& _accounts;
     Lobby& _lobby;

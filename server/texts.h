@@ -48,7 +48,6 @@ inline constexpr char seat_not_bot[] = "Bu koltukta bot yok";
 inline constexpr char too_few_players[] = "Başlatmak için en az 2 oyuncu gerekli";
 inline constexpr char game_running[] = "Bu masada oyun sürüyor";
 inline constexpr char not_enough_chips[] = "Yeterli çipin yok";
-inline constexpr char bot_name[] = "Bot %1";
 inline constexpr char table_killed[] = "Masa admin tarafından silindi";
 inline constexpr char bad_limit[] = "Açık oda limiti 1 ile 500 arasında olmalı";
 
