@@ -19,7 +19,7 @@ const QSizeF TALL(1080, 1920);
 const QSizeF SHORT(1080, 1620);
 
 struct Texts {
-    QStringList squeezed; // texts shrunk below 70 % of the size asked for
+    QStringList squeezed; // texts shrunk below 80 % of the size asked for (a card's "10" is shrunk a little by design)
     QStringList all;
 };
 
@@ -29,7 +29,7 @@ QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr, TableLay
     if (texts)
         vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF&, double) {
             texts->all << s;
-            if (used < 0.9 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+            if (used < 0.8 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
