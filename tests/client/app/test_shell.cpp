@@ -218,6 +218,36 @@ private slots:
         QCOMPARE(built, 2);
     }
 
+    // A screen may know while it is built that it has to move on (a waiting room whose
+    // table is already cancelled); it must not end up shown over the one it asked for.
+    // The screen that is left says goodbye before the next one is built, and from then
+    // on no longer counts as shown.
+    void a_switch_asked_while_building_comes_after_it() {
+        struct Leaving : QLabel, LeavingScreen {
+            std::vector<QString>* log;
+            ScreenHost* host;
+            Leaving(std::vector<QString>* l, ScreenHost* h) : log(l), host(h) {}
+            void leaving() override { log->push_back(host->shows(this) ? "leaving, shown" : "leaving"); }
+        };
+        AppWindow win;
+        std::vector<QString> log;
+        win.register_screen(ScreenId::Login, [&](ScreenHost& host) -> QWidget* { return new Leaving(&log, &host); });
+        win.register_screen(ScreenId::Table, [&](ScreenHost& host) -> QWidget* {
+            log.push_back("table built");
+            host.go(ScreenId::TableList);
+            return new QLabel("table");
+        });
+        win.register_screen(ScreenId::TableList, [&](ScreenHost&) -> QWidget* {
+            log.push_back("lobby built");
+            return new QLabel("lobby");
+        });
+        win.go(ScreenId::Login);
+        QVERIFY(win.shows(win.current_screen()));
+        win.go(ScreenId::Table);
+        QCOMPARE(win.current_id(), ScreenId::TableList);
+        QCOMPARE(log, (std::vector<QString>{"leaving, shown", "table built", "lobby built"}));
+    }
+
     void window_opens_portrait_and_resizable() {
         AppWindow win;
         win.fit_to_screen();
