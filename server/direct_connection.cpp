@@ -348,19 +348,19 @@ bool DirectConnection::take_frame() {
     const auto head = websocket::parse_head(_in.constData() + _in_at, left);
     if (!head) return false;
     if (const quint16 fault = websocket::head_fault(*head, _in_message)) {
-        begin_close(fault, {});
+        refuse_frame(fault);
         return false;
     }
     const bool control = head->opcode >= websocket::close;
     if (!control && head->opcode != websocket::continuation) _message_opcode = head->opcode;
     if (!control && _message_opcode == websocket::binary) {
         // The channel carries text only; a binary message is a client we do not understand.
-        begin_close(close_code::unsupported_data, {});
+        refuse_frame(close_code::unsupported_data);
         return false;
     }
     const auto limit = static_cast<quint64>(_front._settings.max_message_bytes);
     if (!control && static_cast<quint64>(_message.size()) + head->length > limit) {
-        begin_close(close_code::too_big, {});
+        refuse_frame(close_code::too_big);
         return false;
     }
     const auto length = static_cast<qsizetype>(head->length);
@@ -430,6 +430,15 @@ void DirectConnection::send_frame(quint8 opcode, const QByteArray& payload) {
 
 void DirectConnection::close(quint16 code, const QString& reason) {
     begin_close(code, reason.toUtf8());
+}
+
+// A frame that breaks the rules: the close handshake begins, or, when it has begun already,
+// the connection ends at once rather than keep reading what the client sends.
+void DirectConnection::refuse_frame(quint16 code) {
+    if (_mode == Mode::WebSocket)
+        begin_close(code, {});
+    else
+        end();
 }
 
 void DirectConnection::begin_close(quint16 code, const QByteArray& reason) {

@@ -55,6 +55,7 @@ private:
     void on_control(quint8 opcode, const QByteArray& payload);
     void send_frame(quint8 opcode, const QByteArray& payload);
     void begin_close(quint16 code, const QByteArray& reason);
+    void refuse_frame(quint16 code);
     void write(const char* a, qsizetype a_size, const char* b = nullptr, qsizetype b_size = 0);
     void set_writing(bool on);
     void after_flush();
