@@ -401,10 +401,14 @@ void DirectConnection::on_control(quint8 opcode, const QByteArray& payload) {
     case websocket::close:
         if (_mode == Mode::WebSocket) {
             // Answered with the code it came with; the server then closes the connection.
+            // A code no endpoint may send (1005, 1006, 1015, unassigned ones) or a one-byte
+            // payload is itself a protocol error.
             const quint16 code = payload.size() >= 2
                                      ? quint16((quint8(payload[0]) << 8) | quint8(payload[1]))
                                      : close_code::normal;
-            begin_close(code, {});
+            const bool sendable = (code >= 1000 && code <= 1003) ||
+                                  (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
+            begin_close(payload.size() == 1 || !sendable ? close_code::protocol_error : code, {});
         }
         _end_when_flushed = true;
         if (_out_at == _out.size()) end();
