@@ -103,7 +103,8 @@ Outcome<SignIn> Accounts::finish_sign_up(const QString& username, const QString&
     // The account and its first sign-in are stored together: a sign-up that fails leaves no
     // account behind whose name a second try would find taken.
     SignIn sign_in{ids::new_token(), user.id, {}};
-    const Session session{ids::hash_token(sign_in.token), user.id, user.created_at};
+    const Session session{ids::hash_token(sign_in.token), user.id, user.created_at,
+                          user.created_at};
     const bool stored = !user.password_hash.isEmpty() && _store.transaction([&] {
         return _store.insert_user(user) && _store.replace_sessions(session);
     });
@@ -144,7 +145,8 @@ Outcome<SignIn> Accounts::start_session(const QString& user_id) {
     SignIn sign_in;
     sign_in.user_id = user_id;
     sign_in.token = ids::new_token();
-    const Session session{ids::hash_token(sign_in.token), user_id, iso_of(_clock())};
+    const QString now = iso_of(_clock());
+    const Session session{ids::hash_token(sign_in.token), user_id, now, now};
     if (!_store.replace_sessions(session)) return refuse(500, texts::store_failed);
     const QString old = take_session(session);
     if (!old.isEmpty()) sign_in.ended_token_hashes.append(old);

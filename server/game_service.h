@@ -12,6 +12,7 @@
 #include "clock.h"
 #include "engine/game.h"
 #include "outcome.h"
+#include "recent_cache.h"
 #include "records.h"
 #include "store.h"
 
@@ -96,19 +97,23 @@ private:
         std::vector<QJsonObject> moves;   // not yet pushed as "game:move"
         mutable Views views;
     };
-    Entry* entry(const QString& game_id);
-    const Entry* entry(const QString& game_id) const;
+    // A running game from memory; any other from the recent ones or, failing that, the store.
+    Entry* entry(const QString& game_id) const;
+    // Games that have ended leave the running set for the recent ones, so that the timers
+    // and every "which game is this user in" walk only running games.
+    void retire_ended();
     // Stores `next` as the game's state and, once committed, makes it the live engine.
     bool commit(Entry& e, engine::Game next);
     // The record that stores `next`; install() makes both current once it is stored.
     Game record_of(const Entry& e, const engine::Game& next) const;
     void install(Entry& e, Game record, engine::Game next);
-    void adopt_entry(Entry& e);
+    static void adopt_entry(Entry& e);
 
     Store& _store;
     Clock _clock;
     SeedSource _seeds;
-    std::map<QString, Entry> _games;
+    std::map<QString, Entry> _games; // running games, and those that ended since the last tick
+    mutable RecentCache<Entry> _ended{64};
 };
 
 } // namespace vorta::server

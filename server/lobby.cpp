@@ -52,16 +52,16 @@ void Lobby::load(const StoredState& state) {
 const Table* Lobby::keep(Table table) {
     forget(table.id);
     const QString id = table.id;
+    if (!table.is_open()) return &_closed.put(id, std::move(table));
     const Table& kept = _tables.insert_or_assign(id, std::move(table)).first->second;
-    if (kept.is_open()) {
-        _open_ids.insert(id);
-        for (const Seat& s : kept.seats)
-            if (!s.is_ai) _open_table_of_user.insert(s.user_id, id);
-    }
+    _open_ids.insert(id);
+    for (const Seat& s : kept.seats)
+        if (!s.is_ai) _open_table_of_user.insert(s.user_id, id);
     return &kept;
 }
 
 void Lobby::forget(const QString& table_id) {
+    _closed.erase(table_id);
     const auto it = _tables.find(table_id);
     if (it == _tables.end()) return;
     for (const Seat& s : it->second.seats)
@@ -73,12 +73,12 @@ void Lobby::forget(const QString& table_id) {
 
 std::vector<const Table*> Lobby::tables(bool all) const {
     std::vector<const Table*> out;
+    for (const QString& id : _open_ids)
+        out.push_back(&_tables.at(id));
     if (all) {
-        for (const auto& [id, t] : _tables)
+        _closed_list = _store.closed_tables();
+        for (const Table& t : _closed_list)
             out.push_back(&t);
-    } else {
-        for (const QString& id : _open_ids)
-            out.push_back(find(id));
     }
     std::sort(out.begin(), out.end(), [](const Table* a, const Table* b) {
         return a->created_at != b->created_at ? a->created_at > b->created_at : a->id > b->id;
@@ -87,8 +87,13 @@ std::vector<const Table*> Lobby::tables(bool all) const {
 }
 
 const Table* Lobby::find(const QString& table_id) const {
-    const auto it = _tables.find(table_id);
-    return it == _tables.end() ? nullptr : &it->second;
+    if (const auto it = _tables.find(table_id); it != _tables.end()) return &it->second;
+    if (const Table* t = _closed.find(table_id)) return t;
+    if (table_id.isEmpty()) return nullptr;
+    std::optional<Table> stored = _store.find_table(table_id);
+    // An open table is always in memory: one the store still calls open is one set aside.
+    if (!stored || stored->is_open()) return nullptr;
+    return &_closed.put(table_id, std::move(*stored));
 }
 
 const Table* Lobby::table_of(const QString& user_id) const {

@@ -1,6 +1,9 @@
 #include "server_app.h"
 
+#include "damaged_rows.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 namespace vorta::server {
 
@@ -26,6 +29,17 @@ bool ServerApp::start(bool listen) {
         }
         db.database = QDir(_config.data_dir).filePath(QStringLiteral("vorta.sqlite"));
     }
+    // SQLite takes an empty file for a new database; here it is a store that lost its
+    // content, and starting afresh over it would bury that.
+    if (db.driver == u"QSQLITE") {
+        const QFileInfo file(db.database);
+        if (file.exists() && file.size() == 0) {
+            _error = QStringLiteral("the store %1 is empty (0 bytes): restore it from a backup, "
+                                    "or remove it to begin a new store")
+                         .arg(db.database);
+            return false;
+        }
+    }
     _store = std::make_unique<SqlStore>(db);
     if (!_store->open()) {
         _error = QStringLiteral("cannot open the store: %1").arg(_store->last_error());
@@ -36,6 +50,8 @@ bool ServerApp::start(bool listen) {
         _error = QStringLiteral("cannot read the store: %1").arg(_store->last_error());
         return false;
     }
+    for (const QString& line : set_aside_damaged(*_store, state))
+        qWarning("vorta-server: %s", qPrintable(line));
     auto hasher =
         _config.hasher ? _config.hasher : std::make_shared<const PasswordHasher>(_config.passwords);
     _accounts = std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock);
