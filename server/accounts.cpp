@@ -32,13 +32,16 @@ bool valid_password(const QString& password) {
 
 } // namespace
 
-Accounts::Accounts(Store& store, PasswordHasher hasher, Clock clock)
-    : Accounts(store, std::make_shared<const PasswordHasher>(hasher), std::move(clock)) {}
+Accounts::Accounts(Store& store, PasswordHasher hasher, Clock clock, HashQueueLimits queue)
+    : Accounts(store, std::make_shared<const PasswordHasher>(hasher), std::move(clock), queue) {}
 
-Accounts::Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock)
-    : _store(store), _hasher(std::move(hasher)), _clock(std::move(clock)) {
+Accounts::Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock,
+                   HashQueueLimits queue)
+    : _store(store), _hasher(std::move(hasher)), _clock(std::move(clock)), _queue(queue) {
     // argon2id takes some 20 ms and 19 MiB a go; one core stays free for the event loop.
-    _pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
+    _pool.setMaxThreadCount(
+        std::clamp(QThread::idealThreadCount() - 1, 1, std::max(1, _queue.workers)));
+    _stand_in_hash = _hasher->hash(ids::new_token());
 }
 
 void Accounts::load(const StoredState& state) {
@@ -79,14 +82,18 @@ Outcome<SignIn> Accounts::sign_up(const QString& username, const QString& email_
 }
 
 void Accounts::sign_up_later(const QString& username, const QString& email_in,
-                             const QString& password, SignInDone done) {
+                             const QString& password, SignInDone done,
+                             std::function<bool()> wanted) {
     const QString email = email_in.toLower();
     if (auto refusal = sign_up_refusal(username, email, password)) return done(*refusal);
-    on_worker([this, hasher = _hasher, username, email, password, done] {
-        const QString hash = hasher->hash(password);
-        return std::function<void()>(
-            [this, username, email, hash, done] { done(finish_sign_up(username, email, hash)); });
-    });
+    on_worker(
+        [this, hasher = _hasher, username, email, password, done] {
+            const QString hash = hasher->hash(password);
+            return std::function<void()>([this, username, email, hash, done] {
+                done(finish_sign_up(username, email, hash));
+            });
+        },
+        std::move(wanted), done);
 }
 
 Outcome<SignIn> Accounts::finish_sign_up(const QString& username, const QString& email,
@@ -118,27 +125,54 @@ Outcome<SignIn> Accounts::finish_sign_up(const QString& username, const QString&
 
 Outcome<SignIn> Accounts::log_in(const QString& login, const QString& password) {
     const User* user = find_by_name(login);
-    if (!user || !_hasher->verify(user->password_hash, password))
-        return refuse(401, texts::login_failed);
+    const bool verified = _hasher->verify(user ? user->password_hash : _stand_in_hash, password);
+    if (!user || !verified) return refuse(401, texts::login_failed);
     return start_session(user->id);
 }
 
-void Accounts::log_in_later(const QString& login, const QString& password, SignInDone done) {
+void Accounts::log_in_later(const QString& login, const QString& password, SignInDone done,
+                            std::function<bool()> wanted) {
+    // An unknown name goes the same way as a known one, so that neither the answer nor its
+    // time tells whether the name exists.
     const User* user = find_by_name(login);
-    if (!user) return done(refuse(401, texts::login_failed));
-    on_worker([this, hasher = _hasher, id = user->id, hash = user->password_hash, password, done] {
-        const bool verified = hasher->verify(hash, password);
-        return std::function<void()>([this, id, verified, done] {
-            if (!verified || !find(id)) return done(refuse(401, texts::login_failed));
-            done(start_session(id));
-        });
-    });
+    const QString id = user ? user->id : QString();
+    const QString hash = user ? user->password_hash : _stand_in_hash;
+    on_worker(
+        [this, hasher = _hasher, id, hash, password, done] {
+            const bool verified = hasher->verify(hash, password);
+            return std::function<void()>([this, id, verified, done] {
+                if (!verified || id.isEmpty() || !find(id))
+                    return done(refuse(401, texts::login_failed));
+                done(start_session(id));
+            });
+        },
+        std::move(wanted), done);
 }
 
-void Accounts::on_worker(std::function<std::function<void()>()> work) {
-    _pool.start([home = _home.get(), work = std::move(work)] {
-        QMetaObject::invokeMethod(home, work(), Qt::QueuedConnection);
-    });
+void Accounts::on_worker(Work work, std::function<bool()> wanted, const SignInDone& done) {
+    if (static_cast<int>(_waiting.size()) >= _queue.waiting)
+        return done(refuse(503, texts::server_busy));
+    _waiting.push_back({std::move(work), std::move(wanted)});
+    start_waiting_work();
+}
+
+void Accounts::start_waiting_work() {
+    while (_running < _pool.maxThreadCount() && !_waiting.empty()) {
+        Pending next = std::move(_waiting.front());
+        _waiting.pop_front();
+        if (next.wanted && !next.wanted()) continue; // nobody waits for the answer any more
+        ++_running;
+        _pool.start([this, home = _home.get(), work = std::move(next.work)] {
+            QMetaObject::invokeMethod(
+                home,
+                [this, then = work()] {
+                    --_running;
+                    then();
+                    start_waiting_work();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 Outcome<SignIn> Accounts::start_session(const QString& user_id) {

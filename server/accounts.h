@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QThreadPool>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,10 +27,20 @@ struct SignIn {
 
 using SignInDone = std::function<void(Outcome<SignIn>)>;
 
+// How much password work may wait: beyond it a sign-in is refused at once rather than kept
+// waiting behind a crowd.
+struct HashQueueLimits {
+    int waiting = 64;
+    // argon2id maps and unmaps its memory at every hash; more of them at once than this hold
+    // up the event loop on the process's memory map lock, for no more sign-ins a second.
+    int workers = 4;
+};
+
 class Accounts {
 public:
-    Accounts(Store& store, PasswordHasher hasher, Clock clock);
-    Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock);
+    Accounts(Store& store, PasswordHasher hasher, Clock clock, HashQueueLimits queue = {});
+    Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock,
+             HashQueueLimits queue = {});
 
     void load(const StoredState& state);
 
@@ -39,9 +50,12 @@ public:
     // meanwhile. `done` runs later on the thread that made these accounts, or never when they
     // are destroyed first. Whatever the store decides is decided there, in arrival order of
     // the finished hashes: of two sign-ups of one name in flight, the second is refused.
+    // Beyond the queue's limit `done` hears 503 at once. Work whose `wanted` says no by the
+    // time a worker is free is dropped, and `done` never runs.
     void sign_up_later(const QString& username, const QString& email, const QString& password,
-                       SignInDone done);
-    void log_in_later(const QString& login, const QString& password, SignInDone done);
+                       SignInDone done, std::function<bool()> wanted = {});
+    void log_in_later(const QString& login, const QString& password, SignInDone done,
+                      std::function<bool()> wanted = {});
 
     // The signed-in user of a bearer token; null when the token is unknown or ended.
     const User* user_of_token(const QString& token) const;
@@ -59,8 +73,10 @@ private:
     std::optional<Refusal> name_taken(const QString& username, const QString& email) const;
     Outcome<SignIn> finish_sign_up(const QString& username, const QString& email,
                                    const QString& password_hash);
+    using Work = std::function<std::function<void()>()>;
     // `work` runs on the pool; the function it returns runs back on this object's thread.
-    void on_worker(std::function<std::function<void()>()> work);
+    void on_worker(Work work, std::function<bool()> wanted, const SignInDone& done);
+    void start_waiting_work();
     Outcome<SignIn> start_session(const QString& user_id);
     // Makes `session` the user's only one in memory; returns the token hash it replaced.
     QString take_session(const Session& session);
@@ -73,6 +89,16 @@ private:
     QHash<QString, QString> _by_email;        // lower-case email -> id
     QHash<QString, QString> _sessions;        // token hash -> user id
     QHash<QString, QString> _session_of;      // user id -> token hash
+    // A login of an unknown name verifies against this, so that it takes as long as a wrong
+    // password for a known one.
+    QString _stand_in_hash;
+    struct Pending {
+        Work work;
+        std::function<bool()> wanted;
+    };
+    HashQueueLimits _queue;
+    std::deque<Pending> _waiting;
+    int _running = 0;
     // Finished work is posted here; destroyed after the pool, which waits for its workers.
     std::unique_ptr<QObject> _home = std::make_unique<QObject>();
     QThreadPool _pool;

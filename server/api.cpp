@@ -215,9 +215,12 @@ ApiResponse Api::sign_up(Context& c) {
     const auto email = f.text(QStringLiteral("email"), 512);
     const auto password = f.text(QStringLiteral("password"), 1024);
     if (f.failed()) return f.refusal();
+    if (_limiter && !_limiter->sign_up(c.request.peer_address))
+        return refused(429, texts::too_many_tries);
     _accounts.sign_up_later(
         username->trimmed(), email->trimmed(), *password,
-        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); });
+        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); },
+        c.request.client_waiting);
     return {answered_later, {}};
 }
 
@@ -226,9 +229,12 @@ ApiResponse Api::log_in(Context& c) {
     const auto login = f.text(QStringLiteral("emailOrUsername"), 512);
     const auto password = f.text(QStringLiteral("password"), 1024);
     if (f.failed()) return f.refusal();
+    if (_limiter && !_limiter->login(login->trimmed(), c.request.peer_address))
+        return refused(429, texts::too_many_tries);
     _accounts.log_in_later(
         login->trimmed(), *password,
-        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); });
+        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); },
+        c.request.client_waiting);
     return {answered_later, {}};
 }
 
@@ -272,6 +278,8 @@ ApiResponse Api::create_table(Context& c) {
     rules.entry_chips = *entry;
     rules.min_wins_required = static_cast<int>(*wins);
     rules.min_games_required = static_cast<int>(*played);
+    if (_limiter && !_limiter->new_table(c.user->id, c.request.peer_address))
+        return refused(429, texts::too_many_tries);
     auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity));
     if (!done.ok()) return refused(done.refusal());
     return {200, "{\"table\":" + table_text(*done.value()) + '}'};

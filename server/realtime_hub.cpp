@@ -29,6 +29,7 @@ struct RealtimeHub::Connection {
     QString sid;
     QString user_id; // empty when the token was missing, unknown or has ended
     QString token_hash;
+    QString address; // the client's, for the chat limit per address
     bool ns_connected = false;
     QStringList rooms;
     QTimer ping_timer;
@@ -58,6 +59,7 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned) {
     auto c = std::make_unique<Connection>();
     c->socket = socket;
     c->sid = ids::new_token().left(20);
+    c->address = socket->peerAddress().toString();
     const QString token =
         QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     if (const User* user = _accounts.user_of_token(token)) {
@@ -247,6 +249,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         if (!raw.isString()) return text_of(texts::bad_event);
         const QString text = raw.toString().trimmed().left(_config.max_chat_length).trimmed();
         if (text.isEmpty()) return text_of(texts::chat_empty);
+        if (_limiter && !_limiter->chat(c.user_id, c.address)) return text_of(texts::too_many_tries);
         send_to_room(
             game_room(game->id),
             wire::event_frame(QStringLiteral("game:chat"),

@@ -6,6 +6,7 @@
 #include "game_service.h"
 #include "lobby.h"
 #include "notifier.h"
+#include "rate_limits.h"
 
 #include <QHash>
 #include <QObject>
@@ -35,6 +36,8 @@ public:
     ~RealtimeHub() override;
 
     void accept(std::unique_ptr<QWebSocket> socket);
+    // Without one, chat is not limited.
+    void set_limiter(RateLimiter* limiter) { _limiter = limiter; }
     int connection_count() const { return static_cast<int>(_connections.size()); }
 
     void table_changed(const Table& table) override;
@@ -64,6 +67,7 @@ private:
     Lobby& _lobby;
     GameService& _games;
     HubConfig _config;
+    RateLimiter* _limiter = nullptr;
     std::unordered_map<QWebSocket*, std::unique_ptr<Connection>> _connections;
     QHash<QString, QSet<Connection*>> _rooms;
     QTimer _presence_timer;

@@ -54,16 +54,20 @@ bool ServerApp::start(bool listen) {
         qWarning("vorta-server: %s", qPrintable(line));
     auto hasher =
         _config.hasher ? _config.hasher : std::make_shared<const PasswordHasher>(_config.passwords);
-    _accounts = std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock);
+    _accounts =
+        std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock, _config.hash_queue);
     _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
     _accounts->load(state);
     _games->load(state);
     _lobby->load(state);
+    _limiter = std::make_unique<RateLimiter>(_config.limits, _config.clock);
     _api = std::make_unique<Api>(*_accounts, *_lobby, *_games);
+    _api->set_limiter(_limiter.get());
     _hub = std::make_unique<RealtimeHub>(*_accounts, *_lobby, *_games, _config.hub);
     _lobby->set_notifier(_hub.get());
     _api->set_notifier(_hub.get());
+    _hub->set_limiter(_limiter.get());
     if (!listen) return true;
 
     _http = std::make_unique<HttpFront>(*_api, *_hub, _config.prefix);

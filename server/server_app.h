@@ -8,6 +8,7 @@
 #include "http_front.h"
 #include "lobby.h"
 #include "password_hasher.h"
+#include "rate_limits.h"
 #include "realtime_hub.h"
 #include "sql_store.h"
 
@@ -25,6 +26,8 @@ struct ServerConfig {
     QString prefix;
     HubConfig hub;
     PasswordLimits passwords;
+    HashQueueLimits hash_queue;
+    RateLimits limits;
     std::shared_ptr<const PasswordHasher> hasher; // empty: argon2id with `passwords`
     SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite
     // How often the games' timers and bots are looked at; a bot's move lands at most this
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<Accounts> _accounts;
     std::unique_ptr<GameService> _games;
     std::unique_ptr<Lobby> _lobby;
+    std::unique_ptr<RateLimiter> _limiter;
     std::unique_ptr<Api> _api;
     std::unique_ptr<RealtimeHub> _hub;
     std::unique_ptr<HttpFront> _http;

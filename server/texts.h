@@ -12,6 +12,8 @@ inline constexpr char no_route[] = "Böyle bir adres yok";
 inline constexpr char wrong_method[] = "Bu adres bu yöntemi desteklemiyor";
 inline constexpr char websocket_only[] = "Bu adres yalnızca WebSocket bağlantısı kabul eder";
 inline constexpr char store_failed[] = "Sunucu kaydı yazamadı, lütfen tekrar dene";
+inline constexpr char too_many_tries[] = "Çok fazla deneme yaptın; lütfen biraz bekleyip tekrar dene";
+inline constexpr char server_busy[] = "Sunucu şu an çok yoğun; lütfen birazdan tekrar dene";
 
 // accounts
 inline constexpr char not_signed_in[] = "Giriş yapmalısın";

@@ -45,9 +45,12 @@ ServerProgram::~ServerProgram() {
 }
 
 QStringList ServerProgram::arguments(const QStringList& extra) const {
-    return QStringList{"--port", "0", "--data", _dir.path(), "--pwhash-ops", "1", "--pwhash-mem",
-                       "8"} +
-           _args + extra;
+    QStringList args{"--port", "0", "--data", _dir.path(), "--pwhash-ops", "1", "--pwhash-mem", "8"};
+    for (const char* limit : {"logins", "logins-per-address", "signups-per-address", "chat",
+                              "chat-per-address", "tables", "tables-per-address"})
+        args << QStringLiteral("--limit-") + QString::fromLatin1(limit) << QStringLiteral("0");
+    // Later options win, so a test's own limits come after these.
+    return args + _args + extra;
 }
 
 bool ServerProgram::start(const QStringList& extra) {

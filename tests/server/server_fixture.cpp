@@ -22,6 +22,8 @@ bool TestServer::start() {
     // Fast hashes keep the tests quick; the product's limits are set on its command line.
     config.passwords.ops = 1;
     config.passwords.mem_bytes = 8 * 1024;
+    // Tests sign up and sit down far faster than people do; the limits have tests of their own.
+    config.limits = RateLimits::none();
     if (_tweak) _tweak(config);
     _app = std::make_unique<ServerApp>(config);
     if (!_app->start()) {
