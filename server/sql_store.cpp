@@ -56,12 +56,13 @@ Table table_of_row(const QSqlQuery& q, QStringList& damage) {
     return t;
 }
 
-Game game_of_row(const QSqlQuery& q, QStringList& damage) {
+// The players column (3) of the first schema is left unread: who plays each seat is in the
+// engine state, whose readability the start checks on its own.
+Game game_of_row(const QSqlQuery& q) {
     Game g;
     g.id = q.value(0).toString();
     g.table_id = q.value(1).toString();
     g.status = q.value(2).toString();
-    g.players = documents::players_from_json(array_of(q.value(3).toString(), "players", damage));
     g.engine = q.value(4).toString().toUtf8();
     g.created_at = q.value(5).toString();
     g.updated_at = q.value(6).toString();
@@ -357,9 +358,7 @@ bool SqlStore::load(StoredState& out) {
              QStringLiteral(" FROM games WHERE status = 'playing' ORDER BY created_at, id")))
         return false;
     while (q.next()) {
-        QStringList damage;
-        out.games.push_back(game_of_row(q, damage));
-        if (!damage.isEmpty()) out.damaged.push_back(damaged("game", out.games.back().id, damage));
+        out.games.push_back(game_of_row(q));
     }
     if (!run(QStringLiteral("SELECT name, value FROM settings"))) return false;
     while (q.next()) {
@@ -390,8 +389,7 @@ std::optional<Game> SqlStore::find_game(const QString& game_id) {
         return std::nullopt;
     q.addBindValue(game_id);
     if (!q.exec() || !q.next()) return std::nullopt;
-    QStringList damage;
-    return game_of_row(q, damage);
+    return game_of_row(q);
 }
 
 std::vector<Table> SqlStore::closed_tables() {
@@ -490,13 +488,11 @@ bool SqlStore::delete_table(const QString& table_id) {
 }
 
 bool SqlStore::save_game(const Game& g) {
-    const QVariantList values{g.table_id,
-                              g.status,
-                              to_text(documents::players_to_json(g.players)),
-                              QString::fromUtf8(g.engine),
-                              g.created_at,
-                              g.updated_at,
-                              g.id};
+    // The players column of the first schema is kept empty: who plays each seat is stored
+    // with the engine state.
+    const QVariantList values{
+        g.table_id,   g.status, QStringLiteral("[]"), QString::fromUtf8(g.engine), g.created_at,
+        g.updated_at, g.id};
     return transaction([&] {
         const int updated =
             run(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, engine = "

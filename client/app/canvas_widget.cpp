@@ -17,6 +17,8 @@ CanvasWidget::CanvasWidget(std::unique_ptr<CanvasScreen> screen, QWidget* parent
     setFocusPolicy(Qt::StrongFocus);
     _screen->request_redraw = [this] { mark_dirty(); };
     _geometry = CanvasGeometry::for_window(size());
+    // The screen lays itself out for a size only when told; it is told before any paint.
+    _screen->resized(_geometry.size());
     _tick.setTimerType(Qt::PreciseTimer);
     _tick.setInterval(IDLE_MS);
     connect(&_tick, &QTimer::timeout, this, &CanvasWidget::on_tick);

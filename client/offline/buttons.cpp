@@ -7,27 +7,35 @@ namespace vorta {
 
 namespace {
 struct ButtonDef {
-    const char* id;
+    ButtonId id;
+    const char* name; // as the log names the button
     const char* l1;
 };
+// In the order of ButtonId, which is the order of the buttons' places.
 constexpr ButtonDef BUTTONS[] = {
-    {"DESTEDEN AL", "DESTEDEN"},
-    {"AÇILANDAN AL", "AÇILANDAN"},
-    {"GERİ VER", "GERİ"},
-    {"ÇİFT", "ÇİFTE"},
-    {"GÖST", "GÖSTERGE"},
-    {"DİZ", "DİZ"},
-    {"AÇ", "EL"},
-    {"DEVAM", "DEVAM"},
-    {"İŞLE", "KAĞIT"},
-    {"AT", "KAĞIT"},
+    {ButtonId::DrawDeck, "DESTEDEN AL", "DESTEDEN"},
+    {ButtonId::DrawDiscard, "AÇILANDAN AL", "AÇILANDAN"},
+    {ButtonId::GiveBack, "GERİ VER", "GERİ"},
+    {ButtonId::GoDouble, "ÇİFT", "ÇİFTE"},
+    {ButtonId::Indicator, "GÖST", "GÖSTERGE"},
+    {ButtonId::Arrange, "DİZ", "DİZ"},
+    {ButtonId::Open, "AÇ", "EL"},
+    {ButtonId::Continue, "DEVAM", "DEVAM"},
+    {ButtonId::LayOff, "İŞLE", "KAĞIT"},
+    {ButtonId::Throw, "AT", "KAĞIT"},
 };
 enum Button { DESTEDEN, ACILANDAN, GERI_VER, CIFT, GOST, DIZ, AC, DEVAM, ISLE, AT, COUNT };
-static_assert(std::size(BUTTONS) == COUNT);
+static_assert(std::size(BUTTONS) == COUNT && COUNT == BUTTON_COUNT);
+constexpr bool in_id_order() {
+    for (int i = 0; i < COUNT; ++i)
+        if (int(BUTTONS[i].id) != i) return false;
+    return true;
+}
+static_assert(in_id_order() && int(ButtonId::LayOff) == ISLE && int(ButtonId::Indicator) == GOST);
 
 // The texts of the buttons, made once: every recompute rebuilds the records.
 struct ButtonTexts {
-    QString id[COUNT], l1[COUNT];
+    QString l1[COUNT];
     // Held in shared data, not as literals: `set_text` can then see that a record already
     // holds the text and skip the write.
     QString al = u8("AL"), ver = u8("VER"), git = u8("GİT"), gidiyorsun = u8("GİDİYORSUN"),
@@ -37,7 +45,6 @@ struct ButtonTexts {
     static QString u8(const char* s) { return QString::fromUtf8(s); }
     ButtonTexts() {
         for (int i = 0; i < COUNT; ++i) {
-            id[i] = u8(BUTTONS[i].id);
             l1[i] = u8(BUTTONS[i].l1);
         }
     }
@@ -53,12 +60,12 @@ void set_text(QString& dst, const QString& src) {
     if (!dst.isSharedWith(src)) dst = src;
 }
 
-int button_index(const QString& id) {
-    for (int i = 0; i < COUNT; ++i)
-        if (texts().id[i] == id) return i;
-    return -1;
-}
 } // namespace
+
+const char* button_name(ButtonId id) {
+    const int i = int(id);
+    return i >= 0 && i < COUNT ? BUTTONS[i].name : "";
+}
 
 void OfflineGame::place_buttons(const ButtonShape& shape) {
     const ButtonTexts& t = texts();
@@ -68,7 +75,7 @@ void OfflineGame::place_buttons(const ButtonShape& shape) {
         const int row = i / 5, col = i % 5;
         b.rect = QRectF(20 + col * (shape.w + shape.gap), shape.top + row * (shape.h + 10),
                         shape.w, shape.h);
-        set_text(b.id, t.id[i]);
+        b.id = BUTTONS[i].id;
         set_text(b.l1, t.l1[i]);
     }
     button_shape = shape;
@@ -108,9 +115,8 @@ void OfflineGame::layout_buttons(int count) {
         buttons[i].enabled = all_off ? (!blocked && i == DIZ && count > 0) : enabled_at(i, count);
 }
 
-bool OfflineGame::is_enabled(const QString& id) const {
-    const int i = button_index(id);
-    return i >= 0 && enabled_at(i);
+bool OfflineGame::is_enabled(ButtonId id) const {
+    return enabled_at(int(id));
 }
 
 bool OfflineGame::enabled_at(int button) const {
@@ -155,14 +161,18 @@ bool OfflineGame::enabled_at(int button, int count) const {
     }
 }
 
-void OfflineGame::on_button(const QString& id) {
-    if (id == QStringLiteral("DESTEDEN AL")) {
+void OfflineGame::on_button(ButtonId id) {
+    switch (id) {
+    case ButtonId::DrawDeck:
         draw_from_deck();
-    } else if (id == QStringLiteral("AÇILANDAN AL")) {
+        break;
+    case ButtonId::DrawDiscard:
         draw_from_ak();
-    } else if (id == QStringLiteral("GERİ VER")) {
+        break;
+    case ButtonId::GiveBack:
         return_ak();
-    } else if (id == QStringLiteral("ÇİFT")) {
+        break;
+    case ButtonId::GoDouble: {
         const QString line1 =
             indicator_declared && !indicator_taken && !indicator_done
                 ? QStringLiteral("Çifte gidince göstergeyi de alabilirsin.")
@@ -170,29 +180,37 @@ void OfflineGame::on_button(const QString& id) {
                       .arg(need_pairs());
         ask(QStringLiteral("double"), QStringLiteral("Çifte gitmek istiyor musun?"), line1,
             QStringLiteral("Kağıt işleyemezsin. Geri dönüşü yok."));
-    } else if (id == QStringLiteral("GÖST")) {
+        break;
+    }
+    case ButtonId::Indicator:
         if (indicator_taken)
             undo_indicator();
         else if (indicator_declared)
             take_indicator();
         else
             declare_indicator();
-    } else if (id == QStringLiteral("DİZ")) {
+        break;
+    case ButtonId::Arrange:
         auto_arrange();
-    } else if (id == QStringLiteral("AÇ")) {
+        break;
+    case ButtonId::Open:
         if (going_double)
             ask(QStringLiteral("open"), QStringLiteral("ÇİFTE AÇIYORSUN — emin misin?"), QString(),
                 QStringLiteral("Kağıt işleyemezsin. Geri dönüşü yok."));
         else
             ask(QStringLiteral("open"), QStringLiteral("ELİNİ AÇIYORSUN — emin misin?"), QString(),
                 QStringLiteral("Geri alınamaz."));
-    } else if (id == QStringLiteral("DEVAM")) {
+        break;
+    case ButtonId::Continue:
         ask(QStringLiteral("devam"), QStringLiteral("DEVAM AÇIYORSUN"), QString(),
             QStringLiteral("Geri alınamaz."));
-    } else if (id == QStringLiteral("İŞLE")) {
+        break;
+    case ButtonId::LayOff:
         meld_card();
-    } else if (id == QStringLiteral("AT")) {
+        break;
+    case ButtonId::Throw:
         throw_card();
+        break;
     }
     recalc();
 }

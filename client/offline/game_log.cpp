@@ -66,15 +66,6 @@ Bytes utf8(const QString& s) {
     return s.toStdString();
 }
 
-// The button ids are the same few texts in every dump: each is converted once per thread.
-const Bytes& id_bytes(const QString& id) {
-    thread_local std::vector<std::pair<QString, Bytes>> known;
-    for (const auto& [text, bytes] : known)
-        if (text == id) return bytes;
-    if (known.size() >= 64) known.clear();
-    return known.emplace_back(id, utf8(id)).second;
-}
-
 void add_hand(const OfflineGame& m, Bytes& out) {
     for (int r = 0; r < OfflineGame::ROWS; ++r) {
         bool any = false;
@@ -102,7 +93,7 @@ void add_buttons(const OfflineGame& m, Bytes& out) {
     out += "  AKTİF: ";
     off += "  PASİF: ";
     for (const ButtonRecord& b : m.buttons)
-        ((b.enabled ? out : off) += id_bytes(b.id)) += " | ";
+        ((b.enabled ? out : off) += button_name(b.id)) += " | ";
     (out += '\n') += off;
 }
 

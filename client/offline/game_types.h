@@ -18,13 +18,30 @@ struct BotRecord {
     QString name;
 };
 
+// The ten action buttons, in the order of their places: five in the upper row, five below.
+enum class ButtonId {
+    DrawDeck,    // "DESTEDEN AL"
+    DrawDiscard, // "AÇILANDAN AL"
+    GiveBack,    // "GERİ VER"
+    GoDouble,    // "ÇİFT"
+    Indicator,   // "GÖST"
+    Arrange,     // "DİZ"
+    Open,        // "AÇ"
+    Continue,    // "DEVAM"
+    LayOff,      // "İŞLE"
+    Throw,       // "AT"
+};
+inline constexpr int BUTTON_COUNT = 10;
+
 struct ButtonRecord {
     QRectF rect;
     QString l1;
     QString l2;
-    QString id;
+    ButtonId id = ButtonId::DrawDeck;
     bool enabled = false;
 };
+// The button's name as the log writes it, in UTF-8: "DESTEDEN AL", "GÖST", ...
+const char* button_name(ButtonId id);
 
 // One valid group of the hand shown in the confirmation overlay.
 struct ConfirmGroup {
@@ -41,10 +58,8 @@ struct PendingSwap {
     bool empty() const { return meld < 0; }
 };
 
-// A lay-off option offered by the meld pick overlay, with the box the overlay drew for it.
-struct MeldChoice : LayoffOption {
-    QRectF rect;
-};
+// A lay-off option offered by the meld pick overlay; the box drawn for it is in HitRects.
+struct MeldChoice : LayoffOption {};
 
 struct MeldRect {
     QRectF rect;
@@ -55,6 +70,29 @@ struct SetupRect {
     QRectF rect;
     QString key;
     int value = 0; // booleans as 0 / 1
+};
+
+// Where the last paint drew what pointer input hit-tests. The painter writes it and the
+// pointer handler reads it; it is no game state: no rule, recompute or log line reads it,
+// so painting more often or less often changes nothing of the game.
+struct HitRects {
+    QRectF logout_btn, sound_btn;
+    std::vector<SetupRect> setup_rects;
+    QRectF start_btn, admin_btn;
+    QRectF result_btn, final_btn, confirm_yes, confirm_no;
+    std::vector<MeldRect> meld_rects;
+    // The boxes of the meld pick overlay's rows, one per entry of `meld_options`.
+    std::vector<QRectF> meld_choices;
+};
+
+// The four choices of the setup screen. They outlive one offline game: a new game started
+// while the program runs offers the last choices again.
+struct SetupChoices {
+    int set_count = 9;
+    int baraj = 71;
+    bool escalating = true;
+    int move_secs = 60;
+    bool operator==(const SetupChoices&) const = default;
 };
 
 struct ResultRow {

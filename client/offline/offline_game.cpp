@@ -27,6 +27,10 @@ OfflineGame::OfflineGame(const Options& o)
     if (log_dir.isEmpty()) log_dir = data_dir;
     screen_w = o.screen.width();
     screen_h = o.screen.height();
+    set_count = o.setup.set_count;
+    baraj = o.setup.baraj;
+    escalating = o.setup.escalating;
+    move_secs = o.setup.move_secs;
     Sfx::setup(*this);
     Sfx::load_pref(*this);
     Sfx::apply(*this);
@@ -41,6 +45,7 @@ OfflineGame::~OfflineGame() {
 }
 
 void OfflineGame::set_screen_size(QSizeF size) {
+    if (size == QSizeF(screen_w, screen_h)) return;
     screen_w = size.width();
     screen_h = size.height();
     recalc();
@@ -81,7 +86,12 @@ void OfflineGame::apply_setup(const QString& key, int value) {
         move_secs = value;
     else
         return;
+    if (on_setup_chosen) on_setup_chosen(setup_choices());
     redraw();
+}
+
+SetupChoices OfflineGame::setup_choices() const {
+    return SetupChoices{set_count, baraj, escalating, move_secs};
 }
 
 void OfflineGame::reset_set_state() {
@@ -164,7 +174,8 @@ void OfflineGame::clear_table() {
     discard.clear();
     opponents.clear();
     meld_options.clear();
-    meld_rects.clear();
+    // The boxes of melds that are gone match no press until the next paint.
+    hits.meld_rects.clear();
     dragging = nullptr;
     selected = nullptr;
     for (auto& row : grid)
@@ -215,13 +226,14 @@ int OfflineGame::layout_hand() {
     const double usable = screen_w - 40;
     card_w = (usable - gap * 11) / 12;
     card_h = card_w * CardView::H / CardView::W;
-    grid_top = screen_h - (3 * card_h + 2 * gap) - 50;
+    row_gap = ROW_GAP_OF_CARD * card_h;
+    grid_top = screen_h - (3 * card_h + 2 * row_gap) - 50;
     const bool hidden = admin_open || in_setup || show_final;
     const double scale = card_w / CardView::W;
     for (int r = 0; r < ROWS; ++r) {
         // slot_pos, with the row's own terms worked out once.
         const double left = row_left(r);
-        const double top = grid_top + r * (card_h + gap);
+        const double top = grid_top + r * (card_h + row_gap);
         for (int c = 0; c < COLS; ++c) {
             CardView* v = grid[r][c].get();
             if (!v) continue;
@@ -248,7 +260,7 @@ double OfflineGame::row_left(int) const {
 }
 
 QPointF OfflineGame::slot_pos(int r, int c) const {
-    return QPointF(row_left(r) + c * (card_w + gap), grid_top + r * (card_h + gap));
+    return QPointF(row_left(r) + c * (card_w + gap), grid_top + r * (card_h + row_gap));
 }
 
 void OfflineGame::update(double seconds, bool primary_held_now) {

@@ -1,12 +1,14 @@
 #pragma once
 // The controller of the offline table: one person (seat 0) against three bots. It owns every
 // piece of offline state as plain fields; the painter draws from them and stores the hit
-// rectangles back here, and pointer input only ever tests the rectangles of the last paint.
+// rectangles into `hits`, and pointer input only ever tests the rectangles of the last paint.
+// Painting reads the game as const: every layout is worked out by the recompute (recalc),
+// which runs after each change and when the screen size changes, never from a paint.
 //
 // Headless by design: no window, no real timer. The shell calls update(seconds) every frame
 // (the turn timer and the bots' pause run on it), hands pointer events to pointer(), tells the
-// screen size with set_screen_size(), and connects on_redraw / on_logout. Randomness comes from
-// the seeded engine `rng`.
+// screen size with set_screen_size(), and connects on_redraw / on_logout / on_setup_chosen.
+// Randomness comes from the seeded engine `rng`.
 
 #include "card_view.h"
 #include "game_types.h"
@@ -46,6 +48,7 @@ public:
         std::function<QDateTime()> clock; // empty: the local clock
         unsigned long long seed = 0;      // 0: a seed from the system
         QSizeF screen{1080, 1920};
+        SetupChoices setup; // what the setup screen offers first
     };
 
     // --- constants
@@ -68,6 +71,8 @@ public:
     // --- shell interface
     std::function<void()> on_redraw; // a full redraw is wanted
     std::function<void()> on_logout; // "ÇIKIŞ": back to the login screen
+    // A setup choice was made; the shell keeps it for the next game of this run.
+    std::function<void(const SetupChoices&)> on_setup_chosen;
     void set_screen_size(QSizeF size);
     void update(double seconds);
     void update(double seconds, bool primary_held_now);
@@ -93,6 +98,7 @@ public:
     bool show_final = false;
 
     void apply_setup(const QString& key, int value);
+    SetupChoices setup_choices() const;
     void start_game();
     void new_set();
     void restart_game();
@@ -115,7 +121,10 @@ public:
     Card forced_indicator;
     // Cards a test deal had to create because the deck no longer held them; they stay in play.
     std::vector<Card> extra_cards;
-    double card_w = 0, card_h = 0, gap = 6, grid_top = 0;
+    // `gap` lies between the columns of the hand grid; `row_gap` between its rows, where
+    // each group's label stands, clear of the next row's cards.
+    double card_w = 0, card_h = 0, gap = 6, row_gap = 0, grid_top = 0;
+    static constexpr double ROW_GAP_OF_CARD = 0.30; // `row_gap` as a share of `card_h`
     double zone_w = 0, zone_h = 0, meld_top = 0;
     QRectF zone_dk, zone_ak, zone_ind;
     double screen_w = 1080, screen_h = 1920;
@@ -172,10 +181,11 @@ public:
 
     void recalc();
     bool my_turn() const { return current == 0 && !set_over; }
-    bool is_enabled(const QString& id) const;
+    bool is_enabled(ButtonId id) const;
     // The enabled rule of the button at this place in `buttons`.
     bool enabled_at(int button) const;
-    void on_button(const QString& id);
+    void on_button(ButtonId id);
+    const ButtonRecord& button(ButtonId id) const { return buttons[std::size_t(id)]; }
     void ask(const QString& action, const QString& title, const QString& line1,
              const QString& line2);
     void confirm_accept();
@@ -265,11 +275,7 @@ public:
     QPointF pointer_pos;
     bool primary_held = false;
     // Hit rectangles stored by the last paint.
-    QRectF logout_btn, sound_btn;
-    std::vector<SetupRect> setup_rects;
-    QRectF start_btn, admin_btn;
-    QRectF result_btn, final_btn, confirm_yes, confirm_no;
-    std::vector<MeldRect> meld_rects;
+    HitRects hits;
 
     void _on_grab(CardView& view);
     void drop();

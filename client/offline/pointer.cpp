@@ -3,6 +3,7 @@
 #include "admin_ui.h"
 #include "offline_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,7 +27,7 @@ void OfflineGame::pointer(const PointerEvent& ev) {
     const bool press = ev.type == PointerEvent::Type::Press && (ev.touch || ev.primary);
     const QPointF p = ev.pos;
     if (press) {
-        if (logout_btn.contains(p)) {
+        if (hits.logout_btn.contains(p)) {
             if (on_logout) on_logout();
             return;
         }
@@ -35,29 +36,30 @@ void OfflineGame::pointer(const PointerEvent& ev) {
             return;
         }
         if (show_final) {
-            if (final_btn.contains(p)) restart_game();
+            if (hits.final_btn.contains(p)) restart_game();
             return;
         }
         if (in_setup) {
-            for (const SetupRect& r : setup_rects)
+            for (const SetupRect& r : hits.setup_rects)
                 if (r.rect.contains(p)) {
                     apply_setup(r.key, r.value);
                     return;
                 }
-            if (start_btn.contains(p))
+            if (hits.start_btn.contains(p))
                 start_game();
-            else if (admin_btn.contains(p))
+            else if (hits.admin_btn.contains(p))
                 open_admin();
             return;
         }
         if (show_result) {
-            if (result_btn.contains(p)) new_set();
+            if (hits.result_btn.contains(p)) new_set();
             return;
         }
         if (show_meld_pick) {
-            for (const MeldChoice& o : meld_options)
-                if (o.rect.contains(p)) {
-                    const LayoffOption opt = o;
+            const std::size_t n = std::min(meld_options.size(), hits.meld_choices.size());
+            for (std::size_t i = 0; i < n; ++i)
+                if (hits.meld_choices[i].contains(p)) {
+                    const LayoffOption opt = meld_options[i];
                     do_meld(opt);
                     return;
                 }
@@ -67,30 +69,31 @@ void OfflineGame::pointer(const PointerEvent& ev) {
             return;
         }
         if (show_confirm) {
-            if (confirm_yes.contains(p))
+            if (hits.confirm_yes.contains(p))
                 confirm_accept();
-            else if (confirm_no.contains(p))
+            else if (hits.confirm_no.contains(p))
                 confirm_cancel();
             return;
         }
         if (dragging) return;
-        if (sound_btn.contains(p)) {
+        if (hits.sound_btn.contains(p)) {
             toggle_sound();
             return;
         }
         for (const ButtonRecord& b : buttons)
             if (b.rect.contains(p)) {
-                const QString id = b.id;
+                const ButtonId id = b.id;
+                const QString name = QString::fromUtf8(button_name(id));
                 if (b.enabled) {
                     lg(QString());
-                    lg(QStringLiteral(">>> BUTONA BASILDI: ") + id);
+                    lg(QStringLiteral(">>> BUTONA BASILDI: ") + name);
                     on_button(id);
                 } else {
-                    lg(QStringLiteral(">>> PASİF BUTONA BASILDI: ") + id);
+                    lg(QStringLiteral(">>> PASİF BUTONA BASILDI: ") + name);
                 }
                 return;
             }
-        for (const MeldRect& r : meld_rects)
+        for (const MeldRect& r : hits.meld_rects)
             if (r.rect.contains(p)) {
                 try_joker_swap(r.meld);
                 return;

@@ -66,10 +66,9 @@ public:
 private:
     bool going_on() { return _m.my_turn() && _check.ok(); }
     // Presses the button when it is enabled and answers yes to its confirmation.
-    bool press(const char* id) {
-        const QString button = QString::fromUtf8(id);
-        if (!_m.is_enabled(button)) return false;
-        _m.on_button(button);
+    bool press(ButtonId id) {
+        if (!_m.is_enabled(id)) return false;
+        _m.on_button(id);
         if (_m.show_confirm) _m.confirm_accept();
         return true;
     }
@@ -96,7 +95,7 @@ private:
 bool ScriptedPerson::play_turn() {
     if (_played) return false;
     _played = true;
-    if (press("GÖST") && !going_on()) return true; // the first turn's declaration
+    if (press(ButtonId::Indicator) && !going_on()) return true; // the first turn's declaration
     draw();
     if (!going_on()) return true;
     if (!_m.has_opened && !_m.going_double) open_plain_or_go_double();
@@ -106,7 +105,7 @@ bool ScriptedPerson::play_turn() {
     else if (_m.has_opened)
         play_opened();
     if (!going_on()) return true;
-    if (_m.ak_card && _rng() % 2 == 0 && press("GERİ VER")) {
+    if (_m.ak_card && _rng() % 2 == 0 && press(ButtonId::GiveBack)) {
         ++_res.give_backs;
         if (!going_on()) return true;
     }
@@ -116,19 +115,19 @@ bool ScriptedPerson::play_turn() {
 }
 
 void ScriptedPerson::draw() {
-    if (_rng() % 3 == 0 && press("AÇILANDAN AL")) return;
-    press("DESTEDEN AL");
+    if (_rng() % 3 == 0 && press(ButtonId::DrawDiscard)) return;
+    press(ButtonId::DrawDeck);
 }
 
 void ScriptedPerson::open_plain_or_go_double() {
     arrange(0);
-    if (press("AÇ")) {
+    if (press(ButtonId::Open)) {
         ++_res.person_openings;
         return;
     }
     if (!going_on() || _rng() % 2 == 0) return;
     const size_t pairs = Rules::find_pairs(_m.hand_views()).size();
-    if (pairs + 1 >= size_t(_m.need_pairs()) && press("ÇİFT")) ++_res.person_doubles;
+    if (pairs + 1 >= size_t(_m.need_pairs()) && press(ButtonId::GoDouble)) ++_res.person_doubles;
 }
 
 void ScriptedPerson::play_double() {
@@ -139,16 +138,16 @@ void ScriptedPerson::play_double() {
             if (!give || v->data->points() < give->data->points()) give = v;
         _m.selected = give;
         _m.recalc();
-        if (press("GÖST")) ++_res.indicator_takes;
+        if (press(ButtonId::Indicator)) ++_res.indicator_takes;
         if (!going_on()) return;
     }
     arrange(1);
-    if (!_m.has_opened ? press("AÇ") : press("DEVAM")) ++_res.person_openings;
+    if (!_m.has_opened ? press(ButtonId::Open) : press(ButtonId::Continue)) ++_res.person_openings;
 }
 
 void ScriptedPerson::play_opened() {
     arrange(0);
-    press("DEVAM");
+    press(ButtonId::Continue);
     if (!going_on()) return;
     lay_off_all();
     if (!going_on()) return;
@@ -160,14 +159,14 @@ void ScriptedPerson::lay_off_all() {
         CardView* card = nullptr;
         for (CardView* v : _m.hand_views()) {
             _m.selected = v;
-            if (_m.is_enabled(QStringLiteral("İŞLE"))) {
+            if (_m.is_enabled(ButtonId::LayOff)) {
                 card = v;
                 break;
             }
         }
         if (!card) break;
         _m.recalc();
-        _m.on_button(QStringLiteral("İŞLE"));
+        _m.on_button(ButtonId::LayOff);
         if (_m.show_meld_pick && !_m.meld_options.empty()) {
             const LayoffOption choice = _m.meld_options[_rng() % _m.meld_options.size()];
             _m.do_meld(choice);
@@ -192,13 +191,13 @@ void ScriptedPerson::throw_biggest() {
     CardView* best = nullptr;
     for (CardView* v : _m.hand_views()) {
         _m.selected = v;
-        if (_m.is_enabled(QStringLiteral("AT")) &&
+        if (_m.is_enabled(ButtonId::Throw) &&
             (!best || v->data->points() > best->data->points()))
             best = v;
     }
     _m.selected = best;
     _m.recalc();
-    if (best) _m.on_button(QStringLiteral("AT"));
+    if (best) _m.on_button(ButtonId::Throw);
 }
 
 } // namespace
@@ -304,6 +303,7 @@ SimResult Simulation::play_game(OfflineGame& m, const SimOptions& options) {
             break;
         }
         ++res.steps;
+        if (options.after_step) options.after_step(m);
         if (!check.ok()) break;
     }
     res.sets = m.current_set;

@@ -10,6 +10,7 @@
 #include "offline/card.h"
 
 #include <QString>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct SimOptions {
     bool scripted_person = false;
     unsigned long long seed = 1; // the scripted person's choices
     long max_steps = 100000;
+    // Called after every step, with the game as it then is; a test paints it here.
+    std::function<void(const OfflineGame&)> after_step;
 };
 
 struct SimResult {

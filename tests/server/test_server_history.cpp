@@ -48,16 +48,13 @@ bool seed_finished_games(const QString& file, const QString& user_id, int count)
     SqlStore store(config);
     if (!store.open()) return false;
     std::vector<vorta::engine::Seating> seats{{false, user_id, QStringLiteral("ali"), {}}};
-    vorta::engine::Game finished = vorta::engine::Game::create({}, seats, 7, 1'700'000'000'000);
-    finished.abandon();
+    std::optional<vorta::engine::Game> finished =
+        vorta::engine::Game::create({}, seats, 7, 1'700'000'000'000);
+    if (!finished) return false;
+    finished->abandon();
     Game g;
-    g.status = finished.status();
-    g.engine = finished.to_text();
-    g.players = {GamePlayer{0, user_id, QStringLiteral("ali"), false, {}, false}};
-    for (int seat = 1; seat < 4; ++seat) {
-        const QString bot = QStringLiteral("Bot %1").arg(seat + 1);
-        g.players.push_back(GamePlayer{seat, {}, bot, true, bot, false});
-    }
+    g.status = finished->status();
+    g.engine = finished->to_text();
     g.created_at = g.updated_at = QStringLiteral("2026-01-02T03:04:05.006Z");
     return store.transaction([&] {
         for (int i = 0; i < count; ++i) {
@@ -158,8 +155,6 @@ void TestServerHistory::damaged_rows_are_set_aside_data() {
         << "UPDATE games SET engine = '{\"deck\": [' WHERE table_id = '%1'" << "game";
     QTest::newRow("game's state not a game")
         << "UPDATE games SET engine = '{\"deck\": 5}' WHERE table_id = '%1'" << "game";
-    QTest::newRow("game's players not JSON")
-        << "UPDATE games SET players = 'yok' WHERE table_id = '%1'" << "game";
     QTest::newRow("table's seats not JSON")
         << "UPDATE tables SET seats = 'x' WHERE id = '%1'" << "table";
 }

@@ -50,7 +50,7 @@ void mid_game(OfflineGame& m) {
     for (const Laid& l : melds)
         m.melds.push_back({l.owner, parse_cards(QString::fromLatin1(l.cards)), l.is_double});
     m.recalc();
-    m.on_button(QStringLiteral("AÇ"));
+    m.on_button(ButtonId::Open);
 }
 
 void paint_into_image(benchmark::State& state, bool confirmation) {
@@ -70,7 +70,7 @@ void paint_into_image(benchmark::State& state, bool confirmation) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        Painter::paint(p, m);
+        Painter::paint(p, m, m.hits);
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -8,14 +8,18 @@
 
 namespace vorta {
 
-OfflineScreen::OfflineScreen(ScreenHost* host, OfflineGame::Options options, bool sound)
+OfflineScreen::OfflineScreen(ScreenHost* host, OfflineGame::Options options, bool sound,
+                             SetupChoices* remembered)
     : _host(host) {
     if (sound) {
         _sfx = std::make_unique<QtSfxBackend>();
         options.sfx = _sfx.get();
     }
+    if (remembered) options.setup = *remembered;
     _game = std::make_unique<OfflineGame>(options);
     _game->on_redraw = [this] { redraw(); };
+    if (remembered)
+        _game->on_setup_chosen = [remembered](const SetupChoices& c) { *remembered = c; };
     _game->on_logout = [this] {
         // The game ends here; the login screen replaces this one at once, and this
         // screen is deleted after the current event.
@@ -26,12 +30,14 @@ OfflineScreen::OfflineScreen(ScreenHost* host, OfflineGame::Options options, boo
 OfflineScreen::~OfflineScreen() {
     _game->on_redraw = nullptr;
     _game->on_logout = nullptr;
+    _game->on_setup_chosen = nullptr;
     _game.reset();
 }
 
-void OfflineScreen::paint(QPainter& painter, QSizeF canvas) {
-    if (canvas != QSizeF(_game->screen_w, _game->screen_h)) _game->set_screen_size(canvas);
-    Painter::paint(painter, *_game);
+void OfflineScreen::paint(QPainter& painter, QSizeF) {
+    // The shell tells every size change through resized() before it paints at that size.
+    const OfflineGame& game = *_game;
+    Painter::paint(painter, game, _game->hits);
 }
 
 void OfflineScreen::update(double elapsed_seconds, bool primary_held) {
@@ -64,8 +70,9 @@ FrameNeed OfflineScreen::frame_need() const {
     return timer_runs || m.ai_timer.active ? FrameNeed::Slow : FrameNeed::Idle;
 }
 
-QWidget* make_offline_screen(ScreenHost& host) {
-    return new CanvasWidget(std::make_unique<OfflineScreen>(&host, OfflineGame::Options{}, true));
+QWidget* make_offline_screen(ScreenHost& host, SetupChoices& remembered) {
+    return new CanvasWidget(
+        std::make_unique<OfflineScreen>(&host, OfflineGame::Options{}, true, &remembered));
 }
 
 } // namespace vorta

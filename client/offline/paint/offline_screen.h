@@ -1,6 +1,7 @@
 #pragma once
 // The offline game as a painted screen of the shell: it forwards the frame tick, pointer
-// events and size changes to the controller and paints it with the Painter.
+// events and size changes to the controller and paints it with the Painter. A size change
+// recomputes the game's layout at once; the paint only draws what the game holds.
 
 #include "app/canvas_screen.h"
 #include "app/screen_host.h"
@@ -17,7 +18,10 @@ class SfxBackend;
 class OfflineScreen : public CanvasScreen {
 public:
     // `sound`: play through the platform's audio (the program); tests stay silent.
-    OfflineScreen(ScreenHost* host, OfflineGame::Options options, bool sound);
+    // `remembered`: the setup choices of this program run, offered first and kept up to date
+    // with every choice made; null keeps them nowhere.
+    OfflineScreen(ScreenHost* host, OfflineGame::Options options, bool sound,
+                  SetupChoices* remembered = nullptr);
     ~OfflineScreen() override;
 
     OfflineGame& game() { return *_game; }
@@ -34,7 +38,8 @@ private:
     std::unique_ptr<OfflineGame> _game;
 };
 
-// The shell widget showing a fresh offline game.
-QWidget* make_offline_screen(ScreenHost& host);
+// The shell widget showing a fresh offline game that offers, and keeps, the choices in
+// `remembered`, which outlives the screen.
+QWidget* make_offline_screen(ScreenHost& host, SetupChoices& remembered);
 
 } // namespace vorta

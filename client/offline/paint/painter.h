@@ -1,7 +1,7 @@
 #pragma once
-// Draws the offline game from its controller. The painter keeps no state: it reads the
-// controller and writes back only the rectangles that pointer input hit-tests, so input
-// always works on what was drawn last.
+// Draws the offline game from its controller. The painter keeps no state and changes none:
+// it reads the controller as const and writes only the rectangles that pointer input
+// hit-tests into the HitRects it is given, so input always works on what was drawn last.
 
 #include <QColor>
 #include <QRectF>
@@ -15,17 +15,18 @@ namespace vorta {
 class OfflineGame;
 class CardView;
 struct CardData;
+struct HitRects;
 
 class Painter {
 public:
     // --- screens
     // The picker, the setup screen or the table, then the hand's card views above them.
-    static void paint(QPainter& p, OfflineGame& m);
+    static void paint(QPainter& p, const OfflineGame& m, HitRects& hits);
     // "ÇIKIŞ", drawn last on every offline screen; stores `logout_btn`.
-    static void logout_button(QPainter& p, OfflineGame& m);
-    static void table(QPainter& p, OfflineGame& m);
-    static void setup(QPainter& p, OfflineGame& m);
-    static void admin(QPainter& p, OfflineGame& m);
+    static void logout_button(QPainter& p, const OfflineGame& m, HitRects& hits);
+    static void table(QPainter& p, const OfflineGame& m, HitRects& hits);
+    static void setup(QPainter& p, const OfflineGame& m, HitRects& hits);
+    static void admin(QPainter& p, const OfflineGame& m);
     static void card_views(QPainter& p, const OfflineGame& m);
     static void card_view(QPainter& p, const CardView& v);
     // One card view's drawing in its own 150 x 215 units, placed at the rectangle's corner.
@@ -35,7 +36,7 @@ public:
     static void felt(QPainter& p, double w, double h);
     static void header(QPainter& p, const OfflineGame& m);
     static void last_opener(QPainter& p, const OfflineGame& m);
-    static void sound_button(QPainter& p, OfflineGame& m);
+    static void sound_button(QPainter& p, const OfflineGame& m, HitRects& hits);
     static void badge(QPainter& p, const OfflineGame& m);
     static void rivals(QPainter& p, const OfflineGame& m);
     static void message_line(QPainter& p, const OfflineGame& m);
@@ -45,7 +46,7 @@ public:
     static void double_tag(QPainter& p, const OfflineGame& m);
     static void zones(QPainter& p, const OfflineGame& m);
     // Returns the lower edge of the last line of meld blocks.
-    static double table_melds(QPainter& p, OfflineGame& m);
+    static double table_melds(QPainter& p, const OfflineGame& m, HitRects& hits);
     static void draw_hint_box(QPainter& p, const OfflineGame& m, double top);
     static void hand(QPainter& p, const OfflineGame& m);
     static void timer_bar(QPainter& p, const OfflineGame& m);
@@ -53,10 +54,10 @@ public:
 
     // --- overlays
     static void zoom(QPainter& p, const OfflineGame& m);
-    static void meld_pick(QPainter& p, OfflineGame& m);
-    static void confirm(QPainter& p, OfflineGame& m);
-    static void result(QPainter& p, OfflineGame& m);
-    static void final_table(QPainter& p, OfflineGame& m);
+    static void meld_pick(QPainter& p, const OfflineGame& m, HitRects& hits);
+    static void confirm(QPainter& p, const OfflineGame& m, HitRects& hits);
+    static void result(QPainter& p, const OfflineGame& m, HitRects& hits);
+    static void final_table(QPainter& p, const OfflineGame& m, HitRects& hits);
 
     // --- helpers
     // One card picture: face down, face up, or a blank face when `card` is null.

@@ -67,14 +67,15 @@ void Painter::zoom(QPainter& p, const OfflineGame& m) {
         round_rect(p, QRectF(bar.left(), bar.top(), bar.width() * frac, bar.height()), 4, P::GOLD);
 }
 
-void Painter::meld_pick(QPainter& p, OfflineGame& m) {
+void Painter::meld_pick(QPainter& p, const OfflineGame& m, HitRects& hits) {
     dim(p, m, 0.78);
     const Card sel = m.selected->data;
     txt(p, QRectF(24, 0.07 * m.screen_h, m.screen_w - 48, 60),
         u8(T::PICK_TITLE).arg(card_text(sel)), 40, P::GOLD, Qt::AlignCenter, true, true);
     const double cw = 0.85 * m.card_w, ch = ih_of(cw), step = 0.96 * cw;
     double y = 0.17 * m.screen_h;
-    for (MeldChoice& o : m.meld_options) {
+    hits.meld_choices.clear();
+    for (const MeldChoice& o : m.meld_options) {
         std::vector<Card> cards;
         int sel_index = 0;
         if (o.meld >= 0 && o.meld < int(m.melds.size())) cards = m.melds[o.meld].cards;
@@ -104,7 +105,7 @@ void Painter::meld_pick(QPainter& p, OfflineGame& m) {
         }
         txt(p, QRectF(box.left(), y + ch + 8, box.width(), 32),
             u8(o.pos == "bas" ? T::PICK_FRONT : T::PICK_BACK), 26, P::TEXT, Qt::AlignCenter, true);
-        o.rect = box;
+        hits.meld_choices.push_back(box);
         y += ch + 70;
     }
     // Below the last row, clear of the hand, whose cards stay on top.
@@ -113,7 +114,7 @@ void Painter::meld_pick(QPainter& p, OfflineGame& m) {
         Qt::AlignCenter, false, true);
 }
 
-void Painter::confirm(QPainter& p, OfflineGame& m) {
+void Painter::confirm(QPainter& p, const OfflineGame& m, HitRects& hits) {
     dim(p, m, 0.84);
     const double cw = 0.72 * m.card_w, ch = ih_of(cw), step = 0.95 * cw;
     const auto& groups = m.confirm_groups;
@@ -155,18 +156,18 @@ void Painter::confirm(QPainter& p, OfflineGame& m) {
         Qt::AlignCenter, true);
     txt(p, QRectF(box.left() + 20, by - 46, box.width() - 40, 38), m.confirm_line2, 26, P::ORANGE,
         Qt::AlignCenter, true);
-    m.confirm_yes = QRectF(box.center().x() - bw - 14, by, bw, bh);
-    m.confirm_no = QRectF(box.center().x() + 14, by, bw, bh);
+    hits.confirm_yes = QRectF(box.center().x() - bw - 14, by, bw, bh);
+    hits.confirm_no = QRectF(box.center().x() + 14, by, bw, bh);
     const QString& a = m.confirm_action;
     const char* yes = (a == QStringLiteral("open") || a == QStringLiteral("devam"))
                           ? T::CONFIRM_YES_OPEN
                       : a == QStringLiteral("joker") ? T::CONFIRM_YES_TAKE
                                                      : T::CONFIRM_YES;
-    button(p, m.confirm_yes, u8(yes), P::GREEN_FACE, P::TEXT);
-    button(p, m.confirm_no, u8(T::CONFIRM_NO), P::RED_FACE, P::TEXT);
+    button(p, hits.confirm_yes, u8(yes), P::GREEN_FACE, P::TEXT);
+    button(p, hits.confirm_no, u8(T::CONFIRM_NO), P::RED_FACE, P::TEXT);
 }
 
-void Painter::result(QPainter& p, OfflineGame& m) {
+void Painter::result(QPainter& p, const OfflineGame& m, HitRects& hits) {
     dim(p, m, 0.78);
     const double w = 0.86 * m.screen_w;
     const double h = 130 + 74 * double(m.last_result.size());
@@ -198,12 +199,12 @@ void Painter::result(QPainter& p, OfflineGame& m) {
         y += 74;
     }
     const double bw = w / 2, bh = 56;
-    m.result_btn = QRectF(box.center().x() - bw / 2, box.bottom() - bh - 10, bw, bh);
-    button(p, m.result_btn, u8(m.current_set < m.set_count ? T::RESULT_NEXT : T::RESULT_LAST),
+    hits.result_btn = QRectF(box.center().x() - bw / 2, box.bottom() - bh - 10, bw, bh);
+    button(p, hits.result_btn, u8(m.current_set < m.set_count ? T::RESULT_NEXT : T::RESULT_LAST),
            P::GOLD, P::TEXT_DARK);
 }
 
-void Painter::final_table(QPainter& p, OfflineGame& m) {
+void Painter::final_table(QPainter& p, const OfflineGame& m, HitRects& hits) {
     dim(p, m, 0.88);
     const auto order = m.final_order();
     const double w = 0.86 * m.screen_w;
@@ -245,8 +246,8 @@ void Painter::final_table(QPainter& p, OfflineGame& m) {
         y += 76;
     }
     const double bw = 0.56 * w, bh = 54;
-    m.final_btn = QRectF(box.center().x() - bw / 2, box.bottom() - bh - 10, bw, bh);
-    button(p, m.final_btn, u8(T::FINAL_NEW), P::GREEN_FACE, P::TEXT);
+    hits.final_btn = QRectF(box.center().x() - bw / 2, box.bottom() - bh - 10, bw, bh);
+    button(p, hits.final_btn, u8(T::FINAL_NEW), P::GREEN_FACE, P::TEXT);
 }
 
 } // namespace vorta

@@ -43,7 +43,7 @@ struct SetupRow {
 
 } // namespace
 
-void Painter::setup(QPainter& p, OfflineGame& m) {
+void Painter::setup(QPainter& p, const OfflineGame& m, HitRects& hits) {
     const double w = m.screen_w, h = m.screen_h;
     felt(p, w, h);
     txt(p, QRectF(0, 0.1 * h - 60, w, 110), u8(T::SETUP_TITLE), 96, P::GOLD, Qt::AlignCenter, true,
@@ -60,7 +60,7 @@ void Painter::setup(QPainter& p, OfflineGame& m) {
     const std::array<int, 4> current{m.set_count, m.baraj, m.escalating ? 1 : 0, m.move_secs};
     const double col_w = 0.84 * w, col_x = (w - col_w) / 2;
     double y = 0.19 * h;
-    m.setup_rects.clear();
+    hits.setup_rects.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
         const SetupRow& row = rows[i];
         txt(p, QRectF(col_x, y, col_w, 40), u8(row.title), 28, P::TEXT,
@@ -75,27 +75,27 @@ void Painter::setup(QPainter& p, OfflineGame& m) {
             else
                 face_button(p, r, row.choices[k].second, QColor(10, 40, 24, 220), P::TEXT, 0.45,
                             false);
-            m.setup_rects.push_back(
+            hits.setup_rects.push_back(
                 SetupRect{r, QString::fromLatin1(row.key), row.choices[k].first});
         }
         y += 126;
     }
     y += 40;
     const double sw = 0.6 * col_w;
-    m.start_btn = QRectF((w - sw) / 2, y, sw, 78);
-    face_button(p, m.start_btn, u8(T::SETUP_START), P::GREEN_FACE, P::TEXT, 0.4);
+    hits.start_btn = QRectF((w - sw) / 2, y, sw, 78);
+    face_button(p, hits.start_btn, u8(T::SETUP_START), P::GREEN_FACE, P::TEXT, 0.4);
     y += 78 + 36;
     const double tw = 0.46 * col_w;
-    m.admin_btn = QRectF((w - tw) / 2, y, tw, 56);
-    face_button(p, m.admin_btn, u8(T::SETUP_TEST), P::PURPLE_FACE, P::TEXT, 0.38);
+    hits.admin_btn = QRectF((w - tw) / 2, y, tw, 56);
+    face_button(p, hits.admin_btn, u8(T::SETUP_TEST), P::PURPLE_FACE, P::TEXT, 0.38);
 }
 
-void Painter::admin(QPainter& p, OfflineGame& m) {
+void Painter::admin(QPainter& p, const OfflineGame& m) {
     const double w = m.screen_w, h = m.screen_h;
     p.fillRect(QRectF(0, 0, w, h), P::ADMIN_BG);
-    // The picker's rectangles come from one layout shared with its press handling.
+    // The picker's rectangles come from one layout shared with its press handling; the
+    // recompute stores it, the paint only reads it.
     const AdminLayout l = AdminUI::layout(QSizeF(w, h));
-    AdminUI::store_layout(m, l);
 
     // The title shares the top row with the logout button.
     const double title_right = w - 12 - 44 - 10 - 108 - 16;

@@ -32,11 +32,11 @@ constexpr double HINT_Y = 316, HINT_H = 32;
 
 } // namespace
 
-void Painter::table(QPainter& p, OfflineGame& m) {
+void Painter::table(QPainter& p, const OfflineGame& m, HitRects& hits) {
     felt(p, m.screen_w, m.screen_h);
     header(p, m);
     last_opener(p, m);
-    sound_button(p, m);
+    sound_button(p, m, hits);
     badge(p, m);
     rivals(p, m);
     message_line(p, m);
@@ -45,17 +45,17 @@ void Painter::table(QPainter& p, OfflineGame& m) {
     hint_line(p, m);
     double_tag(p, m);
     zones(p, m);
-    const double melds_bottom = table_melds(p, m);
+    const double melds_bottom = table_melds(p, m, hits);
     draw_hint_box(p, m, melds_bottom);
     // Under the final table the hand's cards are hidden, and so are their marks.
     if (!m.show_final) hand(p, m);
     timer_bar(p, m);
     buttons(p, m);
     if (m.zoom_card) zoom(p, m);
-    if (m.show_meld_pick && m.selected) meld_pick(p, m);
-    if (m.show_confirm) confirm(p, m);
-    if (m.show_result) result(p, m);
-    if (m.show_final) final_table(p, m);
+    if (m.show_meld_pick && m.selected) meld_pick(p, m, hits);
+    if (m.show_confirm) confirm(p, m, hits);
+    if (m.show_result) result(p, m, hits);
+    if (m.show_final) final_table(p, m, hits);
 }
 
 void Painter::header(QPainter& p, const OfflineGame& m) {
@@ -77,12 +77,12 @@ void Painter::last_opener(QPainter& p, const OfflineGame& m) {
         P::TEXT, Qt::AlignLeft | Qt::AlignVCenter, false, true);
 }
 
-void Painter::sound_button(QPainter& p, OfflineGame& m) {
+void Painter::sound_button(QPainter& p, const OfflineGame& m, HitRects& hits) {
     const double s = 44;
-    m.sound_btn = QRectF(m.screen_w - s - 12, TOP_ROW_Y, s, s);
-    round_rect(p, m.sound_btn, 10, m.sound_on ? P::GREEN_FACE : P::RED_FACE,
+    hits.sound_btn = QRectF(m.screen_w - s - 12, TOP_ROW_Y, s, s);
+    round_rect(p, hits.sound_btn, 10, m.sound_on ? P::GREEN_FACE : P::RED_FACE,
                QColor(255, 255, 255, 90), 2);
-    txt(p, m.sound_btn, u8(m.sound_on ? T::SOUND_ON : T::SOUND_OFF), 26, P::TEXT, Qt::AlignCenter,
+    txt(p, hits.sound_btn, u8(m.sound_on ? T::SOUND_ON : T::SOUND_OFF), 26, P::TEXT, Qt::AlignCenter,
         true);
 }
 
@@ -209,12 +209,30 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
         round_rect(p, r.adjusted(-8, -8, 8, 8), 14, QColor(0, 0, 0, 50));
     };
     const double label_px = 0.18 * m.zone_h;
-    auto label = [&](const QRectF& zone, const QString& text, const QColor& color) {
-        // Neighbouring zones lie 1.7 zone widths apart; their labels must not meet.
-        const double lw = std::min(300.0, 1.7 * m.zone_w - 8);
-        txt(p, QRectF(zone.center().x() - lw / 2, zone.top() - label_px * 1.5, lw, label_px * 1.3),
-            text, label_px, color, Qt::AlignHCenter | Qt::AlignBottom, true, true);
+    // Neighbouring zones lie 1.7 zone widths apart; each label keeps to its own share of that
+    // less a clear 24 units, so that two labels never run into each other.
+    const double label_w = 1.7 * m.zone_w - 24;
+    // A label standing with its lower edge at `bottom`, centred over the zone.
+    auto label = [&](const QRectF& zone, double bottom, const QString& text, const QColor& color,
+                     double px) {
+        txt(p, QRectF(zone.center().x() - label_w / 2, bottom - label_px * 1.3, label_w,
+                      label_px * 1.3),
+            text, px, color, Qt::AlignHCenter | Qt::AlignBottom, true, true);
     };
+    // The deck and the discard pile stack their cards a few units upward; both labels stand
+    // on one line above the taller of the two, in one size that fits them both.
+    const int deck_n = int(m.deck.size()), n = int(m.discard.size());
+    const QString deck_text = u8(T::ZONE_DECK).arg(deck_n);
+    const QString discard_text = u8(T::ZONE_DISCARD).arg(n);
+    int piles_px = int(std::lround(label_px));
+    while (piles_px > 1 && std::max(text_width(deck_text, piles_px, true),
+                                    text_width(discard_text, piles_px, true)) > label_w)
+        --piles_px;
+    const int deck_backs = deck_n ? std::clamp(deck_n / 12, 1, 8) : 0;
+    const int discard_backs = n ? std::min(n, 6) - 1 : 0;
+    const double piles_top = std::min(m.zone_dk.top() - 3.0 * std::max(0, deck_backs - 1),
+                                      m.zone_ak.top() - 2.0 * discard_backs);
+    const double piles_label_bottom = piles_top - 0.2 * label_px;
 
     // indicator
     const QRectF ind = m.zone_ind;
@@ -233,40 +251,34 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
     const QColor ind_color = m.indicator_done                              ? P::TEXT_DIM
                              : (m.indicator_taken || m.indicator_declared) ? P::GOLD
                                                                            : P::TEXT;
-    label(ind, u8(ind_label), ind_color);
+    label(ind, ind.top() - 0.2 * label_px, u8(ind_label), ind_color, label_px);
 
     // deck
     const QRectF dk = m.zone_dk;
     shadow(dk);
-    const int deck_n = int(m.deck.size());
     if (deck_n == 0) {
         round_outline(p, dk, 10, QColor(255, 255, 255, 70), 2);
     } else {
-        const int backs = std::clamp(deck_n / 12, 1, 8);
-        for (int i = 0; i < backs; ++i)
+        for (int i = 0; i < deck_backs; ++i)
             mini_card(p, dk.translated(0, -3.0 * i), nullptr, false);
     }
-    label(dk.translated(0, deck_n ? -3.0 * std::clamp(deck_n / 12, 1, 8) : 0),
-          u8(T::ZONE_DECK).arg(deck_n), P::TEXT);
+    label(dk, piles_label_bottom, deck_text, P::TEXT, piles_px);
 
     // discard
     const QRectF ak = m.zone_ak;
     shadow(ak);
-    const int n = int(m.discard.size());
     if (n == 0) {
         round_outline(p, ak, 10, QColor(255, 255, 255, 70), 2);
     } else {
-        const int backs = std::min(n, 6) - 1;
-        for (int i = 0; i < backs; ++i)
+        for (int i = 0; i < discard_backs; ++i)
             mini_card(p, ak.translated(0, -2.0 * i), nullptr, false);
-        mini_card(p, ak.translated(0, -2.0 * backs), m.discard.back().get(), true);
+        mini_card(p, ak.translated(0, -2.0 * discard_backs), m.discard.back().get(), true);
     }
-    label(ak.translated(0, n ? -2.0 * (std::min(n, 6) - 1) : 0), u8(T::ZONE_DISCARD).arg(n),
-          P::TEXT);
+    label(ak, piles_label_bottom, discard_text, P::TEXT, piles_px);
 }
 
-double Painter::table_melds(QPainter& p, OfflineGame& m) {
-    m.meld_rects.clear();
+double Painter::table_melds(QPainter& p, const OfflineGame& m, HitRects& hits) {
+    hits.meld_rects.clear();
     const double mw = 0.62 * m.card_w, mh = ih_of(mw), step = mw * 0.94, pad = 8;
     const double label_h = 26, line_h = mh + 46, label_px = 18;
     const double left = 24, right = m.screen_w - 24;
@@ -302,7 +314,7 @@ double Painter::table_melds(QPainter& p, OfflineGame& m) {
                       meld.cards[k].get(), true);
         txt(p, QRectF(box.left() + 2, line_top, room + 8, label_h - 2), label, label_px,
             swap ? P::PURPLE : sc, Qt::AlignLeft | Qt::AlignBottom, true, true);
-        m.meld_rects.push_back(MeldRect{box, int(i)});
+        hits.meld_rects.push_back(MeldRect{box, int(i)});
         bottom = box.bottom();
         x += room + 12;
     }
@@ -341,14 +353,14 @@ void Painter::hand(QPainter& p, const OfflineGame& m) {
                             round_outline(ip, sr.adjusted(2, 2, -2, -2), 8,
                                           QColor(255, 255, 255, 38), 1.5);
                         });
-    // 2. valid groups
+    // 2. valid groups, each labelled in the gap below its row, where no card lies
     for (const GroupInfo& g : m.group_info) {
         if (!g.valid) continue;
         const QRectF r = slot_rect(g.row, g.start).united(slot_rect(g.row, g.end));
         around(r, 4, P::OK_GREEN, 3);
-        txt(p, QRectF(r.left(), r.bottom() + 2, r.width(), 0.2 * ch),
+        txt(p, QRectF(r.left(), r.bottom() + 2, r.width(), m.row_gap - 4),
             u8(T::GROUP_LABEL).arg(QString::fromStdString(g.type)).arg(g.points), 0.17 * ch,
-            P::OK_GREEN, Qt::AlignHCenter | Qt::AlignTop, true, true);
+            P::OK_GREEN, Qt::AlignCenter, true, true);
     }
     const auto views = m.hand_views();
     // 3. lay-off dots (visible only while a card is lifted away)
@@ -425,11 +437,11 @@ void Painter::buttons(QPainter& p, const OfflineGame& m) {
         QColor face = b.enabled ? P::GOLD : P::BUTTON_DARK;
         QColor ink = b.enabled ? P::TEXT_DARK : P::GREY;
         double font = 0.30;
-        if (b.id == QStringLiteral("ÇİFT") && m.going_double) {
+        if (b.id == ButtonId::GoDouble && m.going_double) {
             face = P::PURPLE_FACE;
             ink = P::TEXT;
             font = 0.23;
-        } else if (b.id == QStringLiteral("GÖST")) {
+        } else if (b.id == ButtonId::Indicator) {
             if (m.indicator_done) {
                 face = P::BUTTON_DARK;
                 ink = P::GREY;
@@ -442,12 +454,13 @@ void Painter::buttons(QPainter& p, const OfflineGame& m) {
             } else if (m.indicator_declared) {
                 face = P::BROWN_DIM;
                 ink = QColor(220, 200, 160);
-                if (b.l2 == QStringLiteral("ÇİFTE GEREK")) font = 0.23;
+                // Its second line then reads "ÇİFTE GEREK", too long for the usual size.
+                if (!m.going_double) font = 0.23;
             }
-        } else if (b.id == QStringLiteral("İŞLE") && b.enabled) {
+        } else if (b.id == ButtonId::LayOff && b.enabled) {
             face = P::TURQUOISE_FACE;
             ink = P::TEXT;
-        } else if (b.id == QStringLiteral("AT") && !b.enabled && sel && m.has_drawn &&
+        } else if (b.id == ButtonId::Throw && !b.enabled && sel && m.has_drawn &&
                    !m.throwable(sel)) {
             face = P::DARK_RED_FACE;
             ink = QColor(255, 190, 190);

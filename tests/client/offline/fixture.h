@@ -124,11 +124,8 @@ inline Card on_deck(OfflineGame& g, const char* t) {
     return c;
 }
 
-inline const ButtonRecord& button(const OfflineGame& g, const char* id) {
-    for (const ButtonRecord& b : g.buttons)
-        if (b.id == QString::fromUtf8(id)) return b;
-    static ButtonRecord none;
-    return none;
+inline const ButtonRecord& button(const OfflineGame& g, ButtonId id) {
+    return g.button(id);
 }
 
 // A press through the pointer handler at the button's stored rectangle.
@@ -153,7 +150,7 @@ inline void move_to(OfflineGame& g, QPointF p) {
     ev.primary_held = true;
     g.pointer(ev);
 }
-inline void press(OfflineGame& g, const char* id) {
+inline void press(OfflineGame& g, ButtonId id) {
     press_at(g, button(g, id).rect.center());
 }
 // A tap on the card in this slot: press, release, and the frame that notices the release.
@@ -171,7 +168,7 @@ inline QString at_text(OfflineGame& g, int row, int col) {
     return v ? card_text(v->data) : QString();
 }
 inline void yes(OfflineGame& g) {
-    g.confirm_yes = QRectF(0, 0, 10, 10);
+    g.hits.confirm_yes = QRectF(0, 0, 10, 10);
     press_at(g, QPointF(5, 5));
 }
 

@@ -178,7 +178,7 @@ private slots:
         t->has_opened = true;
         t->selected = at(*t, 0, 0);
         t->recalc();
-        t->on_button(QStringLiteral("AT"));
+        t->on_button(ButtonId::Throw);
         QVERIFY(t->set_over && t->show_result);
         QCOMPARE(t->message, QStringLiteral("SEN BİTTİN!"));
         QCOMPARE(t->last_result[0].penalty, 0);
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(t->set_count, 5);
         t->start_game();
         QVERIFY(!t->set_over && !t->has_opened && !t->going_double && !t->indicator_done);
-        QVERIFY(button(*t, "DESTEDEN AL").enabled);
+        QVERIFY(button(*t, ButtonId::DrawDeck).enabled);
     }
 
     void barrier_returns_at_the_next_set() {

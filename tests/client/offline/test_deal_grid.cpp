@@ -136,15 +136,19 @@ private slots:
         t->set_screen_size(QSizeF(1080, 1920));
         QCOMPARE(t->card_w, (1040.0 - 66) / 12);
         QCOMPARE(t->card_h, t->card_w * 215 / 150);
-        QCOMPARE(t->grid_top, 1920 - (3 * t->card_h + 12) - 50);
-        QCOMPARE(t->slot_pos(1, 2), QPointF(20 + 2 * (t->card_w + 6), t->grid_top + t->card_h + 6));
+        // The rows stand 0.3 card heights apart: room for the groups' labels.
+        QCOMPARE(t->row_gap, 0.3 * t->card_h);
+        QCOMPARE(t->grid_top, 1920 - (3 * t->card_h + 2 * t->row_gap) - 50);
+        QCOMPARE(t->slot_pos(1, 2),
+                 QPointF(20 + 2 * (t->card_w + 6), t->grid_top + t->card_h + t->row_gap));
         QCOMPARE(t->zone_dk.center().x(), 540.0);
         QCOMPARE(t->zone_dk.top(), 480.0);
         QCOMPARE(t->zone_ak.center().x(), 540 + 1.7 * t->zone_w);
         QCOMPARE(t->zone_ind.center(), QPointF(540 - 1.7 * t->zone_w, t->zone_dk.center().y()));
         QCOMPARE(t->meld_top, 480 + t->zone_h + 34);
         const ButtonRecord& b = t->buttons[6];
-        QCOMPARE(b.id, QStringLiteral("AÇ"));
+        QVERIFY(b.id == ButtonId::Open);
+        QCOMPARE(QString::fromUtf8(button_name(b.id)), QStringLiteral("AÇ"));
         const double w = (1040.0 - 24) / 5;
         QCOMPARE(b.rect,
                  QRectF(20 + 1 * (w + 6), t->grid_top - (2 * t->btn_h + 10) - 22 + t->btn_h + 10, w,
@@ -229,21 +233,21 @@ private slots:
         deal_hand(*t, cds({"5s", "9d", "5s", "7h", "7h", "8h", "9h", "Kc", "2d", "3c", "Qs", "4d",
                            "Ah", "JK"}));
         QCOMPARE(t->sort_mode, 1);
-        QCOMPARE(button(*t, "DİZ").l2, QStringLiteral("ÇİFT"));
+        QCOMPARE(button(*t, ButtonId::Arrange).l2, QStringLiteral("ÇİFT"));
         // Melds first: 7h 8h 9h as a run, then a gap.
         QCOMPARE(at_text(*t, 0, 0), QStringLiteral("7♥"));
         QCOMPARE(at_text(*t, 0, 2), QStringLiteral("9♥"));
         QCOMPARE(at(*t, 0, 3), nullptr);
-        t->on_button(QStringLiteral("DİZ"));
+        t->on_button(ButtonId::Arrange);
         QCOMPARE(t->message, QStringLiteral("3 çift bulundu"));
-        QCOMPARE(button(*t, "DİZ").l2, QStringLiteral("PER"));
+        QCOMPARE(button(*t, ButtonId::Arrange).l2, QStringLiteral("PER"));
         QCOMPARE(at_text(*t, 0, 0), QStringLiteral("7♥"));
         QCOMPARE(at_text(*t, 0, 1), QStringLiteral("7♥"));
         QCOMPARE(at(*t, 0, 2), nullptr);
         QCOMPARE(at_text(*t, 0, 3), QStringLiteral("5♠"));
         QCOMPARE(at_text(*t, 0, 7), QStringLiteral("JK★")); // the joker pairs with the 8♥
-        t->on_button(QStringLiteral("DİZ"));
-        QCOMPARE(button(*t, "DİZ").l2, QStringLiteral("ÇİFT"));
+        t->on_button(ButtonId::Arrange);
+        QCOMPARE(button(*t, ButtonId::Arrange).l2, QStringLiteral("ÇİFT"));
         QCOMPARE(t->message, QStringLiteral("1 per bulundu"));
     }
 

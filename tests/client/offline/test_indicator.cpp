@@ -13,10 +13,10 @@ std::vector<Card> twin_hand() {
         {"9d", "2s", "2s", "3h", "3h", "4d", "4d", "5c", "5c", "7h", "8h", "9h", "Kd", "Qc"});
 }
 QString gost(const OfflineGame& g) {
-    return button(g, "GÖST").l2;
+    return button(g, ButtonId::Indicator).l2;
 }
 bool gost_on(const OfflineGame& g) {
-    return button(g, "GÖST").enabled;
+    return button(g, ButtonId::Indicator).enabled;
 }
 CardView* find_text(OfflineGame& g, const char* text) {
     for (CardView* v : g.hand_views())
@@ -30,13 +30,13 @@ void select(OfflineGame& g, CardView* v) {
 // Declared, drawn, gone double, the Q♣ given for the indicator.
 void take_for_queen(Table& t) {
     deal_hand(*t, twin_hand(), cd("9d"));
-    t->on_button(QStringLiteral("GÖST"));
+    t->on_button(ButtonId::Indicator);
     on_deck(*t, "Ks");
-    t->on_button(QStringLiteral("DESTEDEN AL"));
-    t->on_button(QStringLiteral("ÇİFT"));
+    t->on_button(ButtonId::DrawDeck);
+    t->on_button(ButtonId::GoDouble);
     yes(*t);
     select(*t, find_text(*t, "Q♣"));
-    t->on_button(QStringLiteral("GÖST"));
+    t->on_button(ButtonId::Indicator);
 }
 } // namespace
 
@@ -63,29 +63,29 @@ private slots:
         QCOMPARE(card_text(t->indicator), QStringLiteral("9♦"));
         QCOMPARE(gost(*t), QStringLiteral("BENDE"));
         QVERIFY(gost_on(*t));
-        t->on_button(QStringLiteral("GÖST"));
+        t->on_button(ButtonId::Indicator);
         QVERIFY(t->indicator_declared);
         QCOMPARE(t->message, QStringLiteral("GÖSTERGE BEYAN EDİLDİ — almak için ÇİFTE GİT"));
         QCOMPARE(gost(*t), QStringLiteral("ÇİFTE GEREK"));
         QVERIFY(!gost_on(*t));
         // The declaration outlives the draw.
-        t->on_button(QStringLiteral("DESTEDEN AL"));
+        t->on_button(ButtonId::DrawDeck);
         QVERIFY(t->indicator_declared && !t->indicator_done);
         QCOMPARE(gost(*t), QStringLiteral("ÇİFTE GEREK"));
-        t->on_button(QStringLiteral("ÇİFT"));
+        t->on_button(ButtonId::GoDouble);
         QCOMPARE(t->confirm_line1, QStringLiteral("Çifte gidince göstergeyi de alabilirsin."));
     }
 
     void drawing_without_declaring_closes_it_at_the_first_throw() {
         Table t;
         deal_hand(*t, twin_hand(), cd("9d"));
-        t->on_button(QStringLiteral("DESTEDEN AL"));
+        t->on_button(ButtonId::DrawDeck);
         QVERIFY(t->indicator_expired);
         QVERIFY(!gost_on(*t));
         t->declare_indicator();
         QVERIFY(!t->indicator_declared);
         select(*t, find_text(*t, "Q♣"));
-        t->on_button(QStringLiteral("AT"));
+        t->on_button(ButtonId::Throw);
         QVERIFY(t->indicator_done);
         QCOMPARE(gost(*t), QStringLiteral("BİTTİ"));
     }
@@ -93,9 +93,9 @@ private slots:
     void declared_and_double_takes_with_a_selected_card() {
         Table t;
         deal_hand(*t, twin_hand(), cd("9d"));
-        t->on_button(QStringLiteral("GÖST"));
-        t->on_button(QStringLiteral("DESTEDEN AL"));
-        t->on_button(QStringLiteral("ÇİFT"));
+        t->on_button(ButtonId::Indicator);
+        t->on_button(ButtonId::DrawDeck);
+        t->on_button(ButtonId::GoDouble);
         yes(*t);
         QCOMPARE(t->message, QStringLiteral("ÇİFTE GİDİYORSUN — artık göstergeyi alabilirsin"));
         QCOMPARE(gost(*t), QStringLiteral("AL"));
@@ -105,7 +105,7 @@ private slots:
         const Slot slot = queen->slot;
         select(*t, queen);
         QVERIFY(gost_on(*t));
-        t->on_button(QStringLiteral("GÖST"));
+        t->on_button(ButtonId::Indicator);
         QVERIFY(t->indicator_taken);
         QCOMPARE(card_text(t->indicator), QStringLiteral("Q♣"));
         QCOMPARE(at_text(*t, slot.row, slot.col), QStringLiteral("9♦"));
@@ -114,14 +114,14 @@ private slots:
         QVERIFY(gost_on(*t));
         // Holding the taken indicator before opening, nothing can be thrown.
         select(*t, find_text(*t, "K♠"));
-        QVERIFY(!button(*t, "AT").enabled);
+        QVERIFY(!button(*t, ButtonId::Throw).enabled);
     }
 
     void giving_back_changes_the_first_card_of_that_value() {
         Table t;
         take_for_queen(t);
         const Slot twin = find_text(*t, "9♦")->slot; // the own twin comes first
-        t->on_button(QStringLiteral("GÖST"));
+        t->on_button(ButtonId::Indicator);
         QVERIFY(!t->indicator_taken);
         QVERIFY(t->indicator_declared);
         QCOMPARE(at_text(*t, twin.row, twin.col), QStringLiteral("Q♣"));
@@ -139,9 +139,9 @@ private slots:
     void opening_with_it_makes_it_final() {
         Table t;
         take_for_queen(t);
-        t->on_button(QStringLiteral("DİZ")); // pairs
-        QVERIFY(button(*t, "AÇ").enabled);
-        t->on_button(QStringLiteral("AÇ"));
+        t->on_button(ButtonId::Arrange); // pairs
+        QVERIFY(button(*t, ButtonId::Open).enabled);
+        t->on_button(ButtonId::Open);
         yes(*t);
         QVERIFY(t->has_opened);
         QVERIFY(t->indicator_done);

@@ -78,7 +78,7 @@ private slots:
         auto g = logged_game(where);
         QVERIFY(!g->log_file);
         deal_hand(*g, plain_hand());
-        g->on_button(QStringLiteral("DESTEDEN AL"));
+        g->on_button(ButtonId::DrawDeck);
         g->lg(QStringLiteral("nothing"));
         QVERIFY(!QFile::exists(g->log_path));
         QCOMPARE(g->hand_count(), 15);
@@ -156,13 +156,13 @@ private slots:
         g->melds = {TableMeld{2, cds({"5s", "6s", "7s"}), false}};
         g->discard = cds({"5c"});
         on_deck(*g, "Ks");
-        g->sound_btn = QRectF(900, 40, 60, 60);
+        g->hits.sound_btn = QRectF(900, 40, 60, 60);
         const qsizetype start = log_lines(*g).size() - 1;
         press_at(*g, QPointF(930, 70));
-        press(*g, "AT");
-        press(*g, "DESTEDEN AL");
+        press(*g, ButtonId::Throw);
+        press(*g, ButtonId::DrawDeck);
         tap(*g, 2, 0);
-        press(*g, "AT");
+        press(*g, ButtonId::Throw);
         // Seat 1 finds the deck empty and ends the set; the game has one set.
         g->opponents[0].hand = cds({"2h", "4d", "6h", "8c", "10h", "Qh"});
         g->opponents[1].hand = cds({"JK", "3c"});

@@ -50,9 +50,9 @@ private slots:
         drawn_with(t, {{"7s", "7h", "7d", "7c", "", "10h", "Jh", "Qh", "Kh", with_ace ? "Ah" : ""},
                        {"2c"}});
         QCOMPARE(t->hand_total, with_ace ? 79 : 68);
-        QCOMPARE(button(*t, "AÇ").enabled, can_open);
+        QCOMPARE(button(*t, ButtonId::Open).enabled, can_open);
         if (!can_open) return;
-        t->on_button(QStringLiteral("AÇ"));
+        t->on_button(ButtonId::Open);
         QVERIFY(t->show_confirm);
         QCOMPARE(t->confirm_title, QStringLiteral("ELİNİ AÇIYORSUN — emin misin?"));
         QCOMPARE(t->confirm_groups.size(), size_t(2));
@@ -72,7 +72,7 @@ private slots:
         Table t;
         drawn_with(t, {{"7s", "7h", "7d", "7c", "", "10h", "Jh", "Qh", "Kh", "Ah"}});
         QCOMPARE(t->hand_total, 79);
-        QVERIFY(!button(*t, "AÇ").enabled);
+        QVERIFY(!button(*t, ButtonId::Open).enabled);
     }
 
     void run_is_laid_in_run_order() {
@@ -80,7 +80,7 @@ private slots:
         drawn_with(t,
                    {{"JK", "5h", "6h", "7h", "", "7s", "7c", "7d", "", "As", "Ah", "Ad"}, {"2c"}});
         QCOMPARE(t->hand_total, 80);
-        t->on_button(QStringLiteral("AÇ"));
+        t->on_button(ButtonId::Open);
         yes(*t);
         QCOMPARE(meld_text(t->melds[0]), QStringLiteral("5♥ 6♥ 7♥ JK★"));
     }
@@ -88,8 +88,8 @@ private slots:
     void confirmation_can_be_cancelled() {
         Table t;
         drawn_with(t, {{"7s", "7h", "7d", "7c", "", "10h", "Jh", "Qh", "Kh", "Ah"}, {"2c"}});
-        t->on_button(QStringLiteral("AÇ"));
-        t->confirm_no = QRectF(20, 0, 10, 10);
+        t->on_button(ButtonId::Open);
+        t->hits.confirm_no = QRectF(20, 0, 10, 10);
         press_at(*t, QPointF(25, 5));
         QVERIFY(!t->show_confirm);
         QVERIFY(!t->has_opened);
@@ -101,15 +101,15 @@ private slots:
         Table t;
         drawn_with(t, {{"2s", "2s", "", "3h", "3h", "", "4d", "4d", "", "5c", "5c"},
                        {"7h", "8h", "9h", "", "Kd"}});
-        t->on_button(QStringLiteral("ÇİFT"));
+        t->on_button(ButtonId::GoDouble);
         QCOMPARE(t->confirm_line1,
                  QStringLiteral("4 çift + 1 per (3 ya da 4 kartlı) ile açarsın."));
         yes(*t);
         QVERIFY(t->going_double);
         QCOMPARE(t->message, QStringLiteral("ÇİFTE GİDİYORSUN"));
-        QCOMPARE(button(*t, "ÇİFT").l2, QStringLiteral("GİDİYORSUN"));
-        QVERIFY(button(*t, "AÇ").enabled);
-        t->on_button(QStringLiteral("AÇ"));
+        QCOMPARE(button(*t, ButtonId::GoDouble).l2, QStringLiteral("GİDİYORSUN"));
+        QVERIFY(button(*t, ButtonId::Open).enabled);
+        t->on_button(ButtonId::Open);
         QCOMPARE(t->confirm_title, QStringLiteral("ÇİFTE AÇIYORSUN — emin misin?"));
         yes(*t);
         QVERIFY(t->has_opened);
@@ -127,7 +127,7 @@ private slots:
         set_grid(*t, {{"Kd", "Ac", "9c"}});
         t->selected = at(*t, 0, 1);
         t->recalc();
-        QVERIFY(!button(*t, "İŞLE").enabled);
+        QVERIFY(!button(*t, ButtonId::LayOff).enabled);
         QCOMPARE(t->meldable_count(), 0);
     }
 
@@ -136,10 +136,10 @@ private slots:
         drawn_with(t, {{"2s", "2s", "", "3h", "3h", "", "4d", "4d", "", "5c", "5c"}, {"Kd"}});
         t->going_double = true;
         t->recalc();
-        QVERIFY(!button(*t, "AÇ").enabled); // four pairs without a meld
+        QVERIFY(!button(*t, ButtonId::Open).enabled); // four pairs without a meld
         set_grid(*t, {{"2s", "2s", "", "3h", "3h", "", "4d", "4d", "", "5c", "5c"},
                       {"7h", "8h", "9h", "10h", "Jh", "", "Kd"}});
-        QVERIFY(!button(*t, "AÇ").enabled); // a five-card run does not go with pairs
+        QVERIFY(!button(*t, ButtonId::Open).enabled); // a five-card run does not go with pairs
     }
 
     void doubles_continuation_allows_pairs_but_one_meld() {
@@ -148,19 +148,19 @@ private slots:
                        {"7h", "8h", "9h", "", "Kd"}});
         t->going_double = true;
         t->recalc();
-        t->on_button(QStringLiteral("AÇ"));
+        t->on_button(ButtonId::Open);
         yes(*t);
         QCOMPARE(t->double_pers, 1);
         set_grid(*t, {{"9c", "9c", "", "Qs", "Qs", "", "Kd"}});
-        QVERIFY(button(*t, "DEVAM").enabled);
+        QVERIFY(button(*t, ButtonId::Continue).enabled);
         set_grid(*t, {{"9c", "9c", "", "Js", "Qs", "Ks", "", "Kd"}});
-        QVERIFY(!button(*t, "DEVAM").enabled);
+        QVERIFY(!button(*t, ButtonId::Continue).enabled);
         // The guard inside the action holds even when asked directly.
         t->continue_open();
         QCOMPARE(t->message, QStringLiteral("Çiftede tek per açabilirsin"));
         QCOMPARE(t->hand_count(), 6);
         set_grid(*t, {{"9c", "9c", "", "Qs", "Qs", "", "Kd"}});
-        t->on_button(QStringLiteral("DEVAM"));
+        t->on_button(ButtonId::Continue);
         yes(*t);
         QCOMPARE(t->message, QStringLiteral("DEVAM AÇTIN — 2 çift + 0 per"));
         QCOMPARE(t->hand_count(), 1);
@@ -169,12 +169,12 @@ private slots:
     void plain_continuation_has_no_minimum() {
         Table t;
         drawn_with(t, {{"7s", "7h", "7d", "7c", "", "10h", "Jh", "Qh", "Kh", "Ah"}, {"2c", "3d"}});
-        t->on_button(QStringLiteral("AÇ"));
+        t->on_button(ButtonId::Open);
         yes(*t);
-        QVERIFY(!button(*t, "DEVAM").enabled); // nothing valid left
+        QVERIFY(!button(*t, ButtonId::Continue).enabled); // nothing valid left
         set_grid(*t, {{"2c", "3c", "4c", "", "Kd"}});
-        QVERIFY(button(*t, "DEVAM").enabled);
-        t->on_button(QStringLiteral("DEVAM"));
+        QVERIFY(button(*t, ButtonId::Continue).enabled);
+        t->on_button(ButtonId::Continue);
         yes(*t);
         QCOMPARE(t->message, QStringLiteral("DEVAM AÇTIN — 9 puan"));
         QCOMPARE(t->melds.size(), size_t(3));
@@ -188,7 +188,7 @@ private slots:
         t->melds.push_back(meld_of({"5s", "6s", "7s"}));
         t->selected = at(*t, 0, 0);
         t->recalc();
-        t->on_button(QStringLiteral("İŞLE"));
+        t->on_button(ButtonId::LayOff);
         QVERIFY(!t->show_meld_pick);
         QCOMPARE(meld_text(t->melds[0]), QStringLiteral("5♠ 6♠ 7♠ 8♠"));
         QCOMPARE(t->hand_count(), 1);
@@ -203,20 +203,18 @@ private slots:
         t->melds.push_back(meld_of({"5s", "6s", "7s"}));
         t->selected = at(*t, 0, 0);
         t->recalc();
-        t->on_button(QStringLiteral("İŞLE"));
+        t->on_button(ButtonId::LayOff);
         QVERIFY(t->show_meld_pick);
         QCOMPARE(t->meld_options.size(), size_t(2));
         QCOMPARE(t->meld_options[0].pos, std::string("bas"));
-        QVERIFY(!button(*t, "AT").enabled); // everything is off while the choice shows
+        QVERIFY(!button(*t, ButtonId::Throw).enabled); // everything is off while the choice shows
         // A press outside every option closes the choice.
-        t->meld_options[0].rect = QRectF(0, 100, 50, 50);
-        t->meld_options[1].rect = QRectF(0, 200, 50, 50);
+        t->hits.meld_choices = {QRectF(0, 100, 50, 50), QRectF(0, 200, 50, 50)};
         press_at(*t, QPointF(25, 175));
         QVERIFY(!t->show_meld_pick);
         QCOMPARE(t->melds[0].cards.size(), size_t(3));
-        t->on_button(QStringLiteral("İŞLE"));
-        t->meld_options[0].rect = QRectF(0, 100, 50, 50);
-        t->meld_options[1].rect = QRectF(0, 200, 50, 50);
+        t->on_button(ButtonId::LayOff);
+        t->hits.meld_choices = {QRectF(0, 100, 50, 50), QRectF(0, 200, 50, 50)};
         press_at(*t, QPointF(25, 225));
         QCOMPARE(meld_text(t->melds[0]), QStringLiteral("5♠ 6♠ 7♠ JK★"));
         QCOMPARE(t->hand_count(), 1);
@@ -227,7 +225,7 @@ private slots:
         drawn_with(t, {{"7d", "Kd", "7c"}});
         t->has_opened = true;
         t->melds.push_back(meld_of({"7s", "7h", "JK"}));
-        t->meld_rects = {MeldRect{QRectF(0, 300, 100, 100), 0}};
+        t->hits.meld_rects = {MeldRect{QRectF(0, 300, 100, 100), 0}};
         QVERIFY(t->swap_possible(0));
         press_at(*t, QPointF(50, 350));
         QVERIFY(t->show_confirm);

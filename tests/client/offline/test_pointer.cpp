@@ -25,16 +25,16 @@ void drag(OfflineGame& g, QPointF from, QPointF to) {
 }
 // The painter's rectangles for the screens this test presses on.
 void paint_rects(OfflineGame& g) {
-    g.logout_btn = QRectF(800, 50, 108, 44);
-    g.sound_btn = QRectF(920, 50, 44, 44);
-    g.start_btn = QRectF(200, 1200, 600, 78);
-    g.admin_btn = QRectF(300, 1300, 400, 56);
-    g.setup_rects = {SetupRect{QRectF(100, 400, 100, 64), QStringLiteral("baraj"), 101},
+    g.hits.logout_btn = QRectF(800, 50, 108, 44);
+    g.hits.sound_btn = QRectF(920, 50, 44, 44);
+    g.hits.start_btn = QRectF(200, 1200, 600, 78);
+    g.hits.admin_btn = QRectF(300, 1300, 400, 56);
+    g.hits.setup_rects = {SetupRect{QRectF(100, 400, 100, 64), QStringLiteral("baraj"), 101},
                      SetupRect{QRectF(100, 500, 100, 64), QStringLiteral("kdv"), 0}};
-    g.result_btn = QRectF(300, 900, 400, 80);
-    g.final_btn = QRectF(300, 1000, 400, 80);
-    g.confirm_yes = QRectF(100, 800, 300, 80);
-    g.confirm_no = QRectF(600, 800, 300, 80);
+    g.hits.result_btn = QRectF(300, 900, 400, 80);
+    g.hits.final_btn = QRectF(300, 1000, 400, 80);
+    g.hits.confirm_yes = QRectF(100, 800, 300, 80);
+    g.hits.confirm_no = QRectF(600, 800, 300, 80);
 }
 } // namespace
 
@@ -59,13 +59,13 @@ private slots:
         if (screen == 1) t->open_admin();
         if (screen == 2) {
             t->draw_from_deck();
-            t->on_button(QStringLiteral("ÇİFT"));
+            t->on_button(ButtonId::GoDouble);
         }
         if (screen == 3) t->show_meld_pick = true;
         if (screen == 4) t->end_set(QStringLiteral("Deste bitti"));
         if (screen == 5) t->show_final = true;
         paint_rects(*t);
-        press_at(*t, t->logout_btn.center());
+        press_at(*t, t->hits.logout_btn.center());
         QCOMPARE(left, 1);
         // Nothing else took the press.
         if (screen == 2) QVERIFY(t->show_confirm && !t->going_double);
@@ -81,14 +81,14 @@ private slots:
         QVERIFY(!t->escalating);
         press_at(*t, QPointF(5, 5)); // nothing there
         QVERIFY(t->in_setup);
-        press_at(*t, t->admin_btn.center());
+        press_at(*t, t->hits.admin_btn.center());
         QVERIFY(t->admin_open);
         QVERIFY(t->admin_picked.empty());
         QCOMPARE(t->admin_pick_mode, 0);
         QCOMPARE(t->admin_cells.size(), size_t(53));
         press_at(*t, t->admin_close.center());
         QVERIFY(!t->admin_open && t->in_setup);
-        press_at(*t, t->start_btn.center());
+        press_at(*t, t->hits.start_btn.center());
         QVERIFY(!t->in_setup);
         QCOMPARE(t->open_barrier, 101);
         QCOMPARE(t->hand_count(), 14);
@@ -103,11 +103,11 @@ private slots:
         paint_rects(*t);
         press_at(*t, QPointF(5, 5));
         QVERIFY(t->show_result);
-        press_at(*t, t->result_btn.center());
+        press_at(*t, t->hits.result_btn.center());
         QVERIFY(t->show_final);
-        press_at(*t, t->result_btn.center());
+        press_at(*t, t->hits.result_btn.center());
         QVERIFY(t->show_final);
-        press_at(*t, t->final_btn.center());
+        press_at(*t, t->hits.final_btn.center());
         QVERIFY(t->in_setup && !t->show_final);
     }
 
@@ -115,13 +115,13 @@ private slots:
         Table t;
         deal_hand(*t, filler());
         t->draw_from_deck();
-        t->on_button(QStringLiteral("ÇİFT"));
+        t->on_button(ButtonId::GoDouble);
         paint_rects(*t);
-        press_at(*t, button(*t, "AT").rect.center());
+        press_at(*t, button(*t, ButtonId::Throw).rect.center());
         press_at(*t, centre(*t, 0, 0));
         QVERIFY(t->show_confirm);
         QVERIFY(!t->dragging);
-        press_at(*t, t->confirm_yes.center());
+        press_at(*t, t->hits.confirm_yes.center());
         QVERIFY(!t->show_confirm);
         QVERIFY(t->going_double);
     }
@@ -191,12 +191,12 @@ private slots:
         Table t;
         deal_hand(*t, filler());
         paint_rects(*t);
-        press_at(*t, button(*t, "AT").rect.center()); // disabled: nothing
+        press_at(*t, button(*t, ButtonId::Throw).rect.center()); // disabled: nothing
         QVERIFY(!t->has_drawn);
-        press_at(*t, button(*t, "DESTEDEN AL").rect.center());
+        press_at(*t, button(*t, ButtonId::DrawDeck).rect.center());
         QVERIFY(t->has_drawn);
         QVERIFY(t->sound_on);
-        press_at(*t, t->sound_btn.center());
+        press_at(*t, t->hits.sound_btn.center());
         QVERIFY(!t->sound_on);
         press_at(*t, QPointF(1, 1)); // an empty spot of the table
         QVERIFY(!t->dragging && !t->selected);

@@ -106,7 +106,7 @@ private slots:
         const QString cfg = dir.filePath("ayarlar.cfg");
         QVERIFY(!QFile::exists(cfg));
         deal_hand(*g, plain_hand());
-        g->sound_btn = QRectF(900, 40, 60, 60);
+        g->hits.sound_btn = QRectF(900, 40, 60, 60);
         press_at(*g, QPointF(930, 70));
         QVERIFY(!g->sound_on);
         QVERIFY(sfx.muted);
@@ -179,10 +179,10 @@ private slots:
         g->set_count = 1;
         deal_hand(*g, plain_hand());
         g->melds.clear();
-        g->on_button(QStringLiteral("DESTEDEN AL"));
+        g->on_button(ButtonId::DrawDeck);
         QCOMPARE(sfx.order, std::vector<QString>{"draw"});
         g->selected = at(*g, 0, 0);
-        g->on_button(QStringLiteral("AT"));
+        g->on_button(ButtonId::Throw);
         QCOMPARE(sfx.order.back(), QStringLiteral("throw"));
         // Three bot turns: each throws, none of their draws sounds.
         for (int i = 0; i < 3 && g->current != 0 && !g->set_over; ++i)

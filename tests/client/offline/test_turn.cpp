@@ -89,7 +89,7 @@ private slots:
         Table t;
         deal_hand(*t, plain_hand());
         t->draw_from_deck();
-        t->on_button(QStringLiteral("ÇİFT"));
+        t->on_button(ButtonId::GoDouble);
         QVERIFY(t->show_confirm);
         const double left = t->time_left;
         t->update(500);
@@ -101,12 +101,12 @@ private slots:
         Table t;
         deal_hand(*t, plain_hand());
         t->discard.push_back(cd("8s"));
-        t->on_button(QStringLiteral("AÇILANDAN AL"));
+        t->on_button(ButtonId::DrawDiscard);
         QCOMPARE(t->message, QStringLiteral("Yerden aldın"));
         QVERIFY(!t->ak_card);
         t->selected = at(*t, 2, 0);
         t->recalc();
-        QVERIFY(button(*t, "AT").enabled);
+        QVERIFY(button(*t, ButtonId::Throw).enabled);
     }
 
     void ak_card_must_be_used_or_given_back() {
@@ -116,17 +116,17 @@ private slots:
         const Card top = cd("8s");
         t->discard.push_back(top);
         const Card next = on_deck(*t, "Qh");
-        t->on_button(QStringLiteral("AÇILANDAN AL"));
+        t->on_button(ButtonId::DrawDiscard);
         QCOMPARE(t->ak_card, top);
         QVERIFY(t->drew_from_ak);
         QCOMPARE(t->message, QStringLiteral("Bu kartı perde kullanmalısın — ya da GERİ VER"));
         t->selected = at(*t, 0, 0);
         t->recalc();
-        QVERIFY(!button(*t, "AT").enabled);
-        QVERIFY(button(*t, "GERİ VER").enabled);
+        QVERIFY(!button(*t, ButtonId::Throw).enabled);
+        QVERIFY(button(*t, ButtonId::GiveBack).enabled);
         t->throw_card(); // refused silently
         QCOMPARE(t->hand_count(), 15);
-        t->on_button(QStringLiteral("GERİ VER"));
+        t->on_button(ButtonId::GiveBack);
         QCOMPARE(t->discard.back(), top);
         QVERIFY(!t->ak_card);
         QVERIFY(t->has_drawn);
@@ -140,18 +140,18 @@ private slots:
         deal_hand(*t, plain_hand());
         t->is_first_turn = false;
         t->discard.push_back(cd("Kd"));
-        t->on_button(QStringLiteral("AÇILANDAN AL"));
+        t->on_button(ButtonId::DrawDiscard);
         set_grid(*t, {{"Kd", "Kh", "Ks", "", "Qd", "Qh", "Qs", "", "Ad", "Ah", "As"}, {"2c"}});
         t->ak_card = at(*t, 0, 0)->data;
         t->recalc();
-        QVERIFY(button(*t, "AÇ").enabled);
-        t->on_button(QStringLiteral("AÇ"));
+        QVERIFY(button(*t, ButtonId::Open).enabled);
+        t->on_button(ButtonId::Open);
         yes(*t);
         QVERIFY(t->has_opened);
         QVERIFY(!t->ak_card);
         t->selected = at(*t, 1, 0);
         t->recalc();
-        QVERIFY(button(*t, "AT").enabled);
+        QVERIFY(button(*t, ButtonId::Throw).enabled);
     }
 
     void timeout_with_ak_card_gives_it_back_with_half_time() {
@@ -159,7 +159,7 @@ private slots:
         deal_hand(*t, plain_hand());
         t->is_first_turn = false;
         t->discard.push_back(cd("8s"));
-        t->on_button(QStringLiteral("AÇILANDAN AL"));
+        t->on_button(ButtonId::DrawDiscard);
         t->update(60);
         QVERIFY(!t->ak_card);
         QVERIFY(t->has_drawn);
@@ -197,7 +197,7 @@ private slots:
         t->has_drawn = true;
         t->selected = at(*t, 0, idx);
         t->recalc();
-        QCOMPARE(button(*t, "AT").enabled, ok);
+        QCOMPARE(button(*t, ButtonId::Throw).enabled, ok);
         if (!ok) {
             t->throw_card();
             QCOMPARE(t->message, QStringLiteral("Bu kart masaya işleniyor — atamazsın"));
@@ -249,12 +249,12 @@ private slots:
         set_grid(*t, {{"8s"}});
         t->selected = at(*t, 0, 0);
         t->recalc();
-        QVERIFY(!button(*t, "İŞLE").enabled);
-        QVERIFY(button(*t, "AT").enabled);
+        QVERIFY(!button(*t, ButtonId::LayOff).enabled);
+        QVERIFY(button(*t, ButtonId::Throw).enabled);
         set_grid(*t, {{"8s", "Kd"}});
         t->selected = at(*t, 0, 0);
         t->recalc();
-        QVERIFY(button(*t, "İŞLE").enabled);
+        QVERIFY(button(*t, ButtonId::LayOff).enabled);
     }
 
     void buttons_before_and_after_drawing() {
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(GameLog::buttons_text(*t),
                  QStringLiteral("  AKTİF: DESTEDEN AL | AÇILANDAN AL | DİZ | \n"
                                 "  PASİF: GERİ VER | ÇİFT | GÖST | AÇ | DEVAM | İŞLE | AT | "));
-        t->on_button(QStringLiteral("DESTEDEN AL"));
+        t->on_button(ButtonId::DrawDeck);
         QCOMPARE(t->message, QStringLiteral("Desteden çektin"));
         QCOMPARE(GameLog::buttons_text(*t),
                  QStringLiteral("  AKTİF: ÇİFT | DİZ | \n"
@@ -279,7 +279,7 @@ private slots:
         deal_hand(*t, plain_hand());
         t->deck.clear();
         t->recalc();
-        QVERIFY(!button(*t, "DESTEDEN AL").enabled);
+        QVERIFY(!button(*t, ButtonId::DrawDeck).enabled);
         t->update(24);
         QVERIFY(t->set_over);
         QVERIFY(t->show_result);

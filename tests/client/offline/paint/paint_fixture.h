@@ -37,12 +37,14 @@ inline std::vector<Card> cds(std::initializer_list<const char*> ts) {
 
 class Window {
 public:
-    explicit Window(QSize size = QSize(540, 960), unsigned long long seed = 7) {
+    // `remembered`: the setup choices the screen offers and keeps, as the program's are.
+    explicit Window(QSize size = QSize(540, 960), unsigned long long seed = 7,
+                    SetupChoices* remembered = nullptr) {
         OfflineGame::Options o;
         o.seed = seed;
         o.data_dir = dir.path();
         o.log_dir = dir.path();
-        auto screen = std::make_unique<OfflineScreen>(&host, o, false);
+        auto screen = std::make_unique<OfflineScreen>(&host, o, false, remembered);
         _screen = screen.get();
         widget = std::make_unique<CanvasWidget>(std::move(screen));
         widget->resize(size);
@@ -64,6 +66,11 @@ public:
     }
     void click(const QRectF& r) { click(r.center()); }
     // Paints first, then presses the centre of a rectangle the paint stored.
+    void press(QRectF HitRects::*field) {
+        paint();
+        click(m().hits.*field);
+    }
+    // The same for a rectangle the recompute stores (the test-hand picker's).
     void press(QRectF OfflineGame::*field) {
         paint();
         click(m().*field);

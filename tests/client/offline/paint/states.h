@@ -76,7 +76,7 @@ inline void meld_pick(Window& w) {
 
 inline void confirm_open(Window& w) {
     ready_to_open(w);
-    w.m().on_button(QStringLiteral("AÇ"));
+    w.m().on_button(ButtonId::Open);
 }
 
 inline void set_result(Window& w) {

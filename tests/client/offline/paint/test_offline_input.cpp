@@ -50,24 +50,62 @@ private slots:
         QFETCH(QSize, size);
         Window w(size);
         OfflineGame& m = w.m();
-        const auto rects = m.setup_rects; // a copy: every press repaints them
+        const auto rects = m.hits.setup_rects; // a copy: every press repaints them
         QCOMPARE(rects.size(), size_t(4 + 3 + 2 + 3));
         // The defaults are the highlighted choices; each press picks its own value.
         for (const SetupRect& r : rects) {
             w.click(r.rect);
             QCOMPARE(setup_value(m, r.key), r.value);
         }
-        w.press(&OfflineGame::admin_btn);
+        w.press(&HitRects::admin_btn);
         QVERIFY(m.admin_open);
+    }
+
+    // The choices keep their last value while the program runs: after "ÇIKIŞ" a new visit
+    // to the offline table highlights them and plays by them.
+    void setup_choices_outlive_the_screen() {
+        SetupChoices remembered;
+        const SetupChoices chosen{5, 101, false, 30};
+        {
+            Window w(PHONE, 7, &remembered);
+            QVERIFY(w.m().setup_choices() == SetupChoices{}); // 9, 71, EVET, 60
+            const auto rects = w.m().hits.setup_rects;
+            const std::pair<const char*, int> picks[] = {
+                {"set", chosen.set_count},
+                {"baraj", chosen.baraj},
+                {"kdv", chosen.escalating},
+                {"sure", chosen.move_secs}};
+            for (const auto& [key, value] : picks)
+                for (const SetupRect& r : rects)
+                    if (r.key == QLatin1String(key) && r.value == value) w.click(r.rect);
+            w.click(w.m().hits.logout_btn);
+            QCOMPARE(w.host.switches, std::vector<ScreenId>{ScreenId::Login});
+        }
+        QVERIFY(remembered == chosen);
+        Window w(PHONE, 7, &remembered);
+        OfflineGame& m = w.m();
+        QVERIFY(m.setup_choices() == chosen);
+        const QImage img = w.render();
+        for (const SetupRect& r : m.hits.setup_rects) {
+            const bool highlighted = r.value == setup_value(m, r.key);
+            const QColor c = img.pixelColor(
+                w.at(QPointF(r.rect.left() + 10, r.rect.top() + 0.7 * r.rect.height())));
+            const bool gold = c.red() > 200 && c.green() > 160 && c.blue() < 120;
+            QVERIFY2(gold == highlighted,
+                     qPrintable(QStringLiteral("%1 %2: %3").arg(r.key).arg(r.value).arg(c.name())));
+        }
+        w.press(&HitRects::start_btn);
+        QCOMPARE(m.open_barrier, 101);
+        QCOMPARE(m.throw_time, 30.0);
     }
 
     void start_button_starts_the_game_data() { sizes_only(); }
     void start_button_starts_the_game() {
         QFETCH(QSize, size);
         Window w(size);
-        for (const SetupRect& r : w.m().setup_rects)
+        for (const SetupRect& r : w.m().hits.setup_rects)
             if (r.key == "kdv" && r.value == 0) w.click(r.rect);
-        w.press(&OfflineGame::start_btn);
+        w.press(&HitRects::start_btn);
         QVERIFY(!w.m().in_setup);
         QCOMPARE(w.m().hand_count(), OfflineGame::HAND_SIZE);
         QVERIFY(!w.m().escalating);
@@ -96,7 +134,7 @@ private slots:
         Window w(size);
         state(w);
         w.paint();
-        const QPointF at = w.m().logout_btn.center();
+        const QPointF at = w.m().hits.logout_btn.center();
         if (touch)
             w.touch(at);
         else
@@ -110,9 +148,9 @@ private slots:
         Window w(size);
         mid_game(w);
         const bool before = w.m().sound_on;
-        w.press(&OfflineGame::sound_btn);
+        w.press(&HitRects::sound_btn);
         QCOMPARE(w.m().sound_on, !before);
-        w.press(&OfflineGame::sound_btn);
+        w.press(&HitRects::sound_btn);
         QCOMPARE(w.m().sound_on, before);
     }
 
@@ -134,8 +172,8 @@ private slots:
         w.click(b.rect);
         const QString expected = (b.enabled ? QStringLiteral(">>> BUTONA BASILDI: ")
                                             : QStringLiteral(">>> PASİF BUTONA BASILDI: ")) +
-                                 b.id + '\n';
-        QVERIFY2(w.log().contains(expected), qPrintable(b.id));
+                                 QString::fromUtf8(button_name(b.id)) + '\n';
+        QVERIFY2(w.log().contains(expected), button_name(b.id));
     }
 
     void wrapped_meld_block_asks_for_its_own_swap_data() { sizes_only(); }
@@ -148,11 +186,11 @@ private slots:
         std::swap(m.melds[2], m.melds[6]);
         m.recalc();
         w.paint();
-        QCOMPARE(m.meld_rects.size(), size_t(8));
-        QVERIFY(m.meld_rects[6].rect.top() > m.meld_rects[0].rect.bottom());
-        w.click(m.meld_rects[5].rect); // no joker there: nothing happens
+        QCOMPARE(m.hits.meld_rects.size(), size_t(8));
+        QVERIFY(m.hits.meld_rects[6].rect.top() > m.hits.meld_rects[0].rect.bottom());
+        w.click(m.hits.meld_rects[5].rect); // no joker there: nothing happens
         QVERIFY(!m.show_confirm);
-        w.click(m.meld_rects[6].rect);
+        w.click(m.hits.meld_rects[6].rect);
         QVERIFY(m.show_confirm);
         QCOMPARE(m.confirm_action, QStringLiteral("joker"));
         QCOMPARE(m.pending_swap.meld, 6);
@@ -232,7 +270,8 @@ private slots:
             meld_pick(w);
             OfflineGame& m = w.m();
             w.paint();
-            const QRectF first = m.meld_options[0].rect, second = m.meld_options[1].rect;
+            QCOMPARE(m.hits.meld_choices.size(), size_t(2));
+            const QRectF first = m.hits.meld_choices[0], second = m.hits.meld_choices[1];
             QVERIFY(second.top() > first.bottom());
             w.click(QPointF(first.center().x(), (first.bottom() + second.top()) / 2));
             QVERIFY(!m.show_meld_pick);
@@ -242,7 +281,7 @@ private slots:
         meld_pick(w);
         OfflineGame& m = w.m();
         w.paint();
-        w.click(m.meld_options[1].rect);
+        w.click(m.hits.meld_choices[1]);
         QVERIFY(!m.show_meld_pick);
         QCOMPARE(m.melds[6].cards.size(), size_t(6));
         QCOMPARE(card_text(m.melds[6].cards.front()), QStringLiteral("7♥"));
@@ -265,7 +304,7 @@ private slots:
         w.paint();
         w.click(m.buttons[9].rect); // the table is blocked under the dialog
         QVERIFY(m.show_confirm);
-        w.press(yes ? &OfflineGame::confirm_yes : &OfflineGame::confirm_no);
+        w.press(yes ? &HitRects::confirm_yes : &HitRects::confirm_no);
         QVERIFY(!m.show_confirm);
         QCOMPARE(m.has_opened, yes);
     }
@@ -279,12 +318,12 @@ private slots:
         m.set_count = 2;
         w.click(QPointF(20, m.screen_h / 2)); // beside the panel: nothing
         QVERIFY(m.show_result);
-        w.press(&OfflineGame::result_btn);
+        w.press(&HitRects::result_btn);
         QCOMPARE(m.current_set, 2);
         m.end_set(QStringLiteral("Deste bitti"));
-        w.press(&OfflineGame::result_btn);
+        w.press(&HitRects::result_btn);
         QVERIFY(m.show_final);
-        w.press(&OfflineGame::final_btn);
+        w.press(&HitRects::final_btn);
         QVERIFY(m.in_setup);
         QVERIFY(!m.show_final);
     }
@@ -294,7 +333,7 @@ private slots:
         QFETCH(QSize, size);
         Window w(size);
         OfflineGame& m = w.m();
-        w.press(&OfflineGame::admin_btn);
+        w.press(&HitRects::admin_btn);
         QVERIFY(m.admin_open);
         w.paint();
         auto cell = [&](int suit, int rank) {
@@ -351,7 +390,7 @@ private slots:
         QFETCH(QString, control);
         Window w(size);
         OfflineGame& m = w.m();
-        w.press(&OfflineGame::admin_btn);
+        w.press(&HitRects::admin_btn);
         // Three cards and an indicator chosen by hand before the press.
         m.admin_picked = cds({"Ks", "Ks", "2h"});
         m.admin_indicator = cd("3d");
@@ -378,7 +417,7 @@ private slots:
             QVERIFY(m.in_setup);
             QVERIFY(m.admin_picked.empty());
             w.paint();
-            QVERIFY(!m.start_btn.isEmpty()); // the setup screen is back
+            QVERIFY(!m.hits.start_btn.isEmpty()); // the setup screen is back
         } else if (control == QStringLiteral("indicator slot")) {
             w.click(m.admin_ind_slot);
             QVERIFY(!m.admin_indicator);
@@ -410,7 +449,7 @@ private slots:
     void frames_only_while_something_moves() {
         Window w(PHONE);
         OfflineGame& m = w.m();
-        w.press(&OfflineGame::start_btn);
+        w.press(&HitRects::start_btn);
         auto frames_over = [&](double seconds) {
             QCoreApplication::processEvents();
             const long long before = w.widget->frames_painted();
@@ -424,9 +463,9 @@ private slots:
         const long long waiting = frames_over(4.0);
         QVERIFY2(waiting >= 3 && waiting <= 5, qPrintable(QString::number(waiting)));
         // A throw hands the turn to the first bot, which waits 1.4 s before it plays.
-        m.on_button(QStringLiteral("DESTEDEN AL"));
+        m.on_button(ButtonId::DrawDeck);
         m.selected = m.hand_views().front();
-        m.on_button(QStringLiteral("AT"));
+        m.on_button(ButtonId::Throw);
         QCOMPARE(m.current, 1);
         m.zoom_card = nullptr;
         QCoreApplication::processEvents();

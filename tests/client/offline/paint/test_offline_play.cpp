@@ -12,10 +12,8 @@ using namespace vorta::test;
 
 namespace {
 
-const ButtonRecord* button(const OfflineGame& m, const char* id) {
-    for (const ButtonRecord& b : m.buttons)
-        if (b.id == QString::fromUtf8(id)) return &b;
-    return nullptr;
+const ButtonRecord* button(const OfflineGame& m, ButtonId id) {
+    return &m.button(id);
 }
 
 CardView* first_throwable(const OfflineGame& m) {
@@ -32,20 +30,20 @@ QPointF centre(const OfflineGame& m, const CardView& v) {
 void play_step(Window& w) {
     OfflineGame& m = w.m();
     w.paint();
-    if (m.show_result) return w.click(m.result_btn);
-    if (m.show_confirm) return w.click(m.confirm_no);
+    if (m.show_result) return w.click(m.hits.result_btn);
+    if (m.show_confirm) return w.click(m.hits.confirm_no);
     if (m.show_meld_pick) return w.click(QPointF(10, m.screen_h / 2));
     if (!m.my_turn()) return w.widget->tick(0.5); // the bots take their turns
     if (!m.has_drawn) {
         // With the deck used up the draw waits for the timer, which ends the set.
-        const ButtonRecord* draw = button(m, "DESTEDEN AL");
+        const ButtonRecord* draw = button(m, ButtonId::DrawDeck);
         return draw->enabled ? w.click(draw->rect) : w.widget->tick(1.0);
     }
     CardView* card = first_throwable(m);
     QVERIFY(card);
     if (m.selected != card) w.drag(centre(m, *card), centre(m, *card)); // a tap selects
     QCOMPARE(m.selected, card);
-    const ButtonRecord* at = button(m, "AT");
+    const ButtonRecord* at = button(m, ButtonId::Throw);
     QVERIFY(at->enabled);
     w.click(at->rect);
 }
@@ -58,10 +56,10 @@ private slots:
     void a_whole_game_from_setup_to_the_final_table_and_back() {
         Window w(QSize(540, 960), 23);
         OfflineGame& m = w.m();
-        for (const SetupRect& r : std::vector<SetupRect>(m.setup_rects))
+        for (const SetupRect& r : std::vector<SetupRect>(m.hits.setup_rects))
             if (r.key == QStringLiteral("set") && r.value == 5) w.click(r.rect);
         QCOMPARE(m.set_count, 5);
-        w.press(&OfflineGame::start_btn);
+        w.press(&HitRects::start_btn);
         QVERIFY(!m.in_setup);
         int sets_seen = 1, steps = 0;
         while (!m.show_final && steps++ < 20000) {
@@ -73,7 +71,7 @@ private slots:
         QVERIFY2(m.show_final, "the game did not reach its final table");
         QCOMPARE(sets_seen, 5);
         w.save(QStringLiteral("played_final"));
-        w.press(&OfflineGame::final_btn);
+        w.press(&HitRects::final_btn);
         QVERIFY(m.in_setup);
         QCOMPARE(m.set_count, 5); // the choices of the last game stay
         QVERIFY(w.log().contains(QStringLiteral(">>> BUTONA BASILDI: AT")));

@@ -1,0 +1,384 @@
+#include "game_controller.h"
+
+#include "game_texts.h"
+#include "online/hand_sort.h"
+#include "online/throw_rule.h"
+#include "services/json_read.h"
+#include "services/result_record.h"
+
+#include <QLineF>
+#include <algorithm>
+
+namespace vorta::game {
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+GameController::GameController(GameLink link) : _link(std::move(link)) { state_changed(); }
+
+GameController::~GameController() = default;
+
+// --- documents
+
+void GameController::state_changed() {
+    set_doc(_link.read_doc ? _link.read_doc() : GameDoc{});
+    for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+    redraw();
+}
+
+void GameController::set_doc(GameDoc doc) {
+    _doc = std::move(doc);
+    online::_sync_hand_slots(_slots, _doc.my_hand);
+    // A selection or a drag of a card that left the hand means nothing any more.
+    const auto held = [&](const CardId& c) {
+        return std::find(_doc.my_hand.begin(), _doc.my_hand.end(), c) != _doc.my_hand.end();
+    };
+    if (!_selected.empty() && !held(_selected)) _selected.clear();
+    if (dragging() && !held(_drag_card)) {
+        _drag_card.clear();
+        _drag_slot = -1;
+    }
+    reanalyse();
+}
+
+void GameController::reanalyse() { _analysis = online::_analyze_groups(_slots, _doc.me().went_double); }
+
+void GameController::apply_reply_game(const QJsonObject& result) {
+    const QJsonValue game = result.value(QLatin1String("game"));
+    if (game.isObject() && _link.apply_game) _link.apply_game(game.toObject());
+    set_doc(_link.read_doc ? _link.read_doc() : GameDoc{});
+}
+
+// --- overlays
+
+void GameController::add_overlay(int press_rank, int paint_layer, std::unique_ptr<GameOverlay> overlay) {
+    _overlays.push_back({press_rank, paint_layer, std::move(overlay)});
+    std::stable_sort(_overlays.begin(), _overlays.end(),
+                     [](const OverlayEntry& a, const OverlayEntry& b) { return a.press_rank < b.press_rank; });
+}
+
+std::vector<GameOverlay*> GameController::overlays_to_paint() const {
+    std::vector<const OverlayEntry*> order;
+    for (const OverlayEntry& e : _overlays) order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const OverlayEntry* a, const OverlayEntry* b) { return a->paint_layer < b->paint_layer; });
+    std::vector<GameOverlay*> out;
+    for (const OverlayEntry* e : order) out.push_back(e->overlay.get());
+    return out;
+}
+
+// --- input
+
+bool GameController::duplicate_press(QPointF pos, qint64 now) {
+    if (_had_tap && now - _last_tap_ms < DUPLICATE_PRESS_MS && QLineF(pos, _last_tap_pos).length() < TAP_DISTANCE)
+        return true;
+    _had_tap = true;
+    _last_tap_ms = now;
+    _last_tap_pos = pos;
+    return false;
+}
+
+void GameController::press(QPointF pos) {
+    if (dragging()) return; // a drag takes every input until it ends
+    if (duplicate_press(pos, now_ms())) return;
+    if (!_status.isEmpty() && !is_progress(_status)) _status.clear();
+
+    for (const OverlayEntry& e : _overlays)
+        if (e.overlay->shown() && e.overlay->press(pos, _record)) {
+            redraw();
+            return;
+        }
+    if (const TapZone* zone = _record.zone_at(pos)) {
+        press_zone(*zone);
+        redraw();
+        return;
+    }
+    if (!_selected.empty())
+        for (const MeldFrame& m : _record.meld_frames)
+            if (m.rect.contains(pos)) {
+                do_move(meld_tap_move(facts(), m.meld));
+                redraw();
+                return;
+            }
+    for (const HandHit& h : _record.hand_hits)
+        if (h.rect.contains(pos)) {
+            start_drag(h, pos);
+            redraw();
+            return;
+        }
+    _selected.clear();
+    redraw();
+}
+
+void GameController::press_zone(const TapZone& zone) {
+    const QString& id = zone.id;
+    const TurnFacts f = facts();
+    if (id == QLatin1String(ids::SURRENDER)) {
+        confirm_surrender = true;
+    } else if (id == QLatin1String(ids::QUIT_END) || id == QLatin1String(ids::QUIT_ADMIN)) {
+        if (_link.quit_to_lobby) _link.quit_to_lobby();
+    } else if (id == QLatin1String(ids::CHAT)) {
+        if (toggle_chat) toggle_chat();
+    } else if (id == QLatin1String(ids::REFRESH)) {
+        refresh_game();
+    } else if (id == QLatin1String(ids::DECK_TAP)) {
+        const QString no = deck_tap_refusal(f);
+        if (no.isEmpty())
+            do_move({u8(actions::DKAL), {}});
+        else
+            set_status(no);
+    } else if (id == QLatin1String(ids::YER_TAP)) {
+        const QString no = yer_tap_refusal(f);
+        if (no.isEmpty())
+            do_move(take_discard_move(f));
+        else
+            set_status(no);
+    } else if (id == QLatin1String(ids::SCORES)) {
+        if (show_scores) show_scores();
+    } else if (id == QLatin1String(ids::SORT_DUZ)) {
+        sort_hand(online::SORT_MODE_DUZ);
+    } else if (id == QLatin1String(ids::SORT_CIFT)) {
+        sort_hand(online::SORT_MODE_CIFT);
+    } else if (id == QLatin1String(ids::ISLE) && !zone.enabled) {
+        set_status(isle_refusal(f));
+    } else if (id == QLatin1String(ids::GOSTAL) && !zone.enabled) {
+        set_status(gostal_refusal(f));
+    } else if (zone.enabled) {
+        on_button(id);
+    }
+}
+
+void GameController::on_button(const QString& id) {
+    const TurnFacts f = facts();
+    if (id == QLatin1String(ids::DKAL)) {
+        do_move({u8(actions::DKAL), {}});
+    } else if (id == QLatin1String(ids::AL)) {
+        do_move(take_discard_move(f));
+    } else if (id == QLatin1String(ids::AT)) {
+        if (_selected.empty()) return;
+        if (!online::_throwable_ok(_selected, _doc.my_hand, _doc.engine.melds)) {
+            set_status(QString::fromUtf8(online::THROW_REFUSED.data(), qsizetype(online::THROW_REFUSED.size())));
+            return;
+        }
+        if (locks_pile(f, _selected)) _isler_both_msg = u8(texts::LOCK_AFTER_BUTTON);
+        do_move(throw_move(_selected));
+    } else if (id == QLatin1String(ids::ISLE)) {
+        if (_selected.empty()) return;
+        std::vector<online::LayOffOption> opts = online::_find_all_melds_for(_selected, _doc.engine.melds);
+        if (opts.empty()) {
+            set_status(u8(texts::FITS_NOWHERE));
+        } else if (opts.size() == 1) {
+            do_isle_opt(_selected, opts.front());
+        } else {
+            isle_popup = true;
+            isle_card = _selected;
+            isle_opts = std::move(opts);
+        }
+    } else if (id == QLatin1String(ids::ELAC)) {
+        open_pressed();
+    } else if (id == QLatin1String(ids::DEVAM)) {
+        devam_pressed();
+    } else if (id == QLatin1String(ids::CIFT)) {
+        do_move({u8(actions::CIFTGIT), {}});
+    } else if (id == QLatin1String(ids::GOSTBENDE)) {
+        do_move({u8(actions::GOSTBENDE), {}});
+    } else if (id == QLatin1String(ids::GOSTAL)) {
+        if (!_selected.empty())
+            do_move({u8(actions::GOSTAL), {{QStringLiteral("cardId"), QString::fromStdString(_selected)}}});
+    } else if (id == QLatin1String(ids::GOSTGERIAL)) {
+        do_move({u8(actions::GOSTGERIAL), {}});
+    } else if (id == QLatin1String(ids::IPTAL)) {
+        _selected.clear();
+        if (_doc.engine.has_ak()) do_move({u8(actions::GERIAL), {}});
+    }
+}
+
+void GameController::motion(QPointF pos) {
+    if (!dragging()) return;
+    _drag_pos = pos;
+    redraw();
+}
+
+void GameController::release(QPointF pos) {
+    if (!dragging()) return;
+    _drag_pos = pos;
+    finish_drag();
+}
+
+void GameController::update(double elapsed_seconds, bool primary_held) {
+    if (dragging() && !primary_held) finish_drag();
+    if (!_status.isEmpty() && !is_progress(_status) && _status_at > 0 && _status == _status_shown &&
+        now_ms() - _status_at >= WARNING_MS) {
+        _status.clear();
+        redraw();
+    }
+    _acc += elapsed_seconds;
+    if (_acc >= REDRAW_SECONDS) {
+        _acc = 0;
+        if (!_doc.engine.empty) redraw();
+    }
+}
+
+void GameController::painted() {
+    if (_record.status_drawn != _status_shown) {
+        _status_shown = _record.status_drawn;
+        _status_at = _status_shown.isEmpty() ? 0 : std::max<qint64>(1, now_ms());
+    }
+}
+
+void GameController::set_status(const QString& text) {
+    _status = text;
+    redraw();
+}
+
+// --- the hand
+
+void GameController::start_drag(const HandHit& hit, QPointF pos) {
+    _drag_card = hit.card;
+    _drag_slot = hit.slot;
+    _drag_from = pos;
+    _drag_pos = pos;
+}
+
+void GameController::finish_drag() {
+    if (!dragging()) return;
+    const CardId card = _drag_card;
+    const int from = _drag_slot;
+    const double moved = QLineF(_drag_from, _drag_pos).length();
+    const QPointF at = _drag_pos;
+    _drag_card.clear();
+    _drag_slot = -1;
+
+    if (moved < TAP_DISTANCE) {
+        _selected = card;
+    } else if (_record.yer_rect.contains(at)) {
+        const TurnFacts f = facts();
+        const QString no = drop_throw_refusal(f, card);
+        if (!no.isEmpty()) {
+            set_status(no);
+        } else {
+            _selected = card;
+            if (locks_pile(f, card)) _isler_both_msg = u8(texts::LOCK_AFTER_DROP);
+            do_move(throw_move(card));
+        }
+    } else {
+        const int to = _record.hand.slot_at(at);
+        if (to >= 0 && to != from && from >= 0 && from < online::HAND_SLOT_COUNT) {
+            std::swap(_slots[size_t(to)], _slots[size_t(from)]);
+            reanalyse();
+        }
+    }
+    redraw();
+}
+
+void GameController::sort_hand(std::string_view mode) {
+    online::_sort_hand(_slots, _doc.my_hand, mode);
+    reanalyse();
+    redraw();
+}
+
+// --- moves
+
+void GameController::do_move(const Move& move) {
+    if (_move_busy || !_link.send_move) return; // dropped, not queued
+    _move_busy = true;
+    set_status(u8(texts::SENDING));
+    _link.send_move(move, [this](const QJsonObject& result) {
+        _move_busy = false;
+        if (online::is_failure(result)) {
+            _status = u8(texts::MOVE_FAILED) + online::failure_text(result);
+            _isler_both_msg.clear();
+        } else {
+            _status = _isler_both_msg;
+            _isler_both_msg.clear();
+            apply_reply_game(result);
+            _selected.clear();
+            for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+        }
+        redraw();
+    });
+}
+
+void GameController::do_isle_opt(const CardId& card, const online::LayOffOption& option) {
+    do_move(lay_off_move(option, card));
+}
+
+void GameController::open_pressed() {
+    const OpenCheck c = open_check(facts());
+    if (!c.ok) {
+        set_status(u8(texts::CANNOT_OPEN) + c.reason);
+        return;
+    }
+    confirm_open = true;
+    open_devam = false;
+    open_groups = c.groups;
+    open_double = c.dbl;
+    open_title = u8(c.dbl ? texts::OPEN_TITLE_DOUBLE : texts::OPEN_TITLE);
+    open_sub = u8(c.dbl ? texts::OPEN_SUB_DOUBLE : texts::OPEN_SUB);
+}
+
+void GameController::devam_pressed() {
+    std::vector<CardList> groups = online::_valid_group_cards(_analysis);
+    if (groups.empty()) {
+        set_status(u8(texts::CANNOT_CONTINUE) + u8(texts::OPEN_NO_GROUPS));
+        return;
+    }
+    confirm_open = true;
+    open_devam = true;
+    open_groups = std::move(groups);
+    open_double = _doc.me().went_double;
+    open_title = u8(texts::DEVAM_TITLE);
+    open_sub = u8(texts::OPEN_SUB);
+}
+
+void GameController::do_open() {
+    if (!_link.send_move) return;
+    // The opening goes out beside the move sender: it neither waits for nor sets the busy flag.
+    _link.send_move(open_move(open_devam, open_groups, open_double), [this](const QJsonObject& result) {
+        if (online::is_failure(result)) {
+            _status = u8(texts::CANNOT_OPEN) + online::failure_text(result);
+        } else {
+            apply_reply_game(result);
+            _selected.clear();
+            open_groups.clear();
+            _status.clear();
+            for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+        }
+        redraw();
+    });
+}
+
+void GameController::refresh_game() {
+    set_status(u8(texts::REFRESHING));
+    if (!_link.fetch_game) return;
+    _link.fetch_game([this](const QJsonObject& result) {
+        if (result.value(QLatin1String("game")).isObject()) {
+            apply_reply_game(result);
+            _status.clear();
+            for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+        } else if (online::is_failure(result)) {
+            _status = u8(texts::REFRESH_FAILED) + online::failure_text(result);
+        }
+        redraw();
+    });
+}
+
+void GameController::do_surrender() {
+    set_status(u8(texts::SURRENDERING));
+    const auto leave = [this] {
+        if (_link.leave_to_lobby) _link.leave_to_lobby();
+    };
+    if (!_link.has_game_id || !_link.has_game_id() || !_link.surrender) {
+        leave();
+        return;
+    }
+    _link.surrender([this, leave](const QJsonObject& result) {
+        if (online::is_failure(result) && _link.log_error)
+            _link.log_error(u8(texts::SURRENDER_LOG) + online::failure_text(result));
+        leave();
+    });
+}
+
+} // namespace vorta::game

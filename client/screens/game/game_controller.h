@@ -1,0 +1,163 @@
+#pragma once
+// The game screen's state and decisions over the documents: the hand slots and the
+// selection, dragging, the press dispatch, the move sender with its busy flag, the opening
+// flow, refresh, surrender and the status line. It paints nothing and knows no window:
+// it reads what the last paint recorded and talks to the server through a GameLink, so
+// tests drive it with plain presses and a clock of their own.
+
+#include "game_doc.h"
+#include "game_overlay.h"
+#include "game_rules.h"
+#include "online/hand_groups.h"
+#include "paint_record.h"
+
+#include <QJsonObject>
+#include <QPointF>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vorta::game {
+
+// What the controller needs of the world outside: the documents, the server and the
+// screen switch. The screen fills it from GameState and Net; tests fill it with fakes.
+struct GameLink {
+    using Done = std::function<void(const QJsonObject& result)>;
+    // The documents as they stand now, read from the store.
+    std::function<GameDoc()> read_doc;
+    // Replaces the stored game with a reply's document.
+    std::function<void(const QJsonObject& game)> apply_game;
+    std::function<void(const Move& move, Done done)> send_move;
+    std::function<void(Done done)> fetch_game;
+    std::function<bool()> has_game_id;
+    std::function<void(Done done)> surrender;
+    // Clears the stored game and switches to the lobby at the end of the frame.
+    std::function<void()> leave_to_lobby;
+    // Ends the administrator's watch (or the game-end view) for the lobby.
+    std::function<void()> quit_to_lobby;
+    std::function<bool()> admin_watch;
+    std::function<void(const QString& line)> log_error;
+    // Milliseconds since the program started, and since the Unix epoch.
+    std::function<qint64()> now_ms;
+    std::function<qint64()> unix_ms;
+};
+
+class GameController {
+public:
+    static constexpr qint64 DUPLICATE_PRESS_MS = 300;
+    static constexpr double TAP_DISTANCE = 24.0;
+    static constexpr qint64 WARNING_MS = 4000;
+    static constexpr double REDRAW_SECONDS = 0.066;
+
+    explicit GameController(GameLink link);
+    ~GameController();
+
+    // --- documents
+    // Reads the documents again (a push or an applied reply) and runs the state handling.
+    void state_changed();
+    const GameDoc& doc() const { return _doc; }
+    TurnFacts facts() const { return {_doc, _slots, _analysis, _selected}; }
+    const online::HandSlots& hand_slots() const { return _slots; }
+    const online::HandAnalysis& analysis() const { return _analysis; }
+    bool admin_watch() const { return _link.admin_watch && _link.admin_watch(); }
+
+    // --- input (canvas units)
+    void press(QPointF pos);
+    void motion(QPointF pos);
+    void release(QPointF pos);
+    void update(double elapsed_seconds, bool primary_held);
+
+    // --- what the painter reads and records
+    PaintRecord& record() { return _record; }
+    const PaintRecord& record() const { return _record; }
+    // After a paint: notes when a new status text was first drawn.
+    void painted();
+    qint64 now_ms() const { return _link.now_ms ? _link.now_ms() : 0; }
+    qint64 unix_ms() const { return _link.unix_ms ? _link.unix_ms() : 0; }
+
+    // --- overlays
+    void add_overlay(int press_rank, int paint_layer, std::unique_ptr<GameOverlay> overlay);
+    // In paint order.
+    std::vector<GameOverlay*> overlays_to_paint() const;
+
+    // --- actions (also what overlays call)
+    void on_button(const QString& id);
+    void do_move(const Move& move);
+    void do_isle_opt(const CardId& card, const online::LayOffOption& option);
+    void open_pressed();
+    void devam_pressed();
+    void do_open();
+    void do_surrender();
+    void refresh_game();
+    void sort_hand(std::string_view mode);
+    void set_status(const QString& text);
+
+    // --- view state
+    const CardId& selected() const { return _selected; }
+    void select(const CardId& card) { _selected = card; }
+    bool dragging() const { return !_drag_card.empty(); }
+    const CardId& drag_card() const { return _drag_card; }
+    int drag_slot() const { return _drag_slot; }
+    QPointF drag_pos() const { return _drag_pos; }
+    const QString& status() const { return _status; }
+    bool move_busy() const { return _move_busy; }
+
+    // Open confirmation.
+    bool confirm_open = false;
+    bool open_devam = false; // "devam" rather than "open"
+    std::vector<CardList> open_groups;
+    bool open_double = false;
+    QString open_title, open_sub;
+    // Surrender confirmation.
+    bool confirm_surrender = false;
+    // Lay-off pop-up.
+    bool isle_popup = false;
+    CardId isle_card;
+    std::vector<online::LayOffOption> isle_opts;
+    // Hooks the chat panel and the score table fill in.
+    std::function<void()> toggle_chat;
+    std::function<void()> show_scores;
+    int chat_unread = 0;
+
+    // Asked for a redraw after anything visible changed.
+    std::function<void()> on_redraw;
+
+private:
+    void redraw() {
+        if (on_redraw) on_redraw();
+    }
+    void set_doc(GameDoc doc);
+    void reanalyse();
+    bool duplicate_press(QPointF pos, qint64 now);
+    void press_zone(const TapZone& zone);
+    void start_drag(const HandHit& hit, QPointF pos);
+    void finish_drag();
+    void apply_reply_game(const QJsonObject& result);
+
+    GameLink _link;
+    GameDoc _doc;
+    online::HandSlots _slots{};
+    online::HandAnalysis _analysis;
+    CardId _selected;
+    CardId _drag_card;
+    int _drag_slot = -1;
+    QPointF _drag_from, _drag_pos;
+    QString _status, _status_shown;
+    qint64 _status_at = 0;
+    QString _isler_both_msg;
+    bool _move_busy = false;
+    qint64 _last_tap_ms = 0;
+    QPointF _last_tap_pos;
+    bool _had_tap = false;
+    double _acc = 0;
+    PaintRecord _record;
+
+    struct OverlayEntry {
+        int press_rank;
+        int paint_layer;
+        std::unique_ptr<GameOverlay> overlay;
+    };
+    std::vector<OverlayEntry> _overlays; // by press rank
+};
+
+} // namespace vorta::game

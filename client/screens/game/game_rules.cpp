@@ -1,0 +1,213 @@
+#include "game_rules.h"
+
+#include "game_texts.h"
+#include "online/throw_rule.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace vorta::game {
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+QString qs(const CardId& id) { return QString::fromStdString(id); }
+
+bool seat_is_me(const std::optional<int>& seat, int me) { return seat && me >= 0 && *seat == me; }
+
+bool double_take_refused(const TurnFacts& f) { return f.e().last_discard_by_double && !f.dbl(); }
+
+std::vector<online::LayOffOption> options_for(const TurnFacts& f) {
+    if (!f.one_selected()) return {};
+    return online::_find_all_melds_for(f.selected, f.e().melds);
+}
+
+bool isle_enabled(const TurnFacts& f) {
+    if (!f.my_turn() || !f.drawn() || !f.opened() || !f.one_selected() || f.slot_count() <= 1) return false;
+    if (f.dbl() && f.e().isleme_this_turn >= 1) return false;
+    return !options_for(f).empty();
+}
+
+bool devam_enabled(const TurnFacts& f) {
+    if (!f.my_turn() || !f.drawn() || !f.opened()) return false;
+    const int valid = f.valid_count();
+    if (valid <= 0 || f.slot_count() - valid < 1) return false;
+    if (!online::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) return false;
+    if (f.dbl() && f.doc.me().double_pers + online::_count_pairs_pers(f.analysis.groups).pers > 1) return false;
+    return true;
+}
+
+bool meld_has_joker(const TableMeld& m) {
+    return std::any_of(m.cards.begin(), m.cards.end(), [](const CardId& c) { return online::_is_joker(c); });
+}
+
+} // namespace
+
+int TurnFacts::slot_count() const {
+    return int(std::count_if(hand_slots.begin(), hand_slots.end(), [](const CardId& c) { return !c.empty(); }));
+}
+
+int TurnFacts::valid_count() const { return int(analysis.valid_slots.count()); }
+
+bool gost_back_shown(const TurnFacts& f) {
+    return f.e().gosterge_taken && seat_is_me(f.e().gosterge_seat, f.doc.my_seat) && !f.opened();
+}
+
+std::vector<ActionButton> action_buttons(const TurnFacts& f) {
+    const bool mine = f.my_turn(), drawn = f.drawn();
+    std::vector<ActionButton> b;
+    b.reserve(7);
+    if (!drawn)
+        b.push_back({ids::DKAL, texts::BTN_DRAW, mine && f.deck() > 0});
+    else
+        b.push_back({ids::AT, texts::BTN_THROW, mine && f.one_selected() && !f.ak()});
+    b.push_back({ids::AL, texts::BTN_TAKE,
+                 mine && !drawn && !f.e().discard.empty() && f.deck() > 0 && !f.e().discard_locked &&
+                     !double_take_refused(f)});
+    b.push_back({ids::ISLE, texts::BTN_ISLE, isle_enabled(f)});
+    if (!f.opened())
+        b.push_back({ids::ELAC, texts::BTN_OPEN, mine && drawn});
+    else
+        b.push_back({ids::DEVAM, texts::BTN_DEVAM, devam_enabled(f)});
+    b.push_back({ids::CIFT, texts::BTN_DOUBLE, mine && !f.dbl() && !f.opened()});
+    b.push_back({ids::IPTAL, texts::BTN_CANCEL_AK, mine && f.ak()});
+    if (gost_back_shown(f)) b.push_back({ids::GOSTGERIAL, texts::BTN_GOST_BACK, mine});
+    return b;
+}
+
+std::optional<ActionButton> indicator_button(const TurnFacts& f) {
+    const EngineDoc& e = f.e();
+    if (seat_is_me(e.gosterge_seat, f.doc.my_seat) && !e.gosterge_taken && !f.opened())
+        return ActionButton{ids::GOSTAL, texts::BTN_GOSTAL,
+                            f.my_turn() && f.drawn() && f.dbl() && f.one_selected()};
+    if (!e.gosterge_seat && !e.gosterge_done) return ActionButton{ids::GOSTBENDE, texts::BTN_GOSTBENDE, f.my_turn()};
+    return std::nullopt;
+}
+
+Move take_discard_move(const TurnFacts& f) {
+    const PlayerState& me = f.doc.me();
+    return {u8(!me.played_turn || me.went_double ? actions::YAKAL : actions::AKAL), {}};
+}
+
+QString deck_tap_refusal(const TurnFacts& f) {
+    if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
+    if (f.drawn()) return u8(texts::ALREADY_DREW);
+    if (f.deck() <= 0) return u8(texts::DECK_EMPTY);
+    return {};
+}
+
+QString yer_tap_refusal(const TurnFacts& f) {
+    if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
+    if (f.drawn()) return u8(texts::ALREADY_DREW);
+    if (f.e().discard.empty()) return u8(texts::DISCARD_EMPTY);
+    if (f.e().discard_locked) return u8(texts::DISCARD_LOCKED);
+    if (double_take_refused(f)) return u8(texts::DISCARD_BY_DOUBLE);
+    return {};
+}
+
+QString isle_refusal(const TurnFacts& f) {
+    if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
+    if (!f.drawn()) return u8(texts::DRAW_FIRST_ISLE);
+    if (!f.opened()) return u8(texts::OPEN_FIRST);
+    if (f.dbl() && f.e().isleme_this_turn >= 1) return u8(texts::DOUBLE_ONE_ISLE);
+    if (!f.one_selected()) return u8(texts::ISLE_PICK_ONE);
+    if (f.doc.my_hand.size() <= 1) return u8(texts::KEEP_ONE_CARD);
+    return u8(texts::FITS_NOWHERE);
+}
+
+QString gostal_refusal(const TurnFacts& f) {
+    if (!f.dbl()) return u8(texts::GOSTAL_NEEDS_DOUBLE);
+    if (!f.my_turn()) return u8(texts::GOSTAL_WAIT_TURN);
+    if (!f.drawn()) return u8(texts::GOSTAL_DRAW_FIRST);
+    return u8(texts::GOSTAL_PICK);
+}
+
+QString drop_throw_refusal(const TurnFacts& f, const CardId& card) {
+    if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
+    if (!f.drawn()) return u8(texts::DRAW_FIRST_THROW);
+    if (!online::_throwable_ok(card, f.doc.my_hand, f.e().melds)) return QString::fromUtf8(online::THROW_REFUSED.data(), qsizetype(online::THROW_REFUSED.size()));
+    return {};
+}
+
+bool locks_pile(const TurnFacts& f, const CardId& card) {
+    return online::_holds_both(card, f.doc.my_hand) && online::_can_meld_any(card, f.e().melds);
+}
+
+bool lock_hint_shown(const TurnFacts& f) {
+    return f.one_selected() && f.my_turn() && f.drawn() && locks_pile(f, f.selected);
+}
+
+Move throw_move(const CardId& card) { return {u8(actions::KAGITAT), {{QStringLiteral("cardId"), qs(card)}}}; }
+
+Move lay_off_move(const online::LayOffOption& option, const CardId& card) {
+    if (option.pos == online::POS_JOKER)
+        return {u8(actions::JOKERAL), {{QStringLiteral("meldIdx"), option.idx}, {QStringLiteral("giveCard"), qs(card)}}};
+    return {u8(actions::ISLE),
+            {{QStringLiteral("cardId"), qs(card)},
+             {QStringLiteral("meldIdx"), option.idx},
+             {QStringLiteral("position"), QString::fromStdString(option.pos)}}};
+}
+
+Move meld_tap_move(const TurnFacts& f, int meld_idx) {
+    for (const online::LayOffOption& o : options_for(f))
+        if (o.idx == meld_idx) return lay_off_move(o, f.selected);
+    const auto& melds = f.e().melds;
+    const bool joker = meld_idx >= 0 && meld_idx < int(melds.size()) && meld_has_joker(melds[size_t(meld_idx)]);
+    const online::LayOffOption fallback{meld_idx, std::string(joker ? online::POS_JOKER : online::POS_SON), {}};
+    return lay_off_move(fallback, f.selected);
+}
+
+OpenCheck open_check(const TurnFacts& f) {
+    OpenCheck c;
+    c.dbl = f.dbl();
+    c.total = f.analysis.total;
+    const int valid = f.valid_count();
+    if (valid == 0) {
+        c.reason = u8(texts::OPEN_NO_GROUPS);
+        return c;
+    }
+    if (f.slot_count() - valid < 1) {
+        c.reason = u8(texts::OPEN_KEEP_ONE);
+        return c;
+    }
+    if (!online::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) {
+        c.reason = u8(texts::OPEN_AK_OUTSIDE);
+        return c;
+    }
+    const online::PairsPers pp = online::_count_pairs_pers(f.analysis.groups);
+    c.pairs = pp.pairs;
+    c.pers = pp.pers;
+    if (c.dbl) {
+        const int need = online::double_need(f.e().double_level);
+        if (!online::_double_ok(f.analysis.groups, need)) {
+            if (pp.pairs < need)
+                c.reason = u8(texts::OPEN_FEW_PAIRS).arg(need).arg(pp.pairs);
+            else if (pp.pers > 1)
+                c.reason = u8(texts::OPEN_MANY_PERS).arg(pp.pers);
+            else
+                c.reason = u8(texts::OPEN_BAD_MIX).arg(pp.pairs).arg(pp.pers);
+            return c;
+        }
+    } else if (c.total < f.e().check_barrier()) {
+        c.reason = u8(texts::OPEN_BELOW_BARRIER).arg(c.total).arg(f.e().check_barrier());
+        return c;
+    }
+    c.ok = true;
+    c.groups = online::_valid_group_cards(f.analysis);
+    return c;
+}
+
+Move open_move(bool devam, const std::vector<CardList>& groups, bool dbl) {
+    QJsonArray gs;
+    for (const CardList& g : groups) {
+        QJsonArray cards;
+        for (const CardId& c : g) cards.append(qs(c));
+        gs.append(cards);
+    }
+    QJsonObject payload{{QStringLiteral("groups"), gs}};
+    if (!devam && dbl) payload.insert(QStringLiteral("mode"), QStringLiteral("cift"));
+    return {u8(devam ? actions::DEVAMAC : actions::ELAC), payload};
+}
+
+bool is_progress(const QString& status) { return status.endsWith(QLatin1String(texts::PROGRESS_END)); }
+
+} // namespace vorta::game

@@ -1,0 +1,101 @@
+#include "game_screen.h"
+
+#include "app/canvas_widget.h"
+#include "basic_overlays.h"
+#include "services/endpoints.h"
+#include "services/game_state.h"
+#include "services/network_client.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QPainter>
+
+namespace vorta::game {
+namespace {
+
+qint64 program_ms() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
+GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net)
+    : _host(host), _state(state), _net(net), _context(std::make_unique<QObject>()) {
+    _controller = std::make_unique<GameController>(make_link());
+    install_basic_overlays(*_controller);
+    _controller->on_redraw = [this] { redraw(); };
+    QObject::connect(&_state, &online::GameState::state_changed, _context.get(),
+                     [this] { _controller->state_changed(); });
+    // The room of this game: its pushes come from here on, and the channel joins it again
+    // after every reconnect (it asks the store for the current game id).
+    if (!_state.current_game_id.isEmpty())
+        _net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), _state.current_game_id}});
+}
+
+GameScreen::~GameScreen() {
+    _context.reset();
+    _controller->on_redraw = nullptr;
+}
+
+GameLink GameScreen::make_link() {
+    GameLink l;
+    l.read_doc = [this] { return read_game(_state.game(), _state.my_seat()); };
+    l.apply_game = [this](const QJsonObject& game) { _state.set_game(game); };
+    l.send_move = [this](const Move& m, GameLink::Done done) {
+        _state.send_move(m.action, m.payload, _context.get(), std::move(done));
+    };
+    l.fetch_game = [this](GameLink::Done done) {
+        _net.get_(online::endpoints::game(_state.current_game_id), _context.get(), std::move(done));
+    };
+    l.has_game_id = [this] { return !_state.current_game_id.isEmpty(); };
+    l.surrender = [this](GameLink::Done done) {
+        _net.post(online::endpoints::game_surrender(_state.current_game_id), _context.get(), std::move(done));
+    };
+    l.leave_to_lobby = [this] {
+        _state.admin_watch = false;
+        _state.clear_game();
+        _state.current_game_id.clear();
+        _host.go(ScreenId::TableList, SwitchWhen::AfterFrame);
+    };
+    l.quit_to_lobby = [this] {
+        _state.admin_watch = false;
+        _host.go(ScreenId::TableList, SwitchWhen::AfterFrame);
+    };
+    l.admin_watch = [this] { return _state.admin_watch; };
+    l.log_error = [](const QString& line) { qWarning("%s", qPrintable(line)); };
+    l.now_ms = program_ms;
+    l.unix_ms = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return l;
+}
+
+void GameScreen::paint(QPainter& painter, QSizeF canvas) { paint_game(painter, canvas, *_controller, views); }
+
+void GameScreen::update(double elapsed_seconds, bool primary_held) {
+    _controller->update(elapsed_seconds, primary_held);
+}
+
+void GameScreen::pointer(const CanvasPointer& e) {
+    switch (e.kind) {
+    case CanvasPointer::Kind::Press: _controller->press(e.pos); break;
+    case CanvasPointer::Kind::Move: _controller->motion(e.pos); break;
+    case CanvasPointer::Kind::Release: _controller->release(e.pos); break;
+    }
+}
+
+void GameScreen::resized(QSizeF) { redraw(); }
+
+FrameNeed GameScreen::frame_need() const {
+    if (_controller->dragging()) return FrameNeed::Smooth;
+    return _controller->doc().engine.empty ? FrameNeed::Idle : FrameNeed::Slow;
+}
+
+QWidget* make_game_screen(ScreenHost& host, online::GameState& state, online::NetworkClient& net) {
+    return new CanvasWidget(std::make_unique<GameScreen>(host, state, net));
+}
+
+} // namespace vorta::game

@@ -1,0 +1,52 @@
+#pragma once
+// The game screen in the shell: a painted screen that shows the game stored in GameState,
+// follows its pushes, and sends moves through Net. The controller holds the screen's
+// state and decisions; the painter draws it; this class only wires them to the services.
+
+#include "app/canvas_screen.h"
+#include "app/screen_host.h"
+#include "game_controller.h"
+#include "game_paint.h"
+
+#include <QObject>
+#include <memory>
+
+class QWidget;
+
+namespace vorta::online {
+class GameState;
+class NetworkClient;
+} // namespace vorta::online
+
+namespace vorta::game {
+
+class GameScreen : public CanvasScreen {
+public:
+    GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net);
+    ~GameScreen() override;
+
+    GameController& controller() { return *_controller; }
+    // The game-end and administrator views; plain stand-ins until set.
+    ViewPainters views;
+
+    void paint(QPainter& painter, QSizeF canvas) override;
+    void update(double elapsed_seconds, bool primary_held) override;
+    void pointer(const CanvasPointer& event) override;
+    void resized(QSizeF canvas) override;
+    FrameNeed frame_need() const override;
+
+private:
+    GameLink make_link();
+
+    ScreenHost& _host;
+    online::GameState& _state;
+    online::NetworkClient& _net;
+    std::unique_ptr<GameController> _controller;
+    // Replies are delivered on this object; it goes first, so no reply reaches a screen
+    // that is being taken down.
+    std::unique_ptr<QObject> _context;
+};
+
+QWidget* make_game_screen(ScreenHost& host, online::GameState& state, online::NetworkClient& net);
+
+} // namespace vorta::game

@@ -1,0 +1,135 @@
+#pragma once
+// Every text the game screen shows, each written once, as UTF-8. Formats use %1, %2, ...
+// Refusals the server words the same way are repeated here only because the client and
+// the server are separate programs; both say exactly the same words.
+
+namespace vorta::game::texts {
+
+// views
+inline constexpr char LOADING[] = "Oyun yükleniyor...";
+inline constexpr char GAME_END_PLACEHOLDER[] = "Oyun bitti";
+inline constexpr char ADMIN_PLACEHOLDER[] = "Yönetici izlemesi";
+inline constexpr char BACK_TO_LOBBY[] = "LOBİYE DÖN";
+inline constexpr char BUILD_TAG[] = "b260918-2021";
+
+// seat names
+inline constexpr char SEAT_BOT[] = "Bot";
+inline constexpr char SEAT_PERSON[] = "Oyuncu";
+inline constexpr char SEAT_EMPTY[] = "Koltuk %1";
+inline constexpr char SEAT_ME[] = "SEN";
+inline constexpr char SEAT_TABLE[] = "Masa";
+
+// header and zones
+inline constexpr char SET_OF[] = "%1/%2. EL";
+inline constexpr char TURN[] = "SIRA: ";
+inline constexpr char SCORE_ENTRY[] = "K%1:%2   ";
+inline constexpr char TIMER_TITLE[] = "SÜRE";
+inline constexpr char TIMER_SECONDS[] = "%1 sn";
+inline constexpr char INDICATOR[] = "Gösterge";
+inline constexpr char DECK[] = "Deste (%1)";
+inline constexpr char BARRIER[] = "Düz baraj: %1";
+inline constexpr char DOUBLE_LEVEL[] = "Çifte: %1";
+inline constexpr char DISCARD[] = "Yer (%1)";
+inline constexpr char LOCKED[] = "KİLİTLİ";
+inline constexpr char DROP_HERE[] = "BURAYA BIRAK = AT";
+inline constexpr char GOING_DOUBLE[] = "ÇİFTE GİDİYORUM";
+inline constexpr char TABLE_MELDS[] = "Masa (açılan perler):";
+inline constexpr char HAND_TITLE[] = "Elin (%1) — perleri aralık bırakarak diz:";
+inline constexpr char HAND_DOUBLE[] = "ÇİFTE: %1 çift + %2 per";
+inline constexpr char HAND_TOTAL[] = "Toplam %1 / baraj %2";
+inline constexpr char LOCK_HINT[] =
+    "Bu taş İŞLER — ama 2'si de sende, atabilirsin (kimse yerden alamaz)";
+inline constexpr char PANEL_CARDS[] = "%1 kart%2";
+inline constexpr char PANEL_OPENED[] = "  ·  AÇTI";
+inline constexpr char PANEL_TURN[] = "> ";
+inline constexpr char BADGE_DOUBLE[] = "Ç";
+inline constexpr char BADGE_INDICATOR[] = "G";
+inline constexpr char WARNING_TITLE[] = "UYARI";
+
+// buttons and zones
+inline constexpr char BTN_DRAW[] = "ÇEK";
+inline constexpr char BTN_THROW[] = "AT";
+inline constexpr char BTN_TAKE[] = "YERDEN AL";
+inline constexpr char BTN_ISLE[] = "İŞLE";
+inline constexpr char BTN_OPEN[] = "AÇ";
+inline constexpr char BTN_DEVAM[] = "DEVAM AÇ";
+inline constexpr char BTN_DOUBLE[] = "ÇİFTE GİT";
+inline constexpr char BTN_CANCEL_AK[] = "VAZGEÇ (iade+çek)";
+inline constexpr char BTN_GOST_BACK[] = "GÖST GERİAL";
+inline constexpr char BTN_SORT_DUZ[] = "DUZ DIZ";
+inline constexpr char BTN_SORT_CIFT[] = "ÇİFT DİZ";
+inline constexpr char BTN_SURRENDER[] = "YENİLDİM";
+inline constexpr char BTN_GOSTAL[] = "GÖSTERGEYİ AL";
+inline constexpr char BTN_GOSTBENDE[] = "GÖST BENDE";
+inline constexpr char BTN_CHAT[] = "SOHBET";
+inline constexpr char BTN_CHAT_UNREAD[] = " %1";
+inline constexpr char BTN_REFRESH[] = "↻";
+inline constexpr char BTN_SCORES[] = "📊 TABLO";
+
+// refusals
+inline constexpr char NOT_YOUR_TURN[] = "Sıran değil";
+inline constexpr char ALREADY_DREW[] = "Bu turda zaten kart çektin";
+inline constexpr char DECK_EMPTY[] = "Deste bitti";
+inline constexpr char DISCARD_EMPTY[] = "Yerde kart yok";
+inline constexpr char DISCARD_LOCKED[] = "Bu kart işler olarak atıldı — yerden alınamaz";
+inline constexpr char DISCARD_BY_DOUBLE[] = "Çifte gidenin attığını sadece çifte giden alabilir";
+inline constexpr char DRAW_FIRST_THROW[] = "Önce kart çek, sonra at";
+inline constexpr char DRAW_FIRST_ISLE[] = "Önce kart çek (ÇEK / YERDEN AL), sonra işle";
+inline constexpr char OPEN_FIRST[] = "Önce açmalısın";
+inline constexpr char DOUBLE_ONE_ISLE[] =
+    "Çifte gidensin: bu turda 1 kez işledin (tur başına 1). Joker alma serbest.";
+inline constexpr char ISLE_PICK_ONE[] = "İşlemek için elindeki 1 taşı seç";
+inline constexpr char KEEP_ONE_CARD[] = "İşlemek için elde en az 2 kart olmalı (atacak kart kalmalı)";
+inline constexpr char FITS_NOWHERE[] = "Bu taş masadaki hiçbir pere işlenmiyor";
+inline constexpr char GOSTAL_NEEDS_DOUBLE[] = "Göstergeyi almak için önce ÇİFTE GİT";
+inline constexpr char GOSTAL_WAIT_TURN[] = "Sıran gelince göstergeyi alabilirsin";
+inline constexpr char GOSTAL_DRAW_FIRST[] = "Önce kart çek, sonra göstergeyi al";
+inline constexpr char GOSTAL_PICK[] = "Gösterge yerine vereceğin 1 kartı seç";
+inline constexpr char LOCK_AFTER_DROP[] =
+    "KILIT - Isler kart ama 2'si de sende — atildi, kimse yerden alamaz";
+inline constexpr char LOCK_AFTER_BUTTON[] =
+    "KILIT - Isler kart ama 2'si de sende — atıldı, kimse yerden alamaz";
+
+// opening
+inline constexpr char OPEN_NO_GROUPS[] = "geçerli per yok — perleri aralık bırakarak diz";
+inline constexpr char OPEN_KEEP_ONE[] = "atacak en az 1 kart kalmalı";
+inline constexpr char OPEN_AK_OUTSIDE[] = "yerden aldığın kart bir pere girmeli";
+inline constexpr char OPEN_FEW_PAIRS[] = "çifte açış: en az %1 çift gerekli — sende %2 çift var";
+inline constexpr char OPEN_MANY_PERS[] =
+    "çifte açışta tek per olmalı — sende %1 per var, fazla peri ayır (araya boşluk bırak), "
+    "sadece 1 per kalsın";
+inline constexpr char OPEN_BAD_MIX[] =
+    "çifte açış: %1 çift + %2 per uygun değil (4çift+1per / 5çift+3lüper / 6çift+1per / 7çift "
+    "kombinasyonları)";
+inline constexpr char OPEN_BELOW_BARRIER[] = "toplam %1, baraj %2 altında";
+inline constexpr char CANNOT_OPEN[] = "Açamazsın: ";
+inline constexpr char CANNOT_CONTINUE[] = "Devam edemezsin: ";
+inline constexpr char OPEN_TITLE[] = "ELİNİ AÇIYORSUN — emin misin?";
+inline constexpr char OPEN_TITLE_DOUBLE[] = "ÇİFTE AÇIYORSUN — emin misin?";
+inline constexpr char OPEN_SUB[] = "Geri alınamaz.";
+inline constexpr char OPEN_SUB_DOUBLE[] = "Kağıt işleyemezsin. Geri dönüşü yok.";
+inline constexpr char DEVAM_TITLE[] = "DEVAM AÇIYORSUN";
+
+// the move sender, refresh and surrender
+inline constexpr char SENDING[] = "Gönderiliyor...";
+inline constexpr char MOVE_FAILED[] = "Hata: ";
+inline constexpr char REFRESHING[] = "Yenileniyor...";
+inline constexpr char REFRESH_FAILED[] = "Yenile: ";
+inline constexpr char SURRENDERING[] = "Çekiliyor...";
+inline constexpr char SURRENDER_LOG[] = "[surrender] ";
+// A status text that ends with this is a progress message: it never expires.
+inline constexpr char PROGRESS_END[] = "...";
+
+// the plain confirmations and the lay-off choice
+inline constexpr char SURRENDER_TITLE[] = "Oyundan çekiliyorsun — emin misin?";
+inline constexpr char SURRENDER_SUB[] = "Yerine bot oynar.";
+inline constexpr char YES_SURRENDER[] = "EVET, ÇEKİL";
+inline constexpr char YES_OPEN[] = "EVET, AÇ";
+inline constexpr char NO[] = "VAZGEÇ";
+inline constexpr char ISLE_TITLE[] = "%1 nereye işlensin?";
+inline constexpr char ISLE_POS_BAS[] = "BAŞA";
+inline constexpr char ISLE_POS_SON[] = "SONA";
+inline constexpr char ISLE_POS_JOKER[] = "JOKER AL";
+inline constexpr char ISLE_CANCEL[] = "İPTAL";
+
+} // namespace vorta::game::texts

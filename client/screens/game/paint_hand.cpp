@@ -1,0 +1,164 @@
+// The lower part of the table view: the hand in its slots, the lock hint, the action
+// buttons, the top bar and the status line.
+#include "game_controller.h"
+#include "game_paint.h"
+#include "game_palette.h"
+#include "game_texts.h"
+#include "paint_parts.h"
+#include "table_layout.h"
+
+#include "offline/paint/palette.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace vorta::game::parts {
+namespace {
+
+namespace P = palette;
+QString u8(const char* s) { return QString::fromUtf8(s); }
+QString id(const char* s) { return QString::fromLatin1(s); }
+
+// The line above the hand before opening: the total against the barrier, or the pairs and
+// pers of a player going double; green once enough.
+void progress_line(QPainter& p, const QRectF& box, const TurnFacts& f) {
+    if (f.opened()) return;
+    QString s;
+    bool reached = false;
+    if (f.dbl()) {
+        const online::PairsPers pp = online::_count_pairs_pers(f.analysis.groups);
+        s = u8(texts::HAND_DOUBLE).arg(pp.pairs).arg(pp.pers);
+        reached = online::_double_ok(f.analysis.groups, online::double_need(f.e().double_level));
+    } else {
+        s = u8(texts::HAND_TOTAL).arg(f.analysis.total).arg(f.e().check_barrier());
+        reached = f.analysis.total >= f.e().check_barrier();
+    }
+    draw::text(p, box, s, 20, reached ? colors::VALID : colors::NOT_REACHED, Qt::AlignLeft | Qt::AlignVCenter, true);
+}
+
+} // namespace
+
+void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons, double melds_bottom) {
+    PaintRecord& rec = c.record();
+    const HandLayout h = layout::hand_layout(canvas, buttons, melds_bottom);
+    rec.hand = h;
+    const double w = canvas.width();
+    const double grid_h = online::HAND_ROWS * h.ch + (online::HAND_ROWS - 1) * HandLayout::GAP;
+    const double grid_w = h.cols * h.cw + (h.cols - 1) * HandLayout::GAP;
+    const QRectF grid(HandLayout::MARGIN_X, h.y, grid_w, grid_h);
+
+    const QRectF title(20, h.y - 40, w - 40 - 2 * layout::SORT_W - 20, 34);
+    draw::text(p, title, u8(texts::HAND_TITLE).arg(f.slot_count()), 18, P::TEXT, Qt::AlignLeft | Qt::AlignVCenter);
+    progress_line(p, QRectF(20, h.y - 74, title.width(), 32), f);
+    const QRectF duz(w - 12 - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W, layout::SORT_H);
+    const QRectF cift(w - 12 - layout::SORT_W, duz.top(), layout::SORT_W, layout::SORT_H);
+    draw::button(p, duz, u8(texts::BTN_SORT_DUZ), true, 20, P::PURPLE_FACE);
+    draw::button(p, cift, u8(texts::BTN_SORT_CIFT), true, 20, P::PURPLE_FACE);
+    rec.add_zone(id(ids::SORT_DUZ), duz);
+    rec.add_zone(id(ids::SORT_CIFT), cift);
+
+    if (f.my_turn()) {
+        const QRectF frame = grid.adjusted(-6, -6, 6, 6);
+        draw::outline(p, frame, 12, QColor(255, 196, 60, 120), 2);
+        draw::marching_border(p, frame, colors::AMBER, 3, 0.011, c.now_ms(), 34, 22);
+    }
+
+    const auto& valid = f.analysis.valid_slots;
+    int selected_slot = -1;
+    for (int s = 0; s < online::HAND_SLOT_COUNT; ++s) {
+        const QRectF r = h.slot_rect(s);
+        const bool ok = valid.test(size_t(s));
+        draw::outline(p, r, 10, ok ? colors::VALID : QColor(255, 255, 255, 40), ok ? 4 : 2);
+        const CardId& card = f.hand_slots[size_t(s)];
+        if (card.empty() || (c.dragging() && s == c.drag_slot())) continue;
+        if (card == f.selected) {
+            selected_slot = s;
+            continue;
+        }
+        draw::card(p, r, card);
+        rec.hand_hits.push_back({r.adjusted(0, -12, 0, 0), card, s});
+    }
+    if (selected_slot >= 0) {
+        // Drawn last so that it lies above its neighbours.
+        const double grow = 0.16 * h.cw;
+        const QRectF big = h.slot_rect(selected_slot).adjusted(-grow, -grow - 18, grow, grow - 18);
+        for (int k = 3; k >= 1; --k) {
+            QColor glow = colors::SELECTED;
+            glow.setAlpha(40 + 25 * (3 - k));
+            draw::outline(p, big.adjusted(-3.0 * k, -3.0 * k, 3.0 * k, 3.0 * k), 14, glow, 3);
+        }
+        draw::card(p, big, f.selected);
+        draw::outline(p, big, 12, colors::SELECTED, 4);
+        rec.hand_hits.push_back({big, f.selected, selected_slot});
+    }
+    if (c.dragging()) {
+        const QRectF r(c.drag_pos().x() - h.cw / 2, c.drag_pos().y() - h.ch / 2, h.cw, h.ch);
+        draw::card(p, r, c.drag_card());
+        draw::outline(p, r, 12, colors::DROP, 4);
+    }
+}
+
+void lock_hint(QPainter& p, QSizeF canvas, int buttons) {
+    const double top = layout::button_rect(canvas, buttons, 0).top();
+    const QRectF banner(12, top - 58, canvas.width() - 24, 48);
+    draw::round(p, banner, 12, QColor(90, 60, 10, 230), colors::AMBER, 2);
+    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER, Qt::AlignCenter, true);
+}
+
+void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::vector<ActionButton>& buttons) {
+    const int n = int(buttons.size());
+    for (int i = 0; i < n; ++i) {
+        const QRectF r = layout::button_rect(canvas, n, i);
+        draw::button(p, r, u8(buttons[size_t(i)].label), buttons[size_t(i)].enabled, 26);
+        c.record().add_zone(id(buttons[size_t(i)].id), r, buttons[size_t(i)].enabled);
+    }
+}
+
+void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
+    PaintRecord& rec = c.record();
+    const double w = canvas.width(), y = layout::TOP_BAR_Y, bh = layout::TOP_BAR_H;
+    draw::text(p, QRectF(w / 2 - 120, 0, 240, 18), u8(texts::BUILD_TAG), 8, P::TEXT_DIM, Qt::AlignCenter);
+
+    const QRectF surrender(w - 20 - 190, y, 190, bh);
+    draw::button(p, surrender, u8(texts::BTN_SURRENDER), true, 20, P::RED_FACE);
+    rec.add_zone(id(ids::SURRENDER), surrender);
+    if (const auto ind = indicator_button(f)) {
+        const QRectF r(surrender.left() - 12 - 250, y, 250, bh);
+        const bool gold = QLatin1String(ind->id) == QLatin1String(ids::GOSTAL);
+        draw::button(p, r, u8(ind->label), ind->enabled, 20, gold ? QColor(170, 130, 30) : QColor());
+        rec.add_zone(id(ind->id), r, ind->enabled);
+    }
+    QString chat = u8(texts::BTN_CHAT);
+    if (c.chat_unread > 0) chat += u8(texts::BTN_CHAT_UNREAD).arg(c.chat_unread);
+    const QRectF chat_r(20, y, 170, bh);
+    const QRectF refresh(chat_r.right() + 10, y, 64, bh);
+    const QRectF scores(refresh.right() + 10, y, 170, bh);
+    draw::button(p, chat_r, chat, true, 20, P::BUTTON_DARK);
+    draw::button(p, refresh, u8(texts::BTN_REFRESH), true, 24, P::BUTTON_DARK);
+    draw::button(p, scores, u8(texts::BTN_SCORES), true, 20, P::BUTTON_DARK);
+    rec.add_zone(id(ids::CHAT), chat_r);
+    rec.add_zone(id(ids::REFRESH), refresh);
+    rec.add_zone(id(ids::SCORES), scores);
+}
+
+void warning_box(QPainter& p, const QRectF& r, const QString& title, const QString& text) {
+    draw::round(p, r, 16, colors::WARNING_FILL, colors::AMBER, 3);
+    if (title.isEmpty()) {
+        draw::text(p, r.adjusted(16, 0, -16, 0), text, 22, P::TEXT, Qt::AlignCenter, true);
+        return;
+    }
+    draw::text(p, QRectF(r.left(), r.top() + 8, r.width(), 30), title, 16, colors::AMBER, Qt::AlignCenter, true);
+    draw::text(p, QRectF(r.left() + 16, r.top() + 40, r.width() - 32, r.height() - 48), text, 20, P::TEXT,
+               Qt::AlignCenter, true);
+}
+
+void status_line(QPainter& p, QSizeF canvas, GameController& c) {
+    const QString& s = c.status();
+    c.record().status_drawn = s;
+    if (s.isEmpty()) return;
+    const double top = c.record().hand.valid ? c.record().hand.y + 40 : canvas.height() / 2;
+    const QRectF box(30, top, canvas.width() - 60, 110);
+    warning_box(p, box, is_progress(s) ? QString() : u8(texts::WARNING_TITLE), s);
+}
+
+} // namespace vorta::game::parts

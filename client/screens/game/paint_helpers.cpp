@@ -1,0 +1,102 @@
+// Drawing means of the game screen, on top of the offline table's painter helpers.
+#include "game_paint.h"
+#include "game_palette.h"
+#include "offline/paint/painter.h"
+#include "offline/paint/palette.h"
+#include "offline/card.h"
+
+#include <QPainter>
+#include <QPolygonF>
+#include <cmath>
+
+namespace vorta::game::draw {
+
+QColor seat_color(int seat) {
+    switch (seat) {
+    case 0: return colors::SEAT_0;
+    case 1: return colors::SEAT_1;
+    case 2: return colors::SEAT_2;
+    case 3: return colors::SEAT_3;
+    default: return colors::SEAT_OTHER;
+    }
+}
+
+double card_width(QSizeF canvas) { return 0.088 * canvas.width(); }
+double card_height(double card_width) { return 1.42 * card_width; }
+
+void card(QPainter& p, const QRectF& r, const online::CardId& id, bool face_up) {
+    if (!face_up || id.empty()) {
+        Painter::mini_card(p, r, nullptr, false);
+        return;
+    }
+    // The offline card pictures draw online cards too: both number the suits alike.
+    const online::ParsedCard c = online::parse_card(id);
+    if (c.is_joker()) {
+        const CardData joker(CardData::JOKER, 0);
+        Painter::mini_card(p, r, &joker);
+    } else if (c.is_real()) {
+        const CardData real(c.suit, rank_at_order(c.ord));
+        Painter::mini_card(p, r, &real);
+    } else {
+        Painter::mini_card(p, r, nullptr); // a blank face for a text that is no card
+    }
+}
+
+void text(QPainter& p, const QRectF& box, const QString& s, double size, const QColor& color, int align,
+          bool bold) {
+    Painter::txt(p, box, s, size + 4, color, align, bold, true);
+}
+
+void round(QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& border,
+           double border_w) {
+    Painter::round_rect(p, r, radius, fill, border, border_w);
+}
+
+void outline(QPainter& p, const QRectF& r, double radius, const QColor& color, double width) {
+    Painter::round_outline(p, r, radius, color, width);
+}
+
+namespace {
+
+// The point at distance d along the perimeter, walked clockwise from the top-left corner.
+QPointF along(const QRectF& r, double d) {
+    const double w = r.width(), h = r.height();
+    if (d < w) return {r.left() + d, r.top()};
+    d -= w;
+    if (d < h) return {r.right(), r.top() + d};
+    d -= h;
+    if (d < w) return {r.right() - d, r.bottom()};
+    d -= w;
+    return {r.left(), r.bottom() - d};
+}
+
+} // namespace
+
+void marching_border(QPainter& p, const QRectF& r, const QColor& color, double line_w, double speed,
+                     qint64 now_ms, double dash, double gap) {
+    const double perimeter = 2 * (r.width() + r.height());
+    if (perimeter <= 1) return;
+    const double turns = double(now_ms) / 1000.0 * speed;
+    const double phase = turns - std::floor(turns);
+    const int count = int(std::ceil(perimeter / (dash + gap))) + 1;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, line_w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPolygonF line(5);
+    for (int k = 0; k < count; ++k) {
+        const double start = (phase + k * (dash + gap) / perimeter) * perimeter;
+        for (int i = 0; i < 5; ++i) line[i] = along(r, std::fmod(start + dash * i / 4.0, perimeter));
+        p.drawPolyline(line);
+    }
+    p.restore();
+}
+
+void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, double size, const QColor& face) {
+    const QColor fill = face.isValid() ? face : enabled ? colors::BUTTON_ON : colors::BUTTON_OFF;
+    round(p, r, 14, fill, enabled ? QColor(255, 255, 255, 90) : QColor(255, 255, 255, 30), 2);
+    text(p, r.adjusted(8, 0, -8, 0), label, size, enabled ? colors::TEXT_ON : colors::TEXT_OFF, Qt::AlignCenter,
+         true);
+}
+
+} // namespace vorta::game::draw

@@ -1,0 +1,32 @@
+#pragma once
+// The parts of the table view, in the order the table view draws them.
+
+#include "game_rules.h"
+
+#include <QSizeF>
+
+class QPainter;
+
+namespace vorta::game {
+class GameController;
+}
+
+namespace vorta::game::parts {
+
+void double_tint(QPainter& p, QSizeF canvas);
+void header(QPainter& p, QSizeF canvas, const GameDoc& doc);
+void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, qint64 now_ms);
+// The indicator, deck and discard zones; returns where the table melds may begin.
+double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
+void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc);
+// Returns the lower edge of the table melds area.
+double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top);
+void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons, double melds_bottom);
+void lock_hint(QPainter& p, QSizeF canvas, int buttons);
+void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::vector<ActionButton>& buttons);
+void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
+void status_line(QPainter& p, QSizeF canvas, GameController& c);
+// The warning box: a title above the text, or the text alone for a progress message.
+void warning_box(QPainter& p, const QRectF& r, const QString& title, const QString& text);
+
+} // namespace vorta::game::parts

@@ -1,0 +1,34 @@
+#include "paint_record.h"
+
+#include "online/hand_groups.h"
+
+#include <cmath>
+
+namespace vorta::game {
+
+QRectF HandLayout::slot_rect(int slot) const {
+    const int row = slot / cols, col = slot % cols;
+    return {MARGIN_X + col * (cw + GAP), y + row * (ch + GAP), cw, ch};
+}
+
+int HandLayout::slot_at(QPointF p) const {
+    if (!valid || cw <= 0 || ch <= 0) return -1;
+    const int col = int(std::floor((p.x() - MARGIN_X) / (cw + GAP)));
+    const int row = int(std::floor((p.y() - y) / (ch + GAP)));
+    if (col < 0 || col >= cols || row < 0 || row >= online::HAND_ROWS) return -1;
+    return row * cols + col;
+}
+
+const TapZone* PaintRecord::zone_at(QPointF p) const {
+    for (const TapZone& z : zones)
+        if (z.rect.contains(p)) return &z;
+    return nullptr;
+}
+
+const TapZone* PaintRecord::zone(const QString& id) const {
+    for (const TapZone& z : zones)
+        if (z.id == id) return &z;
+    return nullptr;
+}
+
+} // namespace vorta::game

@@ -1,0 +1,208 @@
+// The upper part of the table view: the double tint, the header, the turn timer, the
+// indicator, deck and discard zones, the other players' panels and the table melds.
+#include "game_controller.h"
+#include "game_paint.h"
+#include "game_palette.h"
+#include "game_texts.h"
+#include "paint_parts.h"
+#include "table_layout.h"
+
+#include "offline/paint/palette.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace vorta::game::parts {
+namespace {
+
+namespace P = palette;
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// A label centred above a zone's card.
+void zone_label(QPainter& p, double cx, double y, const QString& s) {
+    draw::text(p, QRectF(cx - 150, y, 300, 30), s, 20, P::TEXT, Qt::AlignCenter, true);
+}
+
+} // namespace
+
+void double_tint(QPainter& p, QSizeF canvas) {
+    p.fillRect(QRectF(QPointF(0, 0), canvas), colors::DOUBLE_TINT);
+    p.fillRect(QRectF(0, 0, canvas.width(), 14), colors::DOUBLE);
+    draw::text(p, QRectF(0, -1, canvas.width(), 16), u8(texts::GOING_DOUBLE), 8, P::TEXT, Qt::AlignCenter, true);
+}
+
+void header(QPainter& p, QSizeF canvas, const GameDoc& doc) {
+    const EngineDoc& e = doc.engine;
+    const double w = canvas.width(), y = layout::HEADER_Y;
+    draw::text(p, QRectF(24, y, 240, 40), u8(texts::SET_OF).arg(e.current_set).arg(e.set_count), 24, P::GOLD,
+               Qt::AlignLeft | Qt::AlignVCenter, true);
+    const bool mine = doc.my_turn();
+    const QString who = mine ? u8(texts::SEAT_ME) : doc.seat_name(e.current_turn_seat);
+    draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
+               mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
+    QString totals;
+    for (size_t i = 0; i < e.scores.size(); ++i) totals += u8(texts::SCORE_ENTRY).arg(i).arg(e.scores[i]);
+    draw::text(p, QRectF(24, y + 40, w - 48, 30), totals.trimmed(), 18, P::TEXT, Qt::AlignCenter);
+}
+
+void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, qint64 now_ms) {
+    if (e.turn_deadline <= 0) return;
+    const int remaining = int(std::max(0.0, e.turn_deadline / 1000.0 - double(unix_ms / 1000)));
+    const bool urgent = remaining <= 5;
+    const QRectF box(canvas.width() / 2 - layout::TIMER_W / 2, layout::HEADER_Y + 74, layout::TIMER_W,
+                     layout::TIMER_H);
+    draw::round(p, box, 16, urgent ? colors::URGENT_FILL : colors::TIMER_FILL,
+                urgent ? colors::URGENT_FRAME : colors::AMBER, 3);
+    draw::marching_border(p, box.adjusted(-4, -4, 4, 4), urgent ? colors::URGENT_FRAME : colors::AMBER, 3,
+                          urgent ? 0.04 : 0.011, now_ms, 26, 18);
+    draw::text(p, QRectF(box.left(), box.top() + 6, box.width(), 28), u8(texts::TIMER_TITLE), 14, P::TEXT,
+               Qt::AlignCenter, true);
+    draw::text(p, QRectF(box.left(), box.top() + 36, box.width(), 56), u8(texts::TIMER_SECONDS).arg(remaining), 28,
+               urgent ? colors::AMBER : P::TEXT, Qt::AlignCenter, true);
+}
+
+double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
+    const EngineDoc& e = f.e();
+    PaintRecord& rec = c.record();
+    const double w = canvas.width();
+    const double cw = draw::card_width(canvas), ch = draw::card_height(cw);
+    const double y = layout::zones_y(canvas);
+    const double card_y = y + 36;
+
+    // The indicator, at 12 % of the width.
+    const QRectF ind(0.12 * w - cw / 2, card_y, cw, ch);
+    zone_label(p, ind.center().x(), y, u8(texts::INDICATOR));
+    draw::card(p, ind, e.gosterge, !e.gosterge.empty());
+    rec.add_zone(QString::fromLatin1(ids::GOSTERGE_Z), ind, false);
+
+    // The deck, at 44 %.
+    const QRectF deck(0.44 * w - cw / 2, card_y, cw, ch);
+    zone_label(p, deck.center().x(), y, u8(texts::DECK).arg(e.deck_count));
+    draw::card(p, deck, {}, false);
+    if (f.my_turn() && !f.drawn())
+        draw::marching_border(p, deck.adjusted(-7, -7, 7, 7), colors::AMBER, 4, 0.011, c.now_ms(), 20, 14);
+    rec.add_zone(QString::fromLatin1(ids::DECK_TAP), deck.adjusted(-10, -10, 10, 10));
+    const double below = deck.bottom() + 14;
+    draw::text(p, QRectF(deck.center().x() - 170, below, 340, 28), u8(texts::BARRIER).arg(e.header_barrier()), 16,
+               P::TEXT, Qt::AlignCenter);
+    draw::text(p, QRectF(deck.center().x() - 170, below + 28, 340, 28),
+               u8(texts::DOUBLE_LEVEL).arg(QString::fromUtf8(online::_cifte_baraj_txt(e.double_level).data())), 16,
+               P::TEXT, Qt::AlignCenter);
+
+    // The discard pile, at 74 %.
+    const QRectF top_card(0.74 * w - cw / 2, card_y, cw, ch);
+    zone_label(p, top_card.center().x(), y, u8(texts::DISCARD).arg(e.discard.size()));
+    if (e.discard.empty())
+        draw::outline(p, top_card, 10, QColor(255, 255, 255, 60), 2);
+    else
+        draw::card(p, top_card, e.discard.back());
+    const QRectF yer = top_card.adjusted(-16, -16, 16, 16);
+    rec.yer_rect = yer;
+    rec.add_zone(QString::fromLatin1(ids::YER_TAP), yer);
+    if (e.discard_locked && !e.discard.empty()) {
+        draw::round(p, yer, 12, QColor(200, 30, 30, 90), colors::LOCKED, 3);
+        draw::text(p, QRectF(yer.left() - 40, yer.bottom() + 2, yer.width() + 80, 30), u8(texts::LOCKED), 18,
+                   colors::LOCKED, Qt::AlignCenter, true);
+    }
+    if (c.dragging() && yer.contains(c.drag_pos())) {
+        draw::round(p, yer, 12, QColor(255, 236, 80, 70), colors::DROP, 4);
+        draw::text(p, QRectF(yer.center().x() - 180, yer.top() - 36, 360, 30), u8(texts::DROP_HERE), 18,
+                   colors::DROP, Qt::AlignCenter, true);
+    }
+    return std::max(below + 56, yer.bottom() + 34);
+}
+
+void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc) {
+    std::vector<const PlayerState*> others;
+    for (const PlayerState& ps : doc.engine.players)
+        if (ps.seat != doc.my_seat) others.push_back(&ps);
+    const int n = int(others.size());
+    if (n == 0) return;
+    const double pw = std::min((canvas.width() - 28 - 12.0 * (n - 1)) / n, layout::PANEL_MAX_W);
+    const double total = n * pw + (n - 1) * 12.0;
+    double x = (canvas.width() - total) / 2;
+    for (const PlayerState* ps : others) {
+        const QRectF r(x, layout::PANELS_Y, pw, layout::PANEL_H);
+        x += pw + 12;
+        const bool on_turn = ps->seat == doc.engine.current_turn_seat;
+        QColor frame = on_turn ? colors::PANEL_TURN_FRAME : colors::PANEL_FRAME;
+        if (ps->went_double) frame = colors::DOUBLE;
+        draw::round(p, r, 14, on_turn ? colors::PANEL_TURN : colors::PANEL, frame, ps->went_double ? 4 : 2);
+        if (ps->went_double) {
+            const QRectF badge(r.left() + 6, r.top() + 6, 30, 30);
+            draw::round(p, badge, 8, colors::DOUBLE);
+            draw::text(p, badge, u8(texts::BADGE_DOUBLE), 14, P::TEXT, Qt::AlignCenter, true);
+        }
+        if (doc.engine.gosterge_seat && *doc.engine.gosterge_seat == ps->seat) {
+            const QRectF badge(r.right() - 36, r.top() + 6, 30, 30);
+            draw::round(p, badge, 8, colors::GOLD);
+            draw::text(p, badge, u8(texts::BADGE_INDICATOR), 14, P::TEXT_DARK, Qt::AlignCenter, true);
+        }
+        const QString name = (on_turn ? u8(texts::PANEL_TURN) : QString()) + doc.seat_name(ps->seat);
+        draw::text(p, QRectF(r.left() + 40, r.top() + 4, r.width() - 80, 32), name, 18, P::TEXT, Qt::AlignCenter,
+                   true);
+        const int count = std::max(0, ps->hand_count);
+        if (count > 0) {
+            const double bw = std::min(24.0, (r.width() - 24) / count);
+            const double bh = 34;
+            double bx = r.center().x() - bw * count / 2;
+            for (int i = 0; i < count; ++i, bx += bw) draw::card(p, QRectF(bx, r.top() + 40, bw * 1.6, bh), {}, false);
+        }
+        draw::text(p, QRectF(r.left() + 8, r.bottom() - 34, r.width() - 16, 30),
+                   u8(texts::PANEL_CARDS).arg(count).arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()), 15,
+                   P::TEXT_DIM, Qt::AlignCenter);
+    }
+}
+
+double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
+    const GameDoc& doc = c.doc();
+    const auto& melds = doc.engine.melds;
+    const double w = canvas.width();
+    draw::text(p, QRectF(20, top, w - 40, 30), u8(texts::TABLE_MELDS), 18, P::TEXT,
+               Qt::AlignLeft | Qt::AlignVCenter, true);
+    double y = top + 36;
+    if (melds.empty()) return y;
+    // Owners: the own seat first, then by ascending seat (no owner, below 0, comes first).
+    std::vector<int> owners;
+    for (const TableMeld& m : melds)
+        if (std::find(owners.begin(), owners.end(), m.owner) == owners.end()) owners.push_back(m.owner);
+    std::sort(owners.begin(), owners.end(), [&](int a, int b) {
+        const bool ma = a == doc.my_seat && a >= 0, mb = b == doc.my_seat && b >= 0;
+        if (ma != mb) return ma;
+        return a < b;
+    });
+    const double scw = 0.62 * draw::card_width(canvas), sch = draw::card_height(scw);
+    const double label_w = 120, pad = 6, right = w - layout::EDGE_MARGIN;
+    const double line_h = sch + 2 * pad + 8;
+    for (int owner : owners) {
+        const QColor colour = draw::seat_color(owner < 0 ? -1 : owner);
+        const QString label = owner < 0               ? u8(texts::SEAT_TABLE)
+                              : owner == doc.my_seat ? u8(texts::SEAT_ME)
+                                                     : doc.seat_name(owner);
+        draw::text(p, QRectF(20, y, label_w - 8, line_h), label, 16, colour, Qt::AlignLeft | Qt::AlignVCenter, true);
+        const double left = 20 + label_w;
+        double x = left;
+        for (size_t i = 0; i < melds.size(); ++i) {
+            if (melds[i].owner != owner) continue;
+            const int n = int(melds[i].cards.size());
+            const double mw = n * scw + (n - 1) * 4 + 2 * pad;
+            if (x > left && x + mw > right) {
+                x = left;
+                y += line_h;
+            }
+            const QRectF frame(x, y, mw, sch + 2 * pad);
+            QColor fill = colour;
+            fill.setAlpha(40);
+            draw::round(p, frame, 10, fill, colour, 2);
+            for (int k = 0; k < n; ++k)
+                draw::card(p, QRectF(x + pad + k * (scw + 4), y + pad, scw, sch), melds[i].cards[size_t(k)]);
+            c.record().meld_frames.push_back({frame, int(i)});
+            x += mw + 10;
+        }
+        y += line_h;
+    }
+    return y;
+}
+
+} // namespace vorta::game::parts

@@ -1,0 +1,39 @@
+#include "table_layout.h"
+
+#include "online/hand_groups.h"
+
+#include <algorithm>
+
+namespace vorta::game::layout {
+
+double zones_y(QSizeF canvas) { return std::max(0.2 * canvas.height(), 400.0); }
+
+int button_rows(int buttons) { return (buttons + 2) / 3; }
+
+double button_band(int buttons) { return button_rows(buttons) * BUTTON_ROW + 20; }
+
+QRectF button_rect(QSizeF canvas, int buttons, int index) {
+    const double w = (canvas.width() - 24 - 20) / 3;
+    const double top = canvas.height() - button_rows(buttons) * BUTTON_ROW - 16;
+    const int row = index / 3, col = index % 3;
+    return {12 + col * (w + BUTTON_GAP), top + row * BUTTON_ROW, w, BUTTON_H};
+}
+
+HandLayout hand_layout(QSizeF canvas, int buttons, double melds_bottom) {
+    const double g = HandLayout::GAP, mx = HandLayout::MARGIN_X;
+    const int cols = online::HAND_COLS, rows = online::HAND_ROWS;
+    const double band = button_band(buttons);
+    const double top = std::max(canvas.height() / 2, melds_bottom + 34);
+    const double avail = std::max(canvas.height() - band - top, 130.0);
+    HandLayout h;
+    h.valid = true;
+    h.cols = cols;
+    h.cw = std::min((canvas.width() - 2 * mx - (cols - 1) * g) / cols,
+                    std::max(((avail - (rows - 1) * g) / rows) * 150.0 / 215.0, 24.0));
+    h.ch = h.cw * 215.0 / 150.0;
+    const double height = rows * h.ch + (rows - 1) * g;
+    h.y = std::max(top, canvas.height() - band - height - 30);
+    return h;
+}
+
+} // namespace vorta::game::layout

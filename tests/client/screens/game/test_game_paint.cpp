@@ -1,0 +1,142 @@
+// The game screen rendered offscreen at two canvas sizes in the states of play: every text
+// inside its box, the zones rebuilt at every paint, and the pictures kept for looking at.
+
+#include "fixture.h"
+#include "offline/paint/painter.h"
+#include "screens/game/basic_overlays.h"
+#include "screens/game/game_paint.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace game_fixture;
+
+namespace {
+
+const QSizeF TALL(1080, 1920);
+const QSizeF SHORT(1080, 1620);
+
+struct Texts {
+    QStringList squeezed; // texts shrunk below 70 % of the size asked for
+    QStringList all;
+};
+
+QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr) {
+    QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    if (texts)
+        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF&, double) {
+            texts->all << s;
+            if (used < 0.7 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+        };
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint_game(p, canvas, c);
+    p.end();
+    vorta::Painter::text_observer = nullptr;
+    return img;
+}
+
+void save(const QImage& img, const QString& name) {
+    const QString dir = QDir::temp().filePath(QStringLiteral("vorta-game-pictures"));
+    QDir().mkpath(dir);
+    img.save(dir + '/' + name + ".png");
+}
+
+QJsonObject busy_table() {
+    return engine_json(cards({"S-2#1", "S-3#1", "S-4#1", "H-9#1", "H-9#2", "D-Q#1", "C-Q#1", "S-Q#1", "JOKER#1",
+                            "C-5#1", "D-7#1", "H-K#1", "S-A#1", "C-2#1", "D-10#1"}),
+                       obj("{'turnDrawn':true,'turnDeadline':1000000,'scores':[10,-20,35,0],"
+                            "'gosterge':'H-7#1','gostergeSeat':2,'openBarrier':71,"
+                            "'melds':[{'owner':1,'cards':['S-4#2','S-5#1','S-6#1']},"
+                                     "{'owner':0,'cards':['H-Q#1','H-K#2','H-A#1']},"
+                                     "{'owner':-1,'cards':['C-3#1','C-4#1','JOKER#2','C-6#1']},"
+                                     "{'owner':2,'cards':['D-2#1','D-3#1','D-4#1','D-5#1','D-6#1']},"
+                                     "{'owner':1,'cards':['S-9#1','H-9#3','D-9#1']},"
+                                     "{'owner':3,'cards':['C-10#1','C-J#1','C-Q#2']},"
+                                     "{'owner':2,'cards':['H-2#1','H-3#1','H-4#1']},"
+                                     "{'owner':1,'cards':['S-J#1','H-J#1','D-J#1','C-J#2']},"
+                                     "{'owner':3,'cards':['D-K#1','D-A#1','D-Q#2']},"
+                                     "{'owner':0,'cards':['S-7#1','S-8#1','S-9#2']}]}"),
+                       obj("{'opened':true}"));
+}
+
+} // namespace
+
+class TestGamePaint : public QObject {
+    Q_OBJECT
+private slots:
+    void states_render_with_every_text_legible_data() {
+        QTest::addColumn<QJsonObject>("engine");
+        QTest::addColumn<QString>("overlay");
+        QTest::newRow("loading") << QJsonObject{} << "";
+        QTest::newRow("my turn to draw") << engine_json(cards({"S-2#1", "S-3#1", "S-4#1", "H-9#1"}),
+                                                        obj("{'turnDeadline':1000000}"))
+                                         << "";
+        QTest::newRow("urgent timer, locked discard")
+            << engine_json(cards({"S-2#1", "H-9#1"}), obj("{'turnDeadline':4000,'discardLocked':true}")) << "";
+        QTest::newRow("ten melds, fifteen cards") << busy_table() << "";
+        QTest::newRow("going double") << engine_json(cards({"S-2#1", "S-2#2", "H-9#1"}),
+                                                     obj("{'currentTurnSeat':1,'gostergeSeat':0}"),
+                                                     obj("{'wentDouble':true}"))
+                                      << "";
+        QTest::newRow("seven buttons") << engine_json(cards({"S-2#1", "H-9#1"}),
+                                                      obj("{'gostergeSeat':0,'gostergeTaken':true}"))
+                                       << "";
+        QTest::newRow("game end") << obj("{'phase':'gameEnd'}") << "";
+        QTest::newRow("surrender confirmation") << busy_table() << "surrender";
+        QTest::newRow("lay-off choice") << busy_table() << "isle";
+        QTest::newRow("status warning") << busy_table() << "warning";
+    }
+    void states_render_with_every_text_legible() {
+        QFETCH(QJsonObject, engine);
+        QFETCH(QString, overlay);
+        for (const QSizeF canvas : {TALL, SHORT}) {
+            FakeServer server;
+            server.game = game_json(engine);
+            server.now = 1000;
+            GameController c(server.link());
+            install_basic_overlays(c);
+            if (overlay == "surrender") c.confirm_surrender = true;
+            if (overlay == "isle") {
+                c.select("S-7#1");
+                c.isle_popup = true;
+                c.isle_card = "JOKER#1";
+                c.isle_opts = online::_find_all_melds_for("JOKER#1", c.doc().engine.melds);
+            }
+            if (overlay == "warning")
+                c.set_status(QString::fromUtf8("çifte açışta tek per olmalı — sende 3 per var, fazla peri ayır "
+                                               "(araya boşluk bırak), sadece 1 per kalsın"));
+            Texts texts;
+            const QImage img = render(c, canvas, &texts);
+            save(img, QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()).replace(' ', '_'));
+            QVERIFY2(texts.squeezed.isEmpty(), qPrintable(texts.squeezed.join("; ")));
+            if (engine.isEmpty()) {
+                QCOMPARE(texts.all, QStringList{QStringLiteral("Oyun yükleniyor...")});
+                QVERIFY(c.record().zones.empty());
+            }
+        }
+    }
+
+    void every_paint_rebuilds_the_zones() {
+        FakeServer server;
+        server.game = game_json(busy_table());
+        GameController c(server.link());
+        render(c, TALL);
+        QCOMPARE(c.record().meld_frames.size(), size_t(10));
+        QCOMPARE(c.record().hand_hits.size(), size_t(15));
+        const size_t zones = c.record().zones.size();
+        render(c, TALL);
+        QCOMPARE(c.record().zones.size(), zones);
+        // The own seat's melds come first.
+        QCOMPARE(c.record().meld_frames[0].meld, 1);
+        QCOMPARE(c.record().meld_frames[1].meld, 9);
+        QVERIFY(c.record().zone(QStringLiteral("AT")));
+        QVERIFY(!c.record().zone(QStringLiteral("DKAL")));
+    }
+};
+
+QTEST_MAIN(TestGamePaint)
+#include "test_game_paint.moc"
