@@ -6,6 +6,7 @@
 #include "game_service.h"
 #include "lobby.h"
 #include "notifier.h"
+#include "presence_board.h"
 #include "rate_limits.h"
 
 #include <QHash>
@@ -68,6 +69,8 @@ struct HubConfig {
     // Presence changes within this window go out as one push: a burst of connects would
     // otherwise send the whole list to the whole lobby once per connect.
     int presence_delay_ms = 100;
+    // Presence pushes to the lobby are at least this far apart, however often people move.
+    int presence_interval_ms = 1000;
     // A connection that has not joined the namespace with a valid sign-in this long after
     // it opened (or left it) is closed; until it joins, only the handshake is answered.
     int join_timeout_ms = 5000;
@@ -106,9 +109,10 @@ private:
     void send_to_room(const QString& room, const OutFrame& frame);
     void send(Connection& c, const OutFrame& frame);
     void send(Connection& c, const QString& frame) { send(c, OutFrame(frame)); }
-    QJsonObject presence_payload();
     void schedule_presence();
     void push_presence();
+    // The current presence frame, written as one shared frame per revision of the list.
+    const OutFrame& presence_frame();
     QString display_name(const QString& user_id) const;
     // "table:state" with the table document, written as text once for every recipient.
     QString table_state_frame(const Table& table) const;
@@ -122,10 +126,9 @@ private:
     RateLimiter* _limiter = nullptr;
     std::unordered_map<ChannelSocket*, std::unique_ptr<Connection>> _connections;
     QHash<QString, QSet<Connection*>> _rooms;
-    QTimer _presence_timer;
-    bool _presence_dirty = true;
-    QJsonObject _presence_cache;
-    QJsonObject _presence_sent; // what the lobby room heard last
+    PresenceBoard _presence;
+    OutFrame _presence_frame;
+    quint64 _presence_frame_revision = 0;
 };
 
 } // namespace vorta::server
