@@ -3,6 +3,7 @@
 #include "ids.h"
 #include "texts.h"
 
+#include <QDateTime>
 #include <QThread>
 #include <algorithm>
 
@@ -10,12 +11,35 @@ namespace vorta::server {
 
 namespace {
 
+// The letters of the Turkish and the English alphabet, the digits and three marks: a name
+// of them cannot take the look of another with letters from other scripts (a Cyrillic "а"
+// in "аdmin").
 bool valid_username(const QString& name) {
     if (name.size() < 3 || name.size() > 24) return false;
-    for (QChar c : name)
-        if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'-') return false;
+    static const QString turkish = QStringLiteral("çÇğĞıİöÖşŞüÜ");
+    for (QChar c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                           (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' || c == u'-';
+        if (!plain && !turkish.contains(c)) return false;
+    }
     return true;
 }
+
+// What a name looks like, case aside: the dotless and the dotted i read as one letter, so
+// that "admın" and "ADMIN" count as the same name.
+QString look_of(const QString& name) {
+    QString out = name.toCaseFolded();
+    for (QChar& c : out)
+        if (c == u'ı' || c == u'İ' || c == u'I') c = u'i';
+    return out;
+}
+
+qint64 ms_of(const QString& iso) {
+    return QDateTime::fromString(iso, Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// The store hears of a sign-in's use at most this often.
+constexpr qint64 session_touch_ms = 60LL * 60 * 1000;
 
 bool valid_email(const QString& email) {
     if (email.size() > 254 || email.size() < 3) return false;
@@ -48,10 +72,17 @@ void Accounts::load(const StoredState& state) {
     for (const User& u : state.users) {
         _users.emplace(u.id, u);
         _by_username.insert(u.username.toCaseFolded(), u.id);
+        _by_look.insert(look_of(u.username), u.id);
         _by_email.insert(u.email, u.id);
     }
+    const qint64 now = _clock();
     for (const Session& s : state.sessions) {
-        _sessions.insert(s.token_hash, s.user_id);
+        const qint64 used = ms_of(s.last_used_at.isEmpty() ? s.created_at : s.last_used_at);
+        if (now - used > _session_idle_ms) {
+            _store.delete_session(s.token_hash); // unstored, the next start tries again
+            continue;
+        }
+        _sessions.insert(s.token_hash, SessionUse{s.user_id, used, used});
         _session_of.insert(s.user_id, s.token_hash);
     }
 }
@@ -67,7 +98,8 @@ std::optional<Refusal> Accounts::sign_up_refusal(const QString& username, const 
 std::optional<Refusal> Accounts::name_taken(const QString& username, const QString& email) const {
     // A user name may not look like somebody's e-mail and the other way round, since login
     // takes either.
-    if (_by_username.contains(username.toCaseFolded()) || _by_email.contains(username.toLower()))
+    if (_by_username.contains(username.toCaseFolded()) || _by_look.contains(look_of(username)) ||
+        _by_email.contains(username.toLower()))
         return refuse(409, texts::username_taken);
     if (_by_email.contains(email) || _by_username.contains(email.toCaseFolded()))
         return refuse(409, texts::email_taken);
@@ -118,6 +150,7 @@ Outcome<SignIn> Accounts::finish_sign_up(const QString& username, const QString&
     if (!stored) return refuse(500, texts::store_failed);
     _users.emplace(user.id, user);
     _by_username.insert(username.toCaseFolded(), user.id);
+    _by_look.insert(look_of(username), user.id);
     _by_email.insert(email, user.id);
     take_session(session);
     return sign_in;
@@ -190,15 +223,47 @@ Outcome<SignIn> Accounts::start_session(const QString& user_id) {
 QString Accounts::take_session(const Session& session) {
     const QString old = _session_of.value(session.user_id);
     if (!old.isEmpty()) _sessions.remove(old);
-    _sessions.insert(session.token_hash, session.user_id);
+    const qint64 now = _clock();
+    _sessions.insert(session.token_hash, SessionUse{session.user_id, now, now});
     _session_of.insert(session.user_id, session.token_hash);
     return old;
 }
 
-const User* Accounts::user_of_token(const QString& token) const {
+const User* Accounts::user_of_token(const QString& token) {
     if (token.isEmpty() || token.size() > 128) return nullptr;
-    const auto it = _sessions.constFind(ids::hash_token(token));
-    return it == _sessions.cend() ? nullptr : find(*it);
+    const QString hash = ids::hash_token(token);
+    const auto it = _sessions.find(hash);
+    if (it == _sessions.end()) return nullptr;
+    const qint64 now = _clock();
+    if (now - it->last_used_ms > _session_idle_ms) {
+        end_session(hash);
+        return nullptr;
+    }
+    it->last_used_ms = now;
+    // A failed note only means the store's idea of the last use is older than it is.
+    if (now - it->stored_use_ms > session_touch_ms && _store.touch_session(hash, iso_of(now)))
+        it->stored_use_ms = now;
+    return find(it->user_id);
+}
+
+void Accounts::end_session(const QString& token_hash) {
+    forget_session(token_hash);
+    _store.delete_session(token_hash); // unstored, the idle limit ends it at the next start
+}
+
+void Accounts::forget_session(const QString& token_hash) {
+    const auto it = _sessions.find(token_hash);
+    if (it == _sessions.end()) return;
+    _session_of.remove(it->user_id);
+    _sessions.erase(it);
+}
+
+Outcome<QString> Accounts::log_out(const QString& token) {
+    if (!user_of_token(token)) return refuse(401, texts::session_invalid);
+    const QString hash = ids::hash_token(token);
+    if (!_store.delete_session(hash)) return refuse(500, texts::store_failed);
+    forget_session(hash);
+    return hash;
 }
 
 const User* Accounts::find(const QString& user_id) const {

@@ -29,6 +29,10 @@ using SignInDone = std::function<void(Outcome<SignIn>)>;
 
 // How much password work may wait: beyond it a sign-in is refused at once rather than kept
 // waiting behind a crowd.
+// A sign-in that nobody has used for this long ends: a token left on a lost device or in an
+// old file stops opening the account.
+inline constexpr qint64 default_session_idle_ms = 30LL * 24 * 60 * 60 * 1000;
+
 struct HashQueueLimits {
     int waiting = 64;
     // argon2id maps and unmaps its memory at every hash; more of them at once than this hold
@@ -57,12 +61,17 @@ public:
     void log_in_later(const QString& login, const QString& password, SignInDone done,
                       std::function<bool()> wanted = {});
 
-    // The signed-in user of a bearer token; null when the token is unknown or ended.
-    const User* user_of_token(const QString& token) const;
+    // The signed-in user of a bearer token; null when the token is unknown, ended or has not
+    // been used for longer than the idle limit (then it ends now). Each use counts as the
+    // sign-in's last; the store hears of it at most once an hour.
+    const User* user_of_token(const QString& token);
+    // Ends the sign-in of `token`; the token hash it had, empty when there was none.
+    Outcome<QString> log_out(const QString& token);
+    void set_session_idle_ms(qint64 idle_ms) { _session_idle_ms = idle_ms; }
     const User* find(const QString& user_id) const;
     const User* find_by_name(const QString& username_or_email) const;
     QString token_hash_owner(const QString& token_hash) const {
-        return _sessions.value(token_hash);
+        return _sessions.value(token_hash).user_id;
     }
 
     bool grant_admin(const QString& username);
@@ -86,9 +95,19 @@ private:
     Clock _clock;
     std::unordered_map<QString, User> _users; // by id; pointers to users stay valid
     QHash<QString, QString> _by_username;     // case-folded username -> id
+    QHash<QString, QString> _by_look;         // look_of(username) -> id, for look-alikes
     QHash<QString, QString> _by_email;        // lower-case email -> id
-    QHash<QString, QString> _sessions;        // token hash -> user id
-    QHash<QString, QString> _session_of;      // user id -> token hash
+    struct SessionUse {
+        QString user_id;
+        qint64 last_used_ms = 0;
+        qint64 stored_use_ms = 0; // the last use the store has
+    };
+    QHash<QString, SessionUse> _sessions; // token hash -> its user and last use
+    QHash<QString, QString> _session_of;  // user id -> token hash
+    qint64 _session_idle_ms = default_session_idle_ms;
+    // Forgets a sign-in in memory and in the store.
+    void end_session(const QString& token_hash);
+    void forget_session(const QString& token_hash);
     // A login of an unknown name verifies against this, so that it takes as long as a wrong
     // password for a known one.
     QString _stand_in_hash;

@@ -164,6 +164,13 @@ ApiResponse Api::route(Context& c) {
         return ok(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (p.size() < 2 || p[0] != u"api") return refused(404, texts::no_route);
+    if (p == QStringList{QStringLiteral("api"), QStringLiteral("auth"), QStringLiteral("logout")}) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        const auto done = _accounts.log_out(c.request.bearer_token);
+        if (!done.ok()) return refused(done.refusal());
+        _notifier->signed_out(done.value());
+        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+    }
     if (p.size() == 3 && p[1] == u"auth" && (p[2] == u"login" || p[2] == u"signup")) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         if (!c.body_ok) return refused(400, texts::bad_json);

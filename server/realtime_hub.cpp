@@ -331,9 +331,17 @@ void RealtimeHub::table_removed(const QString& table_id, const QString& game_id)
 }
 
 void RealtimeHub::sign_ins_ended(const QStringList& token_hashes) {
-    const OutFrame frame(wire::event_frame(
-        QStringLiteral("force:logout"),
-        QJsonObject{{QStringLiteral("reason"), text_of(texts::logged_in_elsewhere)}}));
+    end_sign_ins(token_hashes, texts::logged_in_elsewhere);
+}
+
+void RealtimeHub::signed_out(const QString& token_hash) {
+    end_sign_ins({token_hash}, texts::signed_out);
+}
+
+void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reason) {
+    const OutFrame frame(
+        wire::event_frame(QStringLiteral("force:logout"),
+                          QJsonObject{{QStringLiteral("reason"), text_of(reason)}}));
     std::vector<Connection*> ended;
     for (auto& [socket, c] : _connections)
         if (!c->token_hash.isEmpty() && token_hashes.contains(c->token_hash))

@@ -97,6 +97,7 @@ public:
     void game_changed(const Game& game, bool just_started) override;
     void table_removed(const QString& table_id, const QString& game_id) override;
     void sign_ins_ended(const QStringList& token_hashes) override;
+    void signed_out(const QString& token_hash) override;
 
 private:
     struct Connection;
@@ -109,6 +110,8 @@ private:
     void send_to_room(const QString& room, const OutFrame& frame);
     void send(Connection& c, const OutFrame& frame);
     void send(Connection& c, const QString& frame) { send(c, OutFrame(frame)); }
+    // "force:logout" with `reason` to the connections of these sign-ins, which then close.
+    void end_sign_ins(const QStringList& token_hashes, const char* reason);
     void schedule_presence();
     void push_presence();
     // The current presence frame, written as one shared frame per revision of the list.

@@ -56,6 +56,7 @@ bool ServerApp::start(bool listen) {
         _config.hasher ? _config.hasher : std::make_shared<const PasswordHasher>(_config.passwords);
     _accounts =
         std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock, _config.hash_queue);
+    _accounts->set_session_idle_ms(_config.session_idle_ms);
     _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
     _accounts->load(state);

@@ -29,6 +29,7 @@ struct ServerConfig {
     HubConfig hub;
     PasswordLimits passwords;
     HashQueueLimits hash_queue;
+    qint64 session_idle_ms = default_session_idle_ms;
     RateLimits limits;
     std::shared_ptr<const PasswordHasher> hasher; // empty: argon2id with `passwords`
     SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite

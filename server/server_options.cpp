@@ -114,6 +114,13 @@ ServerOptions parse_options(const QStringList& arguments) {
             .arg(config_defaults.hash_queue.waiting),
         QStringLiteral("n"), QString::number(config_defaults.hash_queue.waiting));
     p.addOption(hash_queue);
+    const QCommandLineOption session_idle(
+        QStringLiteral("session-idle-days"),
+        QStringLiteral("A sign-in unused this many days ends (%1).")
+            .arg(config_defaults.session_idle_ms / (24 * 60 * 60 * 1000)),
+        QStringLiteral("days"),
+        QString::number(config_defaults.session_idle_ms / (24 * 60 * 60 * 1000)));
+    p.addOption(session_idle);
 
     if (!p.parse(arguments)) {
         out.ok = false;
@@ -151,6 +158,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     for (size_t i = 0; i < limit_options.size(); ++i)
         c.limits.*limits[i].field = static_cast<int>(number(limit_options[i], 0, 1'000'000));
     c.hash_queue.waiting = static_cast<int>(number(hash_queue, 1, 1'000'000));
+    c.session_idle_ms = number(session_idle, 1, 3650) * 24 * 60 * 60 * 1000;
     if (p.isSet(pg_host)) {
         c.database.driver = QStringLiteral("QPSQL");
         c.database.host = p.value(pg_host);

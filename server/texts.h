@@ -32,6 +32,7 @@ inline constexpr char login_failed[] = "Kullanıcı adı/e-posta veya şifre hat
 inline constexpr char admin_only[] = "Bu işlem için yönetici yetkisi gerekli";
 // the client falls back to the same text when the reason is missing
 inline constexpr char logged_in_elsewhere[] = "Başka bir cihazdan giriş yapıldı";
+inline constexpr char signed_out[] = "Oturumun kapatıldı";
 
 // tables
 inline constexpr char table_name[] = "Masa %1";
