@@ -64,6 +64,8 @@ void felt(QPainter& p, QSizeF canvas) {
     }
     p.save();
     p.resetTransform();
+    // The felt is opaque and lies under everything: copied, not blended.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPointF(std::round(dev.left()), std::round(dev.top())), cache);
     p.restore();
 }
@@ -150,6 +152,7 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
     }
     p.save();
     p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source); // opaque, like the felt in it
     p.drawImage(QPointF(std::round(dev.left()), std::round(dev.top())), layer.image);
     p.restore();
     return true;
