@@ -35,13 +35,15 @@ QRectF dialog(QPainter& p, QSizeF canvas, double height) {
     return r;
 }
 
+// The yes button is green and the no button red, unless yes is the one that costs the player:
+// then the colours swap so the harmful press stands out.
 void yes_no(QPainter& p, PaintRecord& rec, const QRectF& box, const char* yes_label, const char* yes_id,
-            const char* no_id) {
+            const char* no_id, bool yes_is_harmful = false) {
     const double bw = (box.width() - 60) / 2;
     const QRectF yes(box.left() + 20, box.bottom() - 120, bw, 100);
     const QRectF no(yes.right() + 20, yes.top(), bw, 100);
-    draw::button(p, yes, u8(yes_label), true, 26);
-    draw::button(p, no, u8(texts::NO), true, 26, palette::RED_FACE);
+    draw::button(p, yes, u8(yes_label), true, 26, yes_is_harmful ? palette::RED_FACE : palette::GREEN_FACE);
+    draw::button(p, no, u8(texts::NO), true, 26, yes_is_harmful ? palette::GREEN_FACE : palette::RED_FACE);
     rec.add_zone(id(yes_id), yes);
     rec.add_zone(id(no_id), no);
 }
@@ -66,7 +68,9 @@ public:
                    palette::GOLD, Qt::AlignCenter, true);
         draw::text(p, QRectF(box.left() + 20, box.top() + 90, box.width() - 40, 40), u8(texts::SURRENDER_SUB), 20,
                    palette::TEXT, Qt::AlignCenter);
-        yes_no(p, rec, box, texts::YES_SURRENDER, ids::SUR_YES, ids::SUR_NO);
+        draw::text(p, QRectF(box.left() + 20, box.top() + 130, box.width() - 40, 40), u8(texts::SURRENDER_SUB2), 20,
+                   palette::TEXT, Qt::AlignCenter);
+        yes_no(p, rec, box, texts::BTN_SURRENDER, ids::SUR_YES, ids::SUR_NO, true);
     }
 
 private:

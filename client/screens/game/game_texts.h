@@ -120,9 +120,9 @@ inline constexpr char SURRENDER_LOG[] = "[surrender] ";
 inline constexpr char PROGRESS_END[] = "...";
 
 // the plain confirmations and the lay-off choice
-inline constexpr char SURRENDER_TITLE[] = "Oyundan çekiliyorsun — emin misin?";
-inline constexpr char SURRENDER_SUB[] = "Yerine bot oynar.";
-inline constexpr char YES_SURRENDER[] = "EVET, ÇEKİL";
+inline constexpr char SURRENDER_TITLE[] = "YENİLDİN mi?";
+inline constexpr char SURRENDER_SUB[] = "Masadan çekilirsen puan kaybı yaşarsın";
+inline constexpr char SURRENDER_SUB2[] = "ve yerine AI (bot) geçer.";
 inline constexpr char YES_OPEN[] = "EVET, AÇ";
 inline constexpr char NO[] = "VAZGEÇ";
 inline constexpr char ISLE_TITLE[] = "%1 nereye işlensin?";
