@@ -1,5 +1,6 @@
 #include "online_style.h"
 
+#include "app/canvas_geometry.h"
 #include "offline/paint/palette.h"
 
 #include <QPainter>
@@ -28,8 +29,8 @@ QString with_alpha(QColor c, int alpha) {
 
 } // namespace
 
-double unit_for_width(int width) {
-    return std::max(0.25, width / 1080.0);
+double unit_for_size(QSize size) {
+    return std::max(0.25, CanvasGeometry::for_window(size).scale);
 }
 
 QString sheet(double u) {
@@ -116,7 +117,7 @@ int OnlinePage::px(double units) const {
 }
 
 void OnlinePage::restyle() {
-    _unit = online_style::unit_for_width(width());
+    _unit = online_style::unit_for_size(size());
     QString next = online_style::sheet(_unit);
     // Restyling walks every child; a resize that leaves every pixel size alone skips it.
     if (next != _applied) {

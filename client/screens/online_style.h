@@ -8,6 +8,7 @@
 // (title, status, card, dialog...), and properties pick the variant (a button's
 // "role", a chosen option, a ready seat, where a user is, a table's status).
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -16,8 +17,10 @@ namespace vorta::online_style {
 // The style sheet for a window whose canvas unit is `unit` pixels.
 QString sheet(double unit);
 
-// Window pixels per canvas unit for a window this wide.
-double unit_for_width(int width);
+// Window pixels per canvas unit for a window of this size: the painted screens' canvas
+// fitted into it, so a wide, low window shrinks the controls until a whole column still
+// fits its height, as it shrinks the game table.
+double unit_for_size(QSize size);
 
 // Property names and values the sheet knows.
 inline constexpr char ROLE[] = "role";          // QPushButton: secondary, danger, option, quiet
@@ -32,7 +35,7 @@ inline constexpr char EMPTY_SEAT[] = "empty";   // waiting-room seat text
 namespace vorta {
 
 // The root of every online screen: it paints the felt and carries the style sheet,
-// sized afresh when the window's width changes the canvas unit.
+// sized afresh when the window's size changes the canvas unit.
 class OnlinePage : public QWidget {
     Q_OBJECT
 public:

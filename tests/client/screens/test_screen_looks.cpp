@@ -1,5 +1,6 @@
-// Every online screen at the two window sizes the offline table is checked at: each
-// is saved as a picture to look at, and every text must fit the widget that shows it.
+// Every online screen at the window sizes the offline table is checked at, and in a low,
+// wide desktop window: each is saved as a picture to look at, and every text must fit
+// the widget that shows it.
 
 #include "admin/table_manager.h"
 #include "app/font_chain.h"
@@ -22,6 +23,9 @@ namespace {
 
 const QSize PHONE(540, 960);
 const QSize WIDE(800, 1200);
+// A desktop window wider than tall: the controls must shrink to the height, or the
+// create panel's rows pile onto one another.
+const QSize LANDSCAPE(1000, 600);
 
 QJsonObject post(TestServer& server, const QString& path, const SignIn& who, const QJsonObject& body = {}) {
     return server.request("POST", path, body, who.token).json;
@@ -86,6 +90,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("phone") << PHONE;
         QTest::newRow("wide") << WIDE;
+        QTest::newRow("landscape") << LANDSCAPE;
     }
     void screens() {
         QFETCH(QSize, size);
