@@ -173,6 +173,16 @@ bool SqlStore::exec(const QString& sql, const QVariantList& values) {
     return run(sql, values) >= 0;
 }
 
+bool SqlStore::exec_plain(const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+    if (!q.exec(sql)) {
+        _last_error = q.lastError().text();
+        return false;
+    }
+    q.finish();
+    return true;
+}
+
 bool SqlStore::write(const QString& sql, const QVariantList& values) {
     if (_in_transaction) return exec(sql, values);
     return transaction([&] { return exec(sql, values); });
@@ -187,8 +197,8 @@ int SqlStore::schema_version() {
 }
 
 bool SqlStore::migrate() {
-    if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER "
-                             "PRIMARY KEY, applied_at VARCHAR(40) NOT NULL)")))
+    if (!exec_plain(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER "
+                                   "PRIMARY KEY, applied_at VARCHAR(40) NOT NULL)")))
         return false;
     const int known = static_cast<int>(_steps.size());
     const int found = schema_version();
@@ -202,7 +212,7 @@ bool SqlStore::migrate() {
     for (int version = found; version < known; ++version) {
         const bool done = transaction([&] {
             for (const QString& sql : _steps[static_cast<size_t>(version)])
-                if (!exec(sql)) return false;
+                if (!exec_plain(sql)) return false;
             return exec(QStringLiteral("INSERT INTO schema_version (version, applied_at) "
                                        "VALUES (?, CURRENT_TIMESTAMP)"),
                         {version + 1});

@@ -59,6 +59,8 @@ public:
 
 private:
     bool exec(const QString& sql, const QVariantList& values = {});
+    // A statement without values, not prepared: schema changes and settings of the connection.
+    bool exec_plain(const QString& sql);
     // Runs one statement; the rows it changed, -1 when it failed.
     int run(const QString& sql, const QVariantList& values);
     bool migrate();
