@@ -141,7 +141,9 @@ bool SqlStore::open() {
         _checkpointer = std::make_unique<Checkpointer>(_config.database);
         return true;
     }
-    return migrate();
+    // PostgreSQL tells of every schema statement with nothing to do ("already exists,
+    // skipping") on the server's standard error, at every start.
+    return exec_plain(QStringLiteral("SET client_min_messages TO WARNING")) && migrate();
 }
 
 int SqlStore::run(const QString& sql, const QVariantList& values) {
