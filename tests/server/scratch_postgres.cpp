@@ -62,7 +62,8 @@ QString random_password() {
 
 } // namespace
 
-ScratchPostgres::ScratchPostgres(QString bin_dir) : _bin_dir(std::move(bin_dir)) {}
+ScratchPostgres::ScratchPostgres(QString bin_dir, bool durable)
+    : _bin_dir(std::move(bin_dir)), _durable(durable) {}
 
 ScratchPostgres::~ScratchPostgres() {
     stop();
@@ -100,11 +101,12 @@ bool ScratchPostgres::start() {
     _server.setStandardOutputFile(log);
     _server.setStandardErrorFile(log, QIODevice::Append);
     prepare_child(_server, *as);
-    // The cluster is thrown away at the end: no sync to disk is worth waiting for.
-    _server.start(QDir(_bin_dir).filePath(QStringLiteral("postgres")),
-                  {"-D", _dir->filePath(QStringLiteral("data")), "-k", _dir->path(), "-p",
-                   QString::number(socket_port), "-c", "listen_addresses=", "-c", "fsync=off",
-                   "-c", "max_connections=60", "-c", "shared_buffers=16MB"});
+    QStringList args{"-D", _dir->filePath(QStringLiteral("data")), "-k", _dir->path(), "-p",
+                     QString::number(socket_port), "-c", "listen_addresses=",
+                     "-c", "max_connections=60", "-c", "shared_buffers=16MB"};
+    // A test's cluster is thrown away at its end: no sync to disk is worth waiting for.
+    if (!_durable) args << "-c" << "fsync=off";
+    _server.start(QDir(_bin_dir).filePath(QStringLiteral("postgres")), args);
     if (!_server.waitForStarted(10000)) {
         _error = QStringLiteral("postgres did not start: %1").arg(_server.errorString());
         return false;

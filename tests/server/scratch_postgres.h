@@ -14,8 +14,10 @@ namespace vorta::server::testing {
 
 class ScratchPostgres {
 public:
-    // `bin_dir` holds initdb and postgres (Debian: /usr/lib/postgresql/<version>/bin).
-    explicit ScratchPostgres(QString bin_dir);
+    // `bin_dir` holds initdb and postgres (Debian: /usr/lib/postgresql/<version>/bin). Tests
+    // skip the syncs to disk; `durable` keeps them, as a server in production does, for
+    // benchmarks.
+    explicit ScratchPostgres(QString bin_dir, bool durable = false);
     ~ScratchPostgres();
     ScratchPostgres(const ScratchPostgres&) = delete;
     ScratchPostgres& operator=(const ScratchPostgres&) = delete;
@@ -43,6 +45,7 @@ private:
     QString log_tail() const;
 
     QString _bin_dir;
+    bool _durable;
     std::unique_ptr<QTemporaryDir> _dir;
     QProcess _server;
     QString _password;
