@@ -95,23 +95,18 @@ bool ScratchPostgres::start() {
     _password = random_password();
     if (!run_initdb()) return false;
 
+    _server_args = QStringList{"-D", _dir->filePath(QStringLiteral("data")), "-k", _dir->path(),
+                               "-p", QString::number(socket_port), "-c", "listen_addresses=",
+                               "-c", "max_connections=60", "-c", "shared_buffers=16MB"};
+    // A test's cluster is thrown away at its end: no sync to disk is worth waiting for.
+    if (!_durable) _server_args << "-c" << "fsync=off";
     const QString log = _dir->filePath(QStringLiteral("server.log"));
     QFile(log).open(QIODevice::WriteOnly);
     give_to(log, *as);
-    _server.setStandardOutputFile(log);
+    _server.setStandardOutputFile(log, QIODevice::Append);
     _server.setStandardErrorFile(log, QIODevice::Append);
     prepare_child(_server, *as);
-    QStringList args{"-D", _dir->filePath(QStringLiteral("data")), "-k", _dir->path(), "-p",
-                     QString::number(socket_port), "-c", "listen_addresses=",
-                     "-c", "max_connections=60", "-c", "shared_buffers=16MB"};
-    // A test's cluster is thrown away at its end: no sync to disk is worth waiting for.
-    if (!_durable) args << "-c" << "fsync=off";
-    _server.start(QDir(_bin_dir).filePath(QStringLiteral("postgres")), args);
-    if (!_server.waitForStarted(10000)) {
-        _error = QStringLiteral("postgres did not start: %1").arg(_server.errorString());
-        return false;
-    }
-    if (!wait_until_ready()) return false;
+    if (!launch()) return false;
 
     QSqlDatabase setup = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
                                                    QStringLiteral("vorta-pg-setup"));
@@ -176,6 +171,37 @@ bool ScratchPostgres::run_initdb() {
     return true;
 }
 
+bool ScratchPostgres::launch() {
+    _server.start(QDir(_bin_dir).filePath(QStringLiteral("postgres")), _server_args);
+    if (!_server.waitForStarted(10000)) {
+        _error = QStringLiteral("postgres did not start: %1").arg(_server.errorString());
+        return false;
+    }
+    return wait_until_ready();
+}
+
+void ScratchPostgres::halt() {
+    if (_server.state() == QProcess::NotRunning) return;
+    // SIGINT: PostgreSQL's fast shutdown, which ends the sessions still open.
+    ::kill(static_cast<pid_t>(_server.processId()), SIGINT);
+    if (!_server.waitForFinished(30000)) {
+        _server.kill();
+        _server.waitForFinished(5000);
+    }
+}
+
+bool ScratchPostgres::restart() {
+    halt();
+    if (!launch()) return false;
+    QSqlDatabase admin = QSqlDatabase::database(_admin_connection, false);
+    admin.close();
+    if (!admin.open()) {
+        _error = admin.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 // As pg_ctl does: the server notes "ready" in its pid file once it takes connections.
 bool ScratchPostgres::wait_until_ready() {
     const QString pid_file = _dir->filePath(QStringLiteral("data/postmaster.pid"));
@@ -230,14 +256,7 @@ void ScratchPostgres::stop() {
         QSqlDatabase::removeDatabase(_admin_connection);
         _admin_connection.clear();
     }
-    if (_server.state() != QProcess::NotRunning) {
-        // SIGINT: PostgreSQL's fast shutdown, which ends the sessions still open.
-        ::kill(static_cast<pid_t>(_server.processId()), SIGINT);
-        if (!_server.waitForFinished(30000)) {
-            _server.kill();
-            _server.waitForFinished(5000);
-        }
-    }
+    halt();
     _dir.reset();
 }
 

@@ -25,6 +25,8 @@ public:
     // Makes the cluster and starts the server; false with error() when either failed.
     bool start();
     void stop();
+    // Stops the server and starts it again on the same cluster, as an operator's restart does.
+    bool restart();
     QString error() const { return _error; }
 
     struct Login {
@@ -40,6 +42,8 @@ public:
 
 private:
     bool run_initdb();
+    bool launch();
+    void halt();
     bool wait_until_ready();
     bool admin_exec(const QString& sql);
     QString log_tail() const;
@@ -48,6 +52,7 @@ private:
     bool _durable;
     std::unique_ptr<QTemporaryDir> _dir;
     QProcess _server;
+    QStringList _server_args;
     QString _password;
     QString _admin_connection;
     int _logins = 0;

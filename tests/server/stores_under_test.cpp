@@ -64,6 +64,10 @@ TestStore fresh_store(const QString& data_dir) {
     return out;
 }
 
+bool restart_postgres() {
+    return scratch && scratch->restart();
+}
+
 QByteArray stored_bytes(const TestStore& store) {
     QByteArray out;
     if (store.config.driver == u"QSQLITE") {

@@ -21,6 +21,9 @@ struct TestStore {
 // A new, empty store. SQLite's is the file vorta.sqlite in `data_dir`.
 TestStore fresh_store(const QString& data_dir);
 
+// PostgreSQL: restarts the scratch server, which ends every connection to it.
+bool restart_postgres();
+
 // Every row the store holds, as text, for tests that look at what is kept and what is not.
 QByteArray stored_bytes(const TestStore& store);
 

@@ -65,6 +65,7 @@ private slots:
     void upgrade_runs_only_the_new_steps();
     void failing_step_is_rolled_back();
     void newer_schema_is_refused();
+    void database_restart_is_outlived();
 };
 
 void TestServerStore::records_come_back_as_written() {
@@ -255,6 +256,23 @@ void TestServerStore::newer_schema_is_refused() {
     SqlStore store(fresh.config);
     QVERIFY(!store.open());
     QVERIFY(store.last_error().contains(QString::number(newer.size())));
+}
+
+// A PostgreSQL server restarted under a running store ends its connection; the next change
+// connects again instead of failing until the store itself is opened again.
+void TestServerStore::database_restart_is_outlived() {
+    if (!on_postgres()) QSKIP("a SQLite file has no server to restart");
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    SqlStore store(fresh.config);
+    QVERIFY(store.open());
+    QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
+    QVERIFY(restart_postgres());
+    QVERIFY2(store.insert_user(user(QStringLiteral("6b0000000000000000000002"), "veli")),
+             qPrintable(store.last_error()));
+    StoredState s;
+    QVERIFY(store.load(s));
+    QCOMPARE(s.users.size(), size_t(2));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerStore)
