@@ -252,6 +252,12 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
     if (auth.size() > 7 && auth.left(7).compare("bearer ", Qt::CaseInsensitive) == 0)
         request.bearer_token = QString::fromLatin1(auth.mid(7).trimmed());
     request.body = std::move(message.body);
+    request.peer_address = peer_address();
+    // A client that has closed its side is taken as gone: work only its answer needs is
+    // not begun for it.
+    request.client_waiting = [self = QPointer<DirectConnection>(this)] {
+        return self && self->_mode == Mode::Http && !self->_peer_done;
+    };
     const bool keep_alive = message.head.keep_alive;
     const bool head_only = request.method == "HEAD";
     const quint64 serial = ++_serial;
@@ -272,6 +278,11 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
         if (!self->_in_dispatch) self->read_http();
     });
     _in_dispatch = false;
+}
+
+QString DirectConnection::peer_address() const {
+    // Any stable spelling does for the limits: the address bytes in hex.
+    return QString::fromLatin1(QByteArray::fromStdString(_address).toHex());
 }
 
 void DirectConnection::answer(int status, const QByteArray& body, bool keep_alive,

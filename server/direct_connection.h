@@ -35,6 +35,7 @@ public:
 
     void send_text(const OutFrame& frame) override;
     void close(quint16 code, const QString& reason) override;
+    QString peer_address() const override;
 
 private:
     enum class Mode { Http, Draining, WebSocket, Closing, Ended };
