@@ -18,7 +18,8 @@ namespace vorta::game {
 class GameController;
 struct TurnFacts;
 
-// The two views that stand in for the whole table; each records its own zones.
+// The two views that replace the whole table, when a caller wants others than the game-end
+// screen and the administrator's view; each records its own zones.
 struct ViewPainters {
     using Paint = std::function<void(QPainter&, QSizeF, GameController&)>;
     Paint game_end; // when the engine state's phase is "gameEnd"
@@ -31,8 +32,6 @@ void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainter
 // --- the parts, in drawing order (each records what it places)
 void paint_table_view(QPainter& p, QSizeF canvas, GameController& c);
 void paint_loading(QPainter& p, QSizeF canvas);
-void paint_game_end_placeholder(QPainter& p, QSizeF canvas, GameController& c);
-void paint_admin_placeholder(QPainter& p, QSizeF canvas, GameController& c);
 
 // --- drawing means shared by the game screen's parts and its overlays
 namespace draw {

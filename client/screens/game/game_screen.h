@@ -3,6 +3,7 @@
 // follows its pushes, and sends moves through Net. The controller holds the screen's
 // state and decisions; the painter draws it; this class only wires them to the services.
 
+#include "admin_watch.h"
 #include "app/canvas_screen.h"
 #include "app/screen_host.h"
 #include "game_controller.h"
@@ -13,6 +14,10 @@
 
 class QWidget;
 
+namespace vorta {
+class CanvasWidget;
+}
+
 namespace vorta::online {
 class GameState;
 class NetworkClient;
@@ -20,12 +25,18 @@ class NetworkClient;
 
 namespace vorta::game {
 
+class ChatOverlay;
+
 class GameScreen : public CanvasScreen {
 public:
     GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net);
     ~GameScreen() override;
 
     GameController& controller() { return *_controller; }
+    ChatOverlay& chat() { return *_chat; }
+    WatchPoller& watch() { return *_watch; }
+    // The chat panel's widgets live in the widget that shows this screen.
+    void attach_chat(CanvasWidget* host);
     // The game-end and administrator views; plain stand-ins until set.
     ViewPainters views;
 
@@ -37,11 +48,14 @@ public:
 
 private:
     GameLink make_link();
+    void install_overlays();
 
     ScreenHost& _host;
     online::GameState& _state;
     online::NetworkClient& _net;
     std::unique_ptr<GameController> _controller;
+    ChatOverlay* _chat = nullptr; // owned by the controller
+    std::unique_ptr<WatchPoller> _watch;
     // Replies are delivered on this object; it goes first, so no reply reaches a screen
     // that is being taken down.
     std::unique_ptr<QObject> _context;

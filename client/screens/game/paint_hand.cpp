@@ -5,6 +5,7 @@
 #include "game_palette.h"
 #include "game_texts.h"
 #include "paint_parts.h"
+#include "popups.h"
 #include "table_layout.h"
 
 #include "offline/paint/palette.h"
@@ -141,24 +142,10 @@ void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     rec.add_zone(id(ids::SCORES), scores);
 }
 
-void warning_box(QPainter& p, const QRectF& r, const QString& title, const QString& text) {
-    draw::round(p, r, 16, colors::WARNING_FILL, colors::AMBER, 3);
-    if (title.isEmpty()) {
-        draw::text(p, r.adjusted(16, 0, -16, 0), text, 22, P::TEXT, Qt::AlignCenter, true);
-        return;
-    }
-    draw::text(p, QRectF(r.left(), r.top() + 8, r.width(), 30), title, 16, colors::AMBER, Qt::AlignCenter, true);
-    draw::text(p, QRectF(r.left() + 16, r.top() + 40, r.width() - 32, r.height() - 48), text, 20, P::TEXT,
-               Qt::AlignCenter, true);
-}
-
 void status_line(QPainter& p, QSizeF canvas, GameController& c) {
     const QString& s = c.status();
     c.record().status_drawn = s;
-    if (s.isEmpty()) return;
-    const double top = c.record().hand.valid ? c.record().hand.y + 40 : canvas.height() / 2;
-    const QRectF box(30, top, canvas.width() - 60, 110);
-    warning_box(p, box, is_progress(s) ? QString() : u8(texts::WARNING_TITLE), s);
+    paint_warning_box(p, canvas, s);
 }
 
 } // namespace vorta::game::parts

@@ -26,7 +26,5 @@ void lock_hint(QPainter& p, QSizeF canvas, int buttons);
 void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::vector<ActionButton>& buttons);
 void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
 void status_line(QPainter& p, QSizeF canvas, GameController& c);
-// The warning box: a title above the text, or the text alone for a progress message.
-void warning_box(QPainter& p, const QRectF& r, const QString& title, const QString& text);
 
 } // namespace vorta::game::parts

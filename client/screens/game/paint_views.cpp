@@ -1,5 +1,7 @@
 // The choice of view and the table view's drawing order.
+#include "admin_watch.h"
 #include "game_controller.h"
+#include "game_end_view.h"
 #include "game_paint.h"
 #include "game_palette.h"
 #include "game_texts.h"
@@ -25,28 +27,11 @@ void felt(QPainter& p, QSizeF canvas) {
     p.drawRect(QRectF(13, 13, canvas.width() - 26, canvas.height() - 26));
 }
 
-// A plain stand-in: a title and the way back to the lobby.
-void placeholder(QPainter& p, QSizeF canvas, GameController& c, const char* title, const char* quit_id) {
-    draw::text(p, QRectF(40, canvas.height() / 2 - 120, canvas.width() - 80, 60), u8(title), 40, palette::GOLD,
-               Qt::AlignCenter, true);
-    const QRectF quit(canvas.width() / 2 - 200, canvas.height() / 2, 400, 100);
-    draw::button(p, quit, u8(texts::BACK_TO_LOBBY), true, 28);
-    c.record().add_zone(QString::fromLatin1(quit_id), quit);
-}
-
 } // namespace
 
 void paint_loading(QPainter& p, QSizeF canvas) {
     draw::text(p, QRectF(0, canvas.height() / 2 - 40, canvas.width(), 80), u8(texts::LOADING), 36, palette::TEXT,
                Qt::AlignCenter, true);
-}
-
-void paint_game_end_placeholder(QPainter& p, QSizeF canvas, GameController& c) {
-    placeholder(p, canvas, c, texts::GAME_END_PLACEHOLDER, ids::QUIT_END);
-}
-
-void paint_admin_placeholder(QPainter& p, QSizeF canvas, GameController& c) {
-    placeholder(p, canvas, c, texts::ADMIN_PLACEHOLDER, ids::QUIT_ADMIN);
 }
 
 void paint_table_view(QPainter& p, QSizeF canvas, GameController& c) {
@@ -76,9 +61,9 @@ void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainter
     if (e.empty)
         paint_loading(p, canvas);
     else if (e.phase == QLatin1String("gameEnd"))
-        (views.game_end ? views.game_end : paint_game_end_placeholder)(p, canvas, c);
+        (views.game_end ? views.game_end : paint_game_end)(p, canvas, c);
     else if (c.admin_watch())
-        (views.admin ? views.admin : paint_admin_placeholder)(p, canvas, c);
+        (views.admin ? views.admin : paint_admin_watch)(p, canvas, c);
     else
         paint_table_view(p, canvas, c);
     c.painted();

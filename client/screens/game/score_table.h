@@ -1,0 +1,30 @@
+#pragma once
+// The score table of every set so far, shown by "📊 TABLO" and closed by the next press,
+// with the chart of the game's course under its totals.
+
+#include "game_overlay.h"
+#include "game_doc.h"
+
+namespace vorta::game {
+
+class GameController;
+
+class ScoreTable : public GameOverlay {
+public:
+    // Hooks itself to the controller's "📊 TABLO".
+    explicit ScoreTable(GameController& c);
+
+    bool shown() const override;
+    bool press(QPointF pos, const PaintRecord& last_paint) override;
+    void paint(QPainter& p, QSizeF canvas, PaintRecord& record) override;
+
+    void show() { _shown = true; }
+
+private:
+    GameController& _c;
+    bool _shown = false;
+};
+
+void paint_score_table(QPainter& p, QSizeF canvas, const GameDoc& doc);
+
+} // namespace vorta::game
