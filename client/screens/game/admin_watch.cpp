@@ -52,6 +52,7 @@ void WatchPoller::poll() {
 }
 
 void WatchPoller::on_reply(quint64 poll, const QJsonObject& result) {
+    ++_replies;
     if (online::is_failure(result)) return;
     const QJsonValue game = result.value(QLatin1String("game"));
     if (!game.isObject()) return;

@@ -40,6 +40,8 @@ public:
     int polls_sent() const { return int(_sent); }
     // The number of the poll whose document is shown (polls count from 1; 0: none yet).
     quint64 shown_poll() const { return _shown; }
+    // Replies that came back, applied or not.
+    int replies() const { return _replies; }
 
 private:
     void on_reply(quint64 poll, const QJsonObject& result);
@@ -48,6 +50,7 @@ private:
     double _acc = 0;
     quint64 _sent = 0;
     quint64 _shown = 0;
+    int _replies = 0;
     // Replies that come back after the poller is gone are dropped.
     std::shared_ptr<WatchPoller*> _alive;
 };

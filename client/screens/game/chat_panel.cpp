@@ -148,7 +148,7 @@ void ChatOverlay::place() {
     if (_to_window) {
         const QRectF canvas_rect = chat_panel_rect(_canvas);
         const QRectF window_rect = _to_window(canvas_rect);
-        _panel->setGeometry(window_rect.toAlignedRect());
+        _panel->setGeometry(window_rect.toRect());
         // The panel's type follows the canvas's scale, like everything painted on it.
         const int px = std::max(10, int(LINE_TEXT * window_rect.width() / canvas_rect.width()));
         if (_panel->font().pixelSize() != px) {
@@ -158,7 +158,7 @@ void ChatOverlay::place() {
         }
     }
     const bool visible = shown();
-    if (visible != _panel->isVisible()) _panel->setVisible(visible);
+    if (visible == _panel->isHidden()) _panel->setVisible(visible);
     if (visible) _panel->raise();
 }
 

@@ -1,6 +1,7 @@
 #include "course_chart.h"
 
 #include "game_paint.h"
+#include "offline/paint/painter.h"
 #include "offline/paint/palette.h"
 
 #include <QPainter>
@@ -9,9 +10,9 @@
 
 namespace vorta::game {
 
-void paint_course_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& lines,
-                        const QStringList& names) {
-    if (lines.empty() || area.height() < COURSE_CHART_MIN_H) return;
+namespace {
+
+void draw_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& lines, const QStringList& names) {
     draw::round(p, area, 14, QColor(0, 0, 0, 90), QColor(255, 255, 255, 40), 1.5);
 
     // The legend: a swatch and the name of every seat, side by side.
@@ -80,6 +81,20 @@ void paint_course_chart(QPainter& p, const QRectF& area, const std::vector<Cours
         for (size_t k = 1; k < l.totals.size(); ++k) p.drawEllipse(QPointF(x_of(k), y_of(l.totals[k])), 5, 5);
     }
     p.restore();
+}
+
+} // namespace
+
+void paint_course_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& lines,
+                        const QStringList& names) {
+    if (lines.empty() || area.height() < COURSE_CHART_MIN_H) return;
+    // The chart changes only with a set's result: it is drawn once into a picture per course.
+    QString key = QStringLiteral("course:") + names.join(u'|');
+    for (const CourseLine& l : lines) {
+        key += u';' + QString::number(l.seat) + u':';
+        for (int v : l.totals) key += QString::number(v) + u',';
+    }
+    Painter::picture(p, area, 2, key, [&](QPainter& ip, const QRectF& r) { draw_chart(ip, r, lines, names); });
 }
 
 } // namespace vorta::game

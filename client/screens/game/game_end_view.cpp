@@ -51,9 +51,39 @@ GameEndLayout game_end_layout(QSizeF canvas, int set_results) {
 
 void paint_game_end(QPainter& p, QSizeF canvas, GameController& c) { paint_game_end_screen(p, canvas, c.doc(), c.record()); }
 
+namespace {
+
+// What the screen shows, as one text: the screen is painted again only when it changes.
+quint64 screen_key(const GameDoc& doc) {
+    const EngineDoc& e = doc.engine;
+    QString s = QString::number(doc.my_seat) + u'/' + QString::number(e.match_winner_seat);
+    for (int seat : end_seats(doc)) s += u'|' + end_seat_name(doc, seat) + u'=' + QString::number(total_of(e, seat));
+    for (const SetResult& r : e.set_results) {
+        s += u';' + end_set_label(r);
+        for (int seat : end_seats(doc)) s += u',' + QString::number(set_score_of(r, seat));
+        for (int v : r.cumulative) s += u':' + QString::number(v);
+    }
+    return qHash(s) + 1;
+}
+
+void paint_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, const GameEndLayout& l);
+
+} // namespace
+
 void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, PaintRecord& record) {
+    const GameEndLayout l = game_end_layout(canvas, int(doc.engine.set_results.size()));
+    // Nothing on this screen moves: it is drawn once into a backdrop while the game stays over.
+    static frame::Backdrop backdrop;
+    backdrop.draw(p, canvas, screen_key(doc), [&](QPainter& bp) { paint_screen(bp, canvas, doc, l); });
+    record.add_zone(QString::fromLatin1(ids::QUIT_END), l.quit);
+}
+
+namespace {
+
+void paint_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, const GameEndLayout& l) {
     const EngineDoc& e = doc.engine;
     const double w = canvas.width();
+    paint_felt(p, canvas);
     frame::dim(p, canvas, 0.82);
     const int winner = e.match_winner_seat;
     draw::text(p, QRectF(0, 50, w, 80), u8(texts::GAME_OVER), 60, palette::GOLD, Qt::AlignCenter, true);
@@ -63,7 +93,6 @@ void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, Paint
     draw::text(p, QRectF(0, 196, w, 36), u8(texts::LOW_WINS), 20, palette::TEXT_DIM, Qt::AlignCenter);
 
     const std::vector<int> seats = end_seats(doc);
-    const GameEndLayout l = game_end_layout(canvas, int(e.set_results.size()));
     const double table_w = w - 2 * SIDE;
     const double col_w = seats.empty() ? 0 : (table_w - FIRST_COLUMN) / double(seats.size());
     const double ts = l.text_size;
@@ -103,7 +132,8 @@ void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, Paint
         paint_course_chart(p, l.chart, course_lines(e.set_results, seats), names);
 
     draw::button(p, l.quit, u8(texts::BACK_TO_LOBBY), true, 30);
-    record.add_zone(QString::fromLatin1(ids::QUIT_END), l.quit);
 }
+
+} // namespace
 
 } // namespace vorta::game

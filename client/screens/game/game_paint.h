@@ -30,7 +30,9 @@ struct ViewPainters {
 void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views = {});
 
 // --- the parts, in drawing order (each records what it places)
-void paint_table_view(QPainter& p, QSizeF canvas, GameController& c);
+void paint_felt(QPainter& p, QSizeF canvas);
+// The overlays are painted up to, not including, `stop_at` (all of them when null).
+void paint_table_view(QPainter& p, QSizeF canvas, GameController& c, const class GameOverlay* stop_at = nullptr);
 void paint_loading(QPainter& p, QSizeF canvas);
 
 // --- drawing means shared by the game screen's parts and its overlays

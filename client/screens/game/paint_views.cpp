@@ -2,6 +2,7 @@
 #include "admin_watch.h"
 #include "game_controller.h"
 #include "game_end_view.h"
+#include "overlay_frame.h"
 #include "game_paint.h"
 #include "game_palette.h"
 #include "game_texts.h"
@@ -17,7 +18,9 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-void felt(QPainter& p, QSizeF canvas) {
+} // namespace
+
+void paint_felt(QPainter& p, QSizeF canvas) {
     Painter::felt(p, canvas.width(), canvas.height());
     // The double gold frame round the table.
     p.setBrush(Qt::NoBrush);
@@ -27,14 +30,12 @@ void felt(QPainter& p, QSizeF canvas) {
     p.drawRect(QRectF(13, 13, canvas.width() - 26, canvas.height() - 26));
 }
 
-} // namespace
-
 void paint_loading(QPainter& p, QSizeF canvas) {
     draw::text(p, QRectF(0, canvas.height() / 2 - 40, canvas.width(), 80), u8(texts::LOADING), 36, palette::TEXT,
                Qt::AlignCenter, true);
 }
 
-void paint_table_view(QPainter& p, QSizeF canvas, GameController& c) {
+void paint_table_view(QPainter& p, QSizeF canvas, GameController& c, const GameOverlay* stop_at) {
     const TurnFacts f = c.facts();
     const GameDoc& doc = c.doc();
     if (doc.me().went_double) parts::double_tint(p, canvas);
@@ -50,22 +51,29 @@ void paint_table_view(QPainter& p, QSizeF canvas, GameController& c) {
     parts::action_buttons(p, canvas, c, buttons);
     parts::top_bar(p, canvas, c, f);
     parts::status_line(p, canvas, c);
-    for (GameOverlay* o : c.overlays_to_paint())
+    for (GameOverlay* o : c.overlays_to_paint()) {
+        if (o == stop_at) break;
         if (o->shown()) o->paint(p, canvas, c.record());
+    }
 }
 
 void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views) {
     c.record().clear();
-    felt(p, canvas);
     const EngineDoc& e = c.doc().engine;
-    if (e.empty)
-        paint_loading(p, canvas);
-    else if (e.phase == QLatin1String("gameEnd"))
-        (views.game_end ? views.game_end : paint_game_end)(p, canvas, c);
-    else if (c.admin_watch())
-        (views.admin ? views.admin : paint_admin_watch)(p, canvas, c);
-    else
-        paint_table_view(p, canvas, c);
+    const bool game_end = !e.empty && e.phase == QLatin1String("gameEnd");
+    if (game_end && !views.game_end) {
+        paint_game_end(p, canvas, c); // lays its own dimmed felt
+    } else if (game_end || e.empty || c.admin_watch() || !paint_covered_table(p, canvas, c)) {
+        paint_felt(p, canvas);
+        if (e.empty)
+            paint_loading(p, canvas);
+        else if (game_end)
+            views.game_end(p, canvas, c);
+        else if (c.admin_watch())
+            (views.admin ? views.admin : paint_admin_watch)(p, canvas, c);
+        else
+            paint_table_view(p, canvas, c);
+    }
     c.painted();
 }
 

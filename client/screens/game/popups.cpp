@@ -242,15 +242,16 @@ public:
             const QRectF row(box.left() + 20, y, box.width() - 40, ROW_H);
             draw::round(p, row, 12, joker ? QColor(96, 44, 150, 220) : QColor(30, 70, 140, 220),
                         joker ? palette::PURPLE : palette::PALE_BLUE, 2);
-            const double label_w = 300;
+            // The cards take what the label leaves; the label takes the rest of the row.
+            const double label_min = 300;
             double x = row.left() + 12;
             for (const CardId& card : o.cards) {
-                if (x + CARD_W > row.right() - label_w) break;
+                if (x + CARD_W > row.right() - label_min) break;
                 draw::card(p, QRectF(x, row.top() + 23, CARD_W, CARD_H), card);
                 x += CARD_W + 5;
             }
-            draw::text(p, QRectF(row.right() - label_w, row.top(), label_w - 14, row.height()), lay_off_row_text(o),
-                       20, palette::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
+            draw::text(p, QRectF(x + 10, row.top(), row.right() - 14 - x - 10, row.height()), lay_off_row_text(o), 20,
+                       palette::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
             rec.add_zone(u8(ids::ISLEOPT).arg(i), row);
         }
         draw::button(p, cancel, u8(texts::NO), true, 24, palette::RED_FACE);

@@ -40,7 +40,6 @@ void paint_score_table(QPainter& p, QSizeF canvas, const GameDoc& doc) {
     const EngineDoc& e = doc.engine;
     const int sets = int(e.set_results.size());
     const int columns = score_table_columns(e);
-    frame::dim(p, canvas, 0.85);
     const double bw = std::min(canvas.width() - 50, 1000.0);
     // The chart adds its own height under the totals, within the same limit.
     const double bh = std::min(320 + sets * ROW + CHART_H, canvas.height() - 120);

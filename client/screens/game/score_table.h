@@ -18,13 +18,22 @@ public:
     bool press(QPointF pos, const PaintRecord& last_paint) override;
     void paint(QPainter& p, QSizeF canvas, PaintRecord& record) override;
 
-    void show() { _shown = true; }
+    double cover_dim() const override { return 0.85; }
+    quint64 cover_generation() const override { return _generation; }
+    void on_state() override { ++_generation; }
+
+    void show() {
+        _shown = true;
+        ++_generation;
+    }
 
 private:
     GameController& _c;
     bool _shown = false;
+    quint64 _generation = 0;
 };
 
+// The table's box; the screen under it is dimmed by the backdrop.
 void paint_score_table(QPainter& p, QSizeF canvas, const GameDoc& doc);
 
 } // namespace vorta::game

@@ -69,7 +69,6 @@ void paint_set_end(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResu
     const EngineDoc& e = doc.engine;
     const std::vector<SetEndHand> no_hands;
     const std::vector<SetEndHand>& hands = e.set_end_hands ? *e.set_end_hands : no_hands;
-    frame::dim(p, canvas, 0.82);
     const double bw = std::min(canvas.width() - 40, 760.0);
     const double bh = std::min(300 + double(r.scores.size()) * SCORE_ROW + double(hands.size()) * HAND_ROW + 40,
                                canvas.height() - 24);
@@ -95,6 +94,7 @@ bool SetEndOverlay::shown() const { return _tracker.shown() && frame::table_view
 
 bool SetEndOverlay::press(QPointF, const PaintRecord&) {
     _tracker.press(_c.doc().engine);
+    ++_generation;
     return true; // the pop-up has no buttons: every press ends here
 }
 
@@ -102,6 +102,13 @@ void SetEndOverlay::paint(QPainter& p, QSizeF canvas, PaintRecord&) {
     paint_set_end(p, canvas, _c.doc(), _tracker.data(), _c.unix_ms());
 }
 
-void SetEndOverlay::on_state() { _tracker.on_state(_c.doc().engine); }
+quint64 SetEndOverlay::cover_generation() const {
+    return _generation * 100'000 + quint64(next_set_seconds(_c.doc().engine, _c.unix_ms()) + 1);
+}
+
+void SetEndOverlay::on_state() {
+    _tracker.on_state(_c.doc().engine);
+    ++_generation;
+}
 
 } // namespace vorta::game

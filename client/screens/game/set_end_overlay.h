@@ -19,15 +19,19 @@ public:
     bool press(QPointF pos, const PaintRecord& last_paint) override;
     void paint(QPainter& p, QSizeF canvas, PaintRecord& record) override;
     void on_state() override;
+    double cover_dim() const override { return 0.82; }
+    // The countdown's seconds change the picture too.
+    quint64 cover_generation() const override;
 
     const SetEndTracker& tracker() const { return _tracker; }
 
 private:
     GameController& _c;
     SetEndTracker _tracker;
+    quint64 _generation = 0;
 };
 
-// The pop-up's drawing from its record, for the overlay and the benchmarks.
+// The pop-up's box from its record; the screen under it is dimmed by the backdrop.
 void paint_set_end(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r, qint64 unix_ms);
 
 } // namespace vorta::game

@@ -199,10 +199,12 @@ private slots:
 
     void the_popup_through_the_screen() {
         Screen s(game_json(engine_json(cards({"S-2#1"}))));
+        const QPointF deck = s.c->record().zone("DECK_TAP")->rect.center();
         s.push(set_end_engine(1));
         // The pop-up lies over the table and has no buttons: a press on the deck under it
         // moves nothing while the pause lasts.
-        s.tap("DECK_TAP");
+        QVERIFY(!s.c->record().zone("DECK_TAP"));
+        s.tap(deck);
         QVERIFY(s.server.moves.empty());
         QVERIFY(s.c->status().isEmpty());
         // The next set under way: it closes by itself, and the table takes presses again.
@@ -213,15 +215,32 @@ private slots:
         QCOMPARE(s.server.moves.size(), size_t(1));
     }
 
+    void the_kept_picture_follows_the_countdown_and_the_documents() {
+        Screen s(game_json(engine_json(cards({"S-2#1"}))));
+        s.server.now = 5000;
+        s.push(set_end_engine(1));
+        const QImage first = render(*s.c, TALL);
+        QCOMPARE(render(*s.c, TALL), first);
+        s.server.now = 6000; // one second less to wait
+        const QImage later = render(*s.c, TALL);
+        QVERIFY(later != first);
+        QJsonObject e = set_end_engine(1);
+        e.insert("setEndHands", QJsonArray{});
+        s.push(e); // the hands are no longer shown
+        QVERIFY(render(*s.c, TALL) != later);
+        QCOMPARE(render(*s.c, SHORT).size(), SHORT.toSize());
+    }
+
     void score_table_opens_and_any_press_closes_it() {
         Screen s(game_json(set_end_engine(3)));
         s.push(engine_json(cards({"S-2#1"}), QJsonObject{{"setResults", set_results(3)}}));
+        const QPointF draw = s.c->record().zone("DKAL")->rect.center();
         s.tap("SCORES");
         Texts t;
         render(*s.c, TALL, &t);
         QVERIFY(t.all.contains("PUAN TABLOSU - 1/9. el"));
         QVERIFY(t.all.contains("TOPLAM"));
-        s.tap("DKAL");
+        s.tap(draw);
         QVERIFY(s.server.moves.empty()); // the press only closed the table
         s.tap("DKAL");
         QCOMPARE(s.server.moves.size(), size_t(1));
