@@ -14,6 +14,10 @@ endif()
 function(vorta_add_qtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  foreach(source ${T_SOURCES})
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    set_property(GLOBAL APPEND PROPERTY VORTA_SUITE_SOURCES "${source}")
+  endforeach()
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
@@ -23,4 +27,22 @@ function(vorta_add_qtest name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORTA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORTA_PEERS_DIR=${VORTA_PEERS_DIR};VORTA_NODE=${VORTA_NODE};VORTA_REQUIRE_PEERS=$<IF:$<BOOL:${VORTA_REQUIRE_PEERS}>,1,0>"
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}")
+endfunction()
+
+# Stops the configure when a test source under tests/ is built by no suite: a suite renamed
+# or added without its line in a CMakeLists.txt would otherwise never run, and nobody would
+# see it go.
+function(vorta_check_every_suite_is_built)
+  get_property(built GLOBAL PROPERTY VORTA_SUITE_SOURCES)
+  file(GLOB_RECURSE found "${PROJECT_SOURCE_DIR}/tests/test_*.cpp")
+  set(orphans "")
+  foreach(source ${found})
+    if(NOT source IN_LIST built)
+      list(APPEND orphans "${source}")
+    endif()
+  endforeach()
+  if(orphans)
+    list(JOIN orphans "\n  " orphans)
+    message(FATAL_ERROR "Test sources that no suite builds:\n  ${orphans}")
+  endif()
 endfunction()

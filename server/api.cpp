@@ -1,12 +1,14 @@
 #include "api.h"
 
 #include "documents.h"
+#include "engine/texts.h"
 #include "ids.h"
 #include "texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vorta::server {
@@ -130,25 +132,24 @@ void Api::handle(const ApiRequest& request, Reply reply) {
     if (now.status != answered_later) c.reply(std::move(now));
 }
 
-QJsonObject Api::table_doc(const Table& table) const {
-    return documents::table_document(table,
-                                     [this](const QString& id) { return _accounts.find(id); });
+documents::UserLookup Api::users() const {
+    return [this](const QString& id) { return _accounts.find(id); };
 }
 
 QByteArray Api::table_text(const Table& table) const {
-    return documents::table_document_text(table,
-                                          [this](const QString& id) { return _accounts.find(id); });
+    return _lobby.document_text(table, users());
 }
 
-QJsonObject Api::game_doc_for(const Game& game, const QString& user_id) const {
-    return documents::game_document(game, _games.view_for(game, user_id),
-                                    [this](const QString& id) { return _accounts.find(id); });
+QByteArray Api::game_text_for(const Game& game, const QString& user_id) const {
+    return _games.document_text(game, user_id, users());
 }
 
-QJsonObject Api::game_doc_full(const Game& game) const {
-    return documents::game_document(game, _games.full_view(game),
-                                    [this](const QString& id) { return _accounts.find(id); });
+namespace {
+// `{"key":text}`, and `{"key":null}` for no text.
+ApiResponse one_document(const char* key, const QByteArray& text) {
+    return {200, '{' + QByteArray("\"") + key + "\":" + (text.isNull() ? "null" : text) + '}'};
 }
+} // namespace
 
 ApiResponse Api::route(Context& c) {
     const QStringList& p = c.parts;
@@ -188,14 +189,13 @@ ApiResponse Api::route(Context& c) {
     if (p.size() == 3 && p[2] == u"mine") {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Table* t = _lobby.table_of(c.user->id);
-        return ok(QJsonObject{{QStringLiteral("table"),
-                               t ? QJsonValue(table_doc(*t)) : QJsonValue(QJsonValue::Null)}});
+        return one_document("table", t ? table_text(*t) : QByteArray());
     }
     if (p.size() == 3) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Table* t = _lobby.find(p[2]);
         if (!t) return refused(404, texts::table_not_found);
-        return {200, "{\"table\":" + table_text(*t) + '}'};
+        return one_document("table", table_text(*t));
     }
     if (p.size() == 4 || (p.size() == 5 && p[3] == u"ai" && p[4] == u"remove")) {
         const QString action = p.size() == 5 ? QStringLiteral("ai/remove") : p[3];
@@ -244,37 +244,43 @@ ApiResponse Api::signed_in(const Outcome<SignIn>& done) {
 ApiResponse Api::table_list(Context&, bool admin, bool all) {
     ListCache& cache = !admin ? _open_list : (all ? _admin_all_list : _admin_open_list);
     if (cache.revision != _lobby.revision()) {
-        QJsonArray list;
-        for (const Table* t : _lobby.tables(all))
-            list.append(table_doc(*t));
-        cache.body = json_bytes(QJsonObject{{QStringLiteral("tables"), list}});
+        QByteArray body = "{\"tables\":[";
+        bool first = true;
+        for (const Table* t : _lobby.tables(all)) {
+            if (!first) body += ',';
+            first = false;
+            body += table_text(*t);
+        }
+        cache.body = body + "]}";
         cache.revision = _lobby.revision();
     }
     return {200, cache.body};
 }
 
 ApiResponse Api::create_table(Context& c) {
+    // The fields' types are checked here, their values by the lobby with the rules' own check.
     Fields f(c.body);
     TableRules rules;
-    const auto set_count = f.integer(QStringLiteral("setCount"), rules.set_count, 1, 20);
-    const auto baraj = f.integer(QStringLiteral("minBaraj"), rules.min_baraj, 1, 1000);
-    const auto move_time = f.integer(QStringLiteral("minMoveTime"), rules.min_move_time, 5, 600);
-    const auto kdv = f.boolean(QStringLiteral("arttirmali"), rules.arttirmali);
-    const auto entry = f.integer(QStringLiteral("entryChips"), 0, 0, 1'000'000'000);
-    const auto wins = f.integer(QStringLiteral("minWinsRequired"), 0, 0, 1'000'000);
-    const auto played = f.integer(QStringLiteral("minGamesRequired"), 0, 0, 1'000'000);
+    constexpr qint64 any = std::numeric_limits<int>::max();
+    const auto set_count = f.integer(QStringLiteral("setCount"), rules.set_count, -any, any);
+    const auto baraj = f.integer(QStringLiteral("minBaraj"), rules.baraj, -any, any);
+    const auto move_time = f.integer(QStringLiteral("minMoveTime"), rules.move_secs, -any, any);
+    const auto kdv = f.boolean(QStringLiteral("arttirmali"), rules.kdv);
+    const auto entry = f.integer(QStringLiteral("entryChips"), 0, -any, any);
+    const auto wins = f.integer(QStringLiteral("minWinsRequired"), 0, -any, any);
+    const auto played = f.integer(QStringLiteral("minGamesRequired"), 0, -any, any);
     const auto capacity = f.integer(QStringLiteral("capacity"), 4, 2, 4);
     if (f.failed()) return f.refusal();
     rules.set_count = static_cast<int>(*set_count);
-    rules.min_baraj = static_cast<int>(*baraj);
-    rules.min_move_time = static_cast<int>(*move_time);
-    rules.arttirmali = *kdv;
+    rules.baraj = static_cast<int>(*baraj);
+    rules.move_secs = static_cast<int>(*move_time);
+    rules.kdv = *kdv;
     rules.entry_chips = *entry;
     rules.min_wins_required = static_cast<int>(*wins);
     rules.min_games_required = static_cast<int>(*played);
     auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity));
     if (!done.ok()) return refused(done.refusal());
-    return {200, "{\"table\":" + table_text(*done.value()) + '}'};
+    return one_document("table", table_text(*done.value()));
 }
 
 ApiResponse Api::table_action(Context& c, const QString& id, const QString& action) {
@@ -310,20 +316,21 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         auto done = _lobby.start(*c.user, p[3]);
         if (!done.ok()) return refused(done.refusal());
-        return ok(QJsonObject{{QStringLiteral("game"), game_doc_for(*done.value(), c.user->id)}});
+        return one_document("game", game_text_for(*done.value(), c.user->id));
     }
     if (p.size() == 4 && p[2] == u"mine" && p[3] == u"active") {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Game* g = _games.active_game_of(c.user->id);
-        return ok(QJsonObject{{QStringLiteral("game"), g ? QJsonValue(game_doc_for(*g, c.user->id))
-                                                         : QJsonValue(QJsonValue::Null)}});
+        return one_document("game", g ? game_text_for(*g, c.user->id) : QByteArray());
     }
     if (p.size() == 3) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Game* g = _games.find(p[2]);
         if (!g) return refused(404, texts::game_not_found);
-        if (!g->player_of_user(c.user->id)) return refused(403, texts::not_a_player);
-        return ok(QJsonObject{{QStringLiteral("game"), game_doc_for(*g, c.user->id)}});
+        if (!_games.seats_of(*g))
+            return Api::error_response(409, QString::fromUtf8(engine::texts::GAME_UNREADABLE));
+        if (_games.seat_of(*g, c.user->id) < 0) return refused(403, texts::not_a_player);
+        return one_document("game", game_text_for(*g, c.user->id));
     }
     if (p.size() == 4 && (p[3] == u"move" || p[3] == u"surrender")) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
@@ -338,13 +345,8 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         if (f.failed()) return f.refusal();
         auto done = _lobby.move(*c.user, p[2], *action, *payload);
         if (!done.ok()) return refused(done.refusal());
-        // Written as text from the view the push to the mover already made.
-        const Game& game = *done.value();
-        return {200, "{\"game\":" +
-                         documents::game_document_text(
-                             game, _games.view_text_for(game, c.user->id),
-                             [this](const QString& id) { return _accounts.find(id); }) +
-                         '}'};
+        // The same text as the push to the mover, written once for both.
+        return one_document("game", game_text_for(*done.value(), c.user->id));
     }
     return refused(404, texts::no_route);
 }
@@ -366,14 +368,13 @@ ApiResponse Api::admin_route(Context& c, const QStringList& p) {
         const Table* t = _lobby.find(p[3]);
         if (!t) return refused(404, texts::table_not_found);
         const Game* g = t->current_game.isEmpty() ? nullptr : _games.find(t->current_game);
-        return ok(QJsonObject{{QStringLiteral("game"),
-                               g ? QJsonValue(game_doc_full(*g)) : QJsonValue(QJsonValue::Null)}});
+        return one_document("game", g ? _games.full_document_text(*g, users()) : QByteArray());
     }
     if (p.size() == 4 && p[2] == u"games") {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Game* g = _games.find(p[3]);
         if (!g) return refused(404, texts::game_not_found);
-        return ok(QJsonObject{{QStringLiteral("game"), game_doc_full(*g)}});
+        return one_document("game", _games.full_document_text(*g, users()));
     }
     if (p.size() == 3 && p[2] == u"settings") {
         if (c.is("PUT")) {

@@ -54,10 +54,9 @@ private:
     ApiResponse game_route(Context& c, const QStringList& parts);
     ApiResponse admin_route(Context& c, const QStringList& parts);
 
-    QJsonObject table_doc(const Table& table) const;
-    QByteArray table_text(const Table& table) const; // table_doc() as compact JSON text
-    QJsonObject game_doc_for(const Game& game, const QString& user_id) const;
-    QJsonObject game_doc_full(const Game& game) const;
+    documents::UserLookup users() const;
+    QByteArray table_text(const Table& table) const;
+    QByteArray game_text_for(const Game& game, const QString& user_id) const;
 
     Accounts& _accounts;
     Lobby& _lobby;

@@ -1,11 +1,13 @@
 #pragma once
-// JSON documents: what the client reads (user record, table document, game document) and the
-// JSON text the store keeps for nested parts of a record.
+// JSON documents: what the client reads (user record, table document, game document), each
+// written by one routine, and the JSON text the store keeps for nested parts of a record.
 
+#include "engine/engine_state.h"
 #include "records.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <array>
 #include <functional>
 
 namespace vorta::server::documents {
@@ -13,25 +15,20 @@ namespace vorta::server::documents {
 using UserLookup = std::function<const User*(const QString& id)>;
 
 QJsonObject user_record(const User& user);
-QJsonObject user_reference(const QString& user_id, const UserLookup& users);
-QJsonObject table_document(const Table& table, const UserLookup& users);
-// table_document() as compact JSON text: written at every change of a table, for the reply
-// and the push alike.
-QByteArray table_document_text(const Table& table, const UserLookup& users);
-// game_document() as compact JSON text around the engine view's text, for the documents
-// written at every move.
-QByteArray game_document_text(const Game& game, const QByteArray& engine_view_text,
-                              const UserLookup& users);
-// `engine_view` is the engine state as the reader may see it (own hand only for a player).
-QJsonObject game_document(const Game& game, const QJsonObject& engine_view,
-                          const UserLookup& users);
+// The table document as compact JSON text, for the reply and the push alike, with `seats` as
+// they are now (Lobby::seats_now()).
+QByteArray table_document_text(const Table& table, const std::vector<Seat>& seats,
+                               const UserLookup& users);
+// The game document as compact JSON text around the engine view's text (the engine state as
+// the reader may see it); `players` from the game's own seats, none when they are unknown.
+using GameSeats = std::array<engine::SeatInfo, engine::SEATS>;
+QByteArray game_document_text(const Game& game, const GameSeats* seats,
+                              const QByteArray& engine_view_text, const UserLookup& users);
 
 // Storage forms of the nested parts.
 QJsonObject rules_to_json(const TableRules& rules);
 TableRules rules_from_json(const QJsonObject& json);
 QJsonArray seats_to_json(const std::vector<Seat>& seats);
 std::vector<Seat> seats_from_json(const QJsonArray& json);
-QJsonArray players_to_json(const std::vector<GamePlayer>& players);
-std::vector<GamePlayer> players_from_json(const QJsonArray& json);
 
 } // namespace vorta::server::documents

@@ -13,46 +13,17 @@ namespace vorta::server {
 
 namespace {
 
-QJsonObject engine_rules(const TableRules& rules) {
-    return QJsonObject{{QStringLiteral("setCount"), rules.set_count},
-                       {QStringLiteral("baraj"), rules.min_baraj},
-                       {QStringLiteral("kdv"), rules.arttirmali},
-                       {QStringLiteral("moveSecs"), rules.min_move_time}};
-}
-
-QString bot_name_for(int seat) {
-    return QString::fromUtf8(texts::bot_name).arg(seat + 1);
-}
-
-// The four seats of the game: the table's seats where it has them, bots elsewhere.
-std::vector<GamePlayer> players_for(const Table& table) {
-    std::vector<GamePlayer> players;
-    for (int seat = 0; seat < engine::SEATS; ++seat) {
-        GamePlayer p;
-        p.seat = seat;
-        if (const Seat* s = table.seat_at(seat)) {
-            p.user_id = s->is_ai ? QString() : s->user_id;
-            p.is_ai = s->is_ai;
-            p.ai_name = s->ai_name;
-        } else {
-            p.is_ai = true;
-        }
-        if (p.is_ai && p.ai_name.isEmpty()) p.ai_name = bot_name_for(seat);
-        players.push_back(p);
-    }
-    return players;
-}
-
-std::vector<engine::Seating> seatings(const std::vector<GamePlayer>& players) {
+// The game's four seats: the table's seats where it has them, bots elsewhere.
+std::vector<engine::Seating> seatings_for(const Table& table) {
     std::vector<engine::Seating> out;
-    for (const GamePlayer& p : players)
-        out.push_back({p.is_ai, p.user_id, p.name, p.ai_name});
+    for (int seat = 0; seat < engine::SEATS; ++seat) {
+        const Seat* s = table.seat_at(seat);
+        if (s && !s->is_ai)
+            out.push_back({false, s->user_id, {}, {}});
+        else
+            out.push_back({true, {}, {}, s ? s->ai_name : QString()});
+    }
     return out;
-}
-
-int seat_of(const Game& game, const QString& user_id) {
-    const GamePlayer* p = game.player_of_user(user_id);
-    return p && !p->surrendered ? p->seat : -1;
 }
 
 } // namespace
@@ -67,23 +38,24 @@ void GameService::load(const StoredState& state) {
         adopt(g);
 }
 
-Game GameService::create_for(const Table& table) const {
+Outcome<Game> GameService::create_for(const Table& table) const {
     Game game;
     const qint64 now = _clock();
     game.id = ids::new_object_id(now / 1000);
     game.table_id = table.id;
     game.created_at = iso_of(now);
     game.updated_at = game.created_at;
-    game.players = players_for(table);
-    const engine::Game started =
-        engine::Game::create(engine_rules(table.rules), seatings(game.players), _seeds(), now);
-    game.engine = started.to_text();
+    std::string refusal;
+    const std::optional<engine::Game> started =
+        engine::Game::create(table.rules, seatings_for(table), _seeds(), now, &refusal);
+    if (!started) return Refusal{409, QString::fromStdString(refusal)};
+    game.engine = started->to_text();
     return game;
 }
 
 void GameService::adopt_entry(Entry& e) {
     QString why;
-    e.views.clear();
+    e.views = {};
     e.live = engine::Game::from_json(QJsonDocument::fromJson(e.record.engine).object(), &why);
     if (!e.live)
         qWarning("game %s: stored state unreadable (%s); the game cannot go on",
@@ -119,42 +91,47 @@ const Game* GameService::find(const QString& game_id) const {
 
 const Game* GameService::active_game_of(const QString& user_id) const {
     for (const auto& [id, e] : _games)
-        if (e.record.status == u"playing" && seat_of(e.record, user_id) >= 0) return &e.record;
+        if (e.record.status == u"playing" && seat_in(e, user_id) >= 0) return &e.record;
     return nullptr;
 }
 
-QJsonObject GameService::view_for(const Game& game, const QString& user_id) const {
+int GameService::seat_in(const Entry& e, const QString& user_id) {
+    return e.live ? e.live->seat_of_user(user_id) : -1;
+}
+
+int GameService::seat_of(const Game& game, const QString& user_id) const {
     const Entry* e = entry(game.id);
-    // Without a readable state there is nothing safe to show: the stored form holds every hand.
-    if (!e || !e->live) return {};
-    return e->views.of(*e->live, seat_of(game, user_id));
+    return e ? seat_in(*e, user_id) : -1;
+}
+
+const GameService::Seats* GameService::seats_of(const Game& game) const {
+    const Entry* e = entry(game.id);
+    return e && e->live ? &e->live->engine().state().seats : nullptr;
 }
 
 QByteArray GameService::view_text_for(const Game& game, const QString& user_id) const {
     const Entry* e = entry(game.id);
+    // Without a readable state there is nothing safe to show: the stored form holds every hand.
     if (!e || !e->live) return QByteArrayLiteral("{}");
-    return e->views.text_of(*e->live, seat_of(game, user_id));
-}
-
-QByteArray GameService::Views::text_of(const engine::Game& live, int seat) {
-    const int slot = seat < 0 || seat >= engine::SEATS ? 0 : seat + 1;
-    QByteArray& text = texts[static_cast<size_t>(slot)];
-    if (text.isEmpty()) text = live.view_text(slot - 1);
+    const int seat = seat_in(*e, user_id);
+    QByteArray& text = e->views[static_cast<size_t>(seat + 1)];
+    if (text.isEmpty()) text = e->live->view_text(seat);
     return text;
 }
 
-QJsonObject GameService::Views::of(const engine::Game& live, int seat) {
-    if (!hidden) hidden = live.hidden_view();
-    if (seat < 0 || seat >= engine::SEATS) return *hidden;
-    auto& own = seats[static_cast<size_t>(seat)];
-    if (!own) own = live.with_own_hand(*hidden, seat);
-    return *own;
+QByteArray GameService::document_text(const Game& game, const QString& reader,
+                                      const documents::UserLookup& users) const {
+    return documents::game_document_text(game, seats_of(game), view_text_for(game, reader), users);
 }
 
-QJsonObject GameService::full_view(const Game& game) const {
+QByteArray GameService::full_document_text(const Game& game,
+                                           const documents::UserLookup& users) const {
+    return documents::game_document_text(game, seats_of(game), full_view_text(game), users);
+}
+
+QByteArray GameService::full_view_text(const Game& game) const {
     const Entry* e = entry(game.id);
-    if (!e || !e->live) return {};
-    return e->live->admin_view();
+    return e && e->live ? e->live->admin_view_text() : QByteArrayLiteral("{}");
 }
 
 bool GameService::is_known_action(const QString& action) {
@@ -178,12 +155,17 @@ void GameService::install(Entry& e, Game record, engine::Game next) {
     }
     e.record = std::move(record);
     e.live = std::move(next);
-    e.views.clear();
+    e.views = {};
+}
+
+bool GameService::save_step(const Game& before, const Game& after) {
+    const bool ends = before.status != u"finished" && after.status == u"finished";
+    return _store.save_game(after) && (!ends || !_end_writer || _end_writer(after));
 }
 
 bool GameService::commit(Entry& e, engine::Game next) {
     Game record = record_of(e, next);
-    if (!_store.transaction([&] { return _store.save_game(record); })) return false;
+    if (!_store.transaction([&] { return save_step(e.record, record); })) return false;
     install(e, std::move(record), std::move(next));
     return true;
 }
@@ -192,52 +174,40 @@ Outcome<const Game*> GameService::move(const QString& game_id, const QString& us
                                        const QString& action, const QJsonObject& payload) {
     Entry* e = entry(game_id);
     if (!e) return refuse(404, texts::game_not_found);
-    const int seat = seat_of(e->record, user_id);
+    // Who plays the game is kept in its state: an unreadable one has no players to check.
+    if (!e->live) return Refusal{409, QString::fromUtf8(engine::texts::GAME_UNREADABLE)};
+    const int seat = seat_in(*e, user_id);
     if (seat < 0) return refuse(403, texts::not_a_player);
     if (e->record.status != u"playing") return refuse(409, texts::game_over);
     if (!is_known_action(action))
         return Refusal{400, QString::fromUtf8(texts::unknown_action).arg(action.left(40))};
-    if (!e->live) return Refusal{409, QString::fromUtf8(engine::texts::GAME_UNREADABLE)};
     engine::Game next = *e->live;
     const engine::MoveResult r = next.apply(seat, action, payload, _clock());
-    if (!r.ok) return Refusal{409, r.error};
+    if (!r.ok) return Refusal{r.malformed ? 400 : 409, r.error};
     if (!commit(*e, std::move(next))) return refuse(500, texts::store_failed);
     return &e->record;
 }
 
-Outcome<GameService::SurrenderResult> GameService::prepare_surrender(const QString& game_id,
-                                                                     const QString& user_id) const {
+Outcome<Game> GameService::prepare_surrender(const QString& game_id, const QString& user_id) const {
     const Entry* e = entry(game_id);
     if (!e) return refuse(404, texts::game_not_found);
-    const int seat = seat_of(e->record, user_id);
+    if (!e->live) return Refusal{409, QString::fromUtf8(engine::texts::GAME_UNREADABLE)};
+    const int seat = seat_in(*e, user_id);
     if (seat < 0) return refuse(403, texts::not_a_player);
     if (e->record.status != u"playing") return refuse(409, texts::game_over);
-    if (!e->live) return Refusal{409, QString::fromUtf8(engine::texts::GAME_UNREADABLE)};
-    SurrenderResult result;
-    result.game = e->record;
-    result.seat = seat;
-    result.bot_name = bot_name_for(seat);
     const qint64 now = _clock();
     engine::Game next = *e->live;
     const engine::MoveResult r = next.surrender(seat, now);
     if (!r.ok) return Refusal{409, r.error};
-    next.engine().mutable_state().seats[static_cast<size_t>(seat)].ai_name =
-        result.bot_name.toStdString();
-    bool person_left = false;
-    for (GamePlayer& p : result.game.players) {
-        if (p.seat == seat) {
-            p.surrendered = true;
-            p.is_ai = true;
-            p.ai_name = result.bot_name;
-        }
-        person_left = person_left || !p.is_ai;
-    }
+    const auto& seats = next.engine().state().seats;
     // Nobody would watch the bots play on.
-    if (!person_left) next.abandon();
-    result.game.engine = next.to_text();
-    result.game.status = next.status();
-    result.game.updated_at = iso_of(now);
-    return result;
+    if (std::all_of(seats.begin(), seats.end(), [](const auto& s) { return s.is_ai; }))
+        next.abandon();
+    Game game = e->record;
+    game.engine = next.to_text();
+    game.status = next.status();
+    game.updated_at = iso_of(now);
+    return game;
 }
 
 std::vector<QString> GameService::advance() {
@@ -263,7 +233,7 @@ std::vector<QString> GameService::advance() {
     // changed meanwhile.
     const bool stored = _store.transaction([&] {
         return std::all_of(steps.begin(), steps.end(),
-                           [&](const Step& s) { return _store.save_game(s.record); });
+                           [&](const Step& s) { return save_step(s.entry->record, s.record); });
     });
     if (!stored) return {};
     std::vector<QString> changed;
@@ -295,7 +265,7 @@ std::vector<QJsonObject> GameService::take_moves(const QString& game_id) {
 engine::Game* GameService::live(const QString& game_id) {
     Entry* e = entry(game_id);
     if (!e || !e->live) return nullptr;
-    e->views.clear(); // the caller may change the state in place
+    e->views = {}; // the caller may change the state in place
     return &*e->live;
 }
 

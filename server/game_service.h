@@ -10,6 +10,7 @@
 // nothing a player could see.
 
 #include "clock.h"
+#include "documents.h"
 #include "engine/game.h"
 #include "outcome.h"
 #include "records.h"
@@ -32,9 +33,15 @@ public:
 
     void load(const StoredState& state);
 
+    // Runs inside the transaction that stores the step ending a game (a move or a timer
+    // step), for the writes that must commit with it; false fails the whole transaction.
+    using EndWriter = std::function<bool(const Game& ended)>;
+    void set_end_writer(EndWriter writer) { _end_writer = std::move(writer); }
+
     // A new game for the seats of `table`, not yet stored; `adopt` takes it in once stored.
-    // Seats the table left empty are played by bots.
-    Game create_for(const Table& table) const;
+    // Seats the table left empty are played by bots. Refused when the table's rules are (a
+    // table stored before its rules were checked).
+    Outcome<Game> create_for(const Table& table) const;
     void adopt(Game game);
     void forget_table(const QString& table_id);
 
@@ -42,26 +49,34 @@ public:
     // The running game in which the user holds a seat (surrendered seats excluded).
     const Game* active_game_of(const QString& user_id) const;
 
-    // The engine state as `user_id` may see it: a player sees the own hand and only counts
-    // of the others; anybody else sees counts only.
-    QJsonObject view_for(const Game& game, const QString& user_id) const;
-    // view_for() as compact JSON text ("{}" where view_for() is empty).
+    // Who holds each seat of the game and whether a bot plays it: the game's own record of it,
+    // kept in its state. Null when the stored state could not be read.
+    using Seats = std::array<engine::SeatInfo, engine::SEATS>;
+    const Seats* seats_of(const Game& game) const;
+    // The seat the user plays, -1 for none (a seat given up to a bot is none).
+    int seat_of(const Game& game, const QString& user_id) const;
+
+    // The engine state as `user_id` may see it, as compact JSON text: a player sees the own
+    // hand and only counts of the others; anybody else sees counts only ("{}" when the stored
+    // state could not be read).
     QByteArray view_text_for(const Game& game, const QString& user_id) const;
     // Every hand: the administrator's watch.
-    QJsonObject full_view(const Game& game) const;
+    QByteArray full_view_text(const Game& game) const;
+
+    // The game document for `reader`: what the reply to a move, GET, "game:join" and every
+    // push carry, all written here, so that no two of them can differ.
+    QByteArray document_text(const Game& game, const QString& reader,
+                             const documents::UserLookup& users) const;
+    // The game document with every hand, for the administrator.
+    QByteArray full_document_text(const Game& game, const documents::UserLookup& users) const;
 
     // Applies one move of the user's seat and stores the result.
     Outcome<const Game*> move(const QString& game_id, const QString& user_id, const QString& action,
                               const QJsonObject& payload);
 
-    struct SurrenderResult {
-        Game game;     // the game after the surrender, not yet stored
-        int seat = -1; // the seat that a bot now plays
-        QString bot_name;
-    };
-    // The user's seat passes to a bot; the game ends when no person is left in it.
-    Outcome<SurrenderResult> prepare_surrender(const QString& game_id,
-                                               const QString& user_id) const;
+    // The game after the user's seat passed to a bot, not yet stored; it ends when no person is
+    // left in it.
+    Outcome<Game> prepare_surrender(const QString& game_id, const QString& user_id) const;
 
     // Runs the engine's timers up to now and stores every changed game in one transaction;
     // returns the ids of the games that changed.
@@ -79,25 +94,18 @@ public:
     bool store_live(const QString& game_id);
 
 private:
-    // The views of the live state, each built once per change however many readers ask
-    // (the pushes to every reader and the mover's reply); cleared whenever the state moves.
-    struct Views {
-        std::optional<QJsonObject> hidden;
-        std::array<std::optional<QJsonObject>, engine::SEATS> seats;
-        // The same as text: [0] for anybody without a seat, [seat + 1] for a player.
-        std::array<QByteArray, engine::SEATS + 1> texts;
-        void clear() { *this = {}; }
-        QJsonObject of(const engine::Game& live, int seat);
-        QByteArray text_of(const engine::Game& live, int seat);
-    };
     struct Entry {
         Game record;
         std::optional<engine::Game> live; // empty when the stored state could not be read
         std::vector<QJsonObject> moves;   // not yet pushed as "game:move"
-        mutable Views views;
+        // Each reader's view of the live state, written once per change however many readers
+        // ask (the pushes to every reader and the mover's reply); cleared whenever the state
+        // moves. [0] for anybody without a seat, [seat + 1] for a player.
+        mutable std::array<QByteArray, engine::SEATS + 1> views;
     };
     Entry* entry(const QString& game_id);
     const Entry* entry(const QString& game_id) const;
+    static int seat_in(const Entry& e, const QString& user_id);
     // Stores `next` as the game's state and, once committed, makes it the live engine.
     bool commit(Entry& e, engine::Game next);
     // The record that stores `next`; install() makes both current once it is stored.
@@ -105,9 +113,13 @@ private:
     void install(Entry& e, Game record, engine::Game next);
     void adopt_entry(Entry& e);
 
+    // The writes of a step that is stored: the game, and what its end closes.
+    bool save_step(const Game& before, const Game& after);
+
     Store& _store;
     Clock _clock;
     SeedSource _seeds;
+    EndWriter _end_writer;
     std::map<QString, Entry> _games;
 };
 

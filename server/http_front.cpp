@@ -1,22 +1,60 @@
 #include "http_front.h"
 
+#include "stage_trace.h"
 #include "texts.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QWebSocket>
 #include <memory>
 
 namespace vorta::server {
 
 namespace {
 
-const QByteArray socket_path = QByteArrayLiteral("/socket.io/");
-constexpr qint64 max_header_bytes = 16 * 1024;
 constexpr qint64 max_buffered_bytes = max_body_bytes + max_header_bytes;
-// A refused body up to this size is read and dropped so that the client sees the refusal.
-constexpr qint64 max_discard_bytes = 8 * 1024 * 1024;
+
+// A QWebSocket as the hub's channel socket. It lives as long as the socket is connected
+// and tells the hub when it goes.
+class QtChannelSocket final : public QObject, public ChannelSocket {
+public:
+    QtChannelSocket(std::unique_ptr<QWebSocket> socket, RealtimeHub& hub, int max_message,
+                    QObject* parent)
+        : QObject(parent), _socket(socket.release()), _hub(hub) {
+        _socket->setParent(this);
+        _socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(max_message));
+        _socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(max_message));
+        connect(_socket, &QWebSocket::textMessageReceived, this,
+                [this](const QString& text) { _hub.received(*this, text); });
+        // The channel carries text only; a binary message is a client we do not understand.
+        connect(_socket, &QWebSocket::binaryMessageReceived, this,
+                [this] { close(close_code::unsupported_data, {}); });
+        connect(_socket, &QWebSocket::disconnected, this, [this] {
+            _socket->disconnect(this);
+            _hub.closed(*this);
+            deleteLater();
+        });
+    }
+    ~QtChannelSocket() override {
+        if (_socket->disconnect(this)) _hub.closed(*this);
+        _socket->abort();
+    }
+    void start() { _hub.accept(*this, _socket->requestUrl()); }
+
+    void send_text(const OutFrame& frame) override {
+        if (_socket->state() == QAbstractSocket::ConnectedState)
+            _socket->sendTextMessage(frame.text());
+    }
+    void close(quint16 code, const QString& reason) override {
+        _socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+    }
+
+private:
+    QWebSocket* _socket;
+    RealtimeHub& _hub;
+};
 
 void write_reply(QTcpSocket* socket, int status, const QByteArray& body) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) +
@@ -94,16 +132,20 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor) {
     addPendingConnection(socket);
 }
 
-HttpFront::HttpFront(Api& api, RealtimeHub& hub, QString prefix, QObject* parent)
-    : QAbstractHttpServer(parent), _api(api), _hub(hub), _prefix(std::move(prefix)) {
-    while (_prefix.endsWith(u'/'))
-        _prefix.chop(1);
-    if (!_prefix.isEmpty() && !_prefix.startsWith(u'/')) _prefix.prepend(u'/');
+HttpFront::HttpFront(Api& api, RealtimeHub& hub, const FrontSettings& settings,
+                     QObject* parent)
+    : QAbstractHttpServer(parent), _api(api), _hub(hub), _settings(settings) {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-        while (hasPendingWebSocketConnections())
-            _hub.accept(nextPendingWebSocketConnection());
+        while (hasPendingWebSocketConnections()) {
+            auto* socket = new QtChannelSocket(nextPendingWebSocketConnection(), _hub,
+                                               _settings.max_message_bytes, this);
+            socket->start();
+        }
     });
 }
+
+// The channel sockets are children; each tells the hub it goes (the hub outlives the front).
+HttpFront::~HttpFront() = default;
 
 quint16 HttpFront::listen_on(const QHostAddress& address, quint16 port) {
     auto* server = new GuardedTcpServer(this, this);
@@ -118,16 +160,10 @@ quint16 HttpFront::listen_on(const QHostAddress& address, quint16 port) {
     return server->serverPort();
 }
 
-QString HttpFront::strip_prefix(const QString& path) const {
-    // Behind a reverse proxy the prefix may arrive or may have been taken off: both work.
-    if (!_prefix.isEmpty() && (path == _prefix || path.startsWith(_prefix + u'/')))
-        return path.mid(_prefix.size());
-    return path;
-}
-
 bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    const QString path = strip_prefix(request.url().path());
-    if (path.startsWith(QLatin1String(socket_path)) || path == u"/socket.io") {
+    stage_trace::begin();
+    const QString path = strip_prefix(_settings.prefix, request.url().path());
+    if (is_channel_path(path)) {
         // An upgrade is taken over by the WebSocket side once this returns without writing.
         if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
         auto responder = makeResponder(request, socket);
@@ -165,10 +201,12 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     // The answer may come after this returns (sign-up and login hash first); by then the
     // client may have gone and its socket with it, so the socket is looked at again.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    stage_trace::mark("handler");
     _api.handle(api_request, [responder, alive = QPointer<QTcpSocket>(socket)](ApiResponse reply) {
         if (!alive || alive->state() != QAbstractSocket::ConnectedState) return;
         responder->write(reply.body, "application/json",
                          static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        stage_trace::end();
     });
     return true;
 }

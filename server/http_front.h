@@ -1,9 +1,9 @@
 #pragma once
-// The HTTP transport: QtHttpServer parses requests and hands WebSocket upgrades on the
-// channel's path over to the hub; everything else goes to Api as one plain request.
+// The front on Qt: QtHttpServer parses requests and hands WebSocket upgrades on the
+// channel's path over to QtWebSockets, whose sockets the hub reads and writes through
+// QtChannelSocket; everything else goes to Api as one plain request.
 
-#include "api.h"
-#include "realtime_hub.h"
+#include "front.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
@@ -11,24 +11,23 @@
 
 namespace vorta::server {
 
-class HttpFront final : public QAbstractHttpServer {
+class HttpFront final : public QAbstractHttpServer, public Front {
     Q_OBJECT
 public:
-    HttpFront(Api& api, RealtimeHub& hub, QString prefix, QObject* parent = nullptr);
+    HttpFront(Api& api, RealtimeHub& hub, const FrontSettings& settings,
+              QObject* parent = nullptr);
+    ~HttpFront() override;
 
-    // The port listened on, 0 when listening failed.
-    quint16 listen_on(const QHostAddress& address, quint16 port);
+    quint16 listen_on(const QHostAddress& address, quint16 port) override;
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    QString strip_prefix(const QString& path) const;
-
     Api& _api;
     RealtimeHub& _hub;
-    QString _prefix; // "" or "/velmora"
+    FrontSettings _settings;
 };
 
 // Refuses a request whose declared body is too large before the body is read, and cuts off a

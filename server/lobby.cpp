@@ -1,5 +1,6 @@
 #include "lobby.h"
 
+#include "engine/texts.h"
 #include "ids.h"
 #include "texts.h"
 
@@ -41,12 +42,58 @@ int first_free_seat(const Table& t) {
 
 Lobby::Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock)
     : _store(store), _accounts(accounts), _games(games), _clock(std::move(clock)),
-      _notifier(&_null_notifier) {}
+      _notifier(&_null_notifier) {
+    // The step that ends a game stores the closed table in its own transaction: a table
+    // never stays "playing" after its game.
+    _games.set_end_writer([this](const Game& ended) {
+        const std::optional<Table> closed = closed_table_of(ended);
+        return !closed || _store.save_table(*closed);
+    });
+}
+
+Lobby::~Lobby() {
+    _games.set_end_writer({});
+}
 
 void Lobby::load(const StoredState& state) {
     for (const Table& t : state.tables)
         keep(t);
     _settings = state.settings;
+    reconcile();
+}
+
+void Lobby::reconcile() {
+    // A store written before the closing table shared its game's transaction may hold a table
+    // that plays a finished game (or none); and tables opened before their rules were checked
+    // may wait with rules no game can be dealt by.
+    std::vector<Table> mended;
+    for (const QString& id : _open_ids) {
+        const Table& t = *find(id);
+        const Game* game = t.current_game.isEmpty() ? nullptr : _games.find(t.current_game);
+        Table m = t;
+        if (t.status == u"playing" && (!game || game->status == u"finished"))
+            m.status = QStringLiteral("finished");
+        else if (is_waiting(t) && !engine::refused_rule(t.rules).empty())
+            m.status = QStringLiteral("cancelled");
+        else
+            continue;
+        qWarning("table %s: stored as %s, taken as %s", qPrintable(t.id), qPrintable(t.status),
+                 qPrintable(m.status));
+        mended.push_back(std::move(m));
+    }
+    if (mended.empty()) return;
+    const bool stored = _store.transaction([&] {
+        return std::all_of(mended.begin(), mended.end(),
+                           [&](const Table& t) { return _store.save_table(t); });
+    });
+    // Unstored, the tables stay as the store has them and the next start tries again.
+    if (!stored) {
+        qWarning("tables could not be mended: %s", qPrintable(_store.last_error()));
+        return;
+    }
+    for (Table& t : mended)
+        keep(std::move(t));
+    ++_revision;
 }
 
 const Table* Lobby::keep(Table table) {
@@ -55,7 +102,7 @@ const Table* Lobby::keep(Table table) {
     const Table& kept = _tables.insert_or_assign(id, std::move(table)).first->second;
     if (kept.is_open()) {
         _open_ids.insert(id);
-        for (const Seat& s : kept.seats)
+        for (const Seat& s : seats_now(kept))
             if (!s.is_ai) _open_table_of_user.insert(s.user_id, id);
     }
     return &kept;
@@ -64,11 +111,37 @@ const Table* Lobby::keep(Table table) {
 void Lobby::forget(const QString& table_id) {
     const auto it = _tables.find(table_id);
     if (it == _tables.end()) return;
+    // The seats as the table filled them: everybody who may be indexed here.
     for (const Seat& s : it->second.seats)
         if (!s.is_ai && _open_table_of_user.value(s.user_id) == table_id)
             _open_table_of_user.remove(s.user_id);
     _open_ids.erase(table_id);
     _tables.erase(it);
+}
+
+std::vector<Seat> Lobby::seats_now(const Table& table) const {
+    const Game* game = table.current_game.isEmpty() ? nullptr : _games.find(table.current_game);
+    const GameService::Seats* played = game ? _games.seats_of(*game) : nullptr;
+    std::vector<Seat> seats = table.seats;
+    if (!played) return seats;
+    for (Seat& s : seats) {
+        if (s.seat_index < 0 || s.seat_index >= engine::SEATS) continue;
+        const engine::SeatInfo& p = (*played)[static_cast<size_t>(s.seat_index)];
+        s.is_ai = p.is_ai;
+        s.user_id = p.is_ai ? QString() : QString::fromStdString(p.user_id);
+        s.ai_name = p.is_ai ? QString::fromStdString(p.ai_name) : QString();
+    }
+    return seats;
+}
+
+QByteArray Lobby::document_text(const Table& table, const documents::UserLookup& users) const {
+    return documents::table_document_text(table, seats_now(table), users);
+}
+
+bool Lobby::holds_seat(const Table& table, const QString& user_id) const {
+    const std::vector<Seat> seats = seats_now(table);
+    return std::any_of(seats.begin(), seats.end(),
+                       [&](const Seat& s) { return !s.is_ai && s.user_id == user_id; });
 }
 
 std::vector<const Table*> Lobby::tables(bool all) const {
@@ -117,15 +190,20 @@ Outcome<const Table*> Lobby::commit(Table table, std::optional<Game> started) {
     return saved;
 }
 
-void Lobby::start_game_in(Table& table, std::optional<Game>& started) {
+std::optional<Refusal> Lobby::start_game_in(Table& table, std::optional<Game>& started) {
     for (Seat& s : table.seats)
         s.ready = true;
-    started = _games.create_for(table);
+    auto created = _games.create_for(table);
+    if (!created.ok()) return created.refusal();
+    started = std::move(created.value());
     table.status = QStringLiteral("playing");
     table.current_game = started->id;
+    return std::nullopt;
 }
 
 Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, int capacity) {
+    if (const std::string bad = engine::refused_rule(rules); !bad.empty())
+        return Refusal{400, QString::fromStdString(bad)};
     if (table_of(user.id)) return refuse(409, texts::already_seated);
     if (open_count() >= _settings.max_open_tables)
         return Refusal{409, QString::fromUtf8(texts::table_limit).arg(_settings.max_open_tables)};
@@ -154,7 +232,7 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
 Outcome<const Table*> Lobby::join(const User& user, const QString& table_id) {
     const Table* found = find(table_id);
     if (!found) return refuse(404, texts::table_not_found);
-    if (found->seat_of_user(user.id) && found->is_open())
+    if (found->is_open() && holds_seat(*found, user.id))
         return found; // already there: nothing changes
     if (table_of(user.id)) return refuse(409, texts::already_seated);
     if (!is_waiting(*found)) return refuse(409, texts::table_not_open);
@@ -166,14 +244,15 @@ Outcome<const Table*> Lobby::join(const User& user, const QString& table_id) {
     sort_seats(t);
     update_waiting_status(t);
     std::optional<Game> started;
-    if (static_cast<int>(t.seats.size()) >= t.capacity) start_game_in(t, started);
+    if (static_cast<int>(t.seats.size()) >= t.capacity)
+        if (const auto refused = start_game_in(t, started)) return *refused;
     return commit(std::move(t), std::move(started));
 }
 
 Outcome<const Table*> Lobby::leave(const User& user, const QString& table_id) {
     const Table* found = find(table_id);
     if (!found) return refuse(404, texts::table_not_found);
-    if (!found->seat_of_user(user.id)) return refuse(403, texts::not_seated);
+    if (!holds_seat(*found, user.id)) return refuse(403, texts::not_seated);
     if (!is_waiting(*found)) return refuse(409, texts::game_running);
     Table t = *found;
     std::erase_if(t.seats, [&](const Seat& s) { return !s.is_ai && s.user_id == user.id; });
@@ -196,7 +275,7 @@ Outcome<const Table*> Lobby::leave(const User& user, const QString& table_id) {
 Outcome<const Table*> Lobby::set_ready(const User& user, const QString& table_id, bool ready) {
     const Table* found = find(table_id);
     if (!found) return refuse(404, texts::table_not_found);
-    if (!found->seat_of_user(user.id)) return refuse(403, texts::not_seated);
+    if (!holds_seat(*found, user.id)) return refuse(403, texts::not_seated);
     if (!is_waiting(*found)) return refuse(409, texts::table_not_open);
     Table t = *found;
     for (Seat& s : t.seats)
@@ -217,12 +296,17 @@ Outcome<const Table*> Lobby::add_bot(const User& user, const QString& table_id,
     if (index < 0) return refuse(409, texts::no_empty_seat);
     if (found->seat_at(index)) return refuse(409, texts::seat_taken);
     Table t = *found;
-    t.seats.push_back(
-        Seat{index, {}, true, true, QString::fromUtf8(texts::bot_name).arg(index + 1)});
+    t.seats.push_back(Seat{index,
+                           {},
+                           true,
+                           true,
+                           QString::fromStdString(engine::texts::fill(
+                               engine::texts::BOT_NAME, {std::to_string(index + 1)}))});
     sort_seats(t);
     update_waiting_status(t);
     std::optional<Game> started;
-    if (static_cast<int>(t.seats.size()) >= t.capacity) start_game_in(t, started);
+    if (static_cast<int>(t.seats.size()) >= t.capacity)
+        if (const auto refused = start_game_in(t, started)) return *refused;
     return commit(std::move(t), std::move(started));
 }
 
@@ -249,7 +333,7 @@ Outcome<const Game*> Lobby::start(const User& user, const QString& table_id) {
     if (found->seats.size() < 2) return refuse(409, texts::too_few_players);
     Table t = *found;
     std::optional<Game> started;
-    start_game_in(t, started);
+    if (const auto refused = start_game_in(t, started)) return *refused;
     const QString game_id = started->id;
     const auto done = commit(std::move(t), std::move(started));
     if (!done.ok()) return done.refusal();
@@ -283,57 +367,56 @@ Outcome<const Game*> Lobby::move(const User& user, const QString& game_id, const
     auto moved = _games.move(game_id, user.id, action, payload);
     if (!moved.ok()) return moved;
     const Game* game = moved.value();
-    if (const auto closed = close_table_of_finished(*game); !closed.ok()) return closed.refusal();
+    take_in_closed_table(*game);
     _notifier->game_changed(*game, false);
     return game;
 }
 
 void Lobby::advance_games() {
+    // A timer step whose write fails changes nothing, the closing of its table included; the
+    // next tick runs it again.
     for (const QString& id : _games.advance()) {
         const Game* game = _games.find(id);
         if (!game) continue;
-        // A failed store leaves the table playing; the next tick tries again.
-        (void)close_table_of_finished(*game);
+        take_in_closed_table(*game);
         _notifier->game_changed(*game, false);
     }
 }
 
-Outcome<bool> Lobby::close_table_of_finished(const Game& game) {
+std::optional<Table> Lobby::closed_table_of(const Game& game) const {
     const Table* table = find(game.table_id);
-    if (game.status != u"finished" || !table || table->status != u"playing") return true;
+    if (game.status != u"finished" || !table || table->status != u"playing") return std::nullopt;
     Table t = *table;
     t.status = QStringLiteral("finished");
-    const auto done = commit(std::move(t));
-    if (!done.ok()) return done.refusal();
-    return true;
+    return t;
+}
+
+void Lobby::take_in_closed_table(const Game& game) {
+    std::optional<Table> closed = closed_table_of(game);
+    if (!closed) return;
+    const Table* kept = keep(std::move(*closed));
+    ++_revision;
+    _notifier->table_changed(*kept);
 }
 
 Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {
     auto prepared = _games.prepare_surrender(game_id, user.id);
     if (!prepared.ok()) return prepared.refusal();
-    GameService::SurrenderResult& result = prepared.value();
-    const Table* found = find(result.game.table_id);
-    std::optional<Table> table;
-    if (found) {
-        table = *found;
-        for (Seat& s : table->seats)
-            if (s.seat_index == result.seat) {
-                s.user_id.clear();
-                s.is_ai = true;
-                s.ai_name = result.bot_name;
-                s.ready = true;
-            }
-        if (result.game.status == u"finished") table->status = QStringLiteral("finished");
-    }
+    // The seat passes to a bot in the game's record alone; the table changes only when the
+    // game ends with it.
+    Game& game = prepared.value();
+    std::optional<Table> closed = closed_table_of(game);
     const bool stored = _store.transaction(
-        [&] { return _store.save_game(result.game) && (!table || _store.save_table(*table)); });
+        [&] { return _store.save_game(game) && (!closed || _store.save_table(*closed)); });
     if (!stored) return refuse(500, texts::store_failed);
-    const QString id = result.game.id;
-    _games.adopt(std::move(result.game));
-    if (table) {
-        const Table* saved = keep(std::move(*table));
+    const QString id = game.id;
+    const QString table_id = game.table_id;
+    _games.adopt(std::move(game));
+    if (const Table* table = find(table_id)) {
+        // Kept again, so that the indexes learn that the seat is no longer the user's.
+        const Table* kept = keep(closed ? std::move(*closed) : Table(*table));
         ++_revision;
-        _notifier->table_changed(*saved);
+        _notifier->table_changed(*kept);
     }
     _notifier->game_changed(*_games.find(id), false);
     return true;

@@ -5,6 +5,7 @@
 
 #include "accounts.h"
 #include "clock.h"
+#include "documents.h"
 #include "game_service.h"
 #include "notifier.h"
 #include "outcome.h"
@@ -27,13 +28,23 @@ struct Presence {
 class Lobby {
 public:
     Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock);
+    ~Lobby();
+    Lobby(const Lobby&) = delete;
+    Lobby& operator=(const Lobby&) = delete;
 
+    // Takes in the stored tables (after the games) and mends those that disagree with their
+    // game or rules.
     void load(const StoredState& state);
     void set_notifier(Notifier* notifier) { _notifier = notifier; }
 
     // Newest first. `all` adds finished and cancelled tables.
     std::vector<const Table*> tables(bool all) const;
     const Table* find(const QString& table_id) const;
+    // The table's seats as they are now: while its game runs, who plays each seat is the
+    // game's record (a person who gave a seat up left it to a bot).
+    std::vector<Seat> seats_now(const Table& table) const;
+    // The table document: what replies, the list and "table:state" carry, all written here.
+    QByteArray document_text(const Table& table, const documents::UserLookup& users) const;
     // The open table at which the user sits, if any.
     const Table* table_of(const QString& user_id) const;
     int open_count() const;
@@ -63,9 +74,13 @@ public:
 private:
     // Stores the changed table (and a started game) and then takes them in.
     Outcome<const Table*> commit(Table table, std::optional<Game> started = std::nullopt);
-    void start_game_in(Table& table, std::optional<Game>& started);
-    // The table of a game that has just ended is finished: its seats are free again.
-    Outcome<bool> close_table_of_finished(const Game& game);
+    std::optional<Refusal> start_game_in(Table& table, std::optional<Game>& started);
+    void reconcile();
+    bool holds_seat(const Table& table, const QString& user_id) const;
+    // The table of a game that has just ended is finished: its seats are free again. The
+    // game's last step stores it; take_in_closed_table() then takes it into memory.
+    std::optional<Table> closed_table_of(const Game& game) const;
+    void take_in_closed_table(const Game& game);
     // Every change of `_tables` goes through these two, which keep the indexes below right.
     const Table* keep(Table table);
     void forget(const QString& table_id);

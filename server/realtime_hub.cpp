@@ -2,6 +2,7 @@
 
 #include "documents.h"
 #include "ids.h"
+#include "stage_trace.h"
 #include "texts.h"
 #include "wire_codec.h"
 
@@ -25,7 +26,7 @@ QString text_of(const char* t) {
 } // namespace
 
 struct RealtimeHub::Connection {
-    QWebSocket* socket = nullptr;
+    ChannelSocket* socket = nullptr;
     QString sid;
     QString user_id; // empty when the token was missing, unknown or has ended
     QString token_hash;
@@ -33,6 +34,7 @@ struct RealtimeHub::Connection {
     QStringList rooms;
     QTimer ping_timer;
     QTimer pong_deadline;
+    QTimer join_deadline;
 };
 
 RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
@@ -43,36 +45,21 @@ RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, H
     connect(&_presence_timer, &QTimer::timeout, this, &RealtimeHub::push_presence);
 }
 
-RealtimeHub::~RealtimeHub() {
-    for (auto& [socket, c] : _connections) {
-        socket->disconnect(this);
-        socket->abort();
-    }
-}
+// The fronts own the sockets and end them before the hub goes.
+RealtimeHub::~RealtimeHub() = default;
 
-void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned) {
-    QWebSocket* socket = owned.release();
-    socket->setParent(this);
-    socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(_config.max_payload));
-    socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(_config.max_payload));
+void RealtimeHub::accept(ChannelSocket& socket, const QUrl& request_url) {
     auto c = std::make_unique<Connection>();
-    c->socket = socket;
+    c->socket = &socket;
     c->sid = ids::new_token().left(20);
     const QString token =
-        QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+        QUrlQuery(request_url).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     if (const User* user = _accounts.user_of_token(token)) {
         c->user_id = user->id;
         c->token_hash = ids::hash_token(token);
     }
     Connection* raw = c.get();
-    _connections.emplace(socket, std::move(c));
-
-    connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, raw](const QString& text) { on_frame(*raw, text); });
-    // The channel carries text only; a binary message is a client we do not understand.
-    connect(socket, &QWebSocket::binaryMessageReceived, socket,
-            [socket] { socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported); });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+    _connections.emplace(&socket, std::move(c));
 
     raw->ping_timer.setInterval(_config.ping_interval_ms);
     connect(&raw->ping_timer, &QTimer::timeout, this, [this, raw] {
@@ -81,16 +68,26 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned) {
     });
     raw->pong_deadline.setSingleShot(true);
     raw->pong_deadline.setInterval(_config.ping_timeout_ms);
-    connect(&raw->pong_deadline, &QTimer::timeout, socket,
-            [socket] { socket->close(QWebSocketProtocol::CloseCodeGoingAway); });
+    connect(&raw->pong_deadline, &QTimer::timeout, this,
+            [raw] { raw->socket->close(close_code::going_away); });
     raw->ping_timer.start();
+    raw->join_deadline.setSingleShot(true);
+    raw->join_deadline.setInterval(_config.join_timeout_ms);
+    connect(&raw->join_deadline, &QTimer::timeout, this,
+            [raw] { raw->socket->close(close_code::policy_violation); });
+    raw->join_deadline.start();
 
     send(*raw, wire::open_frame({raw->sid, _config.ping_interval_ms, _config.ping_timeout_ms,
                                  _config.max_payload}));
 }
 
-void RealtimeHub::drop(QWebSocket* socket) {
-    const auto it = _connections.find(socket);
+void RealtimeHub::received(ChannelSocket& socket, const QString& text) {
+    const auto it = _connections.find(&socket);
+    if (it != _connections.end()) on_frame(*it->second, text);
+}
+
+void RealtimeHub::closed(ChannelSocket& socket) {
+    const auto it = _connections.find(&socket);
     if (it == _connections.end()) return;
     Connection& c = *it->second;
     for (const QString& room : c.rooms) {
@@ -101,18 +98,16 @@ void RealtimeHub::drop(QWebSocket* socket) {
         }
     }
     const bool was_online = c.ns_connected && !c.user_id.isEmpty();
-    // Nothing the socket still delivers may reach the connection record that goes now.
-    socket->disconnect(this);
     _connections.erase(it);
-    socket->deleteLater();
     if (was_online) schedule_presence();
 }
 
-void RealtimeHub::send(Connection& c, const QString& frame) {
-    if (c.socket->state() == QAbstractSocket::ConnectedState) c.socket->sendTextMessage(frame);
+void RealtimeHub::send(Connection& c, const OutFrame& frame) {
+    c.socket->send_text(frame);
+    stage_trace::mark("frame");
 }
 
-void RealtimeHub::send_to_room(const QString& room, const QString& frame) {
+void RealtimeHub::send_to_room(const QString& room, const OutFrame& frame) {
     const auto it = _rooms.constFind(room);
     if (it == _rooms.cend()) return;
     for (Connection* c : *it)
@@ -141,10 +136,11 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
         c.pong_deadline.stop();
         return;
     case wire::EioType::Ping:
-        send(c, QStringLiteral("3") + text.mid(1));
+        // Echoed only to a signed-in member: anyone else would get a free mirror.
+        if (c.ns_connected) send(c, QStringLiteral("3") + text.mid(1));
         return;
     case wire::EioType::Close:
-        c.socket->close();
+        c.socket->close(close_code::normal);
         return;
     case wire::EioType::Message:
         break;
@@ -160,11 +156,12 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
         if (c.user_id.isEmpty()) {
             // Without a valid sign-in the channel says why and closes.
             send(c, wire::connect_error_frame(f.nsp, text_of(texts::session_invalid)));
-            c.socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            c.socket->close(close_code::policy_violation);
             return;
         }
         if (!c.ns_connected) {
             c.ns_connected = true;
+            c.join_deadline.stop();
             schedule_presence();
         }
         send(c, wire::connect_ok_frame(c.sid));
@@ -172,6 +169,7 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
     case wire::SioType::Disconnect:
         if (c.ns_connected) {
             c.ns_connected = false;
+            c.join_deadline.start();
             for (const QString& room : QStringList(c.rooms))
                 leave_room(c, room);
             schedule_presence();
@@ -226,33 +224,27 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
     if (name == u"game:join") {
         const Game* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
         if (!game) return text_of(texts::game_not_found);
-        const GamePlayer* player = game->player_of_user(c.user_id);
-        if (!player || player->surrendered) return text_of(texts::not_a_player);
+        if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         for (const QString& room : QStringList(c.rooms))
             if (room.startsWith(u"game:")) leave_room(c, room);
         join_room(c, game_room(game->id));
-        const QJsonObject doc =
-            documents::game_document(*game, _games.view_for(*game, c.user_id),
-                                     [this](const QString& id) { return _accounts.find(id); });
-        send(c, wire::event_frame(QStringLiteral("game:state"),
-                                  QJsonObject{{QStringLiteral("game"), doc}}));
+        send(c, game_state_frame(*game, c.user_id));
         return {};
     }
     if (name == u"game:chat") {
         const Game* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
         if (!game) return text_of(texts::game_not_found);
-        const GamePlayer* player = game->player_of_user(c.user_id);
-        if (!player || player->surrendered) return text_of(texts::not_a_player);
+        if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         const QJsonValue raw = payload.value(QStringLiteral("text"));
         if (!raw.isString()) return text_of(texts::bad_event);
         const QString text = raw.toString().trimmed().left(_config.max_chat_length).trimmed();
         if (text.isEmpty()) return text_of(texts::chat_empty);
-        send_to_room(
-            game_room(game->id),
-            wire::event_frame(QStringLiteral("game:chat"),
-                              QJsonObject{{QStringLiteral("gameId"), game->id},
-                                          {QStringLiteral("user"), display_name(c.user_id)},
-                                          {QStringLiteral("text"), text}}));
+        send_to_room(game_room(game->id),
+                     OutFrame(wire::event_frame(
+                         QStringLiteral("game:chat"),
+                         QJsonObject{{QStringLiteral("gameId"), game->id},
+                                     {QStringLiteral("user"), display_name(c.user_id)},
+                                     {QStringLiteral("text"), text}})));
         return {};
     }
     return text_of(texts::bad_event);
@@ -264,45 +256,50 @@ QString RealtimeHub::display_name(const QString& user_id) const {
 }
 
 QString RealtimeHub::table_state_frame(const Table& table) const {
-    const QByteArray doc = documents::table_document_text(
-        table, [this](const QString& id) { return _accounts.find(id); });
+    const QByteArray doc =
+        _lobby.document_text(table, [this](const QString& id) { return _accounts.find(id); });
     return wire::event_frame_text(QStringLiteral("table:state"), "{\"table\":" + doc + '}');
 }
 
+QString RealtimeHub::game_state_frame(const Game& game, const QString& reader) const {
+    const QByteArray doc = _games.document_text(
+        game, reader, [this](const QString& id) { return _accounts.find(id); });
+    return wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}');
+}
+
 void RealtimeHub::table_changed(const Table& table) {
-    send_to_room(table_room(table.id), table_state_frame(table));
-    send_to_room(lobby_room, wire::event_frame(QStringLiteral("lobby:update"), {}));
+    stage_trace::mark("committed");
+    const OutFrame state(table_state_frame(table));
+    stage_trace::mark("built");
+    send_to_room(table_room(table.id), state);
+    send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("lobby:update"), {})));
     schedule_presence();
 }
 
 void RealtimeHub::game_changed(const Game& game, bool just_started) {
+    stage_trace::mark("committed");
     QSet<Connection*> readers;
     if (const auto it = _rooms.constFind(game_room(game.id)); it != _rooms.cend())
         readers.unite(*it);
     if (just_started)
         if (const auto it = _rooms.constFind(table_room(game.table_id)); it != _rooms.cend())
             readers.unite(*it);
-    QHash<QString, QString> frame_of_user; // each reader's own view, built once per user
+    QHash<QString, OutFrame> frame_of_user; // each reader's own view, built once per user
     for (Connection* c : readers) {
         auto it = frame_of_user.find(c->user_id);
-        if (it == frame_of_user.end()) {
-            const QByteArray doc = documents::game_document_text(
-                game, _games.view_text_for(game, c->user_id),
-                [this](const QString& id) { return _accounts.find(id); });
-            it = frame_of_user.insert(
-                c->user_id,
-                wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}'));
-        }
+        if (it == frame_of_user.end())
+            it = frame_of_user.insert(c->user_id, OutFrame(game_state_frame(game, c->user_id)));
         send(*c, *it);
     }
     for (const QJsonObject& move : _games.take_moves(game.id))
-        send_to_room(game_room(game.id), wire::event_frame(QStringLiteral("game:move"), move));
+        send_to_room(game_room(game.id),
+                     OutFrame(wire::event_frame(QStringLiteral("game:move"), move)));
 }
 
 void RealtimeHub::table_removed(const QString& table_id, const QString& game_id) {
-    const QString frame =
+    const OutFrame frame(
         wire::event_frame(QStringLiteral("table:killed"),
-                          QJsonObject{{QStringLiteral("reason"), text_of(texts::table_killed)}});
+                          QJsonObject{{QStringLiteral("reason"), text_of(texts::table_killed)}}));
     QSet<Connection*> members;
     for (const QString& room : {table_room(table_id), game_room(game_id)})
         if (const auto it = _rooms.constFind(room); it != _rooms.cend()) members.unite(*it);
@@ -311,14 +308,14 @@ void RealtimeHub::table_removed(const QString& table_id, const QString& game_id)
         leave_room(*c, table_room(table_id));
         leave_room(*c, game_room(game_id));
     }
-    send_to_room(lobby_room, wire::event_frame(QStringLiteral("lobby:update"), {}));
+    send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("lobby:update"), {})));
     schedule_presence();
 }
 
 void RealtimeHub::sign_ins_ended(const QStringList& token_hashes) {
-    const QString frame = wire::event_frame(
+    const OutFrame frame(wire::event_frame(
         QStringLiteral("force:logout"),
-        QJsonObject{{QStringLiteral("reason"), text_of(texts::logged_in_elsewhere)}});
+        QJsonObject{{QStringLiteral("reason"), text_of(texts::logged_in_elsewhere)}}));
     std::vector<Connection*> ended;
     for (auto& [socket, c] : _connections)
         if (!c->token_hash.isEmpty() && token_hashes.contains(c->token_hash))
@@ -330,7 +327,7 @@ void RealtimeHub::sign_ins_ended(const QStringList& token_hashes) {
         c->token_hash.clear();
         c->ns_connected = false;
         if (was_online) schedule_presence();
-        c->socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("logout"));
+        c->socket->close(close_code::normal, QStringLiteral("logout"));
     }
 }
 
@@ -366,7 +363,7 @@ void RealtimeHub::push_presence() {
     const QJsonObject now = presence_payload();
     if (now == _presence_sent) return; // nobody moved
     _presence_sent = now;
-    send_to_room(lobby_room, wire::event_frame(QStringLiteral("presence:update"), now));
+    send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("presence:update"), now)));
 }
 
 } // namespace vorta::server

@@ -11,11 +11,51 @@
 #include <QObject>
 #include <QSet>
 #include <QTimer>
-#include <QWebSocket>
+#include <QUrl>
 #include <memory>
 #include <unordered_map>
 
 namespace vorta::server {
+
+// WebSocket close codes the channel uses (RFC 6455, 7.4.1).
+namespace close_code {
+inline constexpr quint16 normal = 1000;
+inline constexpr quint16 going_away = 1001;
+inline constexpr quint16 protocol_error = 1002;
+inline constexpr quint16 unsupported_data = 1003;
+inline constexpr quint16 invalid_payload = 1007;
+inline constexpr quint16 policy_violation = 1008;
+inline constexpr quint16 too_big = 1009;
+} // namespace close_code
+
+// One text frame of the channel, written once and handed to every socket that carries it.
+// Each front takes the form it writes; the other form is never made.
+class OutFrame {
+public:
+    OutFrame() = default;
+    explicit OutFrame(QString text) : _text(std::move(text)) {}
+    const QString& text() const { return _text; }
+    const QByteArray& utf8() const {
+        if (_utf8.isNull()) _utf8 = _text.toUtf8();
+        return _utf8;
+    }
+
+private:
+    QString _text;
+    mutable QByteArray _utf8;
+};
+
+// One realtime connection as the hub sees it; the front that accepted it moves the bytes and
+// tells the hub what arrives (RealtimeHub::received) and when the connection has ended
+// (RealtimeHub::closed). close() only begins the end: the front reports it later, never
+// from inside a call the hub makes.
+class ChannelSocket {
+public:
+    virtual ~ChannelSocket() = default;
+    // Dropped once the socket is closing.
+    virtual void send_text(const OutFrame& frame) = 0;
+    virtual void close(quint16 code, const QString& reason = {}) = 0;
+};
 
 struct HubConfig {
     int ping_interval_ms = 25000;
@@ -25,6 +65,9 @@ struct HubConfig {
     // Presence changes within this window go out as one push: a burst of connects would
     // otherwise send the whole list to the whole lobby once per connect.
     int presence_delay_ms = 100;
+    // A connection that has not joined the namespace with a valid sign-in this long after
+    // it opened (or left it) is closed; until it joins, only the handshake is answered.
+    int join_timeout_ms = 5000;
 };
 
 class RealtimeHub final : public QObject, public Notifier {
@@ -34,7 +77,12 @@ public:
                 QObject* parent = nullptr);
     ~RealtimeHub() override;
 
-    void accept(std::unique_ptr<QWebSocket> socket);
+    // A socket upgraded at `request_url`, whose query carries the sign-in token.
+    void accept(ChannelSocket& socket, const QUrl& request_url);
+    // One whole text message from the client.
+    void received(ChannelSocket& socket, const QString& text);
+    // The socket is gone; nothing is sent to it any more.
+    void closed(ChannelSocket& socket);
     int connection_count() const { return static_cast<int>(_connections.size()); }
 
     void table_changed(const Table& table) override;
@@ -48,23 +96,25 @@ private:
     void on_event(Connection& c, const QString& name, const QJsonValue& arg,
                   std::optional<qint64> ack_id);
     QString handle_event(Connection& c, const QString& name, const QJsonObject& payload);
-    void drop(QWebSocket* socket);
     void join_room(Connection& c, const QString& room);
     void leave_room(Connection& c, const QString& room);
-    void send_to_room(const QString& room, const QString& frame);
-    void send(Connection& c, const QString& frame);
+    void send_to_room(const QString& room, const OutFrame& frame);
+    void send(Connection& c, const OutFrame& frame);
+    void send(Connection& c, const QString& frame) { send(c, OutFrame(frame)); }
     QJsonObject presence_payload();
     void schedule_presence();
     void push_presence();
     QString display_name(const QString& user_id) const;
     // "table:state" with the table document, written as text once for every recipient.
     QString table_state_frame(const Table& table) const;
+    // "game:state" with the game document as `reader` may see it: the join and every push.
+    QString game_state_frame(const Game& game, const QString& reader) const;
 
     Accounts& _accounts;
     Lobby& _lobby;
     GameService& _games;
     HubConfig _config;
-    std::unordered_map<QWebSocket*, std::unique_ptr<Connection>> _connections;
+    std::unordered_map<ChannelSocket*, std::unique_ptr<Connection>> _connections;
     QHash<QString, QSet<Connection*>> _rooms;
     QTimer _presence_timer;
     bool _presence_dirty = true;

@@ -2,6 +2,8 @@
 // The server's own records. They are kept in memory by the services and written through the
 // Store on every change; documents.h turns them into the JSON the client reads.
 
+#include "engine/table_rules.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -26,15 +28,8 @@ struct Session {
     QString created_at;
 };
 
-struct TableRules {
-    int set_count = 9;
-    int min_baraj = 71;
-    int min_move_time = 60;
-    bool arttirmali = true;
-    qint64 entry_chips = 0;
-    int min_wins_required = 0;
-    int min_games_required = 0;
-};
+// The table's choices, checked by engine::refused_rule() wherever they come in.
+using TableRules = engine::TableRules;
 
 struct Seat {
     int seat_index = 0;
@@ -50,18 +45,16 @@ struct Table {
     QString status = QStringLiteral("waiting"); // waiting, ready, playing, finished, cancelled
     TableRules rules;
     int capacity = 4;
-    std::vector<Seat> seats; // occupied seats only, in seat order
+    // The occupied seats, in seat order, as the table filled them. Once a game runs at the table
+    // these stay as they were at its start: who plays a seat from then on (a person who gave it
+    // up left it to a bot) is the game's record, which the lobby reads.
+    std::vector<Seat> seats;
     QString creator_id;
     QString current_game; // empty while no game runs
     QString created_at;
 
     bool is_open() const {
         return status == u"waiting" || status == u"ready" || status == u"playing";
-    }
-    const Seat* seat_of_user(const QString& user_id) const {
-        for (const Seat& s : seats)
-            if (!s.is_ai && s.user_id == user_id) return &s;
-        return nullptr;
     }
     const Seat* seat_at(int index) const {
         for (const Seat& s : seats)
@@ -70,29 +63,15 @@ struct Table {
     }
 };
 
-struct GamePlayer {
-    int seat = 0;
-    QString user_id; // empty for a bot
-    QString name;
-    bool is_ai = false;
-    QString ai_name;
-    bool surrendered = false;
-};
-
 struct Game {
     QString id;
     QString table_id;
     QString status = QStringLiteral("playing"); // playing, finished
-    std::vector<GamePlayer> players;
-    QByteArray engine; // the engine's own serialised state, as compact JSON text
+    // The engine's own serialised state, as compact JSON text. It holds the game's seats: who
+    // plays each and whether a bot does, the one record of that once the game has begun.
+    QByteArray engine;
     QString created_at;
     QString updated_at;
-
-    const GamePlayer* player_of_user(const QString& user_id) const {
-        for (const GamePlayer& p : players)
-            if (!p.is_ai && p.user_id == user_id) return &p;
-        return nullptr;
-    }
 };
 
 struct Settings {

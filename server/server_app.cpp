@@ -50,7 +50,7 @@ bool ServerApp::start(bool listen) {
     _api->set_notifier(_hub.get());
     if (!listen) return true;
 
-    _http = std::make_unique<HttpFront>(*_api, *_hub, _config.prefix);
+    _http = make_front(_config.front, *_api, *_hub, {_config.prefix, _config.hub.max_payload, _config.front_limits});
     _port = _http->listen_on(_config.address, _config.port);
     if (_port == 0) {
         _error = QStringLiteral("cannot listen on %1:%2")

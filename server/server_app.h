@@ -5,7 +5,7 @@
 #include "accounts.h"
 #include "api.h"
 #include "game_service.h"
-#include "http_front.h"
+#include "front.h"
 #include "lobby.h"
 #include "password_hasher.h"
 #include "realtime_hub.h"
@@ -23,6 +23,8 @@ struct ServerConfig {
     quint16 port = 6060;
     QString data_dir = QStringLiteral("data");
     QString prefix;
+    FrontKind front = FrontKind::Direct;
+    FrontLimits front_limits;
     HubConfig hub;
     PasswordLimits passwords;
     std::shared_ptr<const PasswordHasher> hasher; // empty: argon2id with `passwords`
@@ -63,7 +65,7 @@ private:
     std::unique_ptr<Lobby> _lobby;
     std::unique_ptr<Api> _api;
     std::unique_ptr<RealtimeHub> _hub;
-    std::unique_ptr<HttpFront> _http;
+    std::unique_ptr<Front> _http;
     QTimer _engine_timer;
 };
 

@@ -283,7 +283,6 @@ bool SqlStore::load(StoredState& out) {
         g.id = q.value(0).toString();
         g.table_id = q.value(1).toString();
         g.status = q.value(2).toString();
-        g.players = documents::players_from_json(array_of(q.value(3).toString()));
         g.engine = q.value(4).toString().toUtf8();
         g.created_at = q.value(5).toString();
         g.updated_at = q.value(6).toString();
@@ -364,13 +363,11 @@ bool SqlStore::delete_table(const QString& table_id) {
 }
 
 bool SqlStore::save_game(const Game& g) {
-    const QVariantList values{g.table_id,
-                              g.status,
-                              to_text(documents::players_to_json(g.players)),
-                              QString::fromUtf8(g.engine),
-                              g.created_at,
-                              g.updated_at,
-                              g.id};
+    // The players column of the first schema is kept empty: who plays each seat is stored
+    // with the engine state.
+    const QVariantList values{
+        g.table_id,   g.status, QStringLiteral("[]"), QString::fromUtf8(g.engine), g.created_at,
+        g.updated_at, g.id};
     return transaction([&] {
         const int updated =
             run(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, engine = "

@@ -10,6 +10,10 @@ inline constexpr char body_too_large[] = "İstek gövdesi çok büyük (en fazla
 inline constexpr char bad_field[] = "Geçersiz alan: %1";
 inline constexpr char no_route[] = "Böyle bir adres yok";
 inline constexpr char wrong_method[] = "Bu adres bu yöntemi desteklemiyor";
+inline constexpr char bad_request[] = "Geçersiz HTTP isteği";
+inline constexpr char header_too_large[] = "İstek başlıkları çok büyük (en fazla 16 KiB)";
+inline constexpr char pipelined_upgrade[] =
+    "WebSocket bağlantısı, aynı bağlantıdaki önceki istek yanıtlanmadan istenemez";
 inline constexpr char websocket_only[] = "Bu adres yalnızca WebSocket bağlantısı kabul eder";
 inline constexpr char store_failed[] = "Sunucu kaydı yazamadı, lütfen tekrar dene";
 
@@ -44,7 +48,6 @@ inline constexpr char seat_not_bot[] = "Bu koltukta bot yok";
 inline constexpr char too_few_players[] = "Başlatmak için en az 2 oyuncu gerekli";
 inline constexpr char game_running[] = "Bu masada oyun sürüyor";
 inline constexpr char not_enough_chips[] = "Yeterli çipin yok";
-inline constexpr char bot_name[] = "Bot %1";
 inline constexpr char table_killed[] = "Masa admin tarafından silindi";
 inline constexpr char bad_limit[] = "Açık oda limiti 1 ile 500 arasında olmalı";
 

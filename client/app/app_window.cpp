@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace vorta {
 
@@ -29,12 +30,29 @@ void AppWindow::go(ScreenId id, SwitchWhen when) {
     show_now(id);
 }
 
+bool AppWindow::shows(const QObject* screen) const {
+    return screen && screen == _current.data();
+}
+
 void AppWindow::show_now(ScreenId id) {
+    if (_switching) {
+        _queued = id;
+        return;
+    }
     auto it = _factories.find(id);
     if (it == _factories.end()) return;
-    QWidget* next = it->second(*this);
-    if (!next) return;
     QWidget* old = _current;
+    // The old screen says goodbye before the next one says hello, and from now on it
+    // no longer counts as shown.
+    if (auto* leaving = dynamic_cast<LeavingScreen*>(old)) leaving->leaving();
+    _current = nullptr;
+    _switching = true;
+    QWidget* next = it->second(*this);
+    _switching = false;
+    if (!next) {
+        _current = old;
+        return;
+    }
     _stack->addWidget(next);
     _stack->setCurrentWidget(next);
     _current = next;
@@ -47,6 +65,7 @@ void AppWindow::show_now(ScreenId id) {
         old->deleteLater();
     }
     emit screen_changed(id);
+    if (_queued) show_now(*std::exchange(_queued, std::nullopt));
 }
 
 void AppWindow::fit_to_screen() {

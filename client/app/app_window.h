@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QStackedLayout;
 
@@ -22,6 +23,7 @@ public:
 
     void register_screen(ScreenId id, Factory factory);
     void go(ScreenId id, SwitchWhen when = SwitchWhen::AtOnce) override;
+    bool shows(const QObject* screen) const override;
 
     QWidget* current_screen() const { return _current; }
     ScreenId current_id() const { return _current_id; }
@@ -39,6 +41,10 @@ private:
     QPointer<QWidget> _current;
     ScreenId _current_id = ScreenId::Main;
     std::map<ScreenId, Factory> _factories;
+    // A switch asked for while a screen is being built (its opening may already know
+    // it has to move on) waits until that screen is in place.
+    bool _switching = false;
+    std::optional<ScreenId> _queued;
 };
 
 } // namespace vorta

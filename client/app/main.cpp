@@ -3,8 +3,11 @@
 #include "app/app_window.h"
 #include "app/font_chain.h"
 #include "offline/paint/offline_screen.h"
-#include "screens/login.h"
 #include "screens/main_screen.h"
+#include "screens/online_context.h"
+#include "screens/screen_clock.h"
+#include "screens/screen_registry.h"
+#include "services/online_services.h"
 
 #include <QApplication>
 
@@ -21,19 +24,29 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("vorta"));
     fonts::apply_to_application();
 
+    // The services come first: the stored sign-in, Net, then the store.
+    online::OnlineServices services(all_args);
+    QtScreenClock clock;
+    OnlineContext online{services.auth, services.net, services.state, clock};
     // The offline setup choices keep their last value while the program runs.
     SetupChoices offline_setup;
+
     AppWindow window;
-    window.register_screen(ScreenId::Login, [](ScreenHost& host) -> QWidget* {
-        return new Login(host, LoginServices{});
-    });
+    register_online_screens(window, online);
     window.register_screen(ScreenId::Offline, [&offline_setup](ScreenHost& host) -> QWidget* {
         return make_offline_screen(host, offline_setup);
     });
+    HostRouter router(window);
+    services.state.set_router(&router);
+    // The channel answers pings and reads events whatever screen is shown.
+    services.ticker.start();
     window.fit_to_screen();
     window.show();
 
     // QApplication::arguments() is what the platform leaves for the program itself.
-    Main::open(window, Main::Routing{}, all_args, QApplication::arguments());
-    return app.exec();
+    Main::Routing routing{[&] { return services.auth.is_logged_in(); }, [&] { services.net.connect_socket(); }};
+    Main::open(window, routing, all_args, QApplication::arguments());
+    const int code = app.exec();
+    services.state.set_router(nullptr);
+    return code;
 }

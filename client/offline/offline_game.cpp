@@ -226,13 +226,14 @@ int OfflineGame::layout_hand() {
     const double usable = screen_w - 40;
     card_w = (usable - gap * 11) / 12;
     card_h = card_w * CardView::H / CardView::W;
-    grid_top = screen_h - (3 * card_h + 2 * gap) - 50;
+    row_gap = ROW_GAP_OF_CARD * card_h;
+    grid_top = screen_h - (3 * card_h + 2 * row_gap) - 50;
     const bool hidden = admin_open || in_setup || show_final;
     const double scale = card_w / CardView::W;
     for (int r = 0; r < ROWS; ++r) {
         // slot_pos, with the row's own terms worked out once.
         const double left = row_left(r);
-        const double top = grid_top + r * (card_h + gap);
+        const double top = grid_top + r * (card_h + row_gap);
         for (int c = 0; c < COLS; ++c) {
             CardView* v = grid[r][c].get();
             if (!v) continue;
@@ -259,7 +260,7 @@ double OfflineGame::row_left(int) const {
 }
 
 QPointF OfflineGame::slot_pos(int r, int c) const {
-    return QPointF(row_left(r) + c * (card_w + gap), grid_top + r * (card_h + gap));
+    return QPointF(row_left(r) + c * (card_w + gap), grid_top + r * (card_h + row_gap));
 }
 
 void OfflineGame::update(double seconds, bool primary_held_now) {

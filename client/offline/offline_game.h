@@ -121,7 +121,10 @@ public:
     Card forced_indicator;
     // Cards a test deal had to create because the deck no longer held them; they stay in play.
     std::vector<Card> extra_cards;
-    double card_w = 0, card_h = 0, gap = 6, grid_top = 0;
+    // `gap` lies between the columns of the hand grid; `row_gap` between its rows, where
+    // each group's label stands, clear of the next row's cards.
+    double card_w = 0, card_h = 0, gap = 6, row_gap = 0, grid_top = 0;
+    static constexpr double ROW_GAP_OF_CARD = 0.30; // `row_gap` as a share of `card_h`
     double zone_w = 0, zone_h = 0, meld_top = 0;
     QRectF zone_dk, zone_ak, zone_ind;
     double screen_w = 1080, screen_h = 1920;

@@ -2,13 +2,14 @@
 
 #include "app/font_chain.h"
 #include "login_texts.h"
+#include "online_context.h"
+#include "services/endpoints.h"
+#include "services/result_record.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,20 +19,9 @@ namespace vorta {
 
 namespace T = login_texts;
 
-namespace {
-
-QString error_text(const QJsonValue& error) {
-    if (error.isString()) return error.toString();
-    if (error.isDouble()) return QString::number(error.toDouble());
-    if (error.isBool()) return error.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QStringLiteral("?");
-}
-
-} // namespace
 
 Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
-    : QWidget(parent), _host(host), _services(std::move(services)) {
-    setObjectName(QStringLiteral("login"));
+    : OnlinePage(parent), _host(host), _services(std::move(services)) {
     _column = new QWidget(this);
     auto* col = new QVBoxLayout(_column);
     col->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +43,7 @@ Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
 
     _login = new QPushButton(QString::fromUtf8(T::LOGIN), _column);
     _signup = new QPushButton(QString::fromUtf8(T::SIGNUP), _column);
-    _signup->setObjectName(QStringLiteral("secondary"));
+    _signup->setProperty(online_style::ROLE, QStringLiteral("secondary"));
     auto* pair = new QHBoxLayout();
     pair->addWidget(_login);
     pair->addWidget(_signup);
@@ -64,7 +54,7 @@ Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
     _status->setObjectName(QStringLiteral("status"));
 
     _offline = new QPushButton(QString::fromUtf8(T::OFFLINE), _column);
-    _offline->setObjectName(QStringLiteral("offline"));
+    _offline->setObjectName(QStringLiteral("bigOffline"));
 
     col->addWidget(_title);
     col->addSpacing(24);
@@ -84,8 +74,15 @@ Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
     connect(_login, &QPushButton::clicked, this, &Login::send_login);
     connect(_signup, &QPushButton::clicked, this, &Login::send_signup);
     connect(_offline, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Offline); });
+    // Enter in the password field is the login press; Tab walks down the column.
+    connect(_password, &QLineEdit::returnPressed, this, &Login::send_login);
+    QWidget::setTabOrder(_username, _email);
+    QWidget::setTabOrder(_email, _password);
+    QWidget::setTabOrder(_password, _login);
+    QWidget::setTabOrder(_login, _signup);
+    QWidget::setTabOrder(_signup, _offline);
 
-    apply_sizes();
+    apply_unit();
     open();
 }
 
@@ -105,10 +102,10 @@ void Login::open() {
         return;
     }
     auto done = [this](const QJsonObject& result) {
-        if (result.contains(QStringLiteral("error"))) set_status(QString::fromUtf8(T::NO_INTERNET));
+        if (_host.shows(this) && result.contains(QStringLiteral("error"))) set_status(QString::fromUtf8(T::NO_INTERNET));
     };
     if (_services.get) {
-        _services.get(QStringLiteral("/health"), this, done);
+        _services.get(online::endpoints::health(), this, done);
     } else {
         // Without the online services no server can be reached.
         QTimer::singleShot(0, this, [done] {
@@ -118,13 +115,13 @@ void Login::open() {
 }
 
 void Login::send_login() {
-    send(QStringLiteral("/api/auth/login"),
+    send(online::endpoints::auth_login(),
          {{QStringLiteral("emailOrUsername"), _email->text().trimmed()},
           {QStringLiteral("password"), _password->text()}});
 }
 
 void Login::send_signup() {
-    send(QStringLiteral("/api/auth/signup"),
+    send(online::endpoints::auth_signup(),
          {{QStringLiteral("username"), _username->text().trimmed()},
           {QStringLiteral("email"), _email->text().trimmed()},
           {QStringLiteral("password"), _password->text()}});
@@ -142,9 +139,11 @@ void Login::send(const QString& path, const QJsonObject& body) {
 }
 
 void Login::on_reply(const QJsonObject& result) {
+    // A second press's reply may come after the first one has moved on.
+    if (!_host.shows(this)) return;
     if (result.contains(QStringLiteral("error"))) {
         set_status(QString::fromUtf8(T::ERROR_PREFIX) +
-                   error_text(result.value(QStringLiteral("error"))));
+                   online::failure_text(result));
         return;
     }
     const QJsonValue token = result.value(QStringLiteral("token"));
@@ -156,40 +155,24 @@ void Login::on_reply(const QJsonObject& result) {
     _host.go(ScreenId::TableList);
 }
 
-void Login::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    apply_sizes();
+void Login::apply_unit() {
+    if (!_column) return;
+    if (auto* col = _column->layout()) col->setSpacing(px(22));
+    const int margin = px(120);
+    if (layout()) layout()->setContentsMargins(0, margin, 0, margin);
 }
 
-void Login::apply_sizes() {
-    // Sizes follow the window like the painted screens' canvas units do.
-    const double u = std::max(0.25, width() / 1080.0);
-    auto px = [u](double units) { return QString::number(std::max(9, int(units * u))); };
-    setStyleSheet(
-        QStringLiteral("QLabel#title { color: #f2c84b; font-weight: bold; font-size: %1px; }"
-                       "QLineEdit { background: rgba(0,0,0,90); color: #f4f1e6;"
-                       "  border: 2px solid rgba(242,200,75,120); border-radius: %4px;"
-                       "  padding: %5px; font-size: %2px; min-height: %6px; }"
-                       "QLineEdit:focus { border-color: #f2c84b; }"
-                       "QPushButton { background: #f2c84b; color: #1b1b12; font-weight: bold;"
-                       "  border: none; border-radius: %4px; font-size: %3px; min-height: %6px; }"
-                       "QPushButton:pressed { background: #c9a235; }"
-                       "QPushButton#secondary { background: #3d6b52; color: #f4f1e6; }"
-                       "QPushButton#offline { background: #2f9e57; color: #ffffff;"
-                       "  min-height: %7px; }"
-                       "QLabel#status { color: #ffd27a; font-size: %2px; }")
-            .arg(px(64), px(34), px(36), px(16), px(14), px(84), px(110)));
-    if (auto* col = _column->layout()) col->setSpacing(std::max(4, int(22 * u)));
-    const int margin = std::max(8, int(120 * u));
-    layout()->setContentsMargins(0, margin, 0, margin);
-}
-
-void Login::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    QRadialGradient g(QPointF(width() / 2.0, height() * 0.35), std::max(width(), height()));
-    g.setColorAt(0.0, QColor(28, 110, 62));
-    g.setColorAt(1.0, QColor(8, 44, 24));
-    p.fillRect(rect(), g);
+LoginServices login_services_for(OnlineContext& ctx) {
+    LoginServices s;
+    s.take_pending_message = [&ctx] { return ctx.auth.take_pending_message(); };
+    s.get = [&ctx](const QString& path, QObject* context, LoginServices::Done done) {
+        ctx.net.get_(path, context, std::move(done));
+    };
+    s.post = [&ctx](const QString& path, const QJsonObject& body, QObject* context,
+                    LoginServices::Done done) { ctx.net.post(path, body, context, std::move(done)); };
+    s.login_as = [&ctx](const QString& token, const QJsonObject& user) { ctx.auth.login_as(token, user); };
+    s.connect_socket = [&ctx] { ctx.net.connect_socket(); };
+    return s;
 }
 
 } // namespace vorta

@@ -3,8 +3,7 @@
 
 #include "app/screen_host.h"
 #include "login_services.h"
-
-#include <QWidget>
+#include "online_style.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +11,7 @@ class QPushButton;
 
 namespace vorta {
 
-class Login : public QWidget {
+class Login : public OnlinePage {
     Q_OBJECT
 public:
     Login(ScreenHost& host, LoginServices services, QWidget* parent = nullptr);
@@ -26,8 +25,7 @@ public:
     QString status() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void apply_unit() override;
 
 private:
     void open();
@@ -36,7 +34,6 @@ private:
     void send(const QString& path, const QJsonObject& body);
     void on_reply(const QJsonObject& result);
     void set_status(const QString& text);
-    void apply_sizes();
 
     ScreenHost& _host;
     LoginServices _services;

@@ -23,4 +23,8 @@ struct LoginServices {
     std::function<void()> connect_socket;
 };
 
+struct OnlineContext;
+// The hooks served by the program's online services.
+LoginServices login_services_for(OnlineContext& ctx);
+
 } // namespace vorta

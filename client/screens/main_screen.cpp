@@ -1,21 +1,9 @@
 #include "main_screen.h"
 
+#include "screen_registry.h"
 #include "services/startup_route.h"
 
 namespace vorta {
-
-namespace {
-
-ScreenId screen_for(online::OnlineScreen screen) {
-    switch (screen) {
-    case online::OnlineScreen::lobby: return ScreenId::TableList;
-    case online::OnlineScreen::table_manager: return ScreenId::Admin;
-    case online::OnlineScreen::login: break;
-    }
-    return ScreenId::Login;
-}
-
-} // namespace
 
 // The decision itself belongs to the services (it is what they are started for);
 // this maps it onto the window's screens and opens the channel first.

@@ -34,16 +34,25 @@ bool prepare_private_file(const QString& path) {
 
 } // namespace
 
-Auth::Auth(QString cfg_path, QObject* parent) : QObject(parent), _cfg_path(std::move(cfg_path)) { load(); }
+Auth::Auth(QString cfg_path, QObject* parent) : Auth(std::move(cfg_path), can_read, parent) {}
+
+Auth::Auth(QString cfg_path, const ReadCheck& readable, QObject* parent)
+    : QObject(parent), _cfg_path(std::move(cfg_path)) {
+    load(readable);
+}
+
+bool Auth::can_read(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
 
 QString Auth::default_cfg_path() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
            QStringLiteral("/auth.cfg");
 }
 
-void Auth::load() {
-    QFileInfo info(_cfg_path);
-    if (!info.isFile() || !info.isReadable()) return;
+void Auth::load(const ReadCheck& readable) {
+    if (!readable(_cfg_path)) return;
     QSettings s(_cfg_path, QSettings::IniFormat);
     if (s.status() != QSettings::NoError) return;
     _token = s.value(token_key).toString();

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <utility>
 
 namespace vorta::online {
@@ -15,8 +16,14 @@ namespace vorta::online {
 class Auth : public QObject {
     Q_OBJECT
 public:
+    // Whether the file at a path can be read. Tests fail it the way a lost access right or a
+    // broken disk would: file modes alone cannot, since root reads every file.
+    using ReadCheck = std::function<bool(const QString& path)>;
+    static bool can_read(const QString& path);
+
     // Loads `cfg_path` once; a missing or unreadable file means signed out.
     explicit Auth(QString cfg_path = default_cfg_path(), QObject* parent = nullptr);
+    Auth(QString cfg_path, const ReadCheck& readable, QObject* parent = nullptr);
 
     // auth.cfg in the per-user data folder.
     static QString default_cfg_path();
@@ -39,7 +46,7 @@ signals:
     void changed();
 
 private:
-    void load();
+    void load(const ReadCheck& readable);
     // Failures to write are not reported: the in-memory state serves the rest of the run.
     void save() const;
 

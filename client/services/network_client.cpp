@@ -51,6 +51,8 @@ void NetworkClient::rest(const QString& method, const QString& path, const QJson
     // A redirect may only stay on the same server: the bearer token must not follow
     // a redirect anywhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // The limit aborts the reply, which then finishes with status 0 and no body.
+    request.setTransferTimeout(_time_limit_ms);
 
     const QByteArray data = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply* reply = data.isEmpty() ? _nam.sendCustomRequest(request, verb)
@@ -60,6 +62,7 @@ void NetworkClient::rest(const QString& method, const QString& path, const QJson
         return;
     }
     ++_in_flight;
+    emit request_sent(QString::fromLatin1(verb), path);
     // The reply goes to the caller through `context`, so it is dropped with it; the
     // request object itself is released either way.
     connect(reply, &QNetworkReply::finished, context ? context : this, [reply, done = std::move(done)] {

@@ -22,6 +22,11 @@ class NetworkClient : public QObject {
 public:
     using ResultHandler = std::function<void(const QJsonObject& result)>;
 
+    // A request that has moved no data for this long ends as a broken connection
+    // would ("bad-json" with `code` 0). Without it a server that accepts and never
+    // answers would leave a screen's refresh guard set for good.
+    static constexpr int default_time_limit_ms = 15000;
+
     // Without a transport the channel uses a real WebSocket.
     NetworkClient(Auth& auth, EndpointConfig config, std::unique_ptr<ChannelTransport> transport = nullptr,
                   QObject* parent = nullptr);
@@ -43,6 +48,10 @@ public:
     void put_(const QString& path, const QJsonObject& body, const QObject* context, ResultHandler done);
     void del_(const QString& path, const QObject* context, ResultHandler done);
 
+    // Applies to requests sent from now on; 0 switches the limit off.
+    void set_time_limit_ms(int ms) { _time_limit_ms = ms; }
+    int time_limit_ms() const { return _time_limit_ms; }
+
     // Requests still waiting for their reply.
     int requests_in_flight() const { return _in_flight; }
 
@@ -60,6 +69,8 @@ signals:
     void event_received(const QString& event_name, const QJsonObject& payload);
     void connected();
     void disconnected();
+    // A request has gone out (diagnostics; tests count requests with it).
+    void request_sent(const QString& method, const QString& path);
 
 private:
     void deliver_later(const QObject* context, ResultHandler done, QJsonObject result);
@@ -69,6 +80,7 @@ private:
     QNetworkAccessManager _nam;
     RealtimeChannel* _channel = nullptr;
     int _in_flight = 0;
+    int _time_limit_ms = default_time_limit_ms;
 };
 
 } // namespace vorta::online

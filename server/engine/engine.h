@@ -57,7 +57,7 @@ struct Event {
 
 class Engine {
 public:
-    // Deals the first set. Seats not given are bots.
+    // Deals the first set, by rules that refused_rule() accepts.
     void start(const TableRules& rules, const std::array<SeatInfo, SEATS>& seats, uint64_t seed,
                int64_t now_ms);
     // Empty on success, else the refusal.

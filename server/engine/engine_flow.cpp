@@ -50,8 +50,6 @@ void Engine::start(const TableRules& rules, const std::array<SeatInfo, SEATS>& s
                    int64_t now_ms) {
     _st = EngineState{};
     _st.rules = rules;
-    if (_st.rules.set_count < 1) _st.rules.set_count = 1;
-    if (_st.rules.move_secs < 5) _st.rules.move_secs = 5;
     _st.seed = seed;
     _st.seats = seats;
     _events.clear();
@@ -247,7 +245,7 @@ std::string Engine::surrender(int seat, int64_t now_ms) {
     if (si.is_ai) return texts::ALREADY_BOT;
     si.is_ai = true;
     si.surrendered = true;
-    if (si.ai_name.empty()) si.ai_name = "Bot";
+    if (si.ai_name.empty()) si.ai_name = texts::fill(texts::BOT_NAME, {std::to_string(seat + 1)});
     _st.players[static_cast<size_t>(seat)].surrender_ceza += SURRENDER_PENALTY;
     if (_st.phase == Phase::Playing && _st.current_turn_seat == seat) {
         _st.turn_deadline = 0;

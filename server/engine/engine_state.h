@@ -4,6 +4,7 @@
 // that players receive are made from it and leave out what they may not see.
 
 #include "judge.h"
+#include "table_rules.h"
 
 #include <array>
 #include <cstdint>
@@ -22,17 +23,6 @@ inline constexpr int WINNER_BONUS = -50;
 inline constexpr int SURRENDER_PENALTY = 200;
 inline constexpr int64_t BOT_PAUSE_MS = 900;
 inline constexpr int64_t SET_END_PAUSE_MS = 8000;
-
-// What a table decides for its game.
-struct TableRules {
-    int set_count = 9;
-    int baraj = 71;
-    bool kdv = true;
-    int move_secs = 60;
-
-    int64_t draw_ms() const { return static_cast<int64_t>(move_secs) * 400; }
-    int64_t throw_ms() const { return static_cast<int64_t>(move_secs) * 1000; }
-};
 
 // Who sits at a seat. A person who surrenders leaves the seat to a bot.
 struct SeatInfo {

@@ -24,69 +24,69 @@ const char* phase_name(Phase p) {
     return "playing";
 }
 
-QJsonObject breakdown_json(const Breakdown& b) {
-    QJsonObject o{{"durum", q(b.durum)},
-                  {"taban", b.taban},
-                  {"eldeki", b.eldeki},
-                  {"carpan", b.carpan},
-                  {"islerCeza", b.isler_ceza}};
-    if (b.bonus != 0) o["bonus"] = b.bonus;
-    if (b.cekilme_ceza != 0) o["cekilmeCeza"] = b.cekilme_ceza;
-    return o;
-}
+// Reads a move's payload. A field of the wrong JSON type makes the payload malformed (the
+// request is wrong, not the move); a text that names no card is a card the hand lacks.
+struct Payload {
+    const QJsonObject& params;
+    const char* malformed = nullptr; // the first field of the wrong type
+    QString unknown_card;            // the first text that names no card
 
-QJsonArray ints_json(const std::array<int, SEATS>& v) {
-    QJsonArray a;
-    for (int x : v)
-        a.append(x);
-    return a;
-}
-
-// Reads a card id from a payload field; NO_CARD with *bad set when it is not one.
-CardIx read_card(const QJsonObject& params, const char* key, QString* bad) {
-    const QJsonValue v = params.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return NO_CARD;
-    const CardIx c = v.isString() ? card_from_id(v.toString().toStdString()) : NO_CARD;
-    if (c == NO_CARD) *bad = v.isString() ? v.toString() : QStringLiteral("?");
-    return c;
-}
-
-int read_int(const QJsonValue& v, int fallback) {
-    if (v.isDouble()) return v.toInt(fallback);
-    if (v.isString()) {
-        bool ok = false;
-        const int n = v.toString().toInt(&ok);
-        return ok ? n : fallback;
+    bool absent(const QJsonValue& v) const { return v.isUndefined() || v.isNull(); }
+    void wrong_type(const char* key) {
+        if (!malformed) malformed = key;
     }
-    return fallback;
-}
+    CardIx card_of(const QJsonValue& v, const char* key) {
+        if (!v.isString()) {
+            wrong_type(key);
+            return NO_CARD;
+        }
+        const CardIx c = card_from_id(v.toString().toStdString());
+        if (c == NO_CARD && unknown_card.isEmpty()) unknown_card = v.toString();
+        return c;
+    }
+    CardIx card(const char* key) {
+        const QJsonValue v = params.value(QLatin1String(key));
+        return absent(v) ? NO_CARD : card_of(v, key);
+    }
+    // Whole numbers, also as text; -1 when absent.
+    int index(const char* key) {
+        const QJsonValue v = params.value(QLatin1String(key));
+        if (absent(v)) return -1;
+        if (v.isDouble()) return v.toInt(-1);
+        bool ok = false;
+        const int n = v.isString() ? v.toString().toInt(&ok) : -1;
+        if (!ok) wrong_type(key);
+        return ok ? n : -1;
+    }
+    QString text(const char* key, const QString& fallback) {
+        const QJsonValue v = params.value(QLatin1String(key));
+        if (absent(v)) return fallback;
+        if (!v.isString()) wrong_type(key);
+        return v.toString(fallback);
+    }
+    std::vector<std::vector<CardIx>> groups(const char* key) {
+        std::vector<std::vector<CardIx>> out;
+        const QJsonValue v = params.value(QLatin1String(key));
+        if (absent(v)) return out;
+        if (!v.isArray()) wrong_type(key);
+        for (const QJsonValue& gv : v.toArray()) {
+            if (!gv.isArray()) wrong_type(key);
+            std::vector<CardIx>& g = out.emplace_back();
+            for (const QJsonValue& cv : gv.toArray())
+                g.push_back(card_of(cv, key));
+        }
+        return out;
+    }
+};
 
 } // namespace
 
-QJsonObject set_result_json(const SetResult& r) {
-    QJsonArray rows;
-    for (const ScoreRow& row : r.scores)
-        rows.append(QJsonObject{{"seat", row.seat},
-                                {"score", row.score},
-                                {"breakdown", breakdown_json(row.breakdown)}});
-    return QJsonObject{{"setNo", r.set_no},
-                       {"scores", rows},
-                       {"cumulative", ints_json(r.cumulative)},
-                       {"winnerSeat", r.winner_seat},
-                       {"reason", q(r.reason)}};
-}
-
-Game Game::create(const QJsonObject& table_rules, const std::vector<Seating>& seats, uint64_t seed,
-                  int64_t now_ms) {
-    TableRules r;
-    const int sets = read_int(table_rules.value("setCount"), r.set_count);
-    if (sets >= 1 && sets <= 99) r.set_count = sets;
-    const int baraj = read_int(table_rules.value("baraj"), r.baraj);
-    if (baraj >= 1 && baraj <= 500) r.baraj = baraj;
-    if (table_rules.value("kdv").isBool()) r.kdv = table_rules.value("kdv").toBool();
-    const int secs = read_int(table_rules.value("moveSecs"), r.move_secs);
-    if (secs >= 5 && secs <= 600) r.move_secs = secs;
-
+std::optional<Game> Game::create(const TableRules& rules, const std::vector<Seating>& seats,
+                                 uint64_t seed, int64_t now_ms, std::string* refusal) {
+    if (std::string why = refused_rule(rules); !why.empty()) {
+        if (refusal) *refusal = std::move(why);
+        return std::nullopt;
+    }
     std::array<SeatInfo, SEATS> infos;
     for (int s = 0; s < SEATS; ++s) {
         SeatInfo& si = infos[static_cast<size_t>(s)];
@@ -99,10 +99,11 @@ Game Game::create(const QJsonObject& table_rules, const std::vector<Seating>& se
         } else {
             si.is_ai = true;
         }
-        if (si.is_ai && si.ai_name.empty()) si.ai_name = "Bot " + std::to_string(s + 1);
+        if (si.is_ai && si.ai_name.empty())
+            si.ai_name = texts::fill(texts::BOT_NAME, {std::to_string(s + 1)});
     }
     Game g;
-    g._engine.start(r, infos, seed, now_ms);
+    g._engine.start(rules, infos, seed, now_ms);
     g._engine.take_events();
     return g;
 }
@@ -112,53 +113,38 @@ MoveResult Game::apply(int seat, const QString& action, const QJsonObject& param
     if (!a) return {false, q(texts::fill(texts::UNKNOWN_MOVE, {action.toStdString()}))};
     Move m;
     m.action = *a;
-    QString bad;
+    Payload p{params, nullptr, {}};
     switch (*a) {
     case Action::KAGITAT:
     case Action::GOSTAL:
-        m.card = read_card(params, "cardId", &bad);
+        m.card = p.card("cardId");
         break;
     case Action::ISLE: {
-        m.card = read_card(params, "cardId", &bad);
-        m.meld = read_int(params.value("meldIdx"), -1);
-        const QString pos = params.value("position").toString(QStringLiteral("son"));
+        m.card = p.card("cardId");
+        m.meld = p.index("meldIdx");
+        const QString pos = p.text("position", QStringLiteral("son"));
         if (pos == QLatin1String("bas"))
             m.place = Place::Bas;
-        else if (pos == QLatin1String("son"))
-            m.place = Place::Son;
-        else
+        else if (pos != QLatin1String("son") && !p.malformed)
             return {false, q(texts::BAD_POSITION)};
         break;
     }
     case Action::JOKERAL:
-        m.card = read_card(params, "giveCard", &bad);
-        m.meld = read_int(params.value("meldIdx"), -1);
+        m.card = p.card("giveCard");
+        m.meld = p.index("meldIdx");
         break;
     case Action::ELAC:
-    case Action::DEVAMAC: {
-        m.mode_cift = params.value("mode").toString() == QLatin1String("cift");
-        const QJsonArray groups = params.value("groups").toArray();
-        for (const QJsonValue& gv : groups) {
-            std::vector<CardIx> g;
-            for (const QJsonValue& cv : gv.toArray()) {
-                const CardIx c =
-                    cv.isString() ? card_from_id(cv.toString().toStdString()) : NO_CARD;
-                if (c == NO_CARD) {
-                    bad = cv.isString() ? cv.toString() : QStringLiteral("?");
-                    break;
-                }
-                g.push_back(c);
-            }
-            if (!bad.isEmpty()) break;
-            m.groups.push_back(std::move(g));
-        }
+    case Action::DEVAMAC:
+        m.mode_cift = p.text("mode", {}) == QLatin1String("cift");
+        m.groups = p.groups("groups");
         break;
-    }
     default:
         break;
     }
-    if (!bad.isEmpty())
-        return {false, q(texts::fill(texts::CARD_NOT_IN_HAND, {bad.left(40).toStdString()}))};
+    if (p.malformed) return {false, q(texts::fill(texts::BAD_PARAMS, {p.malformed})), true};
+    if (!p.unknown_card.isEmpty())
+        return {false,
+                q(texts::fill(texts::CARD_NOT_IN_HAND, {p.unknown_card.left(40).toStdString()}))};
     const std::string err = _engine.apply(seat, m, now_ms);
     return {err.empty(), q(err)};
 }
@@ -179,115 +165,22 @@ QString Game::status() const {
 
 int Game::seat_of_user(const QString& user_id) const {
     if (user_id.isEmpty()) return -1;
-    const std::string id = user_id.toStdString();
     for (int s = 0; s < SEATS; ++s)
-        if (_engine.state().seats[static_cast<size_t>(s)].user_id == id) return s;
+        if (const SeatInfo& si = _engine.state().seats[static_cast<size_t>(s)];
+            !si.is_ai && QAnyStringView::equal(user_id, QUtf8StringView(si.user_id)))
+            return s;
     return -1;
 }
 
-QJsonArray Game::player_records() const {
-    QJsonArray a;
-    for (int s = 0; s < SEATS; ++s) {
-        const SeatInfo& si = _engine.state().seats[static_cast<size_t>(s)];
-        QJsonObject o{{"seat", s}, {"name", q(si.name)}, {"isAI", si.is_ai}};
-        if (!si.user_id.empty()) o["user"] = q(si.user_id);
-        if (si.is_ai) o["aiName"] = q(si.ai_name);
-        a.append(o);
-    }
-    return a;
-}
-
-QJsonObject Game::view_for(int seat) const {
-    return with_own_hand(hidden_view(), seat);
-}
-
-QJsonObject Game::with_own_hand(QJsonObject hidden, int seat) const {
-    if (seat < 0 || seat >= SEATS) return hidden;
-    QJsonArray players = hidden.take(QStringLiteral("players")).toArray();
-    QJsonObject own = players[seat].toObject();
-    own[QStringLiteral("hand")] =
-        cards_json(_engine.state().players[static_cast<size_t>(seat)].hand);
-    players[seat] = own;
-    hidden[QStringLiteral("players")] = players;
-    return hidden;
-}
-QJsonObject Game::admin_view() const {
-    return view(-1, true);
-}
-
-QJsonObject Game::document_for(int seat, const QString& game_id, const QString& table_id) const {
-    return QJsonObject{{"_id", game_id},
-                       {"status", status()},
-                       {"table", table_id},
-                       {"players", player_records()},
-                       {"engineState", view_for(seat)}};
-}
-
-QJsonObject Game::view(int seat, bool all_hands) const {
-    const EngineState& st = _engine.state();
-    QJsonObject e;
-    e["phase"] = phase_name(st.phase);
-    e["currentSet"] = st.current_set;
-    e["rules"] = QJsonObject{{"setCount", st.rules.set_count},
-                             {"baraj", st.rules.baraj},
-                             {"kdv", st.rules.kdv},
-                             {"moveSecs", st.rules.move_secs}};
-    QJsonArray players;
-    for (int s = 0; s < SEATS; ++s) {
-        const PlayerState& p = st.players[static_cast<size_t>(s)];
-        QJsonObject o{{"seat", s},
-                      {"handCount", static_cast<int>(p.hand.size())},
-                      {"opened", p.opened},
-                      {"wentDouble", p.went_double},
-                      {"playedTurn", p.played_turn},
-                      {"doublePers", p.double_pers}};
-        if (all_hands || s == seat) o["hand"] = cards_json(p.hand);
-        players.append(o);
-    }
-    e["players"] = players;
-    e["currentTurnSeat"] = st.current_turn_seat;
-    e["turnDrawn"] = st.turn_drawn;
-    e["turnDeadline"] = static_cast<double>(st.turn_deadline);
-    e["deckCount"] = static_cast<int>(st.deck.size());
-    QJsonArray discard;
-    for (const DiscardEntry& d : st.discard)
-        discard.append(card_json(d.card));
-    e["discard"] = discard;
-    e["discardLocked"] = !st.discard.empty() && st.discard.back().locked;
-    e["lastDiscardByDouble"] = !st.discard.empty() && st.discard.back().by_double;
-    e["akCard"] = card_json(st.ak_card);
-    QJsonArray melds;
-    for (const Meld& m : st.melds)
-        melds.append(QJsonObject{{"owner", m.owner}, {"cards", cards_json(m.cards)}});
-    e["melds"] = melds;
-    e["openBarrier"] = st.open_barrier;
-    e["doubleLevel"] = st.double_level;
-    e["islemeThisTurn"] = st.isleme_this_turn;
-    e["gosterge"] = st.gosterge == NO_CARD ? QJsonValue(QString()) : card_json(st.gosterge);
-    e["gostergeSeat"] =
-        st.gosterge_seat >= 0 ? QJsonValue(st.gosterge_seat) : QJsonValue(QJsonValue::Null);
-    e["gostergeTaken"] = st.gosterge_taken;
-    e["gostergeDone"] = st.gosterge_done;
-    e["scores"] = ints_json(st.scores);
-    const QJsonArray results = results_json();
-    e["lastSetResult"] = results.isEmpty() ? QJsonObject{} : results.last().toObject();
-    if (st.phase == Phase::SetEnd && st.show_set_end_hands) {
-        QJsonArray hands;
-        for (int s = 0; s < SEATS; ++s)
-            hands.append(QJsonObject{
-                {"seat", s}, {"hand", cards_json(st.set_end_hands[static_cast<size_t>(s)])}});
-        e["setEndHands"] = hands;
-        e["setEndDeadline"] = static_cast<double>(st.set_end_deadline);
-    } else {
-        e["setEndHands"] = QJsonValue(QJsonValue::Null);
-        e["setEndDeadline"] = 0;
-    }
-    e["setResults"] = results;
-    e["matchWinnerSeat"] = st.match_winner_seat;
-    return e;
-}
-
 QByteArray Game::view_text(int seat) const {
+    return write_view(seat, false);
+}
+
+QByteArray Game::admin_view_text() const {
+    return write_view(-1, true);
+}
+
+QByteArray Game::write_view(int seat, bool all_hands) const {
     const EngineState& st = _engine.state();
     JsonText w;
     w.open('{');
@@ -309,7 +202,7 @@ QByteArray Game::view_text(int seat) const {
         w.key("wentDouble").boolean(p.went_double);
         w.key("playedTurn").boolean(p.played_turn);
         w.key("doublePers").integer(p.double_pers);
-        if (s == seat) w.key("hand").cards(p.hand);
+        if (all_hands || s == seat) w.key("hand").cards(p.hand);
         w.close('}');
     }
     w.close(']');

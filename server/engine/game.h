@@ -2,18 +2,18 @@
 // One online game as the server holds it: the seam between the HTTP/realtime
 // server and the rules engine.
 //
-//   Game g = Game::create(table_rules_json, seats, seed, now_ms);
-//   MoveResult r = g.apply(seat, "KAGITAT", {{"cardId", "H-10#1"}}, now_ms);
-//   g.advance(now_ms);                 // timeouts, bot moves, the pause after a set
-//   int64_t t = g.next_due();          // when advance() next has work (0: never)
-//   QJsonObject doc = g.document_for(seat, game_id, table_id);  // for "game:state"
-//   for (const QJsonObject& ev : g.take_events()) ...            // what to push
-//   QJsonObject saved = g.to_json();   // whole state; Game::from_json restores it
+//   std::optional<Game> g = Game::create(table_rules, seats, seed, now_ms);
+//   MoveResult r = g->apply(seat, "KAGITAT", {{"cardId", "H-10#1"}}, now_ms);
+//   g->advance(now_ms);                  // timeouts, bot moves, the pause after a set
+//   int64_t t = g->next_due();           // when advance() next has work (0: never)
+//   QByteArray view = g->view_text(seat); // the engine state a seat may see
+//   for (const QJsonObject& ev : g->take_events()) ...  // what to push
+//   QByteArray saved = g->to_text();     // whole state; Game::from_json restores it
 //
-// Views never carry another player's hand: view_for(seat) holds that seat's
+// Views never carry another player's hand: view_text(seat) holds that seat's
 // `hand` and only `handCount` for the others; the hands left at the end of a set
-// are shown to everybody during the pause that follows it. admin_view() holds
-// every hand. Time comes only from the now_ms arguments, chance only from the seed.
+// are shown to everybody during the pause that follows it. admin_view_text()
+// holds every hand. Time comes only from the now_ms arguments, chance only from the seed.
 
 #include "engine.h"
 
@@ -28,6 +28,9 @@ namespace vorta::engine {
 struct MoveResult {
     bool ok = false;
     QString error; // Turkish, for the player; empty when ok
+    // The payload was not the shape the move needs (a field of the wrong JSON type): the
+    // request itself is malformed, whatever the state of the game.
+    bool malformed = false;
 };
 
 // A seat as the server knows it when the game starts.
@@ -40,15 +43,14 @@ struct Seating {
 
 class Game {
 public:
-    // Table rules: `setCount` (9), `baraj` (71), `kdv` (true), `moveSecs` (60).
-    // Missing or odd values fall back to those defaults. Fewer than four seats are
-    // filled with bots.
-    static Game create(const QJsonObject& table_rules, const std::vector<Seating>& seats,
-                       uint64_t seed, int64_t now_ms);
+    // Deals the first set. Rules that refused_rule() refuses deal nothing: `refusal` gets
+    // the reason. Fewer than four seats are filled with bots.
+    static std::optional<Game> create(const TableRules& rules, const std::vector<Seating>& seats,
+                                      uint64_t seed, int64_t now_ms,
+                                      std::string* refusal = nullptr);
     // Refuses a document that is not a whole, consistent game.
     static std::optional<Game> from_json(const QJsonObject& saved, QString* error = nullptr);
-    QJsonObject to_json() const;
-    // to_json() as compact JSON text, written without building the object: what is stored.
+    // The whole state as compact JSON text: what is stored.
     QByteArray to_text() const;
 
     MoveResult apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms);
@@ -59,41 +61,28 @@ public:
     void advance(int64_t now_ms);
     int64_t next_due() const { return _engine.next_due(); }
 
-    // The engine state for one seat (any other number: no hand at all).
-    QJsonObject view_for(int seat) const;
-    // The engine state with no hand in it: what anybody but a player sees. Readers of one
-    // state share it, each player adding the own hand with with_own_hand().
-    QJsonObject hidden_view() const { return view(-1, false); }
-    // `hidden` (this state's hidden_view()) with the hand of `seat`: view_for(seat).
-    QJsonObject with_own_hand(QJsonObject hidden, int seat) const;
-    // view_for(seat) as compact JSON text, written without building the object: what every
-    // push and the mover's reply carry.
+    // The engine state for one seat as compact JSON text (any other number: no hand at
+    // all), written without building an object: what every push and reply carry.
     QByteArray view_text(int seat) const;
-    QJsonObject admin_view() const;
-    // The game player records: `seat`, `user`, `name`, `isAI`, `aiName`.
-    QJsonArray player_records() const;
+    // The engine state with every hand: the administrator's watch.
+    QByteArray admin_view_text() const;
     // "playing" until the game is over, then "finished".
     QString status() const;
-    // The game document as the game screen reads it: `_id`, `status`, `table`,
-    // `players` and `engineState` (view_for(seat)).
-    QJsonObject document_for(int seat, const QString& game_id, const QString& table_id) const;
 
     // Events since the last call, oldest first: {"type": "move", "seat", "action",
     // "auto"}, {"type": "setEnd"|"newSet"|"gameEnd"|"surrender", "seat"}. After any of
     // them the server pushes "game:state" to every player; a move is also "game:move".
     std::vector<QJsonObject> take_events();
 
-    // Seat of a user id, or -1.
+    // The seat a person plays, or -1: a seat given up to a bot is no longer the person's.
     int seat_of_user(const QString& user_id) const;
 
     const Engine& engine() const { return _engine; }
     Engine& engine() { return _engine; }
 
 private:
-    QJsonObject view(int seat, bool all_hands) const;
-    QJsonArray results_json() const;
+    QByteArray write_view(int seat, bool all_hands) const;
     Engine _engine;
-    mutable QJsonArray _results_json; // the finished sets' results, as results_json() made them
 };
 
 } // namespace vorta::engine

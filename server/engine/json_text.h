@@ -113,7 +113,7 @@ private:
 // in the stored state and in every player's view.
 void write_melds(JsonText& w, const std::vector<Meld>& melds);
 
-// A set's result as set_result_json() has it.
+// A set's result, as the views and the stored state carry it.
 void write_set_result(JsonText& w, const SetResult& r);
 
 } // namespace vorta::engine

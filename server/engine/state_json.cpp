@@ -115,33 +115,6 @@ void write_set_result(JsonText& w, const SetResult& r) {
     w.close('}');
 }
 
-QJsonValue card_json(CardIx c) {
-    static const std::array<QJsonValue, CARD_COUNT> texts = [] {
-        std::array<QJsonValue, CARD_COUNT> t;
-        for (CardIx i = 0; i < CARD_COUNT; ++i)
-            t[static_cast<size_t>(i)] = QString::fromStdString(card_id(i));
-        return t;
-    }();
-    if (c < 0 || c >= CARD_COUNT) return QJsonValue(QJsonValue::Null);
-    return texts[static_cast<size_t>(c)];
-}
-
-QJsonArray cards_json(const std::vector<CardIx>& cards) {
-    QJsonArray a;
-    for (CardIx c : cards)
-        a.append(card_json(c));
-    return a;
-}
-
-QJsonArray Game::results_json() const {
-    // A set's result never changes once the set is over: each is turned into JSON once.
-    const auto& results = _engine.state().set_results;
-    if (static_cast<size_t>(_results_json.size()) > results.size()) _results_json = {};
-    for (size_t i = static_cast<size_t>(_results_json.size()); i < results.size(); ++i)
-        _results_json.append(set_result_json(results[i]));
-    return _results_json;
-}
-
 bool set_result_from_json(const QJsonObject& o, SetResult* out) {
     Reader r;
     out->set_no = r.integer(o, "setNo", 1, 1000);
@@ -170,80 +143,6 @@ bool set_result_from_json(const QJsonObject& o, SetResult* out) {
         out->scores.push_back(row);
     }
     return r.ok;
-}
-
-QJsonObject Game::to_json() const {
-    const EngineState& st = _engine.state();
-    QJsonObject o;
-    o["version"] = FORMAT_VERSION;
-    o["rules"] = QJsonObject{{"setCount", st.rules.set_count},
-                             {"baraj", st.rules.baraj},
-                             {"kdv", st.rules.kdv},
-                             {"moveSecs", st.rules.move_secs}};
-    // The seed as text: a JSON number cannot hold every 64-bit value.
-    o["seed"] = QString::number(st.seed);
-    QJsonArray seats;
-    for (const SeatInfo& si : st.seats)
-        seats.append(QJsonObject{{"isAI", si.is_ai},
-                                 {"userId", q(si.user_id)},
-                                 {"name", q(si.name)},
-                                 {"aiName", q(si.ai_name)},
-                                 {"surrendered", si.surrendered}});
-    o["seats"] = seats;
-    o["phase"] = static_cast<int>(st.phase);
-    o["currentSet"] = st.current_set;
-    o["startSeat"] = st.start_seat;
-    QJsonArray players;
-    for (const PlayerState& p : st.players)
-        players.append(QJsonObject{{"hand", cards_json(p.hand)},
-                                   {"opened", p.opened},
-                                   {"wentDouble", p.went_double},
-                                   {"playedTurn", p.played_turn},
-                                   {"doublePers", p.double_pers},
-                                   {"islerCeza", p.isler_ceza},
-                                   {"surrenderCeza", p.surrender_ceza}});
-    o["players"] = players;
-    o["currentTurnSeat"] = st.current_turn_seat;
-    o["turnDrawn"] = st.turn_drawn;
-    o["turnDeadline"] = static_cast<double>(st.turn_deadline);
-    o["akCard"] = card_json(st.ak_card);
-    o["akByDouble"] = st.ak_by_double;
-    o["islemeThisTurn"] = st.isleme_this_turn;
-    o["turnOpened"] = st.turn_opened;
-    o["botDue"] = static_cast<double>(st.bot_due);
-    o["botOpenTried"] = st.bot_open_tried;
-    o["botMeldsDone"] = st.bot_melds_done;
-    o["deck"] = cards_json(st.deck);
-    QJsonArray discard;
-    for (const DiscardEntry& d : st.discard)
-        discard.append(QJsonObject{
-            {"card", card_json(d.card)}, {"locked", d.locked}, {"byDouble", d.by_double}});
-    o["discard"] = discard;
-    QJsonArray melds;
-    for (const Meld& m : st.melds)
-        melds.append(QJsonObject{{"owner", m.owner}, {"cards", cards_json(m.cards)}});
-    o["melds"] = melds;
-    o["openBarrier"] = st.open_barrier;
-    o["doubleLevel"] = st.double_level;
-    o["gosterge"] = card_json(st.gosterge);
-    o["gostergeSeat"] = st.gosterge_seat;
-    o["gostergeTaken"] = st.gosterge_taken;
-    o["gostergeDone"] = st.gosterge_done;
-    o["gostergeOrig"] = card_json(st.gosterge_orig);
-    o["gostergeGiven"] = card_json(st.gosterge_given);
-    QJsonArray scores;
-    for (int s : st.scores)
-        scores.append(s);
-    o["scores"] = scores;
-    o["setResults"] = results_json();
-    o["showSetEndHands"] = st.show_set_end_hands;
-    QJsonArray end_hands;
-    for (const auto& h : st.set_end_hands)
-        end_hands.append(cards_json(h));
-    o["setEndHands"] = end_hands;
-    o["setEndDeadline"] = static_cast<double>(st.set_end_deadline);
-    o["matchWinnerSeat"] = st.match_winner_seat;
-    return o;
 }
 
 QByteArray Game::to_text() const {
@@ -343,10 +242,12 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
     if (r.integer(o, "version", 0, 1000) != FORMAT_VERSION) return refuse("unknown version");
     EngineState st;
     const QJsonObject rules = o.value("rules").toObject();
-    st.rules.set_count = r.integer(rules, "setCount", 1, 99);
-    st.rules.baraj = r.integer(rules, "baraj", 1, 500);
+    st.rules.set_count = r.integer(rules, "setCount", INT32_MIN, INT32_MAX);
+    st.rules.baraj = r.integer(rules, "baraj", INT32_MIN, INT32_MAX);
     st.rules.kdv = r.boolean(rules, "kdv");
-    st.rules.move_secs = r.integer(rules, "moveSecs", 5, 600);
+    st.rules.move_secs = r.integer(rules, "moveSecs", INT32_MIN, INT32_MAX);
+    if (!r.ok) return refuse("field " + r.what);
+    if (const std::string bad = refused_rule(st.rules); !bad.empty()) return refuse(bad);
     bool seed_ok = false;
     st.seed = o.value("seed").toString().toULongLong(&seed_ok);
     if (!seed_ok) return refuse("seed");

@@ -78,8 +78,18 @@ inline constexpr const char* GOSTERGE_NOT_TAKEN = "Alınmış gösterge yok";
 inline constexpr const char* GOSTERGE_FINAL = "Açtıktan sonra gösterge geri verilmez";
 inline constexpr const char* GOSTERGE_CARD_GONE = "Göstergenin kartı elinde değil";
 inline constexpr const char* ALREADY_BOT = "Bu koltuk zaten botta";
+// The name of the bot on a seat: %1 is the seat number counted from 1.
+inline constexpr const char* BOT_NAME = "Bot %1";
 inline constexpr const char* GAME_UNREADABLE = "Bu oyunun kaydı okunamadı, oyun sürdürülemiyor";
 inline constexpr const char* BAD_PARAMS = "Hamlenin bilgisi okunamadı: %1";
+
+// A table's choices out of range: %1 and %2 are the lowest and highest allowed.
+inline constexpr const char* BAD_SET_COUNT = "Set sayısı %1 ile %2 arasında olmalı";
+inline constexpr const char* BAD_BARAJ = "Baraj %1 ile %2 arasında olmalı";
+inline constexpr const char* BAD_MOVE_SECS = "Hamle süresi %1 ile %2 saniye arasında olmalı";
+inline constexpr const char* BAD_ENTRY_CHIPS = "Giriş ücreti %1 ile %2 çip arasında olmalı";
+inline constexpr const char* BAD_MIN_WINS = "İstenen galibiyet sayısı %1 ile %2 arasında olmalı";
+inline constexpr const char* BAD_MIN_GAMES = "İstenen oyun sayısı %1 ile %2 arasında olmalı";
 
 // Situation words of a set's score breakdown.
 inline constexpr const char* DURUM_WINNER = "bitirdi";

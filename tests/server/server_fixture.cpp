@@ -22,7 +22,11 @@ bool TestServer::start() {
     // Fast hashes keep the tests quick; the product's limits are set on its command line.
     config.passwords.ops = 1;
     config.passwords.mem_bytes = 8 * 1024;
+    // The suites run once per network front; VORTA_SERVER_FRONT names the one under test.
+    if (const auto kind = front_kind_named(qEnvironmentVariable("VORTA_SERVER_FRONT")))
+        config.front = *kind;
     if (_tweak) _tweak(config);
+    _front = config.front;
     _app = std::make_unique<ServerApp>(config);
     if (!_app->start()) {
         qWarning() << "server start failed:" << _app->error();

@@ -59,6 +59,7 @@ public:
     quint16 port() const { return _app ? _app->port() : 0; }
     ServerApp& app() { return *_app; }
     QString data_dir() const { return _dir.path(); }
+    FrontKind front() const { return _front; }
 
     Reply request(const QByteArray& method, const QString& path, const QJsonObject& body = {},
                   const QString& token = {});
@@ -79,6 +80,7 @@ private:
     QTemporaryDir _dir;
     std::function<void(ServerConfig&)> _tweak;
     std::unique_ptr<ServerApp> _app;
+    FrontKind _front = FrontKind::Direct;
     QNetworkAccessManager _net;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// main() of the server's test programs: they run on the event loop the server itself runs on.
+// main() of the server's test programs: they run on the event loop the server itself runs on,
+// or on Qt's own when VORTA_EVENT_LOOP=qt (the server's fallback, tested as well).
 
 #include "epoll_dispatcher.h"
 
@@ -8,7 +9,7 @@
 
 #define VORTA_SERVER_TEST_MAIN(TestClass)                                                          \
     int main(int argc, char** argv) {                                                              \
-        vorta::server::use_epoll_event_loop();                                                     \
+        if (qgetenv("VORTA_EVENT_LOOP") != "qt") vorta::server::use_epoll_event_loop();            \
         QCoreApplication app(argc, argv);                                                          \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -20,7 +20,8 @@ struct Step {
     int seat;
     QString action;
     QJsonObject payload;
-    QString error; // empty: the move must pass
+    QString error;    // empty: the move must pass
+    int status = 409; // of a refused move: 400 for a payload the move cannot read
 };
 
 struct Scenario {
@@ -289,29 +290,33 @@ std::map<QString, Scenario> scenarios() {
          {0, "ISLE", isle("D-2#2", 0, "bas"), {}},
          {0, "ISLE", isle("D-6#2", 0, "son"), t::DOUBLE_ONE_ISLE}},
         [](GameTable& g) { QCOMPARE(g.view(1).value("islemeThisTurn").toInt(), 1); }};
-    // Payloads of the wrong shape are refused like any other move, and the turn goes on.
+    // A field of the wrong JSON type is a malformed request (400); a text that names no card is
+    // a card the hand lacks (409). Neither changes the game: the turn goes on.
+    const auto malformed = [](const char* field) { return fill(t::BAD_PARAMS, {field}); };
     all["payloads of the wrong shape"] = {
         {},
         fixture::base_deal(),
         opened({0}),
         {{0, "DKAL", {{"extra", QJsonArray{1, 2}}}, {}},
-         {0, "KAGITAT", {{"cardId", 5}}, fill(t::CARD_NOT_IN_HAND, {"?"})},
+         {0, "KAGITAT", {{"cardId", 12}}, malformed("cardId"), 400},
          {0,
           "KAGITAT",
           {{"cardId", QString(5000, u'x')}},
           fill(t::CARD_NOT_IN_HAND, {std::string(40, 'x')})},
-         {0, "DEVAMAC", {{"groups", "S-7"}}, t::NO_GROUPS},
-         {0,
-          "DEVAMAC",
-          {{"groups", QJsonArray{QJsonArray{1, 2}}}},
-          fill(t::CARD_NOT_IN_HAND, {"?"})},
+         {0, "KAGITAT", {{"cardId", "S-1"}}, fill(t::CARD_NOT_IN_HAND, {"S-1"})},
+         {0, "DEVAMAC", {{"groups", "S-7"}}, malformed("groups"), 400},
+         {0, "DEVAMAC", {{"groups", QJsonArray{QJsonArray{1, 2}}}}, malformed("groups"), 400},
+         {0, "DEVAMAC", {{"groups", QJsonArray{"S-7"}}}, malformed("groups"), 400},
          {0, "DEVAMAC", {{"groups", QJsonArray{QJsonArray{}}}}, t::NO_GROUPS},
-         {0, "ISLE", {{"cardId", id("S-K")}, {"meldIdx", "x"}}, t::NO_SUCH_MELD},
+         {0, "DEVAMAC", {{"groups", QJsonArray{}}, {"mode", 1}}, malformed("mode"), 400},
+         {0, "ISLE", {{"cardId", id("S-K")}, {"meldIdx", "x"}}, malformed("meldIdx"), 400},
          {0, "ISLE", {{"cardId", id("S-K")}, {"meldIdx", 1e300}}, t::NO_SUCH_MELD},
          {0,
-          "JOKERAL",
-          {{"giveCard", QJsonObject{}}, {"meldIdx", 0}},
-          fill(t::CARD_NOT_IN_HAND, {"?"})},
+          "ISLE",
+          {{"cardId", id("S-K")}, {"meldIdx", 0}, {"position", 1}},
+          malformed("position"),
+          400},
+         {0, "JOKERAL", {{"giveCard", QJsonObject{}}, {"meldIdx", 0}}, malformed("giveCard"), 400},
          {0, "KAGITAT", card("S-K"), {}}},
         [](GameTable& g) { QCOMPARE(seat_on_turn(g.view(0)), 1); }};
     return all;
@@ -349,7 +354,8 @@ void TestGameMoves::scenario() {
         if (step.error.isEmpty()) {
             QVERIFY2(r.status == 200, qPrintable(what + ": " + r.error()));
         } else {
-            QVERIFY2(r.status == 409, qPrintable(what + " passed"));
+            QVERIFY2(r.status == step.status,
+                     qPrintable(what + ": " + QString::number(r.status) + " " + r.error()));
             QCOMPARE(r.error(), step.error);
         }
     }

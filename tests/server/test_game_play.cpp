@@ -72,6 +72,7 @@ private slots:
     void surrender_passes_the_seat_to_a_bot();
     void restart_in_the_middle_of_a_set();
     void chat_relays_trimmed_lines();
+    void every_path_carries_one_document();
 };
 
 void TestGamePlay::two_people_two_bots_to_the_game_end() {
@@ -237,6 +238,33 @@ void TestGamePlay::chat_relays_trimmed_lines() {
     QVERIFY(say("   ")->contains("error"));
     QVERIFY(g.peers[1]->sync());
     QCOMPARE(g.peers[1]->count("game:chat"), 2);
+}
+
+// A player reads the game from the reply to a move, the push after it, a refresh and a join
+// into the room: each is the same document.
+void TestGamePlay::every_path_carries_one_document() {
+    GameTable g;
+    QVERIFY(g.open({{"setCount", 2}}));
+    for (int i = 0; i < 50 && seat_on_turn(g.view(0)) > 1; ++i)
+        g.pass(1000); // the bots play until a person is on turn
+    const int seat = seat_on_turn(g.view(0));
+    QVERIFY(seat == 0 || seat == 1);
+    const Reply moved = g.move(seat, "DKAL");
+    QCOMPARE(moved.status, 200);
+    const QJsonObject reply = moved.json.value("game").toObject();
+    QVERIFY(g.peers[seat]->sync());
+    const auto pushed = g.peers[seat]->last("game:state");
+    QVERIFY(pushed);
+    QCOMPARE(pushed->value("game").toObject(), reply);
+    QCOMPARE(g.server.request("GET", "/api/games/" + g.game, {}, g.people[seat].token)
+                 .json.value("game")
+                 .toObject(),
+             reply);
+    g.peers[seat]->clear();
+    g.peers[seat]->emit_event("game:join", {{"gameId", g.game}});
+    const auto joined = g.peers[seat]->wait_event("game:state");
+    QVERIFY(joined);
+    QCOMPARE(joined->value("game").toObject(), reply);
 }
 
 QTEST_GUILESS_MAIN(TestGamePlay)

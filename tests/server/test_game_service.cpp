@@ -55,11 +55,14 @@ struct Service {
     QString id;
 
     Service() {
-        Game g = games.create_for(one_person_table());
+        Game g = games.create_for(one_person_table()).value();
         id = g.id;
         games.adopt(std::move(g));
     }
-    QJsonObject view() const { return games.view_for(*games.find(id), QStringLiteral("u0")); }
+    QJsonObject view_of(const QString& reader) const {
+        return QJsonDocument::fromJson(games.view_text_for(*games.find(id), reader)).object();
+    }
+    QJsonObject view() const { return view_of(QStringLiteral("u0")); }
 };
 
 } // namespace
@@ -74,25 +77,24 @@ private slots:
     void games_due_together_are_stored_together();
     void unreadable_game_shows_nothing();
     void deal_laid_out_in_place_shows_at_once();
-    void document_texts_read_as_documents();
+    void documents_read_back();
 };
 
 void TestGameService::seats_left_empty_are_bots() {
     Service s;
-    const Game& g = *s.games.find(s.id);
-    QCOMPARE(static_cast<int>(g.players.size()), 4);
-    QVERIFY(!g.players[0].is_ai);
-    for (int seat = 1; seat < 4; ++seat) {
-        QVERIFY(g.players[static_cast<size_t>(seat)].is_ai);
-        QCOMPARE(g.players[static_cast<size_t>(seat)].ai_name,
-                 QStringLiteral("Bot %1").arg(seat + 1));
+    const GameService::Seats& seats = *s.games.seats_of(*s.games.find(s.id));
+    QVERIFY(!seats[0].is_ai);
+    QCOMPARE(seats[0].user_id, std::string("u0"));
+    for (size_t seat = 1; seat < 4; ++seat) {
+        QVERIFY(seats[seat].is_ai);
+        QCOMPARE(seats[seat].ai_name, "Bot " + std::to_string(seat + 1));
     }
     // The person sees the own hand only; the stored form keeps them all.
     const QJsonArray players = s.view().value("players").toArray();
     QVERIFY(players[0].toObject().contains("hand"));
     for (int seat = 1; seat < 4; ++seat)
         QVERIFY(!players[seat].toObject().contains("hand"));
-    QVERIFY(s.games.view_for(g, QStringLiteral("stranger"))
+    QVERIFY(s.view_of(QStringLiteral("stranger"))
                 .value("players")
                 .toArray()[0]
                 .toObject()
@@ -137,7 +139,7 @@ void TestGameService::games_due_together_are_stored_together() {
     Table other = one_person_table();
     other.id = QStringLiteral("cccccccccccccccccccccccc");
     other.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
-    Game second = s.games.create_for(other);
+    Game second = s.games.create_for(other).value();
     const QString second_id = second.id;
     s.games.adopt(std::move(second));
     s.now = s.games.next_due();
@@ -146,9 +148,8 @@ void TestGameService::games_due_together_are_stored_together() {
     QCOMPARE(changed.size(), size_t{2});
     QCOMPARE(s.store.transactions, before + 1);
     QCOMPARE(s.store.games_saved, 2);
-    QVERIFY(s.games.view_for(*s.games.find(second_id), QStringLiteral("u1"))
-                .value("turnDrawn")
-                .toBool());
+    const QByteArray second_view = s.games.view_text_for(*s.games.find(second_id), "u1");
+    QVERIFY(QJsonDocument::fromJson(second_view).object().value("turnDrawn").toBool());
 }
 
 void TestGameService::unreadable_game_shows_nothing() {
@@ -158,7 +159,6 @@ void TestGameService::unreadable_game_shows_nothing() {
     Game broken;
     broken.id = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb");
     broken.table_id = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
-    broken.players = {GamePlayer{0, QStringLiteral("u0"), {}, false, {}, false}};
     // Whole hands, but not a game the engine can read.
     broken.engine =
         QJsonDocument(
@@ -168,8 +168,15 @@ void TestGameService::unreadable_game_shows_nothing() {
     games.load(state);
     const Game* g = games.find(broken.id);
     QVERIFY(g);
-    QVERIFY(games.view_for(*g, QStringLiteral("u0")).isEmpty());
-    QVERIFY(games.full_view(*g).isEmpty());
+    QCOMPARE(games.view_text_for(*g, QStringLiteral("u0")), QByteArray("{}"));
+    QCOMPARE(games.full_view_text(*g), QByteArray("{}"));
+    QVERIFY(!games.seats_of(*g));
+    const QJsonObject doc =
+        QJsonDocument::fromJson(games.document_text(*g, "u0", [](const QString&) {
+            return nullptr;
+        })).object();
+    QCOMPARE(doc.value("players").toArray().size(), 0);
+    QCOMPARE(doc.value("engineState").toObject(), QJsonObject{});
     const auto refused = games.move(broken.id, QStringLiteral("u0"), QStringLiteral("DKAL"), {});
     QVERIFY(!refused.ok());
     QCOMPARE(refused.refusal().error, QString::fromUtf8(vorta::engine::texts::GAME_UNREADABLE));
@@ -190,39 +197,59 @@ void TestGameService::deal_laid_out_in_place_shows_at_once() {
     QCOMPARE(own.value("handCount").toInt(), static_cast<int>(dealt - 1));
 }
 
-// Pushes and replies carry documents written as text by hand; each must read as the document
-// built as JSON: a game for a player, a stranger and a seat given up to a bot; a table with a
-// person, a bot and a user who is gone, waiting and playing.
-void TestGameService::document_texts_read_as_documents() {
+// The documents are written as text by hand: each must read back as JSON holding what the
+// records say, awkward names included. The game's players come from its own seats: a seat
+// given up shows as its bot, at the table too.
+void TestGameService::documents_read_back() {
     Service s;
     User ayse;
     ayse.id = QStringLiteral("u0");
-    ayse.username = QStringLiteral("Ayşe \"Ö\"\\");
+    ayse.username = QStringLiteral("Ayşe \"Ö\"\\\x01");
     const documents::UserLookup users = [&](const QString& id) {
         return id == ayse.id ? &ayse : nullptr;
     };
+    const auto read = [](const QByteArray& text) {
+        QJsonParseError error{};
+        const QJsonObject o = QJsonDocument::fromJson(text, &error).object();
+        return error.error == QJsonParseError::NoError ? o : QJsonObject{{"unreadable", true}};
+    };
     const Game playing = *s.games.find(s.id);
+    const QJsonObject own = read(s.games.document_text(playing, "u0", users));
+    const QJsonObject seat0 = own.value("players").toArray()[0].toObject();
+    QCOMPARE(seat0.value("user").toObject().value("username").toString(), ayse.username);
+    QCOMPARE(seat0.value("isAI").toBool(true), false);
+    QCOMPARE(own.value("engineState").toObject(), s.view());
+    QCOMPARE(read(s.games.document_text(playing, "stranger", users)).value("engineState"),
+             QJsonValue(s.view_of("stranger")));
+
     const auto surrendered = s.games.prepare_surrender(s.id, QStringLiteral("u0"));
     QVERIFY(surrendered.ok());
-    for (const Game& g : {playing, surrendered.value().game})
-        for (const QString& reader : {QStringLiteral("u0"), QStringLiteral("stranger")}) {
-            const QByteArray text =
-                documents::game_document_text(g, s.games.view_text_for(g, reader), users);
-            QCOMPARE(QJsonDocument::fromJson(text).object(),
-                     documents::game_document(g, s.games.view_for(g, reader), users));
-        }
-    Table waiting = one_person_table();
-    waiting.name = QStringLiteral("Masa \"1\"");
-    waiting.creator_id = QStringLiteral("gone");
-    waiting.rules.entry_chips = 5'000'000'000;
-    waiting.seats.push_back(Seat{1, {}, true, true, QStringLiteral("Bot 2")});
-    waiting.seats.push_back(Seat{2, QStringLiteral("gone"), false, false, {}});
-    Table playing_table = waiting;
-    playing_table.status = QStringLiteral("playing");
-    playing_table.current_game = s.id;
-    for (const Table& t : {waiting, playing_table})
-        QCOMPARE(QJsonDocument::fromJson(documents::table_document_text(t, users)).object(),
-                 documents::table_document(t, users));
+    s.games.adopt(surrendered.value());
+    const Game& after = *s.games.find(s.id);
+    const QJsonObject bot =
+        read(s.games.document_text(after, "u0", users)).value("players").toArray()[0].toObject();
+    QCOMPARE(bot.value("isAI").toBool(), true);
+    QCOMPARE(bot.value("surrendered").toBool(), true);
+    QCOMPARE(bot.value("aiName").toString(), QStringLiteral("Bot 1"));
+    QVERIFY(bot.value("user").isNull());
+
+    Table table = one_person_table();
+    table.name = QStringLiteral("Masa \"1\"");
+    table.creator_id = QStringLiteral("gone");
+    table.rules.entry_chips = 5'000'000'000;
+    table.seats.push_back(Seat{1, {}, true, true, QStringLiteral("Bot 2")});
+    table.status = QStringLiteral("playing");
+    table.current_game = s.id;
+    std::vector<Seat> now = table.seats;
+    now[0] = Seat{0, {}, true, true, QStringLiteral("Bot 1")}; // as the game has it
+    const QJsonObject t = read(documents::table_document_text(table, now, users));
+    QCOMPARE(t.value("name").toString(), table.name);
+    QCOMPARE(t.value("rules").toObject().value("entryChips").toInteger(), 5'000'000'000);
+    QCOMPARE(t.value("creator").toObject().value("username").toString(), QString());
+    const QJsonArray seats = t.value("seats").toArray();
+    QCOMPARE(seats.size(), 2);
+    QCOMPARE(seats[0].toObject().value("aiName").toString(), QStringLiteral("Bot 1"));
+    QVERIFY(seats[0].toObject().value("user").isNull());
 }
 
 #include "test_game_service.moc"

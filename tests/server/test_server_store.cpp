@@ -65,7 +65,7 @@ void TestServerStore::records_come_back_as_written() {
     t.id = QStringLiteral("6b00000000000000000000aa");
     t.name = QStringLiteral("Masa 7");
     t.status = QStringLiteral("playing");
-    t.rules = TableRules{13, 101, 30, false, 250, 2, 3};
+    t.rules = TableRules{13, 101, false, 30, 250, 2, 3};
     t.capacity = 3;
     t.seats = {Seat{0, ali_id, true, false, {}}, Seat{2, {}, true, true, QStringLiteral("Bot 3")}};
     t.creator_id = ali_id;
@@ -74,8 +74,6 @@ void TestServerStore::records_come_back_as_written() {
     Game g;
     g.id = t.current_game;
     g.table_id = t.id;
-    g.players = {GamePlayer{0, ali_id, QStringLiteral("Ayşe"), false, {}, true},
-                 GamePlayer{2, {}, QStringLiteral("Bot 3"), true, QStringLiteral("Bot 3"), false}};
     g.engine =
         QJsonDocument(QJsonObject{{"currentTurnSeat", 2}, {"deck", QJsonArray{"S-A#1", "JOKER#2"}}})
             .toJson(QJsonDocument::Compact);
@@ -108,7 +106,7 @@ void TestServerStore::records_come_back_as_written() {
     const Table& lt = s.tables[0];
     QCOMPARE(lt.status, QStringLiteral("finished"));
     QCOMPARE(lt.rules.set_count, 13);
-    QCOMPARE(lt.rules.arttirmali, false);
+    QCOMPARE(lt.rules.kdv, false);
     QCOMPARE(lt.rules.entry_chips, 250);
     QCOMPARE(lt.seats.size(), size_t(2));
     QCOMPARE(lt.seats[1].ai_name, QStringLiteral("Bot 3"));
@@ -116,7 +114,6 @@ void TestServerStore::records_come_back_as_written() {
     QCOMPARE(lt.current_game, g.id);
     QCOMPARE(s.games.size(), size_t(1));
     QCOMPARE(s.games[0].engine, g.engine);
-    QCOMPARE(s.games[0].players[0].surrendered, true);
     QCOMPARE(s.settings.max_open_tables, 42);
     QCOMPARE(s.settings.next_table_number, 8);
     // deleting the table takes its games with it

@@ -3,10 +3,12 @@
 // request succeeds, as if the failed one had never been made.
 
 #include "accounts.h"
+#include "engine/cards.h"
 #include "game_service.h"
 #include "lobby.h"
 #include "sql_store.h"
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,8 @@ public:
     explicit FlakyStore(SqlStoreConfig c) : _real(std::move(c)) {}
     bool open() { return _real.open(); }
     bool failing = false;
+    bool failing_tables = false; // only the writes of tables fail
+    int tables_saved = 0;
 
     bool load(StoredState& out) override { return _real.load(out); }
     bool transaction(const std::function<bool()>& work) override {
@@ -36,7 +40,10 @@ public:
         return !failing && _real.replace_sessions(s);
     }
     bool delete_session(const QString& h) override { return !failing && _real.delete_session(h); }
-    bool save_table(const Table& t) override { return !failing && _real.save_table(t); }
+    bool save_table(const Table& t) override {
+        ++tables_saved;
+        return !failing && !failing_tables && _real.save_table(t);
+    }
     bool delete_table(const QString& id) override { return !failing && _real.delete_table(id); }
     bool save_game(const Game& g) override { return !failing && _real.save_game(g); }
     bool save_settings(const Settings& s) override { return !failing && _real.save_settings(s); }
@@ -56,10 +63,11 @@ public:
 };
 
 struct World {
-    QTemporaryDir dir;
+    std::shared_ptr<QTemporaryDir> dir = std::make_shared<QTemporaryDir>();
     FlakyStore store{SqlStoreConfig{
-        QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("vorta.sqlite")), {}, 0, {}, {}}};
-    Clock clock = [] { return qint64(1'700'000'000'000); };
+        QStringLiteral("QSQLITE"), dir->filePath(QStringLiteral("vorta.sqlite")), {}, 0, {}, {}}};
+    qint64 now = 1'700'000'000'000;
+    Clock clock = [this] { return now; };
     Accounts accounts{store, PasswordHasher({1, 8 * 1024}), clock};
     GameService games{store, clock};
     Lobby lobby{store, accounts, games, clock};
@@ -68,6 +76,30 @@ struct World {
     World() {
         init_sodium();
         lobby.set_notifier(&notifier);
+    }
+    // The server started again on the same store.
+    explicit World(const World& before) : dir(before.dir), now(before.now) {
+        init_sodium();
+        lobby.set_notifier(&notifier);
+        StoredState state;
+        if (!store.open() || !store.load(state)) return;
+        accounts.load(state);
+        games.load(state);
+        lobby.load(state);
+    }
+    QString stored_status_of_table(const QString& id) {
+        StoredState stored;
+        store.load(stored);
+        for (const Table& t : stored.tables)
+            if (t.id == id) return t.status;
+        return {};
+    }
+    QString stored_status_of_game(const QString& id) {
+        StoredState stored;
+        store.load(stored);
+        for (const Game& g : stored.games)
+            if (g.id == id) return g.status;
+        return {};
     }
     const User& user(const QString& name) {
         const auto done = accounts.sign_up(name, name + QStringLiteral("@example.com"),
@@ -98,6 +130,10 @@ private slots:
     void refused_accounts_change_nothing();
     void refused_table_changes_change_nothing_data();
     void refused_table_changes_change_nothing();
+    void game_end_closes_its_table_in_one_write_data();
+    void game_end_closes_its_table_in_one_write();
+    void start_closes_tables_of_finished_games();
+    void surrender_changes_only_the_game();
 };
 
 void TestServerStoreFailures::refused_accounts_change_nothing() {
@@ -185,6 +221,138 @@ void TestServerStoreFailures::refused_table_changes_change_nothing() {
     StoredState stored;
     QVERIFY(w.store.load(stored));
     QCOMPARE(stored.tables.size(), w.lobby.tables(true).size());
+}
+
+namespace {
+
+// A game of one set between can and deniz whose deck holds one card: the next throw ends it.
+struct EndingGame {
+    QString table;
+    QString game;
+};
+EndingGame last_card_game(World& w, const User& can, const User& deniz) {
+    TableRules one_set;
+    one_set.set_count = 1;
+    EndingGame e;
+    e.table = w.lobby.create(can, one_set, 2).value()->id;
+    e.game = w.lobby.join(deniz, e.table).value()->current_game;
+    vorta::engine::EngineState& st = w.games.live(e.game)->engine().mutable_state();
+    while (st.deck.size() > 1) {
+        st.discard.push_back({st.deck.front(), false, false});
+        st.deck.erase(st.deck.begin());
+    }
+    w.games.store_live(e.game);
+    return e;
+}
+
+// One step of whoever is on turn: a person's move (draw, then the timer's throw), or the
+// timers for a bot.
+void play_one_step(World& w, const QString& game, const std::vector<const User*>& people) {
+    const vorta::engine::Engine& e = w.games.live(game)->engine();
+    const int seat = e.state().current_turn_seat;
+    if (seat >= 0 && seat < 2 && !e.is_bot(seat)) {
+        const QJsonObject throw_card{
+            {"cardId", QString::fromStdString(vorta::engine::card_id(e.auto_throw_card(seat)))}};
+        const bool drawn = e.state().turn_drawn;
+        (void)w.lobby.move(*people[static_cast<size_t>(seat)], game,
+                           drawn ? QStringLiteral("KAGITAT") : QStringLiteral("DKAL"),
+                           drawn ? throw_card : QJsonObject{});
+    } else {
+        w.now = std::max(w.now, w.games.next_due());
+        w.lobby.advance_games();
+    }
+}
+
+} // namespace
+
+void TestServerStoreFailures::game_end_closes_its_table_in_one_write_data() {
+    QTest::addColumn<bool>("by_moves");
+    QTest::newRow("ended by a move") << true;
+    QTest::newRow("ended by the timers") << false;
+}
+
+// The step that ends a game and the closing of its table are one write: when the table cannot
+// be written the game does not end either, and the same step ends both once the store works.
+void TestServerStoreFailures::game_end_closes_its_table_in_one_write() {
+    QFETCH(bool, by_moves);
+    World w;
+    QVERIFY(w.store.open());
+    const User& can = w.user(QStringLiteral("can"));
+    const User& deniz = w.user(QStringLiteral("deniz"));
+    const EndingGame e = last_card_game(w, can, deniz);
+    const std::vector<const User*> people{&can, &deniz};
+    const auto step = [&] {
+        if (by_moves)
+            play_one_step(w, e.game, people);
+        else {
+            w.now = std::max(w.now, w.games.next_due());
+            w.lobby.advance_games();
+        }
+    };
+    w.store.failing_tables = true;
+    for (int i = 0; i < 12; ++i)
+        step();
+    QCOMPARE(w.games.find(e.game)->status, QStringLiteral("playing"));
+    QCOMPARE(w.lobby.find(e.table)->status, QStringLiteral("playing"));
+    QCOMPARE(w.stored_status_of_game(e.game), QStringLiteral("playing"));
+
+    w.store.failing_tables = false;
+    for (int i = 0; i < 12 && w.games.find(e.game)->status == u"playing"; ++i)
+        step();
+    QCOMPARE(w.games.find(e.game)->status, QStringLiteral("finished"));
+    QCOMPARE(w.lobby.find(e.table)->status, QStringLiteral("finished"));
+    QCOMPARE(w.stored_status_of_game(e.game), QStringLiteral("finished"));
+    QCOMPARE(w.stored_status_of_table(e.table), QStringLiteral("finished"));
+    QVERIFY(!w.lobby.table_of(can.id));
+}
+
+// A store that holds a playing table whose game is over (left by a server that closed tables
+// in a write of their own) is mended at start, in memory and in the store.
+void TestServerStoreFailures::start_closes_tables_of_finished_games() {
+    World w;
+    QVERIFY(w.store.open());
+    const User& can = w.user(QStringLiteral("can"));
+    const User& deniz = w.user(QStringLiteral("deniz"));
+    const User& ece = w.user(QStringLiteral("ece"));
+    const EndingGame e = last_card_game(w, can, deniz);
+    const QString waiting = w.lobby.create(ece, {}, 4).value()->id;
+    Game ended = *w.games.find(e.game);
+    ended.status = QStringLiteral("finished");
+    QVERIFY(w.store.save_game(ended));
+
+    World again(w);
+    QCOMPARE(again.lobby.find(e.table)->status, QStringLiteral("finished"));
+    QCOMPARE(again.stored_status_of_table(e.table), QStringLiteral("finished"));
+    QVERIFY(!again.lobby.table_of(can.id));
+    QCOMPARE(again.lobby.find(waiting)->status, QStringLiteral("waiting"));
+}
+
+// Who plays a seat once the game runs is the game's record alone: a surrender writes the game,
+// not the table, and the table shows the bot and lets the person go, after a restart too.
+void TestServerStoreFailures::surrender_changes_only_the_game() {
+    World w;
+    QVERIFY(w.store.open());
+    const User& can = w.user(QStringLiteral("can"));
+    const User& deniz = w.user(QStringLiteral("deniz"));
+    const QString table = w.lobby.create(can, {}, 2).value()->id;
+    const QString game = w.lobby.join(deniz, table).value()->current_game;
+    const int tables_before = w.store.tables_saved;
+    QVERIFY(w.lobby.surrender(deniz, game).ok());
+    QCOMPARE(w.store.tables_saved, tables_before);
+
+    World again(w);
+    for (World* world : {&w, &again}) {
+        const Table& t = *world->lobby.find(table);
+        QCOMPARE(t.status, QStringLiteral("playing"));
+        const std::vector<Seat> seats = world->lobby.seats_now(t);
+        QCOMPARE(seats.size(), size_t{2});
+        QVERIFY(!seats[0].is_ai);
+        QVERIFY(seats[1].is_ai);
+        QCOMPARE(seats[1].ai_name, QStringLiteral("Bot 2"));
+        QVERIFY(!world->lobby.table_of(deniz.id));
+        QCOMPARE(world->lobby.table_of(can.id), &t);
+        QVERIFY(!world->games.active_game_of(deniz.id));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerStoreFailures)

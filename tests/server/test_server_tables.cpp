@@ -1,8 +1,8 @@
 // Tables and the game endpoints over HTTP: the table document, every table action with its
 // refusals, the open-table limit, starting, moves refused by the envelope, surrender.
 
-#include "server_test_main.h"
 #include "server_fixture.h"
+#include "server_test_main.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -28,6 +28,7 @@ private slots:
     void move_envelope_refusals_data();
     void move_envelope_refusals();
     void surrender_hands_the_seat_to_a_bot();
+    void game_plays_the_table_rules();
 };
 
 void TestServerTables::create_table_document() {
@@ -80,27 +81,72 @@ void TestServerTables::create_table_document() {
 void TestServerTables::create_table_refusals_data() {
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<int>("status");
-    QTest::newRow("capacity 1") << QJsonObject{{"capacity", 1}} << 400;
-    QTest::newRow("capacity 5") << QJsonObject{{"capacity", 5}} << 400;
-    QTest::newRow("capacity text") << QJsonObject{{"capacity", "4"}} << 400;
-    QTest::newRow("capacity fraction") << QJsonObject{{"capacity", 2.5}} << 400;
-    QTest::newRow("setCount list") << QJsonObject{{"setCount", QJsonArray{9}}} << 400;
-    QTest::newRow("arttirmali number") << QJsonObject{{"arttirmali", 1}} << 400;
-    QTest::newRow("entry chips negative") << QJsonObject{{"entryChips", -5}} << 400;
-    QTest::newRow("entry chips above own") << QJsonObject{{"entryChips", 5000}} << 409;
+    QTest::addColumn<QString>("error"); // empty: any text
+    const QString field = QStringLiteral("Geçersiz alan: %1");
+    QTest::newRow("capacity 1") << QJsonObject{{"capacity", 1}} << 400 << field.arg("capacity");
+    QTest::newRow("capacity 5") << QJsonObject{{"capacity", 5}} << 400 << field.arg("capacity");
+    QTest::newRow("capacity text")
+        << QJsonObject{{"capacity", "4"}} << 400 << field.arg("capacity");
+    QTest::newRow("capacity fraction") << QJsonObject{{"capacity", 2.5}} << 400 << QString();
+    QTest::newRow("setCount list")
+        << QJsonObject{{"setCount", QJsonArray{9}}} << 400 << field.arg("setCount");
+    QTest::newRow("arttirmali number") << QJsonObject{{"arttirmali", 1}} << 400 << QString();
+    // Values out of range are refused with the range, never dealt by another value.
+    const QString sets = QStringLiteral("Set sayısı 1 ile 20 arasında olmalı");
+    const QString baraj = QStringLiteral("Baraj 1 ile 500 arasında olmalı");
+    QTest::newRow("setCount 0") << QJsonObject{{"setCount", 0}} << 400 << sets;
+    QTest::newRow("setCount 21") << QJsonObject{{"setCount", 21}} << 400 << sets;
+    QTest::newRow("minBaraj 0") << QJsonObject{{"minBaraj", 0}} << 400 << baraj;
+    QTest::newRow("minBaraj 501") << QJsonObject{{"minBaraj", 501}} << 400 << baraj;
+    QTest::newRow("minBaraj 1000") << QJsonObject{{"minBaraj", 1000}} << 400 << baraj;
+    QTest::newRow("minMoveTime 4")
+        << QJsonObject{{"minMoveTime", 4}} << 400
+        << QStringLiteral("Hamle süresi 5 ile 600 saniye arasında olmalı");
+    QTest::newRow("entry chips negative")
+        << QJsonObject{{"entryChips", -5}} << 400
+        << QStringLiteral("Giriş ücreti 0 ile 1000000000 çip arasında olmalı");
+    QTest::newRow("entry chips above own") << QJsonObject{{"entryChips", 5000}} << 409 << QString();
 }
 
 void TestServerTables::create_table_refusals() {
     QFETCH(QJsonObject, body);
     QFETCH(int, status);
+    QFETCH(QString, error);
     TestServer s;
     QVERIFY(s.start());
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const Reply r = s.request("POST", QStringLiteral("/api/tables"), body, ali.token);
     QCOMPARE(r.status, status);
     QVERIFY(!r.error().isEmpty());
+    if (!error.isEmpty()) QCOMPARE(r.error(), error);
     QCOMPARE(s.request("GET", "/api/tables", {}, ali.token).json.value("tables").toArray().size(),
              0);
+}
+
+// The game is dealt by the table's rules, the highest of each range included.
+void TestServerTables::game_plays_the_table_rules() {
+    TestServer s;
+    QVERIFY(s.start());
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    const Account veli = s.sign_up(QStringLiteral("veli"));
+    const Reply made = s.request("POST", QStringLiteral("/api/tables"),
+                                 {{"setCount", 20},
+                                  {"minBaraj", 500},
+                                  {"minMoveTime", 600},
+                                  {"arttirmali", false},
+                                  {"capacity", 2}},
+                                 ali.token);
+    QCOMPARE(made.status, 200);
+    const QString game = s.fill_table(id_of(table_of(made)), veli);
+    const QJsonObject rules = s.request("GET", "/api/games/" + game, {}, ali.token)
+                                  .json.value("game")
+                                  .toObject()
+                                  .value("engineState")
+                                  .toObject()
+                                  .value("rules")
+                                  .toObject();
+    QCOMPARE(rules,
+             (QJsonObject{{"setCount", 20}, {"baraj", 500}, {"kdv", false}, {"moveSecs", 600}}));
 }
 
 void TestServerTables::open_table_limit() {

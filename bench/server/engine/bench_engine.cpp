@@ -4,6 +4,7 @@
 
 #include "game.h"
 
+#include <QJsonDocument>
 #include <benchmark/benchmark.h>
 
 using namespace vorta::engine;
@@ -11,6 +12,13 @@ using namespace vorta::engine;
 namespace {
 
 constexpr int64_t T0 = 1'000'000;
+
+// As many sets as a table may choose: a new game is dealt as seldom as it can be.
+TableRules long_game() {
+    TableRules r;
+    r.set_count = static_cast<int>(SET_COUNT_RANGE.max);
+    return r;
+}
 
 // Four people who draw and throw what the turn timer would throw: the engine's checks and
 // bookkeeping without any bot's thinking.
@@ -38,12 +46,12 @@ bool person_move(Engine& e, int64_t& now) {
 void engine_moves(benchmark::State& state) {
     int64_t moves = 0;
     uint64_t seed = 1;
-    Game g = Game::create({{"setCount", 99}}, four_people(), seed, T0);
+    Game g = *Game::create(long_game(), four_people(), seed, T0);
     int64_t now = T0;
     for (auto _ : state) {
         if (g.engine().state().phase == Phase::GameEnd) {
             state.PauseTiming();
-            g = Game::create({{"setCount", 99}}, four_people(), ++seed, T0);
+            g = *Game::create(long_game(), four_people(), ++seed, T0);
             now = T0;
             state.ResumeTiming();
         }
@@ -59,13 +67,13 @@ BENCHMARK(engine_moves);
 void engine_moves_from_json(benchmark::State& state) {
     int64_t moves = 0;
     uint64_t seed = 1;
-    Game g = Game::create({{"setCount", 99}}, four_people(), seed, T0);
+    Game g = *Game::create(long_game(), four_people(), seed, T0);
     int64_t now = T0;
     for (auto _ : state) {
         const EngineState& st = g.engine().state();
         if (st.phase == Phase::GameEnd) {
             state.PauseTiming();
-            g = Game::create({{"setCount", 99}}, four_people(), ++seed, T0);
+            g = *Game::create(long_game(), four_people(), ++seed, T0);
             now = T0;
             state.ResumeTiming();
             continue;
@@ -96,11 +104,11 @@ BENCHMARK(engine_moves_from_json);
 void bot_moves(benchmark::State& state) {
     int64_t moves = 0;
     uint64_t seed = 1;
-    Game g = Game::create({{"setCount", 99}}, {}, seed, T0);
+    Game g = *Game::create(long_game(), {}, seed, T0);
     for (auto _ : state) {
         if (g.engine().state().phase == Phase::GameEnd) {
             state.PauseTiming();
-            g = Game::create({{"setCount", 99}}, {}, ++seed, T0);
+            g = *Game::create(long_game(), {}, ++seed, T0);
             state.ResumeTiming();
         }
         g.advance(g.next_due());
@@ -114,7 +122,7 @@ BENCHMARK(bot_moves);
 
 // What the server adds to every move: the saved state, and one view per person.
 Game mid_game() {
-    Game g = Game::create({{"setCount", 9}}, {}, 42, T0);
+    Game g = *Game::create({}, {}, 42, T0);
     for (int i = 0; i < 120 && g.engine().state().phase == Phase::Playing; ++i)
         g.advance(g.next_due());
     return g;
@@ -123,12 +131,12 @@ Game mid_game() {
 void saved_state(benchmark::State& state) {
     const Game g = mid_game();
     for (auto _ : state)
-        benchmark::DoNotOptimize(g.to_json());
+        benchmark::DoNotOptimize(g.to_text());
 }
 BENCHMARK(saved_state);
 
 void restore_saved_state(benchmark::State& state) {
-    const QJsonObject saved = mid_game().to_json();
+    const QJsonObject saved = QJsonDocument::fromJson(mid_game().to_text()).object();
     for (auto _ : state)
         benchmark::DoNotOptimize(Game::from_json(saved));
 }
@@ -137,7 +145,7 @@ BENCHMARK(restore_saved_state);
 void player_view(benchmark::State& state) {
     const Game g = mid_game();
     for (auto _ : state)
-        benchmark::DoNotOptimize(g.view_for(0));
+        benchmark::DoNotOptimize(g.view_text(0));
 }
 BENCHMARK(player_view);
 

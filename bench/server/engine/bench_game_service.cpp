@@ -44,10 +44,10 @@ struct Bench {
         table.name = "bench";
         table.created_at = iso_of(now);
         table.creator_id = person.id;
-        table.rules.set_count = 99;
+        table.rules.set_count = static_cast<int>(vorta::engine::SET_COUNT_RANGE.max);
         table.seats = {Seat{0, person.id, true, false, {}}};
         if (!store.save_table(table)) return false;
-        Game g = games.create_for(table);
+        Game g = games.create_for(table).value();
         if (!store.save_game(g)) return false;
         game_id = g.id;
         games.adopt(std::move(g));
@@ -81,9 +81,8 @@ struct Bench {
         const Game& g = *games.find(game_id);
         qsizetype bytes = 0;
         for (const QString& user : {person.id, QStringLiteral("someone")}) {
-            const QByteArray doc = documents::game_document_text(
-                g, games.view_text_for(g, user),
-                [](const QString&) -> const User* { return nullptr; });
+            const QByteArray doc =
+                games.document_text(g, user, [](const QString&) -> const User* { return nullptr; });
             bytes += wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}')
                          .size();
         }

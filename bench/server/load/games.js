@@ -43,14 +43,14 @@ async function timedPlay(pool, ours, durationMs, thinkMs) {
     moves: m.moves, movesPerSec: m.moves / seconds, thinkMs,
     otherP50: other.p50, otherP99: other.p99, otherMax: other.max, allP50: all.p50, allP99: all.p99,
     httpP50: http.p50, httpP99: http.p99, refused: m.refused, refusals: m.refusals, lostPushes: m.lost,
-    finishedGames: m.finished, stuckTurns: m.stuck, serverCpuMs: cpuMs, targetMet: m.moves > 0 && other.p99 < 15,
+    finishedGames: m.finished, stuckTurns: m.stuck, serverCpuMs: cpuMs, targetMet: m.moves > 0 && other.p99 < 8,
   };
   const top = Object.entries(m.refusals).sort((x, y) => y[1] - x[1]).slice(0, 3);
   const lines = (title) => [
     `  ${title}: ${m.moves} timed person moves (${figures.movesPerSec.toFixed(0)}/s), ${m.refused} refused, ${m.lost} pushes lost, ${m.finished} games ended so far`,
     `    move -> "game:state" at the other person: p50 ${f1(other.p50)} ms, p99 ${f1(other.p99)} ms, max ${f1(other.max)} ms (at both: p99 ${f1(all.p99)} ms)`,
     `    move answered: p50 ${f1(http.p50)} ms, p99 ${f1(http.p99)} ms; server busy ${((cpuMs / durationMs) * 100).toFixed(0)}% of a core (bots included)`,
-    m.moves ? `    target p99 under 15 ms: ${figures.targetMet ? 'met' : 'MISSED'}` : '    target p99 under 15 ms: not measured, the server accepted no move',
+    m.moves ? `    target p99 under 8 ms: ${figures.targetMet ? 'met' : 'MISSED'}` : '    target p99 under 8 ms: not measured, the server accepted no move',
     ...(top.length ? [`    refusals: ${top.map(([w, n]) => `${n}× ${w}`).join('; ')}`] : []),
   ];
   return { figures, lines };

@@ -29,76 +29,93 @@ function requestFigures(t) {
   };
 }
 
-function row(label, ours, ref, fmt, withRatio = true) {
-  const r = withRatio && typeof ours === 'number' && ref ? (ours / ref).toFixed(2) : '';
-  return `| ${label.padEnd(36)} | ${fmt(ours).padStart(12)} | ${fmt(ref).padStart(12)} | ${String(r).padStart(14)} |`;
+// One line of the table: a figure for every server, then each of ours over the reference.
+function row(label, names, figures, fmt, withRatio = true) {
+  const ref = figures.reference;
+  const cells = names.map((n) => fmt(figures[n]).padStart(12));
+  const ratios = names.filter((n) => n !== 'reference').map((n) => {
+    const v = figures[n];
+    return (withRatio && typeof v === 'number' && ref ? (v / ref).toFixed(2) : '').padStart(12);
+  });
+  return `| ${label.padEnd(36)} | ${cells.join(' | ')} | ${ratios.join(' | ')} |`;
 }
 
-function fanoutRows(title, o, r) {
+const pick = (per, key) => Object.fromEntries(Object.entries(per).map(([n, f]) => [n, key(f)]));
+
+function fanoutRows(title, names, per) {
   return [
-    row(`${title}: to all four, p50 (ms)`, o.p50, r.p50, f1),
-    row(`${title}: to all four, p99 (ms)`, o.p99, r.p99, f1),
-    row(`${title}: max (ms)`, o.max, r.max, f1),
-    row(`${title}: ready answered, p99 (ms)`, o.httpP99, r.httpP99, f1),
-    row(`${title}: changes per second`, o.changesPerSec, r.changesPerSec, f0),
-    row(`${title}: pushes delivered/lost`, o, r, (x) => `${x.pushes}/${x.lostPushes}`),
-    row(`${title}: server CPU per push (µs)`, o.cpuUsPerPush, r.cpuUsPerPush, f1),
-    row(`${title}: server busy (% of a core)`, o.cpuCorePercent, r.cpuCorePercent, f0),
+    row(`${title}: to all four, p50 (ms)`, names, pick(per, (f) => f.p50), f1),
+    row(`${title}: to all four, p99 (ms)`, names, pick(per, (f) => f.p99), f1),
+    row(`${title}: max (ms)`, names, pick(per, (f) => f.max), f1),
+    row(`${title}: ready answered, p99 (ms)`, names, pick(per, (f) => f.httpP99), f1),
+    row(`${title}: changes per second`, names, pick(per, (f) => f.changesPerSec), f0),
+    row(`${title}: pushes delivered/lost`, names, per, (x) => `${x.pushes}/${x.lostPushes}`, false),
+    row(`${title}: server CPU per push (µs)`, names, pick(per, (f) => f.cpuUsPerPush), f1),
+    row(`${title}: server busy (% of a core)`, names, pick(per, (f) => f.cpuCorePercent), f0),
   ];
 }
 
 const verdict = (ok) => (ok ? 'met' : 'MISSED');
+const mapNames = (names, fn) => Object.fromEntries(names.map((n) => [n, fn(n)]));
 
-function report(o, totals, rounds, games, extra) {
-  const fo = fanoutFigures(totals.fanout.ours);
-  const fr = fanoutFigures(totals.fanout.reference);
-  const wo = fanoutFigures(totals.wave.ours);
-  const wr = fanoutFigures(totals.wave.reference);
-  const ro = requestFigures(totals.requests.ours);
-  const rr = requestFigures(totals.requests.reference);
+function report(o, names, totals, rounds, games, extra) {
+  const steady = mapNames(names, (n) => fanoutFigures(totals.fanout[n]));
+  const burst = mapNames(names, (n) => fanoutFigures(totals.wave[n]));
+  const list = mapNames(names, (n) => requestFigures(totals.requests[n]));
+  const ours = names.filter((n) => n !== 'reference');
   const lines = [
     '',
     `Load at ${o.clients} clients (${o.clients / 4} tables: 3 seated + 1 watching), ${o.rounds} interleaved rounds of ${o.phase} s per phase.`,
     `steady: each table toggles a ready flag every ~${o.period} ms; burst: every table at once, again ${o.wavePause} ms after all arrived;`,
-    `list: GET /api/tables on ${o.connections} keep-alive connections.`,
+    `list: GET /api/tables on ${o.connections} keep-alive connections. Columns: vorta-server by front (and loop), the reference.`,
     `Machine: ${extra.cores} cores, load average ${extra.loadBefore.toFixed(1)} before the run and ${extra.loadAfter.toFixed(1)} after it`,
     '(other work on the machine widens the tails; compare runs at a similar load).',
     '',
-    `| ${'figure'.padEnd(36)} | ${'vorta-server'.padStart(12)} | ${'reference'.padStart(12)} | ${'ours/reference'.padStart(14)} |`,
-    `|${'-'.repeat(38)}|${'-'.repeat(14)}|${'-'.repeat(14)}|${'-'.repeat(16)}|`,
-    ...fanoutRows('steady', fo, fr),
-    ...fanoutRows('burst', wo, wr),
-    row('list: requests/s', ro.perSec, rr.perSec, f0),
-    row('list: p50 (ms)', ro.p50, rr.p50, f1),
-    row('list: p99 (ms)', ro.p99, rr.p99, f1),
-    row('list: errors', ro.errors, rr.errors, String, false),
-    row('list: server CPU per request (µs)', ro.cpuUsPerRequest, rr.cpuUsPerRequest, f1),
-    row('list: server busy (% of a core)', ro.cpuCorePercent, rr.cpuCorePercent, f0),
-    row('sign-up of all users (s, untimed)', extra.signUp.ours, extra.signUp.reference, f1, false),
+    `| ${'figure'.padEnd(36)} | ${names.map((n) => n.padStart(12)).join(' | ')} | ${ours.map((n) => `${n}/ref`.padStart(12)).join(' | ')} |`,
+    `|${'-'.repeat(38)}|${names.map(() => '-'.repeat(14)).join('|')}|${ours.map(() => '-'.repeat(14)).join('|')}|`,
+    ...fanoutRows('steady', names, steady),
+    ...fanoutRows('burst', names, burst),
+    row('list: requests/s', names, pick(list, (f) => f.perSec), f0),
+    row('list: p50 (ms)', names, pick(list, (f) => f.p50), f1),
+    row('list: p99 (ms)', names, pick(list, (f) => f.p99), f1),
+    row('list: errors', names, pick(list, (f) => f.errors), String, false),
+    row('list: server CPU per request (µs)', names, pick(list, (f) => f.cpuUsPerRequest), f1),
+    row('list: server busy (% of a core)', names, pick(list, (f) => f.cpuCorePercent), f0),
+    row('sign-up of all users (s, untimed)', names, extra.signUp, f1, false),
     '',
     'Per round (steady p99 / burst p99 ms, list requests/s):',
   ];
-  for (let i = 0; i < rounds.fanout.ours.length; i++) {
-    const one = (s) => `${f1(fanoutFigures(rounds.fanout[s][i]).p99)} / ${f1(fanoutFigures(rounds.wave[s][i]).p99)} ms, ${f0(requestFigures(rounds.requests[s][i]).perSec)} req/s`;
-    lines.push(`  round ${i + 1}: ours ${one('ours')}; reference ${one('reference')}`);
+  for (let i = 0; i < rounds.fanout.reference.length; i++) {
+    const one = (s) => `${s} ${f1(fanoutFigures(rounds.fanout[s][i]).p99)} / ${f1(fanoutFigures(rounds.wave[s][i]).p99)} ms, ${f0(requestFigures(rounds.requests[s][i]).perSec)} req/s`;
+    lines.push(`  round ${i + 1}: ${names.map(one).join('; ')}`);
   }
-  for (const [name, f] of [['ours', fo], ['reference', fr], ['ours (burst)', wo], ['reference (burst)', wr]])
-    if (f.refused) lines.push(`  ${name}: ${f.refused} refused changes, first: ${f.firstRefusal}`);
-  const targets = {
-    steadyP99HalfOfReference: fo.p99 <= fr.p99 / 2,
-    burstP99HalfOfReference: wo.p99 <= wr.p99 / 2,
-    requestsTwiceReference: ro.perSec >= 2 * rr.perSec,
-    lowerCpuPerPush: fo.cpuUsPerPush < fr.cpuUsPerPush && wo.cpuUsPerPush < wr.cpuUsPerPush,
-  };
-  lines.push('', 'Targets:',
-    `  fan-out p99 at most half the reference's, steady: ${verdict(targets.steadyP99HalfOfReference)} (${f1(fo.p99)} vs ${f1(fr.p99 / 2)} ms)`,
-    `  fan-out p99 at most half the reference's, burst: ${verdict(targets.burstP99HalfOfReference)} (${f1(wo.p99)} vs ${f1(wr.p99 / 2)} ms)`,
-    `  at least twice the reference's requests/s: ${verdict(targets.requestsTwiceReference)} (${f0(ro.perSec)} vs ${f0(2 * rr.perSec)})`,
-    `  lower CPU per push: ${verdict(targets.lowerCpuPerPush)} (steady ${f1(fo.cpuUsPerPush)} vs ${f1(fr.cpuUsPerPush)} µs, burst ${f1(wo.cpuUsPerPush)} vs ${f1(wr.cpuUsPerPush)} µs)`);
-  if (games) lines.push('', ...games.lines);
+  for (const n of names)
+    for (const [phase, f] of [['steady', steady[n]], ['burst', burst[n]]])
+      if (f.refused) lines.push(`  ${n} (${phase}): ${f.refused} refused changes, first: ${f.firstRefusal}`);
+  const r = { steady: steady.reference, burst: burst.reference, list: list.reference };
+  const targets = {};
+  lines.push('', 'Targets (issue 14: each of ours against the reference):');
+  for (const n of ours) {
+    const g = games?.[n]?.figures?.quick;
+    targets[n] = {
+      steadyP99: steady[n].p99 <= r.steady.p99 / 2,
+      burstP99: burst[n].p99 <= r.burst.p99 / 2,
+      cpuPerPush: steady[n].cpuUsPerPush <= r.steady.cpuUsPerPush / 2 && burst[n].cpuUsPerPush <= r.burst.cpuUsPerPush / 2,
+      requests: list[n].perSec >= 10 * r.list.perSec,
+      games: g ? g.otherP99 < 8 : null,
+    };
+    const t = targets[n];
+    lines.push(`  ${n}: steady p99 ≤ ½ ref ${verdict(t.steadyP99)} (${f1(steady[n].p99)} vs ${f1(r.steady.p99 / 2)} ms);` +
+      ` burst p99 ≤ ½ ref ${verdict(t.burstP99)} (${f1(burst[n].p99)} vs ${f1(r.burst.p99 / 2)} ms);`);
+    lines.push(`    CPU per push ≤ ½ ref ${verdict(t.cpuPerPush)} (steady ${f1(steady[n].cpuUsPerPush)} vs ${f1(r.steady.cpuUsPerPush / 2)} µs, burst ${f1(burst[n].cpuUsPerPush)} vs ${f1(r.burst.cpuUsPerPush / 2)} µs);` +
+      ` list ≥ 10× ref ${verdict(t.requests)} (${f0(list[n].perSec)} vs ${f0(10 * r.list.perSec)});` +
+      ` games p99 < 8 ms ${t.games === null ? 'not measured' : verdict(t.games)}${g ? ` (${f1(g.otherP99)} ms)` : ''}`);
+  }
+  for (const n of ours)
+    if (games?.[n]) lines.push('', `${n}:`, ...games[n].lines);
   return {
     text: lines.join('\n'),
-    figures: { options: o, steady: { ours: fo, reference: fr }, burst: { ours: wo, reference: wr }, requests: { ours: ro, reference: rr }, targets, signUp: extra.signUp, machine: { cores: extra.cores, loadBefore: extra.loadBefore, loadAfter: extra.loadAfter }, games: games && games.figures },
+    figures: { options: o, names, steady, burst, requests: list, targets, signUp: extra.signUp, machine: { cores: extra.cores, loadBefore: extra.loadBefore, loadAfter: extra.loadAfter }, games: mapNames(ours, (n) => games?.[n]?.figures ?? null) },
   };
 }
 

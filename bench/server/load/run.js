@@ -2,8 +2,14 @@
 // Load run: vorta-server against the socket.io reference, interleaved in one run.
 //
 //   node run.js --server build/load/server/vorta-server [--clients 500] [--rounds 3]
-//               [--phase 5] [--period 250] [--workers 4] [--connections 32]
+//               [--phase 5] [--period 250] [--workers 4] [--connections 32] [--fronts direct,qt]
 //               [--games 100] [--game-phase 20] [--time-limit 600] [--json out.json] [--keep]
+//
+// `--trace-stages` runs the steady phase only, with every vorta-server writing the stages of
+// each change (see server/stage_trace.h), and prints where the time of one change goes.
+// `--fronts` names the vorta-server variants to run side by side, each as FRONT or
+// FRONT/LOOP (for example direct,qt,direct/qt: the direct front, the Qt front, and the
+// direct front on Qt's own event loop instead of the server's epoll loop).
 //
 // Both servers start on free loopback ports with scratch data folders. Each gets `clients`
 // users (signed up once, before anything is timed), seated three to a table with a fourth
@@ -20,17 +26,25 @@ const { request, inParallel, summary, nowMs } = require('./common');
 const servers = require('./servers');
 const { report } = require('./report');
 const { runGames } = require('./games');
+const { summariseStages } = require('./stages');
 
 function options(argv) {
-  const o = { clients: 500, rounds: 3, phase: 5, period: 250, workers: 4, connections: 32, games: 100, gamePhase: 20, wavePause: 50, timeLimit: 600, keep: false };
+  const o = { clients: 500, rounds: 3, phase: 5, period: 250, workers: 4, connections: 32, games: 100, gamePhase: 20, wavePause: 50, timeLimit: 600, keep: false, fronts: 'direct,qt' };
   for (let i = 2; i < argv.length; i++) {
     const key = argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
     if (key === 'keep') { o.keep = true; continue; }
+    if (key === 'traceStages') { o.traceStages = true; continue; }
     const value = argv[++i];
-    o[key] = ['server', 'json', 'scratch'].includes(key) ? value : Number(value);
+    o[key] = ['server', 'json', 'scratch', 'fronts'].includes(key) ? value : Number(value);
   }
   if (!o.server) throw new Error('--server PATH (the vorta-server binary) is required');
   if (o.clients % 4 !== 0) throw new Error('--clients must be a multiple of 4');
+  o.variants = o.fronts.split(',').filter(Boolean).map((v) => {
+    const [front, loop = 'epoll'] = v.split('/');
+    if (!['direct', 'qt'].includes(front) || !['epoll', 'qt'].includes(loop)) throw new Error(`--fronts: unknown variant ${v}`);
+    return { name: loop === 'epoll' ? front : `${front}/${loop}-loop`, args: ['--front', front, '--event-loop', loop] };
+  });
+  if (o.variants.length === 0) throw new Error('--fronts names no variant');
   return o;
 }
 
@@ -46,13 +60,13 @@ async function signUp(base, name) {
 
 // vorta-server opens at most 20 tables unless an administrator raises the limit, and an
 // administrator is made only by the server command, so: sign one up, stop, grant, restart.
-async function startOurs(bin, dir, log) {
+async function startOurs(bin, dir, log, extra, env) {
   fs.mkdirSync(dir, { recursive: true });
-  let s = await servers.startServer('vorta-server', bin, servers.oursArgs(dir), log);
+  let s = await servers.startServer('vorta-server', bin, servers.oursArgs(dir, extra), log);
   const admin = (await signUp(s.base, 'loadadmin')).token;
   await servers.stopServer(s);
   servers.runOnce(bin, ['-d', dir, '--grant-admin', 'loadadmin']);
-  s = await servers.startServer('vorta-server', bin, servers.oursArgs(dir), log);
+  s = await servers.startServer('vorta-server', bin, servers.oursArgs(dir, extra), log, env);
   const r = await request(s.base, 'PUT', '/api/admin/settings', { token: admin, body: { maxOpenTables: 500 } });
   if (r.status !== 200) throw new Error(`raising maxOpenTables refused: ${r.status} ${JSON.stringify(r.body)}`);
   s.adminToken = admin;
@@ -165,36 +179,57 @@ async function main() {
   try {
     const log = (name) => path.join(scratch, `${name}.log`);
     console.log(`load: scratch folder ${scratch}`);
-    const ours = await startOurs(o.server, path.join(scratch, 'ours'), log('vorta-server'));
-    live.push(ours);
+    const names = [...o.variants.map((v) => v.name), 'reference'];
+    const under = {}; // name -> { server, users, groups }
+    for (const v of o.variants) {
+      const file = v.name.replace(/\W/g, '-');
+      const trace = path.join(scratch, `stages-${file}.txt`);
+      const s = await startOurs(o.server, path.join(scratch, file), log(`vorta-${file}`), v.args,
+        o.traceStages ? { VORTA_STAGE_TRACE: trace } : {});
+      live.push(s);
+      under[v.name] = { server: s, trace };
+    }
     const ref = await servers.startServer('reference', process.execPath, [servers.referenceScript], log('reference'));
     live.push(ref);
-    console.log(`load: vorta-server at ${ours.base} (pid ${ours.pid}), reference at ${ref.base} (pid ${ref.pid})`);
+    under.reference = { server: ref };
+    console.log(`load: ${names.map((n) => `${n} at ${under[n].server.base} (pid ${under[n].server.pid})`).join(', ')}`);
 
-    const [oursUsers, refUsers] = await Promise.all([
-      signUpAll(ours.base, o.clients, 'lt'), signUpAll(ref.base, o.clients, 'lt')]);
-    const gamers = o.games > 0 ? await signUpAll(ours.base, 2 * o.games, 'lg') : null;
-    console.log(`load: ${o.clients} sign-ups took ${oursUsers.seconds.toFixed(1)} s on vorta-server, ${refUsers.seconds.toFixed(1)} s on the reference`);
-    const [oursGroups, refGroups] = await Promise.all([seatTables(ours.base, oursUsers.tokens), seatTables(ref.base, refUsers.tokens)]);
+    await Promise.all(names.map(async (n) => { under[n].users = await signUpAll(under[n].server.base, o.clients, 'lt'); }));
+    const gamers = {};
+    if (o.games > 0)
+      for (const v of o.variants) gamers[v.name] = await signUpAll(under[v.name].server.base, 2 * o.games, 'lg');
+    console.log(`load: ${o.clients} sign-ups took ${names.map((n) => `${under[n].users.seconds.toFixed(1)} s on ${n}`).join(', ')}`);
+    await Promise.all(names.map(async (n) => { under[n].groups = await seatTables(under[n].server.base, under[n].users.tokens); }));
 
     const slice = (groups, i) => groups.filter((_, k) => k % o.workers === i);
     pool = new WorkerPool(path.join(__dirname, 'worker.js'), o.workers, (i) => ({
-      servers: { ours: { base: ours.base, groups: slice(oursGroups, i) }, reference: { base: ref.base, groups: slice(refGroups, i) } },
+      servers: Object.fromEntries(names.map((n) => [n, { base: under[n].server.base, groups: slice(under[n].groups, i) }])),
     }));
     const connected = await pool.all({ cmd: 'connect' });
-    console.log(`load: ${connected.reduce((n, c) => n + c.sockets, 0)} sockets connected, ${oursGroups.length} tables on each server`);
+    console.log(`load: ${connected.reduce((n, c) => n + c.sockets, 0)} sockets connected, ${under.reference.groups.length} tables on each server`);
 
-    const pids = { ours: ours.pid, reference: ref.pid };
-    const tokens = { ours: oursUsers.tokens[0], reference: refUsers.tokens[0] };
-    const order = ['ours', 'reference'];
+    const pids = Object.fromEntries(names.map((n) => [n, under[n].server.pid]));
+    const tokens = Object.fromEntries(names.map((n) => [n, under[n].users.tokens[0]]));
+    if (o.traceStages) {
+      // Only the steady phase: the path of one change when nothing queues.
+      for (let round = 1; round <= o.rounds; round++)
+        for (const s of names) await fanoutPhase(pool, s, pids[s], o, o.phase * 1000);
+      await pool.close();
+      pool = null;
+      for (const v of o.variants) console.log(summariseStages(v.name, fs.readFileSync(under[v.name].trace, 'utf8')));
+      return;
+    }
     // A short unrecorded pass first, so that neither side pays for cold caches and JIT.
-    for (const s of order) {
+    for (const s of names) {
       await fanoutPhase(pool, s, pids[s], o, 1000);
       await wavePhase(pool, s, pids[s], o, 1000);
       await requestPhase(pool, s, pids[s], tokens[s], o, 1000);
     }
-    const results = { fanout: { ours: [], reference: [] }, wave: { ours: [], reference: [] }, requests: { ours: [], reference: [] } };
+    const perName = () => Object.fromEntries(names.map((n) => [n, []]));
+    const results = { fanout: perName(), wave: perName(), requests: perName() };
     for (let round = 1; round <= o.rounds; round++) {
+      // Each round starts with another server, so that none is always first after a pause.
+      const order = names.map((_, k) => names[(k + round - 1) % names.length]);
       for (const s of order) results.fanout[s].push(await fanoutPhase(pool, s, pids[s], o, o.phase * 1000));
       for (const s of order) results.wave[s].push(await wavePhase(pool, s, pids[s], o, o.phase * 1000));
       for (const s of order) results.requests[s].push(await requestPhase(pool, s, pids[s], tokens[s], o, o.phase * 1000));
@@ -203,16 +238,15 @@ async function main() {
     await pool.close();
     pool = null;
 
-    let games = null;
-    if (gamers) games = await runGames(ours, gamers.users, o);
+    const games = {};
+    if (o.games > 0)
+      for (const v of o.variants) games[v.name] = await runGames(under[v.name].server, gamers[v.name].users, o);
 
-    const totals = {
-      fanout: { ours: fold(results.fanout.ours), reference: fold(results.fanout.reference) },
-      wave: { ours: fold(results.wave.ours), reference: fold(results.wave.reference) },
-      requests: { ours: fold(results.requests.ours), reference: fold(results.requests.reference) },
-    };
-    const table = report(o, totals, results, games, {
-      signUp: { ours: oursUsers.seconds, reference: refUsers.seconds },
+    const totals = {};
+    for (const phase of ['fanout', 'wave', 'requests'])
+      totals[phase] = Object.fromEntries(names.map((n) => [n, fold(results[phase][n])]));
+    const table = report(o, names, totals, results, games, {
+      signUp: Object.fromEntries(names.map((n) => [n, under[n].users.seconds])),
       cores: os.cpus().length, loadBefore, loadAfter: os.loadavg()[0],
     });
     console.log(table.text);

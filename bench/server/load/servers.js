@@ -7,10 +7,10 @@ const path = require('node:path');
 const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
 
 // Spawns a server that prints "... listening on HOST:PORT" and resolves once it has.
-function startServer(name, command, args, logFile) {
+function startServer(name, command, args, logFile, env = {}) {
   return new Promise((resolve, reject) => {
     const log = fs.openSync(logFile, 'a');
-    const child = spawn(command, args, { stdio: ['ignore', 'pipe', log] });
+    const child = spawn(command, args, { stdio: ['ignore', 'pipe', log], env: { ...process.env, ...env } });
     let seen = '';
     const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`${name} did not start in 30 s`)); }, 30000);
     child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`${name} exited with ${code} (see ${logFile})`)); });

@@ -82,15 +82,23 @@ PictureCache& picture_cache() {
 // Text centred on x with its baseline at y, shrunk to `max_w` when wider.
 void text_at_baseline(QPainter& p, double x, double baseline, const QString& text, int px,
                       bool bold, const QColor& color, double max_w = 0) {
+    const int asked = px;
     double wide = measured_width(text, px, bold);
     if (max_w > 0 && wide > max_w) {
         px = std::max(1, int(px * max_w / wide));
         wide = measured_width(text, px, bold);
     }
+    if (Painter::text_observer) {
+        const double room = max_w > 0 ? max_w : wide;
+        Painter::text_observer(text, asked, px, QRectF(x - room / 2, baseline - px, room, px),
+                               wide);
+    }
     p.setFont(cached_font(px, bold));
     p.setPen(color);
     p.drawText(QPointF(x - wide / 2, baseline), text);
 }
+
+constexpr double RANK_ROOM = 0.74;
 
 void draw_card_face(QPainter& p, const QRectF& r, const CardData* card) {
     const double rad = 0.13 * r.width();
@@ -104,10 +112,12 @@ void draw_card_face(QPainter& p, const QRectF& r, const CardData* card) {
     }
     const QColor ink = card->is_red() ? P::CARD_RED : P::CARD_BLACK;
     // The rank stands on 47 % of the height and the suit on 93 %, as on the hand's cards,
-    // so that the two never touch.
+    // so that the two never touch. Cards in a row overlap by some 6 % of their width: a
+    // rank kept within 74 % of the width leaves a clear fifth of a card to the next one's,
+    // so that "10" beside "10" never reads as "1010".
     const double x = r.center().x();
     text_at_baseline(p, x, r.top() + 0.47 * h, QString::fromStdString(card->rank_text()),
-                     int(std::lround(0.44 * h)), true, ink, 0.92 * r.width());
+                     int(std::lround(0.44 * h)), true, ink, RANK_ROOM * r.width());
     text_at_baseline(p, x, r.top() + 0.93 * h, QString::fromUtf8(card->suit_symbol()),
                      int(std::lround(0.42 * h)), false, ink, 0.92 * r.width());
 }

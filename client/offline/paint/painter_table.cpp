@@ -209,12 +209,30 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
         round_rect(p, r.adjusted(-8, -8, 8, 8), 14, QColor(0, 0, 0, 50));
     };
     const double label_px = 0.18 * m.zone_h;
-    auto label = [&](const QRectF& zone, const QString& text, const QColor& color) {
-        // Neighbouring zones lie 1.7 zone widths apart; their labels must not meet.
-        const double lw = std::min(300.0, 1.7 * m.zone_w - 8);
-        txt(p, QRectF(zone.center().x() - lw / 2, zone.top() - label_px * 1.5, lw, label_px * 1.3),
-            text, label_px, color, Qt::AlignHCenter | Qt::AlignBottom, true, true);
+    // Neighbouring zones lie 1.7 zone widths apart; each label keeps to its own share of that
+    // less a clear 24 units, so that two labels never run into each other.
+    const double label_w = 1.7 * m.zone_w - 24;
+    // A label standing with its lower edge at `bottom`, centred over the zone.
+    auto label = [&](const QRectF& zone, double bottom, const QString& text, const QColor& color,
+                     double px) {
+        txt(p, QRectF(zone.center().x() - label_w / 2, bottom - label_px * 1.3, label_w,
+                      label_px * 1.3),
+            text, px, color, Qt::AlignHCenter | Qt::AlignBottom, true, true);
     };
+    // The deck and the discard pile stack their cards a few units upward; both labels stand
+    // on one line above the taller of the two, in one size that fits them both.
+    const int deck_n = int(m.deck.size()), n = int(m.discard.size());
+    const QString deck_text = u8(T::ZONE_DECK).arg(deck_n);
+    const QString discard_text = u8(T::ZONE_DISCARD).arg(n);
+    int piles_px = int(std::lround(label_px));
+    while (piles_px > 1 && std::max(text_width(deck_text, piles_px, true),
+                                    text_width(discard_text, piles_px, true)) > label_w)
+        --piles_px;
+    const int deck_backs = deck_n ? std::clamp(deck_n / 12, 1, 8) : 0;
+    const int discard_backs = n ? std::min(n, 6) - 1 : 0;
+    const double piles_top = std::min(m.zone_dk.top() - 3.0 * std::max(0, deck_backs - 1),
+                                      m.zone_ak.top() - 2.0 * discard_backs);
+    const double piles_label_bottom = piles_top - 0.2 * label_px;
 
     // indicator
     const QRectF ind = m.zone_ind;
@@ -233,36 +251,30 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
     const QColor ind_color = m.indicator_done                              ? P::TEXT_DIM
                              : (m.indicator_taken || m.indicator_declared) ? P::GOLD
                                                                            : P::TEXT;
-    label(ind, u8(ind_label), ind_color);
+    label(ind, ind.top() - 0.2 * label_px, u8(ind_label), ind_color, label_px);
 
     // deck
     const QRectF dk = m.zone_dk;
     shadow(dk);
-    const int deck_n = int(m.deck.size());
     if (deck_n == 0) {
         round_outline(p, dk, 10, QColor(255, 255, 255, 70), 2);
     } else {
-        const int backs = std::clamp(deck_n / 12, 1, 8);
-        for (int i = 0; i < backs; ++i)
+        for (int i = 0; i < deck_backs; ++i)
             mini_card(p, dk.translated(0, -3.0 * i), nullptr, false);
     }
-    label(dk.translated(0, deck_n ? -3.0 * std::clamp(deck_n / 12, 1, 8) : 0),
-          u8(T::ZONE_DECK).arg(deck_n), P::TEXT);
+    label(dk, piles_label_bottom, deck_text, P::TEXT, piles_px);
 
     // discard
     const QRectF ak = m.zone_ak;
     shadow(ak);
-    const int n = int(m.discard.size());
     if (n == 0) {
         round_outline(p, ak, 10, QColor(255, 255, 255, 70), 2);
     } else {
-        const int backs = std::min(n, 6) - 1;
-        for (int i = 0; i < backs; ++i)
+        for (int i = 0; i < discard_backs; ++i)
             mini_card(p, ak.translated(0, -2.0 * i), nullptr, false);
-        mini_card(p, ak.translated(0, -2.0 * backs), m.discard.back().get(), true);
+        mini_card(p, ak.translated(0, -2.0 * discard_backs), m.discard.back().get(), true);
     }
-    label(ak.translated(0, n ? -2.0 * (std::min(n, 6) - 1) : 0), u8(T::ZONE_DISCARD).arg(n),
-          P::TEXT);
+    label(ak, piles_label_bottom, discard_text, P::TEXT, piles_px);
 }
 
 double Painter::table_melds(QPainter& p, const OfflineGame& m, HitRects& hits) {
@@ -341,14 +353,14 @@ void Painter::hand(QPainter& p, const OfflineGame& m) {
                             round_outline(ip, sr.adjusted(2, 2, -2, -2), 8,
                                           QColor(255, 255, 255, 38), 1.5);
                         });
-    // 2. valid groups
+    // 2. valid groups, each labelled in the gap below its row, where no card lies
     for (const GroupInfo& g : m.group_info) {
         if (!g.valid) continue;
         const QRectF r = slot_rect(g.row, g.start).united(slot_rect(g.row, g.end));
         around(r, 4, P::OK_GREEN, 3);
-        txt(p, QRectF(r.left(), r.bottom() + 2, r.width(), 0.2 * ch),
+        txt(p, QRectF(r.left(), r.bottom() + 2, r.width(), m.row_gap - 4),
             u8(T::GROUP_LABEL).arg(QString::fromStdString(g.type)).arg(g.points), 0.17 * ch,
-            P::OK_GREEN, Qt::AlignHCenter | Qt::AlignTop, true, true);
+            P::OK_GREEN, Qt::AlignCenter, true, true);
     }
     const auto views = m.hand_views();
     // 3. lay-off dots (visible only while a card is lifted away)

@@ -136,8 +136,11 @@ private slots:
         t->set_screen_size(QSizeF(1080, 1920));
         QCOMPARE(t->card_w, (1040.0 - 66) / 12);
         QCOMPARE(t->card_h, t->card_w * 215 / 150);
-        QCOMPARE(t->grid_top, 1920 - (3 * t->card_h + 12) - 50);
-        QCOMPARE(t->slot_pos(1, 2), QPointF(20 + 2 * (t->card_w + 6), t->grid_top + t->card_h + 6));
+        // The rows stand 0.3 card heights apart: room for the groups' labels.
+        QCOMPARE(t->row_gap, 0.3 * t->card_h);
+        QCOMPARE(t->grid_top, 1920 - (3 * t->card_h + 2 * t->row_gap) - 50);
+        QCOMPARE(t->slot_pos(1, 2),
+                 QPointF(20 + 2 * (t->card_w + 6), t->grid_top + t->card_h + t->row_gap));
         QCOMPARE(t->zone_dk.center().x(), 540.0);
         QCOMPARE(t->zone_dk.top(), 480.0);
         QCOMPARE(t->zone_ak.center().x(), 540 + 1.7 * t->zone_w);

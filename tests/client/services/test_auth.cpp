@@ -151,11 +151,17 @@ private slots:
     }
 
     void unreadable_file_means_signed_out() {
-        if (::geteuid() == 0) QSKIP("root reads every file");
         Auth auth(cfg());
         auth.login_as(QStringLiteral("t"), {{"id", "u"}});
-        QVERIFY(QFile::setPermissions(cfg(), QFileDevice::Permissions{}));
-        QVERIFY(!Auth(cfg()).is_logged_in());
+        QVERIFY(Auth(cfg()).is_logged_in());
+        QStringList asked;
+        const Auth unreadable(cfg(), [&](const QString& path) {
+            asked << path;
+            return false;
+        });
+        QCOMPARE(asked, QStringList{cfg()});
+        QVERIFY(!unreadable.is_logged_in());
+        QVERIFY(unreadable.user().isEmpty());
     }
 
     void routing_data() {

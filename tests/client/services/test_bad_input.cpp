@@ -102,10 +102,13 @@ private slots:
     }
     void hostile_reply_bodies() {
         QFETCH(QByteArray, body);
+        // None of these bodies is a JSON object: each is a failure whatever the status said,
+        // a 200 and a reply that never came included.
         for (int status : {0, 200, 404, 502}) {
             const QJsonObject r = result_from_reply(status, body);
-            QVERIFY(r.contains("error") || status < 400);
-            (void)failure_text(r);
+            QVERIFY2(is_failure(r), qPrintable(QString::number(status)));
+            QVERIFY(!failure_text(r).isEmpty());
+            QCOMPARE(r.value("code").toInt(-1), status);
         }
     }
 };

@@ -7,7 +7,9 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -92,6 +94,27 @@ private slots:
         }
         Fixture f(cfg(), QStringLiteral("http://127.0.0.1:%1").arg(port));
         QCOMPARE(run(f.net, "GET", "/health"), obj(R"({"error":"bad-json","raw":"","code":0})"));
+    }
+
+    // A server that takes the connection and then says nothing: without a limit the
+    // request would stay out for good, and with it the screen's refresh guard.
+    void a_request_nobody_answers_ends_at_the_time_limit() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        std::vector<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket* s = silent.nextPendingConnection()) held.push_back(s);
+        });
+        Fixture f(cfg(), QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+        QCOMPARE(f.net.time_limit_ms(), NetworkClient::default_time_limit_ms);
+        f.net.set_time_limit_ms(300);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run(f.net, "POST", "/api/tables", obj(R"({"capacity":4})")),
+                 obj(R"({"error":"bad-json","raw":"","code":0})"));
+        QVERIFY(clock.elapsed() >= 250);
+        QVERIFY(!held.empty());  // it was accepted, not refused
+        QCOMPARE(f.net.requests_in_flight(), 0);
     }
 
     void unstartable_request_is_a_connection_error() {

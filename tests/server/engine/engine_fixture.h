@@ -68,12 +68,12 @@ inline Deal base_deal() {
 }
 
 // Two people at seats 0 and 1, bots at 2 and 3.
-inline Game two_people(const QJsonObject& rules = {}, uint64_t seed = 7) {
+inline Game two_people(const TableRules& rules = {}, uint64_t seed = 7) {
     std::vector<Seating> seats{{false, "u0", "Ayşe", {}},
                                {false, "u1", "Mehmet", {}},
                                {true, {}, {}, "Bot A"},
                                {true, {}, {}, "Bot B"}};
-    return Game::create(rules, seats, seed, T0);
+    return *Game::create(rules, seats, seed, T0);
 }
 
 inline void arrange(Game& g, const Deal& d, int64_t now = T0) {

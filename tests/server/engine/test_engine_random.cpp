@@ -15,7 +15,7 @@ class TestEngineRandom : public QObject {
 
 private slots:
     void all_bot_games();
-    void texts_read_as_their_json_forms();
+    void texts_read_back();
 };
 
 void TestEngineRandom::all_bot_games() {
@@ -24,9 +24,11 @@ void TestEngineRandom::all_bot_games() {
     long steps_total = 0;
     int finished = 0, deck_out = 0, doubles = 0, opened = 0, isler = 0;
     for (int n = 0; n < games; ++n) {
-        const QJsonObject rules{
-            {"setCount", 1 + n % 3}, {"baraj", n % 2 ? 51 : 71}, {"kdv", n % 4 != 0}};
-        Game g = Game::create(rules, {}, static_cast<uint64_t>(n) * 7919 + 1, 1'000'000);
+        TableRules rules;
+        rules.set_count = 1 + n % 3;
+        rules.baraj = n % 2 ? 51 : 71;
+        rules.kdv = n % 4 != 0;
+        Game g = *Game::create(rules, {}, static_cast<uint64_t>(n) * 7919 + 1, 1'000'000);
         int64_t now = 1'000'000;
         int steps = 0;
         while (g.engine().state().phase != Phase::GameEnd) {
@@ -65,31 +67,49 @@ void TestEngineRandom::all_bot_games() {
 }
 
 // The stored text and the views' texts are written by hand, not by Qt: at every step of whole
-// games the stored text must read back as the state's JSON form and restore the same game, and
-// each seat's view text must read as its view. Names carry what JSON has to escape.
-void TestEngineRandom::texts_read_as_their_json_forms() {
+// games the stored text must read back and restore the very same game, and each seat's view
+// must be the view of nobody plus that seat's stored hand. Names carry what JSON has to escape.
+void TestEngineRandom::texts_read_back() {
+    const auto read = [](const QByteArray& text) {
+        QJsonParseError error{};
+        const QJsonObject o = QJsonDocument::fromJson(text, &error).object();
+        return error.error == QJsonParseError::NoError ? o : QJsonObject{{"unreadable", true}};
+    };
     const std::vector<Seating> seats{{false, "u-0", QStringLiteral("Ayşe \"Çılgın\" \\ Öz"), {}},
                                      {true, {}, {}, QStringLiteral("Bot\t2\n")},
                                      {false, "u-2", QString(QChar(1)) + QStringLiteral("ğ/ş"), {}},
                                      {true, {}, {}, {}}};
     for (int n = 0; n < 6; ++n) {
-        const QJsonObject rules{{"setCount", 1 + n % 2}, {"kdv", n % 2 == 0}};
-        Game g = Game::create(rules, seats, static_cast<uint64_t>(n) * 104729 + 3, 1'000'000);
+        TableRules rules;
+        rules.set_count = 1 + n % 2;
+        rules.kdv = n % 2 == 0;
+        Game g = *Game::create(rules, seats, static_cast<uint64_t>(n) * 104729 + 3, 1'000'000);
         for (int step = 0; g.engine().state().phase != Phase::GameEnd && step < 20000; ++step) {
-            QJsonParseError error{};
-            const QJsonObject read = QJsonDocument::fromJson(g.to_text(), &error).object();
-            QCOMPARE(error.error, QJsonParseError::NoError);
-            const QJsonObject whole = g.to_json();
-            if (read != whole)
-                QFAIL(qPrintable(QString("game %1 step %2: %3")
-                                     .arg(n)
-                                     .arg(step)
-                                     .arg(QString::fromUtf8(g.to_text()))));
-            for (int seat = -1; seat < SEATS; ++seat)
-                QCOMPARE(QJsonDocument::fromJson(g.view_text(seat)).object(), g.view_for(seat));
-            const std::optional<Game> restored = Game::from_json(read);
+            const QByteArray text = g.to_text();
+            const QJsonObject stored = read(text);
+            if (step == 0)
+                for (int seat = 0; seat < SEATS; ++seat)
+                    QCOMPARE(stored.value("seats")[seat].toObject().value("name").toString(),
+                             seats[static_cast<size_t>(seat)].name);
+            // What is stored restores the very same game.
+            const std::optional<Game> restored = Game::from_json(stored);
             QVERIFY(restored);
-            QCOMPARE(restored->to_json(), whole);
+            if (restored->to_text() != text)
+                QFAIL(qPrintable(QString("game %1 step %2: %3").arg(n).arg(step).arg(text)));
+            // Each view is the view of nobody plus the seat's own hand, as stored.
+            const QJsonObject nobody = read(g.view_text(-1));
+            const QJsonObject admin = read(g.admin_view_text());
+            for (int seat = 0; seat < SEATS; ++seat) {
+                const QJsonValue hand = stored.value("players")[seat].toObject().value("hand");
+                QJsonObject view = read(g.view_text(seat));
+                QJsonArray players = view.value("players").toArray();
+                QJsonObject own = players[seat].toObject();
+                QCOMPARE(own.take("hand"), hand);
+                QCOMPARE(admin.value("players")[seat].toObject().value("hand"), hand);
+                players[seat] = own;
+                view["players"] = players;
+                QCOMPARE(view, nobody);
+            }
             g.advance(std::max<int64_t>(g.next_due(), 1'000'000));
         }
         QCOMPARE(g.engine().state().phase, Phase::GameEnd);

@@ -361,11 +361,11 @@ void TestEngineRefusals::refused() {
     QVERIFY2(all.count(setup), qPrintable(setup));
     Game g = all.at(setup)();
     if (QTest::currentTestFailed()) return;
-    const QJsonObject before = g.to_json();
+    const QByteArray before = g.to_text();
     const MoveResult r = g.apply(seat, action, params, T0 + 10);
     QVERIFY(!r.ok);
     QCOMPARE(r.error, error);
-    QCOMPARE(g.to_json(), before);
+    QCOMPARE(g.to_text(), before);
     QVERIFY(g.take_events().empty());
 }
 

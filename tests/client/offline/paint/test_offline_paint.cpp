@@ -31,6 +31,50 @@ ButtonRecord& button(OfflineGame& m, ButtonId id) {
     return m.buttons[std::size_t(id)];
 }
 
+// Every text one paint draws, with the box it was given and the width it took.
+struct Drawn {
+    QString text;
+    double asked = 0;
+    int used = 0;
+    QRectF box;
+    double width = 0;
+    // Where the glyphs go across: the box's centre, as every text here is centred.
+    double left() const { return box.center().x() - width / 2; }
+    double right() const { return box.center().x() + width / 2; }
+};
+
+std::vector<Drawn> drawn_texts(Window& w) {
+    std::vector<Drawn> out;
+    w.paint();
+    Painter::text_observer = [&](const QString& text, double asked, int used, const QRectF& box,
+                                 double width) { out.push_back({text, asked, used, box, width}); };
+    w.widget->grab(); // one paint
+    Painter::text_observer = nullptr;
+    return out;
+}
+
+const Drawn* find_text(const std::vector<Drawn>& texts, const QString& text) {
+    for (const Drawn& d : texts)
+        if (d.text == text) return &d;
+    return nullptr;
+}
+
+// Lays every row of the hand as a group, a gap, a group, a gap, a group: a label under each
+// group and a card under every label's place in the rows below.
+void three_full_rows(Window& w) {
+    w.m().start_game();
+    const std::vector<std::vector<const char*>> rows = {
+        {"7s", "8s", "9s", "", "5h", "5d", "5c", "", "10c", "Jc", "Qc", "Kc"},
+        {"2h", "3h", "4h", "", "9d", "9c", "9h", "", "4s", "4d", "4c", "4h"},
+        {"6d", "7d", "8d", "", "Ks", "Kd", "Kh", "", "2c", "3c", "4c", "5c"},
+    };
+    std::vector<std::pair<Slot, Card>> hand;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 12; ++c)
+            if (*rows[r][c]) hand.push_back({Slot{r, c}, cd(rows[r][c])});
+    w.set_hand(hand);
+}
+
 // A short seeded game played headless, its log written with a fixed clock; with `paint`
 // the screen holding it paints it after every step, at a canvas size the game was never
 // told. Returns the log followed by the final scores and layout.
@@ -119,6 +163,102 @@ private slots:
             QVERIFY(plain.contains("OYUN BİTTİ"));
             QVERIFY2(played(scripted, true) == plain, scripted ? "scripted" : "autopilot");
         }
+    }
+
+    // Each valid group's label is drawn whole, in its own frame's width, and on no card: the
+    // rows below hold cards where the labels stand.
+    void group_labels_stand_clear_of_the_cards_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << PHONE;
+        QTest::newRow("wide") << WIDE;
+    }
+    void group_labels_stand_clear_of_the_cards() {
+        QFETCH(QSize, size);
+        Window w(size);
+        three_full_rows(w);
+        const OfflineGame& m = w.m();
+        const std::vector<Drawn> texts = drawn_texts(w);
+        int labels = 0;
+        for (const GroupInfo& g : m.group_info) {
+            QVERIFY2(g.valid, qPrintable(QStringLiteral("row %1 from %2").arg(g.row).arg(g.start)));
+            const QString text = QStringLiteral("%1 %2").arg(QString::fromStdString(g.type)).arg(g.points);
+            const Drawn* d = find_text(texts, text);
+            QVERIFY2(d, qPrintable(text));
+            QVERIFY2(d->used >= 0.9 * d->asked, qPrintable(text));
+            const QRectF frame(m.slot_pos(g.row, g.start),
+                               m.slot_pos(g.row, g.end) + QPointF(m.card_w, m.card_h));
+            QVERIFY2(d->left() >= frame.left() && d->right() <= frame.right(), qPrintable(text));
+            for (const CardView* v : m.hand_views())
+                QVERIFY2(!d->box.intersects(v->rect()),
+                         qPrintable(text + QStringLiteral(" on ") + card_text(v->data)));
+            ++labels;
+        }
+        QCOMPARE(labels, 9);
+        w.save(QStringLiteral("group_labels_%1").arg(QTest::currentDataTag()));
+    }
+
+    // The rank texts of neighbouring cards in a table meld keep a clear gap between them:
+    // "10♣ 10♥" must not read as "1010".
+    void meld_card_ranks_keep_apart() {
+        Window w(PHONE);
+        OfflineGame& m = w.m();
+        m.start_game();
+        m.melds = {{1, cds({"10c", "10h", "10s", "10d"}), false},
+                   {2, cds({"8h", "9h", "10h", "Jh", "Qh", "Kh"}), false}};
+        m.recalc();
+        const std::vector<Drawn> texts = drawn_texts(w);
+        const double mw = 0.62 * m.card_w;
+        QCOMPARE(m.hits.meld_rects.size(), size_t(2));
+        for (const MeldRect& box : m.hits.meld_rects) {
+            std::vector<Drawn> ranks;
+            for (const Drawn& d : texts)
+                if (box.rect.contains(d.box.center()) && d.box.center().y() < box.rect.center().y())
+                    ranks.push_back(d);
+            const size_t n = m.melds[std::size_t(box.meld)].cards.size();
+            QCOMPARE(ranks.size(), n);
+            std::sort(ranks.begin(), ranks.end(),
+                      [](const Drawn& a, const Drawn& b) { return a.box.center().x() < b.box.center().x(); });
+            for (size_t i = 1; i < n; ++i)
+                QVERIFY2(ranks[i].left() - ranks[i - 1].right() >= 0.15 * mw,
+                         qPrintable(ranks[i - 1].text + QStringLiteral(" | ") + ranks[i].text));
+        }
+    }
+
+    // "DESTE" and "AÇILAN" stand on one line whatever their piles' heights, with a clear gap
+    // between them, and the indicator's label keeps apart from the deck's.
+    void pile_labels_share_a_line_data() {
+        QTest::addColumn<int>("deck");
+        QTest::addColumn<int>("discard");
+        QTest::newRow("after the deal") << 48 << 1;
+        QTest::newRow("deck 29, discard 19") << 29 << 19;
+        QTest::newRow("a low deck, a high pile") << 5 << 9;
+        QTest::newRow("both empty") << 0 << 0;
+    }
+    void pile_labels_share_a_line() {
+        QFETCH(int, deck);
+        QFETCH(int, discard);
+        Window w(PHONE);
+        OfflineGame& m = w.m();
+        m.start_game();
+        std::vector<Card> pool = m.deck;
+        for (const Card& c : m.discard)
+            pool.push_back(c);
+        m.deck.assign(pool.begin(), pool.begin() + deck);
+        m.discard.assign(pool.begin() + deck, pool.begin() + deck + discard);
+        m.recalc();
+        const std::vector<Drawn> texts = drawn_texts(w);
+        const Drawn* dk = find_text(texts, QStringLiteral("DESTE (%1)").arg(deck));
+        const Drawn* ak = find_text(texts, QStringLiteral("AÇILAN (%1)").arg(discard));
+        const Drawn* ind = find_text(texts, QStringLiteral("GÖST"));
+        QVERIFY(dk && ak && ind);
+        QCOMPARE(dk->box.top(), ak->box.top());
+        QCOMPARE(dk->used, ak->used);
+        QVERIFY(dk->used >= 0.8 * dk->asked);
+        QVERIFY2(ak->left() - dk->right() >= 20, qPrintable(QString::number(ak->left() - dk->right())));
+        QVERIFY(dk->left() - ind->right() >= 20);
+        // Above the piles' top cards, not on them.
+        QVERIFY(dk->box.bottom() <= m.zone_dk.top() - 3.0 * std::max(0, std::min(deck / 12, 8) - 1));
+        QVERIFY(ak->box.bottom() <= m.zone_ak.top() - 2.0 * std::max(0, std::min(discard, 6) - 1));
     }
 
     // Every look of the action buttons' table, read from the painted face: a point left of

@@ -1,0 +1,165 @@
+#include "lobby/lobby_rules.h"
+
+#include "lobby/lobby_texts.h"
+#include "services/json_read.h"
+#include "services/texts.h"
+
+#include <algorithm>
+
+namespace vorta::lobby {
+
+namespace T = lobby_texts;
+using online::json_int;
+using online::json_text;
+
+namespace {
+
+bool seats_hold(const QJsonArray& seats, const QString& my_id) {
+    if (my_id.isEmpty()) return false;
+    for (const QJsonValue& s : seats)
+        if (s.isObject() && online::uid_of(s.toObject().value(QLatin1String("user"))) == my_id) return true;
+    return false;
+}
+
+QJsonArray seats_of(const QJsonObject& table) {
+    return online::json_array(table.value(QLatin1String("seats")));
+}
+
+} // namespace
+
+bool sits_at(const online::TableDoc& table, const QString& my_id) {
+    return seats_hold(seats_of(table.raw), my_id);
+}
+
+QString list_signature(const QString& active_game_id, const std::optional<online::SettingsRecord>& admin_settings,
+                       const QJsonArray& tables, const QString& my_id) {
+    QString sig;
+    sig.reserve(64 + tables.size() * 48);
+    sig += active_game_id;
+    sig += u'|';
+    if (admin_settings) {
+        sig += u's';
+        sig += QString::number(admin_settings->max_open_tables());
+        sig += u'/';
+        sig += QString::number(admin_settings->open_count());
+        sig += u'|';
+    }
+    for (const QJsonValue& v : tables) {
+        const QJsonObject t = online::json_object(v);
+        const QJsonArray seats = seats_of(t);
+        sig += online::document_id(t);
+        sig += u':';
+        sig += json_text(t.value(QLatin1String("status")));
+        sig += u':';
+        sig += QString::number(seats.size());
+        sig += u':';
+        sig += seats_hold(seats, my_id) ? QLatin1String("true") : QLatin1String("false");
+        sig += u',';
+    }
+    return sig;
+}
+
+QString presence_signature(const QJsonArray& users) {
+    QString sig;
+    for (const QJsonValue& v : users) {
+        const QJsonObject u = online::json_object(v);
+        sig += json_text(u.value(QLatin1String("username")));
+        sig += u':';
+        sig += json_text(u.value(QLatin1String("at")));
+        sig += u':';
+        sig += json_text(u.value(QLatin1String("tableName")));
+        sig += u',';
+    }
+    return sig;
+}
+
+RowButtons row_buttons(const online::TableDoc& table, const QString& my_id, bool admin) {
+    RowButtons b;
+    const QString status = table.status();
+    if (sits_at(table, my_id))
+        b.main = MainButton::enter;
+    else if (status == QLatin1String("waiting") || status == QLatin1String("ready"))
+        b.main = MainButton::join;
+    if (admin) {
+        b.watch = status == QLatin1String("playing") && !table.current_game().isEmpty();
+        b.remove = true;
+    }
+    return b;
+}
+
+QString row_info(const online::TableDoc& table, bool admin) {
+    const online::TableRules rules = table.rules();
+    const QString tail = admin ? QString::fromUtf8(T::ROW_STATUS_SEPARATOR) + table.status()
+                               : QString::fromUtf8(T::ROW_PLAYERS);
+    return QString::fromUtf8(T::ROW_INFO)
+        .arg(rules.set_count)
+        .arg(rules.min_baraj)
+        .arg(seats_of(table.raw).size())
+        .arg(table.capacity())
+        .arg(tail);
+}
+
+PresenceLine presence_line(const online::PresenceRecord& record) {
+    const QString at = record.at();
+    const char* mark = T::MARK_LOBBY;
+    QString where = QString::fromUtf8(T::IN_LOBBY);
+    QString cls = QStringLiteral("lobby");
+    if (at == QLatin1String("table")) {
+        mark = T::MARK_TABLE;
+        where = QString::fromUtf8(T::AT_TABLE).arg(record.table_name());
+        cls = at;
+    } else if (at == QLatin1String("game")) {
+        mark = T::MARK_GAME;
+        where = QString::fromUtf8(T::AT_GAME).arg(record.table_name());
+        cls = at;
+    }
+    return {QString::fromUtf8(T::PRESENCE_LINE).arg(QString::fromUtf8(mark), record.username(), where), cls};
+}
+
+int card_limit(const online::SettingsRecord& settings) {
+    return json_int(settings.raw.value(QLatin1String("maxOpenTables")), 20);
+}
+
+QString limit_line(const online::SettingsRecord& settings) {
+    return QString::fromUtf8(T::LIMIT_LINE).arg(card_limit(settings)).arg(settings.open_count());
+}
+
+int clamp_limit(int limit) {
+    return std::clamp(limit, 1, 500);
+}
+
+QJsonObject CreateChoices::body() const {
+    return {{QStringLiteral("setCount"), set_count},
+            {QStringLiteral("arttirmali"), kdv != 0},
+            {QStringLiteral("minBaraj"), baraj},
+            {QStringLiteral("minMoveTime"), move_time},
+            {QStringLiteral("minWinsRequired"), 0},
+            {QStringLiteral("minGamesRequired"), 0},
+            {QStringLiteral("entryChips"), 0},
+            {QStringLiteral("capacity"), capacity}};
+}
+
+const std::array<ChoiceRow, 5>& choice_rows() {
+    static const std::array<ChoiceRow, 5> rows{{
+        {T::ROW_CAPACITY, &CreateChoices::capacity, {2, 3, 4, 0}, 3},
+        {T::ROW_SETS, &CreateChoices::set_count, {5, 7, 9, 13}, 4},
+        {T::ROW_BARAJ, &CreateChoices::baraj, {51, 71, 101, 0}, 3},
+        {T::ROW_MOVE_TIME, &CreateChoices::move_time, {30, 60, 90, 0}, 3},
+        {T::ROW_KDV, &CreateChoices::kdv, {0, 1, 0, 0}, 2},
+    }};
+    return rows;
+}
+
+QString option_text(const ChoiceRow& row, int value) {
+    if (row.field == &CreateChoices::kdv) return QString::fromUtf8(value ? T::KDV_ON : T::KDV_OFF);
+    return QString::number(value);
+}
+
+bool says_already_seated(const QString& error) {
+    // Turkish capitals: "İ" and "ı" have no plain case fold onto "i".
+    QString folded = error;
+    folded.replace(QChar(0x0130), u'i').replace(QChar(0x0131), u'i');
+    return folded.contains(QString::fromUtf8(T::ALREADY_SEATED), Qt::CaseInsensitive);
+}
+
+} // namespace vorta::lobby

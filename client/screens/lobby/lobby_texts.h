@@ -1,0 +1,56 @@
+#pragma once
+// Every text of the lobby, its create panel and its settings card, each written once.
+
+namespace vorta::lobby_texts {
+
+inline constexpr char STATUS_USER[] = "VORTA-71 · %1 · %2 cip · b260918-2021";
+inline constexpr char STATUS_ADMIN[] = "VORTA-71 · %1 · ADMIN · b260918-2021";
+inline constexpr char NEW_TABLE[] = "+ MASA KUR";
+inline constexpr char ADMIN[] = "ADMIN";
+inline constexpr char RETURN_TO_GAME[] = ">> DEVAM EDEN OYUNA DON";
+inline constexpr char NO_TABLES[] = "Henüz masa yok. \"+ MASA KUR\" ile ilk masayı sen aç!";
+inline constexpr char ROW_INFO[] = "%1 set · baraj %2 · %3/%4%5";
+inline constexpr char ROW_PLAYERS[] = " oyuncu";
+inline constexpr char ROW_STATUS_SEPARATOR[] = " · ";
+inline constexpr char ENTER[] = "GİR";
+inline constexpr char JOIN[] = "KATIL";
+inline constexpr char WATCH[] = "İzle";
+inline constexpr char DELETE[] = "SİL";
+
+inline constexpr char REFRESH_FAILED[] = "Yenileme hatası: ";
+inline constexpr char JOIN_FAILED[] = "Katılma: ";
+inline constexpr char NOTHING_TO_WATCH[] = "İzlenecek oyun yok";
+inline constexpr char DELETING[] = "Masa siliniyor...";
+inline constexpr char DELETE_FAILED[] = "SİLİNEMEDİ: ";
+inline constexpr char DELETED[] = "Masa silindi";
+inline constexpr char NOTICE[] = "!  %1";
+
+inline constexpr char PRESENCE_HEADER[] = "Su an online (%1)";
+inline constexpr char PRESENCE_NOBODY[] = "—";
+inline constexpr char PRESENCE_LINE[] = "%1  %2 — %3";
+inline constexpr char AT_TABLE[] = "%1 · bekliyor";
+inline constexpr char AT_GAME[] = "%1 · oyunda";
+inline constexpr char IN_LOBBY[] = "lobide (boşta)";
+inline constexpr char MARK_TABLE[] = "o";
+inline constexpr char MARK_GAME[] = "x";
+inline constexpr char MARK_LOBBY[] = "*";
+
+inline constexpr char PANEL_TITLE[] = "MASA KUR";
+inline constexpr char ROW_CAPACITY[] = "Kişi";
+inline constexpr char ROW_SETS[] = "Set sayısı";
+inline constexpr char ROW_BARAJ[] = "Baraj";
+inline constexpr char ROW_MOVE_TIME[] = "Süre (sn)";
+inline constexpr char ROW_KDV[] = "Arttırmalı (KDV)";
+inline constexpr char KDV_OFF[] = "Kapalı";
+inline constexpr char KDV_ON[] = "Açık";
+inline constexpr char CANCEL_PANEL[] = "İPTAL";
+inline constexpr char CREATE[] = "OLUŞTUR";
+inline constexpr char CREATE_FAILED[] = "Kurma: ";
+// The server's refusal for a user who already sits at a table holds these words.
+inline constexpr char ALREADY_SEATED[] = "zaten bir masada";
+inline constexpr char OWN_TABLE_MISSING[] = "Bir masadasın ama bulunamadı — Yenile'ye bas";
+
+inline constexpr char LIMIT_LINE[] = "Açık oda limiti: %1   (şu an %2 açık)";
+inline constexpr char LIMIT_FAILED[] = "Limit: ";
+
+} // namespace vorta::lobby_texts

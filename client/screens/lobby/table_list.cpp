@@ -1,0 +1,441 @@
+#include "lobby/table_list.h"
+
+#include "lobby/create_panel.h"
+#include "lobby/lobby_texts.h"
+#include "screen_texts.h"
+#include "services/endpoints.h"
+#include "services/json_read.h"
+#include "services/result_record.h"
+#include "widgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vorta {
+
+namespace T = lobby_texts;
+namespace E = online::endpoints;
+using online::failure_text;
+using online::is_failure;
+
+namespace {
+
+constexpr double REFRESH_SECONDS = 7.0;
+constexpr double NOTICE_SECONDS = 6.0;
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QScrollArea* make_scroll(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+// The game record of a "mine/active" reply, when there is one.
+std::optional<QJsonObject> active_game_of(const QJsonObject& result) {
+    if (is_failure(result)) return std::nullopt;
+    const QJsonValue game = result.value(QLatin1String("game"));
+    if (!game.isObject()) return std::nullopt;
+    return game.toObject();
+}
+
+} // namespace
+
+TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
+    : OnlinePage(parent), _host(host), _ctx(ctx) {
+    _column = new QVBoxLayout(this);
+
+    _status = new StatusLine(this);
+    _column->addWidget(_status);
+
+    auto* buttons = new QHBoxLayout();
+    _new_table = make_button(u8(T::NEW_TABLE), this);
+    _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
+    buttons->addWidget(_new_table, 3);
+    buttons->addWidget(_refresh, 2);
+    if (is_admin()) {
+        _admin = make_button(u8(T::ADMIN), this, "quiet");
+        buttons->addWidget(_admin, 2);
+    }
+    _logout = make_button(u8(screen_texts::LOGOUT), this, "danger");
+    buttons->addWidget(_logout, 2);
+    _column->addLayout(buttons);
+
+    _banner = make_label(QString(), "banner", this, true);
+    _banner->hide();
+    _column->addWidget(_banner);
+
+    _list_area = make_scroll(this);
+    _list = new QWidget();
+    new QVBoxLayout(_list);
+    _list_area->setWidget(_list);
+    _column->addWidget(_list_area, 3);
+
+    auto* presence = make_card(this);
+    auto* presence_layout = new QVBoxLayout(presence);
+    _presence_header = make_label(QString(), "header", presence);
+    presence_layout->addWidget(_presence_header);
+    _presence_area = make_scroll(presence);
+    _presence_list = new QWidget();
+    new QVBoxLayout(_presence_list);
+    _presence_area->setWidget(_presence_list);
+    presence_layout->addWidget(_presence_area);
+    _column->addWidget(presence, 1);
+
+    _create = new CreatePanel(*this, _choices, _ctx);
+    _create->hide();
+
+    connect(_new_table, &QPushButton::clicked, this, [this] { _create->open(); });
+    connect(_refresh, &QPushButton::clicked, this, &TableList::tick);
+    if (_admin) connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
+    connect(_logout, &QPushButton::clicked, this, &TableList::logout);
+
+    // Opening.
+    header_status();
+    if (!_ctx.state.pending_notice.isEmpty()) show_notice(std::exchange(_ctx.state.pending_notice, QString()));
+    connect(&_ctx.net, &online::NetworkClient::event_received, this, &TableList::on_event);
+    _ctx.net.emit_event(QStringLiteral("lobby:join"));
+    _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
+    draw_presence();
+    // The game already running at opening is only offered, not entered: the user sees
+    // the return button and decides.
+    // Asks that come before that first look fold into the refresh that follows it.
+    _refresh_state.ask();
+    check_active_game([this] {
+        _refresh_state.finish();
+        refresh();
+    });
+    apply_unit();
+}
+
+TableList::~TableList() = default;
+
+void TableList::leaving() {
+    if (std::exchange(_said_goodbye, true)) return;
+    _timer.reset();
+    _banner_timer.reset();
+    _ctx.net.emit_event(QStringLiteral("lobby:leave"));
+}
+
+bool TableList::is_admin() const {
+    return _ctx.me().is_admin();
+}
+
+QString TableList::my_id() const {
+    return _ctx.me().id();
+}
+
+QString TableList::status_text() const {
+    return _status->full_text();
+}
+
+void TableList::set_status(const QString& text) {
+    _status->set_full_text(text);
+}
+
+void TableList::header_status() {
+    const online::UserRecord me = _ctx.me();
+    set_status(u8(T::STATUS_USER).arg(me.username(), QString::number(me.chips())));
+}
+
+void TableList::apply_unit() {
+    if (!_column) return;
+    const int m = px(28);
+    _column->setContentsMargins(m, m, m, m);
+    _column->setSpacing(px(18));
+}
+
+void TableList::on_event(const QString& name, const QJsonObject& payload) {
+    if (!_host.shows(this)) return;
+    if (name == QLatin1String("lobby:update")) {
+        refresh();
+    } else if (name == QLatin1String("presence:update")) {
+        _presence_users = online::json_array(payload.value(QLatin1String("users")));
+        draw_presence();
+    }
+}
+
+void TableList::tick() {
+    _ctx.net.emit_event(QStringLiteral("lobby:join"));
+    refresh();
+}
+
+void TableList::check_active_game(std::function<void()> then) {
+    _ctx.net.get_(E::games_mine_active(), this, [this, then = std::move(then)](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        if (const auto game = active_game_of(r)) {
+            const online::GameDoc doc{*game};
+            _active_gid = doc.id();
+            _active_tid = doc.table();
+            _ctx.state.set_game(*game);
+        } else {
+            _active_gid.clear();
+        }
+        then();
+    });
+}
+
+void TableList::refresh() {
+    if (_refresh_state.ask()) run_refresh();
+}
+
+void TableList::refresh_done() {
+    if (_refresh_state.finish() && _host.shows(this)) refresh();
+}
+
+void TableList::run_refresh() {
+    const QString previous = _active_gid;
+    check_active_game([this, previous] {
+        if (previous.isEmpty() && !_active_gid.isEmpty()) {
+            // A game has started since the last look: the user belongs there.
+            _refresh_state.finish();
+            _rejoin();
+            return;
+        }
+        const bool admin = is_admin();
+        _ctx.net.get_(admin ? E::admin_tables(false) : E::tables(), this, [this, admin](const QJsonObject& r) {
+            if (!_host.shows(this)) return;
+            if (is_failure(r)) {
+                set_status(u8(T::REFRESH_FAILED) + failure_text(r));
+                refresh_done();
+                return;
+            }
+            const QJsonArray tables = online::json_array(r.value(QLatin1String("tables")));
+            if (!admin) {
+                apply_tables(tables, std::nullopt);
+                refresh_done();
+                return;
+            }
+            _ctx.net.get_(E::admin_settings(), this, [this, tables](const QJsonObject& settings) {
+                if (!_host.shows(this)) return;
+                // A failed settings request reads as a record without its keys.
+                apply_tables(tables, online::SettingsRecord{settings});
+                refresh_done();
+            });
+        });
+    });
+}
+
+void TableList::apply_tables(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings) {
+    QString sig = lobby::list_signature(_active_gid, settings, tables, my_id());
+    if (sig == _last_sig) return;
+    _last_sig = std::move(sig);
+    rebuild_list(tables, settings);
+}
+
+void TableList::rebuild_list(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings) {
+    // A fresh content widget replaces the old one whole: deleting one tree is cheaper
+    // than taking rows out of a layout one by one.
+    auto* list = new QWidget();
+    list->setUpdatesEnabled(false);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, px(10), 0);
+    layout->setSpacing(px(14));
+    if (!_active_gid.isEmpty()) {
+        auto* back = make_button(u8(T::RETURN_TO_GAME), list, "secondary");
+        back->setObjectName(QStringLiteral("returnToGame"));
+        connect(back, &QPushButton::clicked, this, &TableList::_rejoin);
+        layout->addWidget(back);
+    }
+    if (settings) {
+        set_status(u8(T::STATUS_ADMIN).arg(_ctx.me().username()));
+        layout->addWidget(make_settings_card(*settings, list));
+    }
+    if (tables.isEmpty()) {
+        auto* empty = make_label(u8(T::NO_TABLES), "empty", list, true);
+        empty->setAlignment(Qt::AlignCenter);
+        layout->addWidget(empty);
+    } else {
+        for (const QJsonValue& t : tables)
+            layout->addWidget(make_row(online::TableDoc{online::json_object(t)}, list));
+    }
+    layout->addStretch(1);
+    const int scrolled = _list_area->verticalScrollBar() ? _list_area->verticalScrollBar()->value() : 0;
+    _list_area->setWidget(list); // deletes the old content
+    _list = list;
+    list->setUpdatesEnabled(true);
+    if (_list_area->verticalScrollBar()) _list_area->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget* TableList::make_row(const online::TableDoc& table, QWidget* parent) {
+    auto* row = make_card(parent);
+    row->setMinimumHeight(px(124)); // rows with and without buttons line up
+    row->setProperty("tableId", table.id());
+    auto* grid = new QGridLayout(row);
+    grid->setContentsMargins(px(20), px(12), px(16), px(12));
+    grid->setHorizontalSpacing(px(12));
+    grid->setVerticalSpacing(px(2));
+    auto* name = make_label(table.name(), "rowTitle", row);
+    auto* info = make_label(lobby::row_info(table, is_admin()), "rowInfo", row, true);
+    grid->addWidget(name, 0, 0);
+    grid->addWidget(info, 1, 0);
+    grid->setColumnStretch(0, 1);
+
+    const lobby::RowButtons b = lobby::row_buttons(table, my_id(), is_admin());
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(px(10));
+    const QString id = table.id();
+    if (b.main == lobby::MainButton::enter) {
+        auto* enter = make_button(u8(T::ENTER), row);
+        connect(enter, &QPushButton::clicked, this, [this, id] { _open_table(id); });
+        buttons->addWidget(enter);
+    } else if (b.main == lobby::MainButton::join) {
+        auto* join_button = make_button(u8(T::JOIN), row, "secondary");
+        connect(join_button, &QPushButton::clicked, this, [this, id] { join(id); });
+        buttons->addWidget(join_button);
+    }
+    if (b.watch) {
+        auto* watch_button = make_button(u8(T::WATCH), row, "quiet");
+        connect(watch_button, &QPushButton::clicked, this, [this, id] { watch(id); });
+        buttons->addWidget(watch_button);
+    }
+    if (b.remove) {
+        auto* remove_button = make_button(u8(T::DELETE), row, "danger");
+        connect(remove_button, &QPushButton::clicked, this, [this, id] { remove(id); });
+        buttons->addWidget(remove_button);
+    }
+    grid->addLayout(buttons, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* TableList::make_settings_card(const online::SettingsRecord& settings, QWidget* parent) {
+    auto* card = make_card(parent);
+    card->setProperty("settingsCard", true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(px(20), px(12), px(20), px(12));
+    layout->addWidget(make_label(lobby::limit_line(settings), "header", card, true));
+    auto* row = new QHBoxLayout();
+    const int current = lobby::card_limit(settings);
+    for (int limit : lobby::LIMIT_CHOICES) {
+        auto* b = make_button(QString::number(limit), card, "option");
+        b->setProperty(online_style::CHOSEN, limit == current);
+        connect(b, &QPushButton::clicked, this, [this, limit] { set_limit(limit); });
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+    return card;
+}
+
+void TableList::draw_presence() {
+    QString sig = lobby::presence_signature(_presence_users);
+    if (sig == _last_presence_sig) return;
+    _last_presence_sig = std::move(sig);
+    _presence_header->setText(u8(T::PRESENCE_HEADER).arg(_presence_users.size()));
+    auto* list = new QWidget();
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(px(4));
+    if (_presence_users.isEmpty()) {
+        layout->addWidget(make_label(u8(T::PRESENCE_NOBODY), "dim", list));
+    } else {
+        for (const QJsonValue& v : _presence_users) {
+            const lobby::PresenceLine line = lobby::presence_line(online::PresenceRecord{online::json_object(v)});
+            auto* label = make_label(line.text, nullptr, list, true);
+            label->setProperty(online_style::WHERE, line.at);
+            layout->addWidget(label);
+        }
+    }
+    layout->addStretch(1);
+    _presence_area->setWidget(list);
+    _presence_list = list;
+}
+
+void TableList::show_notice(const QString& notice) {
+    _banner->setText(u8(T::NOTICE).arg(notice));
+    _banner->show();
+    _banner_timer = _ctx.clock.start(NOTICE_SECONDS, false, [this] {
+        _banner->hide();
+        _banner_timer.reset();
+    });
+}
+
+void TableList::_open_table(const QString& table_id) {
+    online::GameState& s = _ctx.state;
+    s.clear_game();
+    s.current_game_id.clear();
+    s.admin_watch = false;
+    s.current_table_id = table_id;
+    _ctx.net.emit_event(QStringLiteral("table:join"), {{QStringLiteral("tableId"), table_id}});
+    _host.go(ScreenId::Table);
+}
+
+void TableList::_rejoin() {
+    online::GameState& s = _ctx.state;
+    s.current_game_id = _active_gid;
+    s.current_table_id = _active_tid;
+    s.admin_watch = false;
+    _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), _active_gid}});
+    _host.go(ScreenId::Game);
+}
+
+void TableList::enter_game(const QJsonObject& game) {
+    online::GameState& s = _ctx.state;
+    s.set_game(game);
+    s.current_game_id = online::GameDoc{game}.id();
+    s.admin_watch = false;
+    _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), s.current_game_id}});
+    _host.go(ScreenId::Game);
+}
+
+void TableList::join(const QString& table_id) {
+    _ctx.net.post(E::table_join(table_id), this, [this, table_id](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        if (is_failure(r)) {
+            set_status(u8(T::JOIN_FAILED) + failure_text(r));
+            return;
+        }
+        _open_table(table_id);
+    });
+}
+
+void TableList::watch(const QString& table_id) {
+    _ctx.net.get_(E::admin_table_game(table_id), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        const auto game = active_game_of(r);
+        if (!game) {
+            set_status(u8(T::NOTHING_TO_WATCH));
+            return;
+        }
+        online::GameState& s = _ctx.state;
+        s.set_game(*game);
+        s.current_game_id = online::GameDoc{*game}.id();
+        s.admin_watch = true;
+        _host.go(ScreenId::Game);
+    });
+}
+
+void TableList::remove(const QString& table_id) {
+    set_status(u8(T::DELETING));
+    _ctx.net.del_(E::admin_table(table_id), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        set_status(is_failure(r) ? u8(T::DELETE_FAILED) + failure_text(r) : u8(T::DELETED));
+        refresh();
+    });
+}
+
+void TableList::set_limit(int limit) {
+    _ctx.net.put_(E::admin_settings(), {{QStringLiteral("maxOpenTables"), lobby::clamp_limit(limit)}}, this,
+                  [this](const QJsonObject& r) {
+                      if (!_host.shows(this)) return;
+                      if (is_failure(r)) set_status(u8(T::LIMIT_FAILED) + failure_text(r));
+                      refresh();
+                  });
+}
+
+void TableList::logout() {
+    leaving();
+    _ctx.net.disconnect_socket();
+    _ctx.auth.logout();
+    _host.go(ScreenId::Login);
+}
+
+} // namespace vorta

@@ -1,0 +1,113 @@
+#pragma once
+// The lobby: the tables, who is online, the way into a table, a running game, the
+// create panel and, for an administrator, the settings card and the table manager.
+// It keeps itself current through "lobby:update", a 7.0 s timer and "Yenile", all
+// folded into one coalesced refresh; rows are rebuilt only when the list's signature
+// changes.
+
+#include "app/screen_host.h"
+#include "lobby/lobby_rules.h"
+#include "online_context.h"
+#include "online_style.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace vorta {
+
+class CreatePanel;
+class StatusLine;
+
+class TableList : public OnlinePage, public LeavingScreen {
+    Q_OBJECT
+public:
+    TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent = nullptr);
+    ~TableList() override;
+
+    void leaving() override;
+
+    // For tests and screenshots: the controls as they stand.
+    QString status_text() const;
+    QPushButton* new_table_button() const { return _new_table; }
+    QPushButton* refresh_button() const { return _refresh; }
+    QPushButton* admin_button() const { return _admin; }
+    QPushButton* logout_button() const { return _logout; }
+    QWidget* table_list() const { return _list; }
+    QWidget* presence_panel() const { return _presence_list; }
+    QLabel* banner() const { return _banner; }
+    CreatePanel* create_panel() const { return _create; }
+
+    // Runs one coalesced refresh; the create panel and the settings card use it.
+    void refresh();
+    // Resets the store for the table, joins its room and opens the waiting room.
+    void _open_table(const QString& table_id);
+    void set_status(const QString& text);
+    // Stores a running game, joins its room and opens the game screen.
+    void enter_game(const QJsonObject& game);
+    // Still the screen shown: replies that come later are dropped.
+    bool shown() const { return _host.shows(this); }
+
+protected:
+    void apply_unit() override;
+
+private:
+    void on_event(const QString& name, const QJsonObject& payload);
+    void tick();
+    void check_active_game(std::function<void()> then);
+    void run_refresh();
+    void refresh_done();
+    void apply_tables(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings);
+    void rebuild_list(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings);
+    QWidget* make_row(const online::TableDoc& table, QWidget* parent);
+    QWidget* make_settings_card(const online::SettingsRecord& settings, QWidget* parent);
+    void draw_presence();
+    void show_notice(const QString& notice);
+
+    void join(const QString& table_id);
+    void watch(const QString& table_id);
+    void remove(const QString& table_id);
+    void set_limit(int limit);
+    void _rejoin();
+    void logout();
+    bool is_admin() const;
+    QString my_id() const;
+    void header_status();
+
+    ScreenHost& _host;
+    OnlineContext& _ctx;
+
+    QString _active_gid;
+    QString _active_tid;
+    QJsonArray _presence_users;
+    lobby::CoalescedRefresh _refresh_state;
+    QString _last_sig = QStringLiteral("?");
+    QString _last_presence_sig = QStringLiteral("?");
+    lobby::CreateChoices _choices;
+    bool _said_goodbye = false;
+
+    StatusLine* _status = nullptr;
+    QPushButton* _new_table = nullptr;
+    QPushButton* _refresh = nullptr;
+    QPushButton* _admin = nullptr;
+    QPushButton* _logout = nullptr;
+    QLabel* _banner = nullptr;
+    QScrollArea* _list_area = nullptr;
+    QWidget* _list = nullptr;
+    QLabel* _presence_header = nullptr;
+    QScrollArea* _presence_area = nullptr;
+    QWidget* _presence_list = nullptr;
+    CreatePanel* _create = nullptr;
+    QVBoxLayout* _column = nullptr;
+
+    std::unique_ptr<ClockTimer> _timer;
+    std::unique_ptr<ClockTimer> _banner_timer;
+
+};
+
+} // namespace vorta

@@ -1,0 +1,40 @@
+#include "screen_registry.h"
+
+#include "admin/table_manager.h"
+#include "app/app_window.h"
+#include "game_placeholder.h"
+#include "lobby/table_list.h"
+#include "login.h"
+#include "online_context.h"
+#include "table/waiting_room.h"
+
+namespace vorta {
+
+ScreenId screen_for(online::OnlineScreen screen) {
+    switch (screen) {
+    case online::OnlineScreen::lobby: return ScreenId::TableList;
+    case online::OnlineScreen::table_manager: return ScreenId::Admin;
+    case online::OnlineScreen::login: break;
+    }
+    return ScreenId::Login;
+}
+
+void HostRouter::switch_to(online::OnlineScreen screen, online::SwitchTiming timing) {
+    _host.go(screen_for(screen),
+             timing == online::SwitchTiming::now ? SwitchWhen::AtOnce : SwitchWhen::AfterFrame);
+}
+
+void register_online_screens(AppWindow& window, OnlineContext& ctx) {
+    window.register_screen(ScreenId::Login, [&ctx](ScreenHost& host) -> QWidget* {
+        return new Login(host, login_services_for(ctx));
+    });
+    window.register_screen(ScreenId::TableList,
+                           [&ctx](ScreenHost& host) -> QWidget* { return new TableList(host, ctx); });
+    window.register_screen(ScreenId::Table, [&ctx](ScreenHost& host) -> QWidget* { return new Table(host, ctx); });
+    window.register_screen(ScreenId::Admin, [&ctx](ScreenHost& host) -> QWidget* { return new Admin(host, ctx); });
+    // The game screen replaces this one registration.
+    window.register_screen(ScreenId::Game,
+                           [&ctx](ScreenHost& host) -> QWidget* { return new GamePlaceholder(host, ctx); });
+}
+
+} // namespace vorta

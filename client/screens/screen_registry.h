@@ -1,0 +1,28 @@
+#pragma once
+// Puts the online screens into the window and lets the services switch between them.
+
+#include "app/screen_host.h"
+#include "services/screen_router.h"
+
+namespace vorta {
+
+class AppWindow;
+struct OnlineContext;
+
+// The window's screen for a screen the services name.
+ScreenId screen_for(online::OnlineScreen screen);
+
+// What "table:killed" and "force:logout" switch through: the window's own switching.
+class HostRouter final : public online::ScreenRouter {
+public:
+    explicit HostRouter(ScreenHost& host) : _host(host) {}
+    void switch_to(online::OnlineScreen screen, online::SwitchTiming timing) override;
+
+private:
+    ScreenHost& _host;
+};
+
+// Login, lobby, waiting room, table manager and the game. `ctx` outlives the window.
+void register_online_screens(AppWindow& window, OnlineContext& ctx);
+
+} // namespace vorta

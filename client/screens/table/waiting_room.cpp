@@ -1,0 +1,244 @@
+#include "table/waiting_room.h"
+
+#include "screen_texts.h"
+#include "services/endpoints.h"
+#include "services/json_read.h"
+#include "services/result_record.h"
+#include "table/waiting_rules.h"
+#include "table/waiting_texts.h"
+#include "widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vorta {
+
+namespace T = waiting_texts;
+namespace E = online::endpoints;
+
+namespace {
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
+    : OnlinePage(parent), _host(host), _ctx(ctx) {
+    _column = new QVBoxLayout(this);
+    _title = make_label(QString(), "title", this, true);
+    _title->setAlignment(Qt::AlignCenter);
+    _rules = make_label(QString(), "subtitle", this, true);
+    _rules->setAlignment(Qt::AlignCenter);
+    _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
+    _seats = new QWidget(this);
+    _seats_layout = new QVBoxLayout(_seats);
+    _seats_layout->setContentsMargins(0, 0, 0, 0);
+    _ready_button = make_button(u8(T::READY), this, "secondary");
+    _ready_button->hide(); // the ready toggle exists but is not offered
+    _start = make_button(u8(T::START), this);
+    _start->hide();
+    _leave = make_button(u8(T::LEAVE), this, "danger");
+    _status = make_label(QString(), "status", this, true);
+    _status->setAlignment(Qt::AlignCenter);
+
+    _column->addWidget(_title);
+    _column->addWidget(_rules);
+    _column->addWidget(_refresh);
+    _column->addWidget(_seats);
+    _column->addWidget(_ready_button);
+    _column->addWidget(_start);
+    _column->addWidget(_leave);
+    _column->addWidget(_status);
+    _column->addStretch(1);
+
+    connect(_refresh, &QPushButton::clicked, this, &Table::refetch);
+    connect(_ready_button, &QPushButton::clicked, this, &Table::toggle_ready);
+    connect(_start, &QPushButton::clicked, this, &Table::start);
+    connect(_leave, &QPushButton::clicked, this, &Table::leave);
+    connect(&_ctx.state, &online::GameState::state_changed, this, &Table::redraw_if_shown);
+
+    apply_unit();
+    draw();
+}
+
+void Table::apply_unit() {
+    if (!_column) return;
+    const int m = px(40);
+    _column->setContentsMargins(m, m, m, m);
+    _column->setSpacing(px(20));
+    _seats_layout->setSpacing(px(14));
+}
+
+QString Table::status_text() const {
+    return _status->text();
+}
+
+void Table::set_status(const QString& text) {
+    _status->setText(text);
+}
+
+online::TableDoc Table::room_table() const {
+    // The store may still hold the document of a table visited before; until this
+    // table's own document arrives there is nothing to show or to act on.
+    const online::TableDoc table = _ctx.state.table_doc();
+    if (table.is_empty() || table.id() != _ctx.state.current_table_id) return {};
+    return table;
+}
+
+void Table::redraw_if_shown() {
+    if (_host.shows(this)) draw();
+}
+
+void Table::draw() {
+    const online::TableDoc table = room_table();
+    if (table.status() == QLatin1String("cancelled")) {
+        _host.go(ScreenId::TableList);
+        return;
+    }
+    const online::GameDoc game = _ctx.state.game_doc();
+    const QString& table_id = _ctx.state.current_table_id;
+    if (game.status() == QLatin1String("playing") && !_ctx.state.current_game_id.isEmpty() &&
+        game.table() == table_id) {
+        _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), _ctx.state.current_game_id}});
+        _host.go(ScreenId::Game);
+        return;
+    }
+    if (table.is_empty()) return;
+    _title->setText(table.name());
+    _rules->setText(waiting::rules_line(table));
+    draw_seats(table);
+    const QString me = _ctx.me().id();
+    _start->setVisible(waiting::shows_start(table, me));
+    // A message from an earlier request lasts until the next drawing.
+    set_status(waiting::full_table_text(table));
+}
+
+void Table::draw_seats(const online::TableDoc& table) {
+    clear_layout(_seats_layout);
+    for (const waiting::SeatRow& row : waiting::seat_rows(table, _ctx.me().id())) {
+        if (row.mine) _ready = row.ready;
+        auto* card = make_card(_seats);
+        card->setMinimumHeight(px(116)); // rows with and without a button line up
+        card->setProperty(online_style::READY, row.ready);
+        auto* line = new QHBoxLayout(card);
+        line->setContentsMargins(px(20), px(10), px(16), px(10));
+        auto* text = make_label(row.text, "seatText", card);
+        text->setProperty(online_style::EMPTY_SEAT, row.empty);
+        line->addWidget(text, 1);
+        const int seat = row.index;
+        switch (row.control) {
+        case waiting::SeatControl::add_bot: {
+            auto* b = make_button(u8(T::ADD_BOT), card, "secondary");
+            connect(b, &QPushButton::clicked, this, [this, seat] { bot(E::table_ai(_ctx.state.current_table_id), seat); });
+            line->addWidget(b);
+            break;
+        }
+        case waiting::SeatControl::remove_bot: {
+            auto* b = make_button(u8(T::REMOVE_BOT), card, "quiet");
+            connect(b, &QPushButton::clicked, this,
+                    [this, seat] { bot(E::table_ai_remove(_ctx.state.current_table_id), seat); });
+            line->addWidget(b);
+            break;
+        }
+        case waiting::SeatControl::seated_badge:
+            line->addWidget(make_label(u8(T::SEATED), "badge", card));
+            break;
+        case waiting::SeatControl::none:
+            break;
+        }
+        _seats_layout->addWidget(card);
+    }
+}
+
+void Table::take_table_reply(const QJsonObject& result, const char* prefix) {
+    if (!_host.shows(this)) return;
+    if (online::is_failure(result)) {
+        set_status(u8(prefix) + online::failure_text(result));
+        return;
+    }
+    _ctx.state.table = online::json_object(result.value(QLatin1String("table")));
+    draw();
+}
+
+void Table::refetch() {
+    _ctx.net.get_(E::table(_ctx.state.current_table_id), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        if (r.value(QLatin1String("table")).isObject()) {
+            _ctx.state.table = r.value(QLatin1String("table")).toObject();
+            draw();
+        } else if (online::is_failure(r)) {
+            set_status(u8(T::REFRESH_FAILED) + online::failure_text(r));
+        }
+    });
+}
+
+void Table::bot(const QString& path, int seat) {
+    _ctx.net.post(path, {{QStringLiteral("seatIndex"), seat}}, this,
+                  [this](const QJsonObject& r) { take_table_reply(r, T::BOT_FAILED); });
+}
+
+void Table::toggle_ready() {
+    _ready = !_ready;
+    _ctx.net.post(E::table_ready(_ctx.state.current_table_id), {{QStringLiteral("ready"), _ready}}, this,
+                  [this](const QJsonObject& r) { take_table_reply(r, T::READY_FAILED); });
+}
+
+void Table::start() {
+    _ctx.net.post(E::game_start(_ctx.state.current_table_id), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        if (online::is_failure(r)) {
+            set_status(u8(T::START_FAILED) + online::failure_text(r));
+            return;
+        }
+        const QJsonObject game = online::json_object(r.value(QLatin1String("game")));
+        online::GameState& s = _ctx.state;
+        s.set_game(game);
+        s.current_game_id = online::GameDoc{game}.id();
+        _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), s.current_game_id}});
+        _host.go(ScreenId::Game);
+    });
+}
+
+void Table::leave() {
+    const QString table_id = _ctx.state.current_table_id;
+    // Whatever the server answers, the user is in the lobby.
+    _ctx.net.post(E::table_leave(table_id), nullptr, {});
+    _ctx.net.emit_event(QStringLiteral("table:leave"), {{QStringLiteral("tableId"), table_id}});
+    _host.go(ScreenId::TableList);
+}
+
+void Table::_show_leave_confirm() {
+    if (_confirm) delete _confirm.data();
+    auto* overlay = new Overlay(this);
+    _confirm = overlay;
+    QVBoxLayout* box = overlay->box_layout();
+    const int gap = px(20);
+    box->setContentsMargins(gap * 2, gap * 2, gap * 2, gap * 2);
+    box->setSpacing(gap);
+    auto* title = make_label(u8(T::CONFIRM_TITLE), "title", overlay->box(), true);
+    title->setAlignment(Qt::AlignCenter);
+    auto* text = make_label(u8(T::CONFIRM_TEXT), nullptr, overlay->box(), true);
+    text->setAlignment(Qt::AlignCenter);
+    auto* buttons = new QHBoxLayout();
+    auto* stay = make_button(u8(screen_texts::CANCEL), overlay->box(), "quiet");
+    auto* go = make_button(u8(T::CONFIRM_LEAVE), overlay->box(), "danger");
+    buttons->addWidget(stay);
+    buttons->addWidget(go);
+    box->addWidget(title);
+    box->addWidget(text);
+    box->addLayout(buttons);
+    connect(stay, &QPushButton::clicked, overlay, [overlay] {
+        overlay->hide();
+        overlay->deleteLater();
+    });
+    connect(go, &QPushButton::clicked, this, [this, overlay] {
+        overlay->hide();
+        overlay->deleteLater();
+        leave();
+    });
+    overlay->show();
+}
+
+} // namespace vorta

@@ -1,0 +1,73 @@
+#pragma once
+// The waiting room of one table: its rules and seats, bots for the creator, the early
+// start, leaving; it moves on by itself to the game when this table's game starts, and
+// back to the lobby when the table is cancelled. It draws from the store only.
+
+#include "app/screen_host.h"
+#include "online_context.h"
+#include "online_style.h"
+#include "widgets.h"
+
+#include <QPointer>
+
+class QVBoxLayout;
+
+namespace vorta {
+
+
+class Table : public OnlinePage {
+    Q_OBJECT
+public:
+    Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent = nullptr);
+
+    // For tests and screenshots.
+    QLabel* title() const { return _title; }
+    QLabel* rules() const { return _rules; }
+    QPushButton* refresh_button() const { return _refresh; }
+    QWidget* seat_list() const { return _seats; }
+    QPushButton* ready_button() const { return _ready_button; }
+    QPushButton* start_button() const { return _start; }
+    QPushButton* leave_button() const { return _leave; }
+    QString status_text() const;
+    bool ready_flag() const { return _ready; }
+
+    // The confirmation for leaving while ready. No control of this screen opens it.
+    void _show_leave_confirm();
+    Overlay* leave_confirm() const { return _confirm; }
+
+protected:
+    void apply_unit() override;
+
+private:
+    // The store's table when it is the one this room is for; empty otherwise.
+    online::TableDoc room_table() const;
+    void draw();
+    void redraw_if_shown();
+    void draw_seats(const online::TableDoc& table);
+    void refetch();
+    void bot(const QString& path, int seat);
+    void toggle_ready();
+    void start();
+    void leave();
+    // Stores the table of a reply and draws, or shows the failure behind `prefix`.
+    void take_table_reply(const QJsonObject& result, const char* prefix);
+    void set_status(const QString& text);
+
+    ScreenHost& _host;
+    OnlineContext& _ctx;
+    bool _ready = false;
+
+    QVBoxLayout* _column = nullptr;
+    QLabel* _title = nullptr;
+    QLabel* _rules = nullptr;
+    QPushButton* _refresh = nullptr;
+    QWidget* _seats = nullptr;
+    QVBoxLayout* _seats_layout = nullptr;
+    QPushButton* _ready_button = nullptr;
+    QPushButton* _start = nullptr;
+    QPushButton* _leave = nullptr;
+    QLabel* _status = nullptr;
+    QPointer<Overlay> _confirm;
+};
+
+} // namespace vorta

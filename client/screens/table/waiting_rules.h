@@ -1,0 +1,35 @@
+#pragma once
+// The waiting room's decisions as plain functions over the table document: which row
+// each seat number gets, who may add and remove bots and start, and what the status
+// line says about a full table.
+
+#include "services/documents.h"
+
+#include <QString>
+#include <vector>
+
+namespace vorta::waiting {
+
+enum class SeatControl { none, add_bot, remove_bot, seated_badge };
+
+struct SeatRow {
+    int index = 0;
+    QString text;
+    SeatControl control = SeatControl::none;
+    bool ready = false;
+    bool empty = true;
+    bool mine = false;
+};
+
+bool is_creator(const online::TableDoc& table, const QString& my_id);
+// One row per seat number 0 … capacity − 1; a seat number held by several records
+// shows the last of them, and records outside that range are not drawn.
+std::vector<SeatRow> seat_rows(const online::TableDoc& table, const QString& my_id);
+// The creator may start a table that has at least two players and is not full; the
+// server starts a full one by itself.
+bool shows_start(const online::TableDoc& table, const QString& my_id);
+// The full-table text, or empty.
+QString full_table_text(const online::TableDoc& table);
+QString rules_line(const online::TableDoc& table);
+
+} // namespace vorta::waiting

@@ -1,0 +1,338 @@
+// The lobby against a real server: rows and their buttons, who is online, the
+// coalesced refresh and the signature, the notice banner, the create panel with its
+// fallback, the automatic return to a game, an administrator's lobby and logout.
+
+#include "lobby/create_panel.h"
+#include "lobby/lobby_texts.h"
+#include "lobby/table_list.h"
+#include "online_fixture.h"
+#include "services/endpoints.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTcpServer>
+
+using namespace vorta;
+using namespace vorta::test;
+namespace E = vorta::online::endpoints;
+
+namespace {
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QJsonObject post(TestServer& server, const QString& path, const SignIn& who, const QJsonObject& body = {}) {
+    return server.request("POST", path, body, who.token).json;
+}
+
+QString create_table(TestServer& server, const SignIn& who, int capacity = 4) {
+    return post(server, E::tables(), who, {{"capacity", capacity}}).value("table").toObject().value("_id").toString();
+}
+
+// The rows of the lobby's list, in order.
+QList<QWidget*> rows(const TableList* lobby) {
+    QList<QWidget*> out;
+    for (QWidget* w : lobby->table_list()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->property("tableId").isValid()) out << w;
+    return out;
+}
+
+QStringList row_buttons(const QWidget* row) {
+    QStringList out;
+    for (const QPushButton* b : row->findChildren<QPushButton*>()) out << b->text();
+    return out;
+}
+
+// Waits until the lobby has nothing out at the server.
+bool settled(Player& p) {
+    return QTest::qWaitFor([&] { return p.net.requests_in_flight() == 0; }, 10000) &&
+           (QCoreApplication::processEvents(), p.net.requests_in_flight() == 0);
+}
+
+TableList* open_lobby(Player& p, const SignIn& who) {
+    p.sign_in(who);
+    if (!p.wait_connected()) return nullptr;
+    p.open(ScreenId::TableList);
+    auto* lobby = p.screen<TableList>();
+    if (!lobby || !settled(p)) return nullptr;
+    return lobby;
+}
+
+} // namespace
+
+class TestLobby : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestServer> _server;
+
+private slots:
+    void init() {
+        _server = std::make_unique<TestServer>([](server::ServerConfig& c) { c.hub.presence_delay_ms = 0; });
+        QVERIFY(_server->start());
+    }
+    void cleanup() { _server.reset(); }
+
+    void two_users_see_each_other_and_their_buttons() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        Player a(*_server, "a"), v(*_server, "v");
+        TableList* va = open_lobby(v, veli);
+        QVERIFY(va);
+        QCOMPARE(va->status_text(), u8("VORTA-71 · veli · 1000 cip · b260918-2021"));
+        QVERIFY(!va->admin_button());
+        QCOMPARE(label_texts(va->table_list()), QStringList{u8(lobby_texts::NO_TABLES)});
+
+        const QString table = create_table(*_server, ali, 3);
+        // The server's "lobby:update" brings the new table without a press.
+        QTRY_COMPARE(rows(va).size(), 1);
+        QCOMPARE(row_buttons(rows(va)[0]), QStringList{"KATIL"});
+        QVERIFY(label_texts(rows(va)[0]).contains(u8("9 set · baraj 71 · 1/3 oyuncu")));
+
+        TableList* la = open_lobby(a, ali);
+        QVERIFY(la);
+        QCOMPARE(row_buttons(rows(la)[0]), QStringList{u8("GİR")});
+        // Presence lines with their markers, for both of them.
+        const QStringList expected{u8("o  ali — Masa 1 · bekliyor"), u8("*  veli — lobide (boşta)")};
+        QTRY_VERIFY(label_texts(va->presence_panel()).contains(expected[0]));
+        QVERIFY(label_texts(va->presence_panel()).contains(expected[1]));
+        QCOMPARE(va->presence_panel()->findChildren<QLabel*>().at(0)->property("at").toString(),
+                 QStringLiteral("table"));
+
+        click(qobject_cast<QPushButton*>(button_named(rows(va)[0], "KATIL")));
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
+        QCOMPARE(v.state.current_table_id, table);
+        QTRY_COMPARE(v.state.table_doc().seats().size(), size_t(2));
+    }
+
+    void a_join_refused_says_why() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli"), can = sign_up(*_server, "can");
+        const QString table = create_table(*_server, ali, 2);
+        Player v(*_server, "v");
+        TableList* lobby = open_lobby(v, veli);
+        QVERIFY(lobby);
+        post(*_server, E::table_join(table), can); // full now: the game starts
+        click(button_named(rows(lobby)[0], "KATIL"));
+        QTRY_VERIFY(lobby->status_text().startsWith(u8("Katılma: ")));
+        QCOMPARE(v.shown(), ScreenId::TableList);
+    }
+
+    void asks_during_a_refresh_fold_into_one_more() {
+        const SignIn ali = sign_up(*_server, "ali");
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        const int before = a.count("GET /api/tables");
+        click(lobby->refresh_button());
+        for (int i = 0; i < 10; ++i)
+            emit a.net.event_received(QStringLiteral("lobby:update"), {});
+        QVERIFY(settled(a));
+        QCOMPARE(a.count("GET /api/tables"), before + 2);
+    }
+
+    void an_unchanged_list_redraws_nothing() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        create_table(*_server, ali);
+        Player v(*_server, "v");
+        TableList* lobby = open_lobby(v, veli);
+        QVERIFY(lobby);
+        QPointer<QWidget> row = rows(lobby).value(0);
+        QVERIFY(row);
+        click(lobby->refresh_button());
+        QVERIFY(settled(v));
+        QVERIFY(row); // the same widget: nothing was rebuilt
+        create_table(*_server, sign_up(*_server, "can"));
+        QTRY_COMPARE(rows(lobby).size(), 2);
+        QVERIFY(!row);
+    }
+
+    void the_timer_refreshes_every_seven_seconds() {
+        const SignIn ali = sign_up(*_server, "ali");
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        const int before = a.count("GET /api/tables");
+        a.clock.advance(6.9);
+        QVERIFY(settled(a));
+        QCOMPARE(a.count("GET /api/tables"), before);
+        a.clock.advance(0.1);
+        QVERIFY(settled(a));
+        QCOMPARE(a.count("GET /api/tables"), before + 1);
+        // The timer ends with the screen.
+        a.open(ScreenId::Login);
+        QCOMPARE(a.clock.running(7.0), 0);
+    }
+
+    void a_deleted_table_brings_its_players_back_with_a_notice() {
+        const SignIn ali = sign_up(*_server, "ali"), boss = sign_up(*_server, "boss", true);
+        const QString table = create_table(*_server, ali);
+        Player a(*_server, "a");
+        a.sign_in(ali);
+        QVERIFY(a.wait_connected());
+        a.open(ScreenId::TableList);
+        QVERIFY(settled(a));
+        click(button_named(rows(a.screen<TableList>())[0], u8("GİR")));
+        QTRY_COMPARE(a.state.table_doc().id(), table);
+        _server->request("DELETE", E::admin_table(table), {}, boss.token);
+        QTRY_COMPARE(a.shown(), ScreenId::TableList);
+        TableList* lobby = a.screen<TableList>();
+        QCOMPARE(lobby->banner()->text(), u8("!  Masa admin tarafından silindi"));
+        QVERIFY(lobby->banner()->isVisible());
+        a.clock.advance(5.9);
+        QVERIFY(lobby->banner()->isVisible());
+        a.clock.advance(0.1);
+        QVERIFY(!lobby->banner()->isVisible());
+        a.open(ScreenId::TableList);
+        QVERIFY(!a.screen<TableList>()->banner()->isVisible());
+    }
+
+    void the_create_panel_keeps_its_choices_while_the_lobby_lives() {
+        const SignIn ali = sign_up(*_server, "ali");
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        click(lobby->new_table_button());
+        CreatePanel* panel = lobby->create_panel();
+        auto chosen = [&] {
+            QStringList out;
+            for (int row = 0; row < 5; ++row)
+                for (QPushButton* b : panel->options(row))
+                    if (b->property("chosen").toBool()) out << b->text();
+            return out;
+        };
+        QCOMPARE(chosen(), (QStringList{"4", "9", "71", "60", u8("Açık")}));
+        click(panel->options(1).back()); // 13 sets
+        click(panel->options(0).at(1));  // 3 players
+        QCOMPARE(chosen(), (QStringList{"3", "13", "71", "60", u8("Açık")}));
+        click(panel->cancel_button());
+        QVERIFY(!panel->isVisible());
+        click(lobby->new_table_button());
+        QCOMPARE(chosen(), (QStringList{"3", "13", "71", "60", u8("Açık")}));
+        click(panel->options(4).front()); // KDV off
+        click(panel->create_button());
+        QTRY_COMPARE(a.shown(), ScreenId::Table);
+        QTRY_VERIFY(!a.state.table_doc().is_empty());
+        const online::TableDoc table = a.state.table_doc();
+        QCOMPARE(table.capacity(), 3);
+        QCOMPARE(table.rules().set_count, 13);
+        QCOMPARE(table.rules().arttirmali, false);
+        QCOMPARE(table.rules().min_move_time, 60);
+
+        a.open(ScreenId::TableList);
+        lobby = a.screen<TableList>();
+        click(lobby->new_table_button());
+        panel = lobby->create_panel();
+        QCOMPARE(chosen(), (QStringList{"4", "9", "71", "60", u8("Açık")}));
+    }
+
+    void creating_while_seated_goes_to_the_own_table_or_its_game() {
+        const SignIn ali = sign_up(*_server, "ali");
+        const QString table = create_table(*_server, ali, 2);
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        click(lobby->new_table_button());
+        click(lobby->create_panel()->create_button());
+        QTRY_COMPARE(a.shown(), ScreenId::Table);
+        QCOMPARE(a.state.current_table_id, table);
+
+        // With the table full its game runs, and the fallback lands on the game.
+        post(*_server, E::table_ai(table), ali);
+        a.open(ScreenId::TableList);
+        QVERIFY(settled(a));
+        lobby = a.screen<TableList>();
+        QVERIFY(button_named(lobby->table_list(), u8(lobby_texts::RETURN_TO_GAME)));
+        click(lobby->new_table_button());
+        click(lobby->create_panel()->create_button());
+        QTRY_COMPARE(a.shown(), ScreenId::Game);
+        QCOMPARE(a.state.current_table_id, table);
+        QVERIFY(!a.state.current_game_id.isEmpty());
+        QCOMPARE(a.state.game_doc().id(), a.state.current_game_id);
+    }
+
+    void a_game_that_starts_while_the_lobby_shows_takes_the_user_there() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const QString table = create_table(*_server, ali, 2);
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        QVERIFY(!button_named(lobby->table_list(), u8(lobby_texts::RETURN_TO_GAME)));
+        post(*_server, E::table_join(table), veli);
+        QTRY_COMPARE(a.shown(), ScreenId::Game);
+        QCOMPARE(a.state.current_table_id, table);
+        QCOMPARE(a.state.game_doc().table(), table);
+        QCOMPARE(a.state.admin_watch, false);
+
+        // Back in the lobby the game is only offered.
+        a.open(ScreenId::TableList);
+        QVERIFY(settled(a));
+        QCOMPARE(a.shown(), ScreenId::TableList);
+        click(button_named(a.window.current_screen(), u8(lobby_texts::RETURN_TO_GAME)));
+        QCOMPARE(a.shown(), ScreenId::Game);
+    }
+
+    void an_administrator_watches_deletes_and_sets_the_limit() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const SignIn boss = sign_up(*_server, "boss", true);
+        const QString playing = create_table(*_server, ali, 2);
+        post(*_server, E::table_join(playing), veli);
+        Player b(*_server, "b");
+        TableList* lobby = open_lobby(b, boss);
+        QVERIFY(lobby);
+        QVERIFY(lobby->admin_button());
+        QCOMPARE(lobby->status_text(), u8("VORTA-71 · boss · ADMIN · b260918-2021"));
+        QVERIFY(label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 20   (şu an 1 açık)")));
+        QCOMPARE(row_buttons(rows(lobby)[0]), (QStringList{u8("İzle"), u8("SİL")}));
+        QVERIFY(label_texts(rows(lobby)[0]).contains(u8("9 set · baraj 71 · 2/2 · playing")));
+
+        click(button_named(lobby->table_list(), "5"));
+        QTRY_VERIFY(button_named(b.screen<TableList>()->table_list(), "5")->property("chosen").toBool());
+        QVERIFY(label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 5   (şu an 1 açık)")));
+
+        click(button_named(rows(lobby)[0], u8("İzle")));
+        QTRY_COMPARE(b.shown(), ScreenId::Game);
+        QVERIFY(b.state.admin_watch);
+        QCOMPARE(b.state.game_doc().table(), playing);
+
+        b.open(ScreenId::TableList);
+        QVERIFY(settled(b));
+        lobby = b.screen<TableList>();
+        click(button_named(rows(lobby)[0], u8("SİL")));
+        QCOMPARE(lobby->status_text(), u8("Masa siliniyor..."));
+        QTRY_COMPARE(rows(lobby).size(), 0);
+        // An empty list still has the settings card above the empty-list text.
+        const QStringList texts = label_texts(lobby->table_list());
+        QCOMPARE(texts, (QStringList{u8("Açık oda limiti: 5   (şu an 0 açık)"), u8(lobby_texts::NO_TABLES)}));
+
+        click(lobby->admin_button());
+        QCOMPARE(b.shown(), ScreenId::Admin);
+    }
+
+    // Without a time limit on requests the refresh guard would stay set for good.
+    void a_server_that_never_answers_does_not_stop_the_refreshes() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        Player p(silent.serverPort(), "p");
+        p.net.set_time_limit_ms(200);
+        p.auth.login_as(QStringLiteral("t"), QJsonObject{{"id", "u1"}, {"username", "ali"}});
+        p.open(ScreenId::TableList);
+        TableList* lobby = p.screen<TableList>();
+        QTRY_COMPARE(lobby->status_text(), u8("Yenileme hatası: bad-json"));
+        QCOMPARE(p.count("GET /api/tables"), 1);
+        p.clock.advance(7.0);
+        QTRY_COMPARE(p.count("GET /api/tables"), 2);
+    }
+
+    void logout_signs_out_and_closes_the_channel() {
+        const SignIn ali = sign_up(*_server, "ali");
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        click(lobby->logout_button());
+        QCOMPARE(a.shown(), ScreenId::Login);
+        QVERIFY(!a.auth.is_logged_in());
+        QVERIFY(!a.net.channel().wants_socket());
+        QVERIFY(!online::Auth(a.auth.cfg_path()).is_logged_in());
+    }
+};
+
+QTEST_MAIN(TestLobby)
+#include "test_lobby.moc"

@@ -1,0 +1,303 @@
+// The network front under clients that do not play by the rules: requests that come in
+// pieces or never end, sockets that never read, never join or send unmasked frames, an
+// upgrade queued behind another request, crowds from one address. The server stays bounded
+// and answers everybody else. Limits that only the direct front keeps are skipped on the
+// Qt front.
+
+#include "server_test_main.h"
+#include "server_fixture.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace vorta::server;
+using namespace vorta::server::testing;
+
+namespace {
+
+// A plain TCP client that keeps whatever the server sends.
+class RawClient {
+public:
+    explicit RawClient(quint16 port, int receive_buffer = 0) {
+        if (receive_buffer > 0)
+            socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receive_buffer);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        connected = socket.waitForConnected(5000);
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                         [this] { got += socket.readAll(); });
+    }
+    // Writes now and lets the server read it on its own, before anything that follows.
+    void send(const QByteArray& bytes) {
+        socket.write(bytes);
+        socket.flush();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    bool closed() const { return socket.state() != QAbstractSocket::ConnectedState; }
+    // The status of the n-th answer in what has come so far, 0 when it has not.
+    int status(int n = 0) const {
+        qsizetype at = -1;
+        for (int i = 0; i <= n; ++i) {
+            at = got.indexOf("HTTP/1.1 ", at + 1);
+            if (at < 0) return 0;
+        }
+        return got.mid(at + 9, 3).toInt();
+    }
+
+    QTcpSocket socket;
+    QByteArray got;
+    bool connected = false;
+};
+
+QByteArray post(const QByteArray& path, const QString& token, const QByteArray& extra_headers) {
+    return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" +
+           "Authorization: Bearer " + token.toUtf8() + "\r\n" + extra_headers;
+}
+
+QByteArray chunked(const QByteArray& body, qsizetype piece) {
+    QByteArray out;
+    for (qsizetype at = 0; at < body.size(); at += piece) {
+        const QByteArray part = body.mid(at, piece);
+        out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+// A client frame as RFC 6455 has it: masked, unless told otherwise.
+QByteArray client_frame(const QByteArray& payload, bool masked = true, quint8 opcode = 0x1) {
+    QByteArray out;
+    out.append(char(0x80 | opcode));
+    const char mask_bit = masked ? char(0x80) : char(0);
+    if (payload.size() < 126) {
+        out.append(char(mask_bit | payload.size()));
+    } else {
+        out.append(char(mask_bit | 126));
+        out.append(char(payload.size() >> 8));
+        out.append(char(payload.size() & 0xFF));
+    }
+    const char key[4] = {0x11, 0x22, 0x33, 0x44};
+    if (masked) out.append(key, 4);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        out.append(masked ? char(payload[i] ^ key[i % 4]) : payload[i]);
+    return out;
+}
+
+QByteArray upgrade_request(const QString& token) {
+    return "GET /socket.io/?EIO=4&transport=websocket&token=" + token.toUtf8() +
+           " HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+}
+
+// The code of the first close frame the server sent after its 101, 0 when none came.
+int close_code_in(const QByteArray& got) {
+    qsizetype at = got.indexOf("\r\n\r\n");
+    if (at < 0) return 0;
+    at += 4;
+    while (at + 2 <= got.size()) {
+        const quint8 opcode = quint8(got[at]) & 0x0F;
+        qsizetype length = quint8(got[at + 1]) & 0x7F;
+        qsizetype head = 2;
+        if (length == 126) {
+            if (at + 4 > got.size()) return 0;
+            length = (quint8(got[at + 2]) << 8) | quint8(got[at + 3]);
+            head = 4;
+        }
+        if (opcode == 0x8 && length >= 2 && at + head + 2 <= got.size())
+            return (quint8(got[at + head]) << 8) | quint8(got[at + head + 1]);
+        at += head + length;
+    }
+    return 0;
+}
+
+bool direct(const TestServer& s) {
+    return s.front() == FrontKind::Direct;
+}
+
+} // namespace
+
+class TestServerFront : public QObject {
+    Q_OBJECT
+private slots:
+    void whole_request_limits_data();
+    void whole_request_limits();
+    void overdue_requests_are_closed_data();
+    void overdue_requests_are_closed();
+    void connections_per_address_are_capped();
+    void pipelined_upgrade_is_refused();
+    void unmasked_client_frame_is_a_protocol_error();
+    void reader_that_falls_behind_is_cut_off();
+    void channel_must_join_in_time_and_hears_nothing_before();
+};
+
+// Every legitimate body up to the limit is read whole however it arrives; a request over a
+// limit is refused by its whole size, not by what one read brought.
+void TestServerFront::whole_request_limits_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("status");
+    QTest::newRow("40 KiB body in one write") << "plain" << 40 * 1024 << 200;
+    QTest::newRow("body at the limit") << "plain" << int(max_body_bytes) << 200;
+    QTest::newRow("chunked, 4 KiB pieces, under the limit") << "chunked" << 32 * 1024 << 200;
+    QTest::newRow("chunked, 4 KiB pieces, over the limit") << "chunked" << 80 * 1024 << 413;
+    QTest::newRow("header lines in 1 KiB pieces past 16 KiB") << "headers" << 20 * 1024 << 431;
+}
+
+void TestServerFront::whole_request_limits() {
+    QFETCH(QString, shape);
+    QFETCH(int, size);
+    QFETCH(int, status);
+    TestServer s;
+    QVERIFY(s.start());
+    if (!direct(s)) QSKIP("the Qt front counts request bytes per read");
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    // A valid table request padded with spaces to `size` bytes.
+    QByteArray body = "{\"capacity\":2}";
+    body.insert(1, QByteArray(size - body.size(), ' '));
+    RawClient c(s.port());
+    QVERIFY(c.connected);
+    if (shape == u"plain") {
+        c.send(post("/api/tables", ali.token,
+                    "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n") +
+               body);
+    } else if (shape == u"chunked") {
+        c.send(post("/api/tables", ali.token, "Transfer-Encoding: chunked\r\n\r\n"));
+        const QByteArray all = chunked(body, 4096);
+        for (qsizetype at = 0; at < all.size() && !c.closed() && !c.status(); at += 4096)
+            c.send(all.mid(at, 4096));
+    } else {
+        c.send("GET /health HTTP/1.1\r\nHost: x\r\n");
+        for (int sent = 0; sent < size && !c.closed() && !c.status(); sent += 1024)
+            c.send("X-Filler: " + QByteArray(1010, 'a') + "\r\n");
+        c.send("\r\n");
+    }
+    QTRY_VERIFY(c.status() != 0);
+    QCOMPARE(c.status(), status);
+    QCOMPARE(s.request("GET", "/health").status, 200);
+}
+
+// Idle, trickling and kept-alive connections are closed once their request is overdue.
+void TestServerFront::overdue_requests_are_closed_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("nothing sent") << QByteArray();
+    QTest::newRow("header never finished") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n");
+    QTest::newRow("body never finished")
+        << QByteArray("POST /api/tables HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n{");
+    QTest::newRow("idle after an answer")
+        << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+}
+
+void TestServerFront::overdue_requests_are_closed() {
+    QFETCH(QByteArray, before);
+    TestServer s([](ServerConfig& c) { c.front_limits.request_timeout_ms = 300; });
+    QVERIFY(s.start());
+    if (!direct(s)) QSKIP("the Qt front has no request time-out");
+    RawClient c(s.port());
+    QVERIFY(c.connected);
+    if (!before.isEmpty()) c.send(before);
+    QTRY_VERIFY_WITH_TIMEOUT(c.closed(), 5000);
+    QCOMPARE(s.request("GET", "/health").status, 200);
+}
+
+void TestServerFront::connections_per_address_are_capped() {
+    TestServer s([](ServerConfig& c) {
+        c.front_limits.max_connections_per_address = 3;
+        c.front_limits.cap_loopback = true;
+    });
+    QVERIFY(s.start());
+    if (!direct(s)) QSKIP("the Qt front has no cap per address");
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 3; ++i)
+        held.push_back(std::make_unique<RawClient>(s.port()));
+    RawClient over(s.port());
+    QTRY_VERIFY(over.closed());
+    // the ones within the cap are served, and a place that frees up is taken again
+    held[0]->send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+    QTRY_COMPARE(held[0]->status(), 200);
+    held[1]->socket.abort();
+    const auto served = [&] {
+        RawClient again(s.port());
+        again.send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+        return QTest::qWaitFor([&] { return again.status() != 0 || again.closed(); }) &&
+               again.status() == 200;
+    };
+    QTRY_VERIFY(served());
+}
+
+// An upgrade sent behind a sign-up, before its answer, would find that answer at the start
+// of its stream: it is refused after the sign-up is answered, and nothing is upgraded.
+void TestServerFront::pipelined_upgrade_is_refused() {
+    TestServer s;
+    QVERIFY(s.start());
+    if (!direct(s)) QSKIP("the Qt front upgrades before the request ahead is answered");
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    const QByteArray body =
+        R"({"username":"veli","email":"veli@example.com","password":"parola123"})";
+    RawClient c(s.port());
+    c.send("POST /api/auth/signup HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body + upgrade_request(ali.token));
+    QTRY_VERIFY(c.status(1) != 0);
+    QCOMPARE(c.status(0), 200);
+    QCOMPARE(c.status(1), 400);
+    QVERIFY(!c.got.contains("101 Switching"));
+    QTRY_VERIFY(c.closed());
+    QCOMPARE(s.app().hub().connection_count(), 0);
+}
+
+void TestServerFront::unmasked_client_frame_is_a_protocol_error() {
+    TestServer s;
+    QVERIFY(s.start());
+    if (!direct(s)) QSKIP("QtWebSockets takes unmasked client frames");
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    RawClient c(s.port());
+    c.send(upgrade_request(ali.token));
+    QTRY_VERIFY(c.got.contains("\r\n\r\n") && c.got.size() > c.got.indexOf("\r\n\r\n") + 4);
+    QVERIFY(c.got.startsWith("HTTP/1.1 101"));
+    c.send(client_frame("40", false));
+    QTRY_COMPARE(close_code_in(c.got), int(close_code::protocol_error));
+    QTRY_VERIFY(c.closed());
+    // the same frame masked is a namespace join like any other
+    RawClient good(s.port());
+    good.send(upgrade_request(ali.token) + client_frame("40"));
+    QTRY_VERIFY(good.got.contains("40{\"sid\""));
+}
+
+// A socket that asks for echoes and never reads them is closed once its unsent output
+// passes the bound, instead of growing the server without end.
+void TestServerFront::reader_that_falls_behind_is_cut_off() {
+    TestServer s;
+    QVERIFY(s.start());
+    if (!direct(s)) QSKIP("the Qt front buffers without a bound");
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    RawClient c(s.port(), 4096);
+    c.send(upgrade_request(ali.token) + client_frame("40"));
+    QTRY_VERIFY(c.got.contains("40{\"sid\""));
+    // From here on the client reads nothing, and Qt takes no more off the kernel for it.
+    QObject::disconnect(&c.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    c.socket.setReadBufferSize(4096);
+    const QByteArray ping = client_frame("2" + QByteArray(60000, 'p'));
+    // The kernel holds a few MiB on each side of a loopback socket, the server 1 MiB more.
+    for (int i = 0; i < 600 && s.app().hub().connection_count() > 0; ++i)
+        c.send(ping);
+    QTRY_COMPARE(s.app().hub().connection_count(), 0);
+    QCOMPARE(s.request("GET", "/health").status, 200);
+}
+
+void TestServerFront::channel_must_join_in_time_and_hears_nothing_before() {
+    TestServer s([](ServerConfig& c) { c.hub.join_timeout_ms = 300; });
+    QVERIFY(s.start());
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    WsPeer member; // joins at once, opened before the silent one: it must outlive it
+    QVERIFY(member.open(s.ws_url(ali.token)));
+    WsPeer silent;
+    QVERIFY(silent.open(s.ws_url(ali.token), false));
+    silent.send(QStringLiteral("2echo"));
+    silent.send(QStringLiteral("42[\"lobby:join\"]"));
+    QVERIFY(silent.wait_closed(5000));
+    QCOMPARE(silent.frames.size(), 1); // the open packet and nothing else
+    QVERIFY(member.is_open());
+    QVERIFY(member.emit_with_ack(QStringLiteral("lobby:join")));
+}
+
+VORTA_SERVER_TEST_MAIN(TestServerFront)
+#include "test_server_front.moc"
