@@ -51,7 +51,9 @@ void GameScreen::install_overlays() {
     GameController& c = *_controller;
     install_popups(c);
     // Made after the controller has read the documents: their set result counts as seen.
-    c.add_overlay(press_rank::SET_END, paint_layer::SET_END, std::make_unique<SetEndOverlay>(c));
+    auto set_end = std::make_unique<SetEndOverlay>(c);
+    _set_end = set_end.get();
+    c.add_overlay(press_rank::SET_END, paint_layer::SET_END, std::move(set_end));
     c.add_overlay(press_rank::SCORES, paint_layer::SCORES, std::make_unique<ScoreTable>(c));
     auto chat = std::make_unique<ChatOverlay>(c, [this](const QString& text) {
         _net.emit_event(QStringLiteral("game:chat"),

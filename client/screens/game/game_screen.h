@@ -26,6 +26,7 @@ class NetworkClient;
 namespace vorta::game {
 
 class ChatOverlay;
+class SetEndOverlay;
 
 class GameScreen : public CanvasScreen {
 public:
@@ -34,6 +35,7 @@ public:
 
     GameController& controller() { return *_controller; }
     ChatOverlay& chat() { return *_chat; }
+    const SetEndOverlay& set_end() const { return *_set_end; }
     WatchPoller& watch() { return *_watch; }
     // The chat panel's widgets live in the widget that shows this screen.
     void attach_chat(CanvasWidget* host);
@@ -54,7 +56,8 @@ private:
     online::GameState& _state;
     online::NetworkClient& _net;
     std::unique_ptr<GameController> _controller;
-    ChatOverlay* _chat = nullptr; // owned by the controller
+    ChatOverlay* _chat = nullptr; // owned by the controller, as the next
+    SetEndOverlay* _set_end = nullptr;
     std::unique_ptr<WatchPoller> _watch;
     // Replies are delivered on this object; it goes first, so no reply reaches a screen
     // that is being taken down.
