@@ -12,7 +12,9 @@
 #include "app/canvas_widget.h"
 #include "services/endpoints.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <memory>
 
@@ -144,6 +146,19 @@ private slots:
         b.screen().chat().panel()->send_field();
         QTRY_COMPARE(a.screen().chat().log().lines().size(), 2);
         QCOMPARE(a.screen().chat().log().lines().last(), QStringLiteral("mehmet: aleyküm selam"));
+        QTRY_COMPARE(b.screen().chat().panel()->list()->count(), 2);
+        // Pictures of the open panel over the table at two window sizes.
+        for (const QSize size : {QSize(540, 960), QSize(720, 1080)}) {
+            b.widget->resize(size);
+            QTRY_COMPARE(b.screen().chat().panel()->geometry().width(), int(0.88 * b.canvas().geometry_now().size().width() *
+                                                                                  b.canvas().geometry_now().scale + 0.5));
+            const QString dir = QDir::temp().filePath(QStringLiteral("vorta-game-pictures"));
+            QDir().mkpath(dir);
+            b.widget->grab().save(dir + QStringLiteral("/chat-%1x%2.png").arg(size.width()).arg(size.height()));
+        }
+        // The felt and the pictures are kept for one device size at a time, as one window
+        // needs: both people's windows go back to the same size.
+        b.widget->resize(540, 960);
         QVERIFY(b.tap("CHAT"));
 
         int popups = 0, polls = 0;
