@@ -62,6 +62,16 @@ QByteArray api_method(const QByteArray& method) {
     return QByteArrayLiteral("OTHER");
 }
 
+// Empties a buffer for its next use: a small one keeps its memory, so that a busy socket
+// does not allocate per read or per frame; a large one (a backlog that has drained) gives
+// it back.
+void empty(QByteArray& buffer) {
+    if (buffer.capacity() > 64 * 1024)
+        buffer.clear();
+    else
+        buffer.resize(0);
+}
+
 bool has_token(const QByteArray& list, const char* token) {
     for (const QByteArray& item : list.split(','))
         if (item.trimmed().compare(token, Qt::CaseInsensitive) == 0) return true;
@@ -197,7 +207,13 @@ void DirectConnection::read_http() {
         const auto status = _reader.feed(_in.constData() + _in_at, left, used);
         _in_at += used;
         _taken += used;
-        if (status == HttpRequestReader::Status::NeedMore) break;
+        if (status == HttpRequestReader::Status::NeedMore) {
+            if (_reader.take_continue_request()) {
+                static const QByteArray go_on = QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
+                write(go_on.constData(), go_on.size());
+            }
+            break;
+        }
         if (status == HttpRequestReader::Status::Malformed) {
             answer_error(400, texts::bad_request, false);
             return;
@@ -224,7 +240,7 @@ void DirectConnection::read_http() {
         dispatch(std::move(message));
     }
     if (_in_at == _in.size()) {
-        _in.clear();
+        empty(_in);
         _in_at = 0;
     } else if (_in_at > 0 && _mode == Mode::Http) {
         _in.remove(0, _in_at);
@@ -279,6 +295,7 @@ void DirectConnection::answer(int status, const QByteArray& body, bool keep_aliv
                               const QByteArray& extra_headers) {
     _received_at_answer = _received;
     QByteArray head = status_line(status);
+    head.reserve(160 + extra_headers.size());
     head += "Content-Type: application/json\r\nContent-Length: ";
     head += QByteArray::number(body.size());
     head += keep_alive ? "\r\n" : "\r\nConnection: close\r\n";
@@ -334,7 +351,7 @@ void DirectConnection::read_frames() {
     while ((_mode == Mode::WebSocket || _mode == Mode::Closing) && take_frame()) {
     }
     if (_in_at == _in.size()) {
-        _in.clear();
+        empty(_in);
         _in_at = 0;
     } else if (_in_at > 0) {
         _in.remove(0, _in_at);
@@ -464,7 +481,7 @@ void DirectConnection::write(const char* a, qsizetype a_size, const char* b, qsi
         }
         sent = n < 0 ? 0 : n;
         if (sent == a_size + b_size) return;
-        _out.clear();
+        empty(_out);
         _out_at = 0;
     }
     if (sent < a_size) _out.append(a + sent, a_size - sent);
@@ -501,7 +518,7 @@ void DirectConnection::on_writable() {
         end();
         return;
     }
-    _out.clear();
+    empty(_out);
     _out_at = 0;
     set_writing(false);
     after_flush();

@@ -20,6 +20,18 @@ void write_user_reference(engine::JsonText& w, const QString& user_id, const Use
     w.key("username").text(user ? user->username : QString());
     w.close('}');
 }
+// The table's rules: the same record in the table document and in the store's rules column.
+void write_rules(engine::JsonText& w, const TableRules& r) {
+    w.open('{');
+    w.key("setCount").integer(r.set_count);
+    w.key("minBaraj").integer(r.baraj);
+    w.key("minMoveTime").integer(r.move_secs);
+    w.key("arttirmali").boolean(r.kdv);
+    w.key("entryChips").integer(r.entry_chips);
+    w.key("minWinsRequired").integer(r.min_wins_required);
+    w.key("minGamesRequired").integer(r.min_games_required);
+    w.close('}');
+}
 } // namespace
 
 QByteArray table_document_text(const Table& table, const std::vector<Seat>& seats,
@@ -29,16 +41,8 @@ QByteArray table_document_text(const Table& table, const std::vector<Seat>& seat
     w.key("_id").text(table.id);
     w.key("name").text(table.name);
     w.key("status").text(table.status);
-    const TableRules& r = table.rules;
-    w.key("rules").open('{');
-    w.key("setCount").integer(r.set_count);
-    w.key("minBaraj").integer(r.baraj);
-    w.key("minMoveTime").integer(r.move_secs);
-    w.key("arttirmali").boolean(r.kdv);
-    w.key("entryChips").integer(r.entry_chips);
-    w.key("minWinsRequired").integer(r.min_wins_required);
-    w.key("minGamesRequired").integer(r.min_games_required);
-    w.close('}');
+    w.key("rules");
+    write_rules(w, table.rules);
     w.key("capacity").integer(table.capacity);
     w.key("seats").open('[');
     for (const Seat& s : seats) {
@@ -99,14 +103,10 @@ QByteArray game_document_text(const Game& game, const GameSeats* seats,
     return QByteArray::fromStdString(w.out);
 }
 
-QJsonObject rules_to_json(const TableRules& r) {
-    return QJsonObject{{QStringLiteral("setCount"), r.set_count},
-                       {QStringLiteral("minBaraj"), r.baraj},
-                       {QStringLiteral("minMoveTime"), r.move_secs},
-                       {QStringLiteral("arttirmali"), r.kdv},
-                       {QStringLiteral("entryChips"), qint64{r.entry_chips}},
-                       {QStringLiteral("minWinsRequired"), r.min_wins_required},
-                       {QStringLiteral("minGamesRequired"), r.min_games_required}};
+QByteArray rules_text(const TableRules& rules) {
+    engine::JsonText w;
+    write_rules(w, rules);
+    return QByteArray::fromStdString(w.out);
 }
 
 TableRules rules_from_json(const QJsonObject& j) {

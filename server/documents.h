@@ -26,7 +26,7 @@ QByteArray game_document_text(const Game& game, const GameSeats* seats,
                               const QByteArray& engine_view_text, const UserLookup& users);
 
 // Storage forms of the nested parts.
-QJsonObject rules_to_json(const TableRules& rules);
+QByteArray rules_text(const TableRules& rules);
 TableRules rules_from_json(const QJsonObject& json);
 QJsonArray seats_to_json(const std::vector<Seat>& seats);
 std::vector<Seat> seats_from_json(const QJsonArray& json);

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -18,7 +19,7 @@ constexpr int max_events = 256;
 
 unsigned events_for(const QSocketNotifier* const notifiers[3]) {
     unsigned e = 0;
-    if (notifiers[QSocketNotifier::Read]) e |= EPOLLIN;
+    if (notifiers[QSocketNotifier::Read]) e |= EPOLLIN | EPOLLRDHUP;
     if (notifiers[QSocketNotifier::Write]) e |= EPOLLOUT;
     if (notifiers[QSocketNotifier::Exception]) e |= EPOLLPRI;
     return e;
@@ -62,16 +63,38 @@ EpollDispatcher::~EpollDispatcher() {
 
 void EpollDispatcher::update_interest(int fd, Watch& watch) {
     const unsigned wanted = events_for(watch.notifiers);
-    if (wanted == watch.interest) return;
+    if (wanted == watch.interest && !watch.always_ready) return;
     epoll_event ev{};
     ev.events = wanted;
     ev.data.fd = fd;
-    if (wanted == 0)
-        epoll_ctl(_epoll, EPOLL_CTL_DEL, fd, &ev);
-    else if (watch.interest == 0)
-        epoll_ctl(_epoll, EPOLL_CTL_ADD, fd, &ev);
-    else
-        epoll_ctl(_epoll, EPOLL_CTL_MOD, fd, &ev);
+    if (watch.always_ready) {
+        // Never in the epoll set; it stays ready for as long as anything watches it.
+        if (wanted == 0) _always_ready.erase(fd);
+        watch.interest = wanted;
+        return;
+    }
+    int op = wanted == 0 ? EPOLL_CTL_DEL : watch.interest == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+    int done = epoll_ctl(_epoll, op, fd, &ev);
+    if (done != 0 && op == EPOLL_CTL_MOD && errno == ENOENT) {
+        // The descriptor was closed and its number given out again while watched: the new
+        // one was never in the set.
+        op = EPOLL_CTL_ADD;
+        done = epoll_ctl(_epoll, op, fd, &ev);
+    }
+    if (done != 0) {
+        if (op == EPOLL_CTL_DEL && (errno == EBADF || errno == ENOENT)) {
+            // Closed before its notifier went: the kernel has dropped it from the set already.
+        } else if (op == EPOLL_CTL_ADD && errno == EPERM) {
+            // A regular file or the like, which epoll refuses and poll calls always ready:
+            // so it is here too, as under Qt's own loop.
+            watch.always_ready = true;
+            _always_ready.insert(fd);
+        } else {
+            qWarning("vorta-server: the event loop cannot watch descriptor %d: %s", fd,
+                     strerror(errno));
+            if (op == EPOLL_CTL_ADD) return; // not watched: asked again at the next change
+        }
+    }
     watch.interest = wanted;
 }
 
@@ -89,7 +112,10 @@ void EpollDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
     if (it == _watches.end() || it->second.notifiers[notifier->type()] != notifier) return;
     it->second.notifiers[notifier->type()] = nullptr;
     update_interest(fd, it->second);
-    if (it->second.interest == 0) _watches.erase(it);
+    if (it->second.interest == 0) {
+        _always_ready.erase(fd);
+        _watches.erase(it);
+    }
 }
 
 void EpollDispatcher::registerTimer(int timer_id, qint64 interval, Qt::TimerType type,
@@ -145,6 +171,7 @@ void EpollDispatcher::interrupt() {
 }
 
 int EpollDispatcher::wait_timeout_ms() const {
+    if (!_always_ready.empty()) return 0;
     if (_queue.empty()) return -1;
     return static_cast<int>(std::clamp<qint64>(_queue.begin()->first - now(), 0, INT_MAX));
 }
@@ -224,8 +251,14 @@ bool EpollDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
         const auto it = _watches.find(fd);
         if (it != _watches.end()) ready[count++] = {fd, events[i].events, it->second.generation};
     }
+    std::vector<Ready> always;
+    for (const int fd : _always_ready)
+        always.push_back({fd, unsigned(EPOLLIN | EPOLLOUT), _watches.at(fd).generation});
     int activated = 0;
-    if (!(flags & QEventLoop::ExcludeSocketNotifiers)) activated += activate_sockets(ready, count);
+    if (!(flags & QEventLoop::ExcludeSocketNotifiers)) {
+        activated += activate_sockets(ready, count);
+        activated += activate_sockets(always.data(), static_cast<int>(always.size()));
+    }
     if (with_timers) activated += activate_timers();
     return activated > 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The server's event loop on Linux's epoll. Qt's own Unix loop asks the kernel about every
-// open socket on every turn (poll), so with a thousand realtime sockets most of the server's
-// time went into asking; epoll answers with the sockets that are ready and nothing else.
+// open socket on every turn (poll); epoll answers with the sockets that are ready and
+// nothing else. Measured with tools/load (--fronts direct,direct/qt, 1,500 channel sockets,
+// 500 changes a second, 15 cores): server CPU per push 105 µs on this loop against 190 µs
+// on Qt's, and 39 against 52 µs per table-list request. Should a later Qt or front close
+// that gap, this goes.
 // Timers are kept here as Qt's loop keeps them: due times on a monotonic clock in
-// milliseconds, a timer never entered again while its own event runs.
+// milliseconds, a timer never entered again while its own event runs. A descriptor epoll
+// refuses (a regular file) is ready always, as poll has it; any other refusal is logged.
 
 #include <QAbstractEventDispatcher>
 #include <QAtomicInt>
@@ -37,6 +41,7 @@ private:
         QSocketNotifier* notifiers[3] = {}; // by QSocketNotifier::Type: read, write, exception
         quint64 generation = 0;             // changes whenever the fd is watched anew
         unsigned interest = 0;              // the events epoll watches for now
+        bool always_ready = false;          // refused by epoll (a regular file): ready always
     };
     struct Timer {
         qint64 interval = 0;
@@ -63,6 +68,7 @@ private:
     QElapsedTimer _clock;
     quint64 _next_generation = 1;
     std::unordered_map<int, Watch> _watches;
+    std::set<int> _always_ready; // watched descriptors that epoll refused
     // Every connection has its timers; the loop looks only at the front of the queue.
     std::unordered_map<int, Timer> _timers;
     std::set<std::pair<qint64, int>> _queue; // (due, timer id) of the timers not running

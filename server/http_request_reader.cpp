@@ -1,5 +1,6 @@
 #include "http_request_reader.h"
 
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -44,11 +45,20 @@ HttpRequestReader::Status HttpRequestReader::feed(const char* data, qsizetype si
     return _parser->p.is_done() ? Status::Done : Status::NeedMore;
 }
 
+bool HttpRequestReader::take_continue_request() {
+    if (_continue_seen || !_parser || !_parser->p.is_header_done() || _parser->p.is_done())
+        return false;
+    _continue_seen = true;
+    const auto expect = _parser->p.get()[http::field::expect];
+    return boost::beast::iequals(expect, "100-continue");
+}
+
 HttpRequestMessage HttpRequestReader::take() {
     HttpRequestMessage out;
     if (!_parser) return out;
     auto request = _parser->p.release();
     _parser.reset();
+    _continue_seen = false;
     out.head.method = bytes_of(request.method_string());
     out.head.target = bytes_of(request.target());
     out.head.authorization = bytes_of(request[http::field::authorization]);

@@ -43,6 +43,9 @@ public:
     // Reads from `data`; `used` is how many bytes were taken. The bytes of an unfinished
     // header section are not taken until it is whole: give them again with what follows.
     Status feed(const char* data, qsizetype size, qsizetype& used);
+    // True once per request, as soon as its head is whole and asks to hear "100 Continue"
+    // before it sends its body (curl does for bodies over 1 KiB).
+    bool take_continue_request();
     // The request just read; the reader is ready for the next one.
     HttpRequestMessage take();
 
@@ -51,6 +54,7 @@ private:
     qsizetype _max_header;
     qsizetype _max_body;
     std::unique_ptr<Parser> _parser;
+    bool _continue_seen = false;
 };
 
 } // namespace vorta::server

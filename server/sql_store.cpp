@@ -16,9 +16,6 @@ namespace vorta::server {
 
 namespace {
 
-QString to_text(const QJsonObject& o) {
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
 QString to_text(const QJsonArray& a) {
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
@@ -334,7 +331,7 @@ bool SqlStore::save_table(const Table& t) {
     const QVariantList values{t.name,
                               t.status,
                               t.capacity,
-                              to_text(documents::rules_to_json(t.rules)),
+                              QString::fromUtf8(documents::rules_text(t.rules)),
                               to_text(documents::seats_to_json(t.seats)),
                               t.creator_id,
                               game,

@@ -38,7 +38,12 @@ void CanvasWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _clock.start();
     adjust_rate();
-    _tick.start();
+    if (!_time_by_hand) _tick.start();
+}
+
+void CanvasWidget::drive_time_by_hand() {
+    _time_by_hand = true;
+    _tick.stop();
 }
 
 void CanvasWidget::hideEvent(QHideEvent* event) {

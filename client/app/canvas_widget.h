@@ -32,6 +32,9 @@ public:
 
     // Runs one frame tick now with the given elapsed time (tests drive time this way).
     void tick(double elapsed_seconds);
+    // Stops the widget's own frame timer for good, so that only tick() moves time: a test
+    // that counts frames or waits out a countdown must not race the wall clock.
+    void drive_time_by_hand();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<CanvasScreen> _screen;
     CanvasGeometry _geometry;
     QTimer _tick;
+    bool _time_by_hand = false;
     QElapsedTimer _clock;
     bool _dirty = true;
     bool _held = false;

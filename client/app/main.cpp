@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     HostRouter router(window);
     services.state.set_router(&router);
     // The channel answers pings and reads events whatever screen is shown.
-    services.ticker.start();
+    services.ticker.start(online::ChannelTicker::idle_interval_ms);
     window.fit_to_screen();
     window.show();
 

@@ -169,7 +169,7 @@ void OfflineGame::ai_open(int seat, const OpenPlan& plan) {
            .arg(seat + 1)
            .arg(plan.points)
            .arg(plan.pers.size()));
-    if (escalating) raise_barrier(plan.points + 1);
+    raise_barrier(rules_core::barrier_after_opening(open_barrier, plan.points, escalating));
 }
 
 void OfflineGame::ai_open_double(int seat, const DoublePlan& plan) {
@@ -188,21 +188,21 @@ void OfflineGame::ai_open_double(int seat, const DoublePlan& plan) {
         melds.push_back(std::move(meld));
     }
     bot.opened = bot.is_double = true;
-    ++double_level;
+    double_level = rules_core::double_level_after_double(double_level);
     last_opener = QStringLiteral("Oyuncu %1 (çifte)").arg(seat + 1);
     Sfx::play(*this, "double");
     lg(QStringLiteral(">>> OYUNCU %1 ÇİFTE AÇTI — %2 çift + 1 per, sonraki çifte %3 çift")
            .arg(seat + 1)
            .arg(plan.pairs)
            .arg(need_pairs()));
-    raise_barrier(DOUBLE_BARRIER);
+    raise_barrier(rules_core::barrier_after_double(open_barrier));
 }
 
 void OfflineGame::ai_process(int seat) {
     BotRecord& bot = opponents[seat - 1];
     if (bot.is_double) return;
     while (bot.hand.size() > 1) {
-        const MeldPlan plan = AI::next_meld(bot.hand, melds, table_fit());
+        const MeldPlan plan = AI::next_meld(bot.hand, table_fit());
         if (!plan.ok) break;
         auto it = std::find(bot.hand.begin(), bot.hand.end(), plan.card);
         if (it == bot.hand.end() || plan.opt.meld < 0 || plan.opt.meld >= int(melds.size())) break;

@@ -14,6 +14,7 @@
 #include "game_types.h"
 #include "offline/ai.h"
 #include "offline/rules.h"
+#include "rules/core/opening.h"
 #include "sfx.h"
 
 #include <QDateTime>
@@ -57,7 +58,7 @@ public:
     static constexpr std::array<int, 3> SLOTS{12, 12, 12};
     static constexpr int HAND_SIZE = 14;
     static constexpr int PLAYERS = 4;
-    static constexpr int DOUBLE_BARRIER = 100;
+    static constexpr int DOUBLE_BARRIER = rules_core::DOUBLE_BARRIER;
     static constexpr double ZOOM_SECS = 1.0;
     static constexpr double AI_DELAY = 1.4;
     static constexpr double CANVAS_W = 1080.0;
@@ -211,7 +212,7 @@ public:
     bool show_meld_pick = false;
     PendingSwap pending_swap;
 
-    int need_pairs() const { return 4 + double_level; }
+    int need_pairs() const { return rules_core::double_need(double_level); }
     bool may_process() const { return has_opened && !going_double; }
     int meldable_count() const;
     bool double_devam_ok() const;

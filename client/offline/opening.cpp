@@ -20,7 +20,7 @@ void OfflineGame::raise_barrier(int to) {
 bool OfflineGame::double_devam_ok() const {
     if (!going_double) return true;
     const PairPerCount n = count_pairs_pers();
-    return double_pers + n.pers <= 1 && !n.bad_per;
+    return rules_core::double_pers_allowed(double_pers, n.pers) && !n.bad_per;
 }
 
 void OfflineGame::go_double() {
@@ -65,7 +65,7 @@ void OfflineGame::open_hand() {
         lg(QStringLiteral(">>> GÖSTERGE KULLANILDI — bu set için kapandı"));
     }
     if (going_double) {
-        ++double_level;
+        double_level = rules_core::double_level_after_double(double_level);
         double_pers = count.pers;
         last_opener = QStringLiteral("SEN (çifte)");
         message = QStringLiteral("ÇİFTE AÇTIN — %1 çift + %2 per").arg(count.pairs).arg(count.pers);
@@ -73,11 +73,11 @@ void OfflineGame::open_hand() {
                .arg(count.pairs)
                .arg(count.pers)
                .arg(double_pers));
-        raise_barrier(DOUBLE_BARRIER);
+        raise_barrier(rules_core::barrier_after_double(open_barrier));
     } else {
         last_opener = QStringLiteral("SEN (%1)").arg(total);
         message = QStringLiteral("EL AÇTIN — %1 puan").arg(total);
-        if (escalating) raise_barrier(total + 1);
+        raise_barrier(rules_core::barrier_after_opening(open_barrier, total, escalating));
     }
     recalc();
     log_state(QStringLiteral("EL AÇILDI"));
@@ -85,7 +85,7 @@ void OfflineGame::open_hand() {
 
 void OfflineGame::continue_open() {
     const PairPerCount count = count_pairs_pers();
-    if (going_double && double_pers + count.pers > 1) {
+    if (going_double && !rules_core::double_pers_allowed(double_pers, count.pers)) {
         message = QStringLiteral("Çiftede tek per açabilirsin");
         lg(QStringLiteral(">>> DEVAM ENGELLENDİ: çiftede per hakkı dolu"));
         recalc();

@@ -1,5 +1,6 @@
 // The end of a set, its scores and the final ranking.
 #include "offline_game.h"
+#include "rules/core/scoring.h"
 
 #include <algorithm>
 
@@ -30,18 +31,14 @@ void OfflineGame::end_set(const QString& text, int winner) {
         if (seat == winner) {
             row.penalty = 0;
             row.detail = QStringLiteral("BİTTİ");
-        } else if (!opened) {
-            row.penalty = 100;
-            for (const Card& c : cards)
-                if (c->is_joker()) row.penalty += 50;
-            row.detail = QStringLiteral("açmadı");
         } else {
-            for (const Card& c : cards)
-                row.penalty += c->is_joker() ? 50 : c->points();
-            row.detail = QStringLiteral("elde %1 kart").arg(cards.size());
+            const auto face = [](const Card& c) { return face_of(c.get()); };
+            row.penalty = rules_core::hand_penalty(cards, face, opened).total();
+            row.detail = opened ? QStringLiteral("elde %1 kart").arg(cards.size())
+                                : QStringLiteral("açmadı");
         }
         if (doubled && seat != winner) {
-            row.penalty *= 2;
+            row.penalty *= rules_core::score_multiplier(true);
             row.detail += QStringLiteral("  (çifte x2)");
         }
         scores[seat] += row.penalty;

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QRadialGradient>
-#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -138,13 +137,6 @@ void OnlinePage::paintEvent(QPaintEvent*) {
     g.setColorAt(0.0, online_style::FELT_CENTRE);
     g.setColorAt(1.0, online_style::FELT_EDGE);
     p.fillRect(rect(), g);
-}
-
-void set_style_property(QWidget* widget, const char* name, const QVariant& value) {
-    if (widget->property(name) == value) return;
-    widget->setProperty(name, value);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
 }
 
 } // namespace vorta

@@ -53,7 +53,4 @@ private:
     QString _applied;
 };
 
-// Sets a style property and makes the sheet look at the widget again.
-void set_style_property(QWidget* widget, const char* name, const QVariant& value);
-
 } // namespace vorta

@@ -1,5 +1,7 @@
 #include "widgets.h"
 
+#include "online_style.h"
+
 #include <QEvent>
 #include <QLayout>
 #include <QPainter>
@@ -41,7 +43,7 @@ void StatusLine::elide() {
 
 QPushButton* make_button(const QString& text, QWidget* parent, const char* role) {
     auto* b = new QPushButton(text, parent);
-    if (role) b->setProperty("role", QString::fromLatin1(role));
+    if (role) b->setProperty(online_style::ROLE, QString::fromLatin1(role));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }

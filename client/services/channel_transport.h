@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace vorta::online {
@@ -30,6 +31,16 @@ public:
     // Closes the current socket with this code and reason, makes sure the close frame
     // leaves, and drops it. Frames not yet taken are dropped with it.
     virtual void close_and_drop(int code, const QString& reason) = 0;
+
+    // Called when the socket has news for the channel (a frame arrived, the socket
+    // closed), so that whoever drives the channel can run it at once instead of
+    // polling it many times a second.
+    std::function<void()> on_news;
+
+protected:
+    void tell_news() {
+        if (on_news) on_news();
+    }
 };
 
 // A transport in memory: a test or a fuzz target plays the server by pushing frames
@@ -51,8 +62,14 @@ public:
     void close_and_drop(int code, const QString& reason) override;
 
     // The server side.
-    void push_frame(const QString& frame) { _incoming.push_back(frame); }
-    void server_close() { _closed = true; }
+    void push_frame(const QString& frame) {
+        _incoming.push_back(frame);
+        tell_news();
+    }
+    void server_close() {
+        _closed = true;
+        tell_news();
+    }
     // Frames sent on the current socket since the last call.
     QStringList take_sent();
 

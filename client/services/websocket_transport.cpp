@@ -25,17 +25,25 @@ void WebSocketTransport::open(const QUrl& url) {
     auto* s = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // Certificates are verified as the platform does by default; no TLS error is ignored.
     connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& m) {
-        if (s == _socket) _incoming.push_back(m);
+        if (s != _socket) return;
+        _incoming.push_back(m);
+        tell_news();
     });
     // Every packet is read as UTF-8 text, also one that came as a binary frame.
     connect(s, &QWebSocket::binaryMessageReceived, this, [this, s](const QByteArray& m) {
-        if (s == _socket) _incoming.push_back(QString::fromUtf8(m));
+        if (s != _socket) return;
+        _incoming.push_back(QString::fromUtf8(m));
+        tell_news();
     });
     connect(s, &QWebSocket::stateChanged, this, [this, s](QAbstractSocket::SocketState st) {
-        if (s == _socket && st == QAbstractSocket::UnconnectedState) _closed = true;
+        if (s != _socket || st != QAbstractSocket::UnconnectedState) return;
+        _closed = true;
+        tell_news();
     });
     connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, s](QAbstractSocket::SocketError) {
-        if (s == _socket && s->state() == QAbstractSocket::UnconnectedState) _closed = true;
+        if (s != _socket || s->state() != QAbstractSocket::UnconnectedState) return;
+        _closed = true;
+        tell_news();
     });
     _socket = s;
     s->open(QNetworkRequest(url));

@@ -53,14 +53,6 @@ std::size_t most_pairs(const std::vector<Card>& hand) {
     return pairs;
 }
 
-// What a card at rank order o of a run counts: nothing off the ends, 11 for the ace, else its
-// rank capped at 10.
-int order_value(int o) {
-    if (o < 0 || o > 12) return 0;
-    if (o == 12) return 11;
-    return std::min(o + 2, 10);
-}
-
 // per_points of a group the finder built. A group of real cards of one rank in different suits,
 // or of one suit at consecutive places, is a meld worth the sum of its cards: the checker is
 // asked only about the groups with a joker.
@@ -145,16 +137,27 @@ int AI::joker_value(const std::vector<Card>& meld_cards, const std::string& pos)
         return 0;
     }
     if (kind == "run") {
-        if (pos == kBas) return order_value(Rules::run_front_ord(meld_cards));
-        if (pos == kSon) return order_value(Rules::run_back_ord(meld_cards));
+        if (pos == kBas) return rules_core::order_points(Rules::run_front_ord(meld_cards));
+        if (pos == kSon) return rules_core::order_points(Rules::run_back_ord(meld_cards));
     }
     return 0;
 }
 
+// A bot that has not opened takes the top discard when it raises its hand's potential.
 bool AI::should_take_discard(const std::vector<Card>& hand, const Card& top,
                              const std::vector<TableMeld>& melds, bool opened) {
     if (!is_well_formed(top.get())) return false;
     if (opened) return detail::TableFit(melds).any(*top);
+    return raises_potential(hand, top);
+}
+
+bool AI::should_take_discard(const std::vector<Card>& hand, const Card& top,
+                             const TableQuestions& table, bool opened) {
+    if (!is_well_formed(top.get())) return false;
+    return opened ? table.any(*top) : raises_potential(hand, top);
+}
+
+bool AI::raises_potential(const std::vector<Card>& hand, const Card& top) {
     // A card that joins no meld leaves the potential as it is.
     if (!may_join(hand, top)) return false;
     std::vector<Card> with_top = hand;
@@ -234,11 +237,10 @@ DoublePlan AI::plan_double(const std::vector<Card>& hand, int need, const HandMe
 }
 
 MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds) {
-    return next_meld(hand, melds, LayoffTable(melds));
+    return next_meld(hand, LayoffTable(melds));
 }
 
-MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
-                       const LayoffTable& fit) {
+MeldPlan AI::next_meld(const std::vector<Card>& hand, const TableQuestions& fit) {
     MeldPlan plan;
     int best = -1;
     for (const Card& c : hand) {
@@ -256,7 +258,7 @@ MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMel
     });
     if (joker == hand.end()) return {};
     for (const LayoffOption& opt : fit.options(**joker)) {
-        const int value = joker_value(melds[static_cast<std::size_t>(opt.meld)].cards, opt.pos);
+        const int value = fit.joker_value(opt);
         if (value > best) {
             best = value;
             plan = {true, *joker, opt};
@@ -271,7 +273,7 @@ DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const std::vecto
     return choose_discard(hand, LayoffTable(melds));
 }
 
-DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const LayoffTable& fit) {
+DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const TableQuestions& fit) {
     const Card* loose = nullptr;
     const Card* lowest = nullptr;
     for (const Card& c : hand) {

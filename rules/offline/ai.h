@@ -64,7 +64,12 @@ public:
     static int joker_value(const std::vector<Card>& meld_cards, const std::string& pos);
     static bool should_take_discard(const std::vector<Card>& hand, const Card& top,
                                     const std::vector<TableMeld>& melds, bool opened);
+    // The same with the table's answers from elsewhere (a bot that has opened asks the table).
+    static bool should_take_discard(const std::vector<Card>& hand, const Card& top,
+                                    const TableQuestions& table, bool opened);
     static HandMelds hand_melds(const std::vector<Card>& hand);
+    // Whether the hand's open_potential grows with the card.
+    static bool raises_potential(const std::vector<Card>& hand, const Card& card);
     // False when best_pers of the hand with this card added leaves the card out and finds the
     // melds of the hand alone: no card of the hand shares its rank or sits next to it in its
     // suit. A joker, a malformed card or a record the hand already holds may always join.
@@ -75,13 +80,13 @@ public:
     static OpenPlan plan_open(const std::vector<Card>& hand, int barrier, const HandMelds& melds);
     static DoublePlan plan_double(const std::vector<Card>& hand, int need, const HandMelds& melds);
     static MeldPlan next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds);
-    // The same with the table's fits already worked out (a LayoffTable of these very melds).
-    static MeldPlan next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
-                              const LayoffTable& fit);
+    // The same with the table's answers already worked out (a LayoffTable of the table's melds,
+    // or the answers of another game's rules).
+    static MeldPlan next_meld(const std::vector<Card>& hand, const TableQuestions& table);
     // The hand must not be empty.
     static DiscardChoice choose_discard(const std::vector<Card>& hand,
                                         const std::vector<TableMeld>& melds, bool opened);
-    static DiscardChoice choose_discard(const std::vector<Card>& hand, const LayoffTable& fit);
+    static DiscardChoice choose_discard(const std::vector<Card>& hand, const TableQuestions& table);
 };
 
 } // namespace vorta

@@ -27,7 +27,7 @@ std::string CardData::rank_text() const {
 
 std::string CardData::text() const { return rank_text() + suit_symbol(); }
 
-int Rules::ord_of(int rank) { return rank == 1 ? 12 : rank - 2; }
+int Rules::ord_of(int rank) { return rank_order(rank); }
 
 bool Rules::is_same(const CardData* a, const CardData* b) {
     if (!a || !b) return false;

@@ -2,6 +2,8 @@
 // The offline card record. Two packs are in play, so two equal cards are still two
 // cards: every card is one shared record, and lists hold references to it.
 
+#include "rules/core/card_face.h"
+
 #include <type_traits>
 #include <memory>
 #include <string>
@@ -27,12 +29,7 @@ struct CardData {
     const char* suit_symbol() const;
     std::string rank_text() const;
     // Inline: the bots and the throw choice ask it for every card they weigh.
-    int points() const {
-        if (is_joker()) return 0;
-        if (rank == 1) return 11;
-        if (rank >= 11) return 10;
-        return rank;
-    }
+    int points() const { return is_joker() ? 0 : rules_core::rank_points(rank); }
     // rank_text() followed by suit_symbol(): "10♥", "A♠", "JK★".
     std::string text() const;
 };
@@ -45,10 +42,16 @@ inline bool is_well_formed(const CardData& card) {
 }
 inline bool is_well_formed(const CardData* card) { return card && is_well_formed(*card); }
 
-// Rank order of a real card: 2 -> 0 ... K -> 11, A -> 12 (the ace is only high).
-constexpr int rank_order(int rank) { return rank == 1 ? 12 : rank - 2; }
-// The rank at a rank order: the inverse of rank_order.
-constexpr int rank_at_order(int order) { return order == 12 ? 1 : order + 2; }
+// Rank order of a real card (2 -> 0 ... K -> 11, A -> 12) and its inverse.
+using rules_core::rank_at_order;
+using rules_core::rank_order;
+
+// What the shared rules read of a record: null and malformed records are no card.
+inline rules_core::CardFace face_of(const CardData* card) {
+    if (!is_well_formed(card)) return {};
+    if (card->is_joker()) return rules_core::CardFace::joker();
+    return rules_core::CardFace::real(card->suit, rank_order(card->rank));
+}
 
 // A card as held by every list of the game: the deck, hands, table melds.
 using Card = std::shared_ptr<CardData>;

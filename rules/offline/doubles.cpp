@@ -1,6 +1,8 @@
 // Whether the valid groups of the hand grid allow a doubles opening, and why not.
 #include "rules.h"
 
+#include "rules/core/opening.h"
+
 namespace vorta {
 
 namespace {
@@ -27,12 +29,20 @@ std::string fill(const char* pattern, std::initializer_list<std::string> values)
     return out;
 }
 
-// The first rule a doubles opening breaks, or null when it may open.
+// The text of the first rule a doubles opening breaks, or null when it may open.
 const char* double_fault(const PairPerCount& n, int need) {
-    if (n.pairs < need) return kNeedPairs;
-    if (n.pers > 1) return kOnePer;
-    if (n.pers == 1 && n.bad_per) return kPerSize;
-    if (n.pairs == 4 && n.pers != 1) return kNeedPer;
+    switch (rules_core::double_fault(n.pairs, n.pers, n.bad_per, need)) {
+    case rules_core::DoubleFault::few_pairs:
+        return kNeedPairs;
+    case rules_core::DoubleFault::many_pers:
+        return kOnePer;
+    case rules_core::DoubleFault::per_size:
+        return kPerSize;
+    case rules_core::DoubleFault::four_pairs_bare:
+        return kNeedPer;
+    case rules_core::DoubleFault::none:
+        break;
+    }
     return nullptr;
 }
 

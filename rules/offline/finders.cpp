@@ -16,6 +16,13 @@ struct Positions {
     std::size_t size = 0;
 
     void push(std::size_t p) { at[size++] = p; }
+    // Keeps the positions in ascending order (an insertion sort, for the few of a küt).
+    void insert_ordered(std::size_t p) {
+        std::size_t k = size++;
+        for (; k > 0 && at[k - 1] > p; --k)
+            at[k] = at[k - 1];
+        at[k] = p;
+    }
     const std::size_t* begin() const { return at.data(); }
     const std::size_t* end() const { return at.data() + size; }
 };
@@ -105,10 +112,10 @@ private:
         for (std::size_t k = 0; k < ranks; ++k) {
             const auto r = static_cast<std::size_t>(ranks_seen[k]);
             if (suit_count[r] < 3) continue;
+            // One position per suit, at most four: each goes in at its place in pool order.
             found.size = 0;
             for (std::ptrdiff_t p : first[r])
-                if (p >= 0) found.push(static_cast<std::size_t>(p));
-            std::sort(found.at.begin(), found.at.begin() + static_cast<std::ptrdiff_t>(found.size));
+                if (p >= 0) found.insert_ordered(static_cast<std::size_t>(p));
             return true;
         }
         return false;

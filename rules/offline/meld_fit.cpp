@@ -49,34 +49,17 @@ MeldFit::MeldFit(const std::vector<Card>& cards) : _cards(&cards) {
     if (_kind == MeldKind::run) _run = PerCheck::place_run(span.view());
     if (_kind != MeldKind::kut) return;
     // A küt meld: every record well-formed, its real cards of one rank.
-    _kut.sound = !has_repeat(span.view());
-    for (const CardData* c : span.view()) {
-        if (c->is_joker()) {
-            ++_kut.jokers;
-            continue;
-        }
-        const unsigned bit = 1u << c->suit;
-        if (_kut.suits & bit) _kut.sound = false;
-        _kut.suits |= bit;
-        _kut.rank = c->rank;
-        ++_kut.real;
-    }
+    _kut_distinct = !has_repeat(span.view());
+    for (const CardData* c : span.view())
+        _kut.add(face_of(c));
 }
 
 // check_cards of the küt with the card added, read from the shape: with real cards of one rank
-// the group can only be a küt (a run never holds a rank twice), of three or four cards, with
-// each suit once and no more jokers than suits missing.
+// the group can only be a küt (a run never holds a rank twice).
 bool MeldFit::fits_kut(const CardData& card) const {
-    const int n = _kut.real + _kut.jokers + 1;
-    if (!_kut.sound || n < 3 || n > 4) return false;
     // The shape first: most cards differ in rank, and only a card that fits it needs the look
     // for a record the meld already holds.
-    if (card.is_joker()) {
-        if (_kut.jokers + 1 > 4 - _kut.real) return false;
-    } else if (card.rank != _kut.rank || (_kut.suits & (1u << card.suit)) ||
-               _kut.jokers > 4 - (_kut.real + 1)) {
-        return false;
-    }
+    if (!_kut_distinct || !_kut.takes(face_of(&card))) return false;
     for (const Card& c : *_cards)
         if (c.get() == &card) return false;
     return true;
@@ -105,15 +88,16 @@ Fit MeldFit::fit(const CardData& card) const {
         out.back = fits_kut(card);
         return out;
     }
-    // The checker ignores the order of the cards, so one look serves both ends: a küt takes
-    // the card at its back, an undetermined meld at its front.
-    const CardSpan with_card(*_cards, &card, _kind == MeldKind::undetermined);
-    if (!PerCheck::check_cards(with_card.view()).valid) return out;
-    if (_kind == MeldKind::kut)
-        out.back = true;
-    else
-        out.front = true;
+    // An undetermined meld takes the card at its front, whatever group they make together.
+    const CardSpan with_card(*_cards, &card, true);
+    out.front = PerCheck::check_cards(with_card.view()).valid;
     return out;
+}
+
+int MeldFit::joker_value(bool front) const {
+    if (_kind == MeldKind::kut) return rules_core::order_points(_kut.ord);
+    if (_kind != MeldKind::run || !_run.ok) return 0;
+    return rules_core::order_points(front ? _run.front() : _run.back());
 }
 
 TableFit::TableFit(const std::vector<TableMeld>& melds) {
@@ -138,6 +122,14 @@ bool TableFit::any(const CardData& card) const {
         if (f.front || f.back) return true;
     }
     return false;
+}
+
+int TableFit::joker_value(const LayoffOption& place) const {
+    if (place.meld < 0 || static_cast<std::size_t>(place.meld) >= _melds.size()) return 0;
+    const MeldFit& meld = _melds[static_cast<std::size_t>(place.meld)];
+    if (place.pos == kFront) return meld.joker_value(true);
+    if (place.pos == kBack) return meld.joker_value(false);
+    return 0;
 }
 
 bool TableFit::first(const CardData& card, LayoffOption& opt) const {

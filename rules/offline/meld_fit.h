@@ -31,35 +31,30 @@ public:
     // The checker's reading of a run meld (ok false for any other kind).
     const RunPlacement& run() const { return _run; }
     Fit fit(const CardData& card) const;
+    // What a joker at the front or the back counts: a küt's rank, a run's place beyond that end.
+    int joker_value(bool front) const;
 
 private:
-    // What the checker reads of a küt meld, so that a card is judged without asking it.
-    struct KutShape {
-        bool sound = false; // no record twice, no suit twice
-        int rank = 0;
-        unsigned suits = 0;
-        int real = 0;
-        int jokers = 0;
-    };
     bool fits_kut(const CardData& card) const;
 
     const std::vector<Card>* _cards;
     MeldKind _kind;
     RunPlacement _run;
-    KutShape _kut;
+    // What the checker reads of a küt meld, so that a card is judged without asking it;
+    // `_kut_distinct` that no record is in it twice.
+    rules_core::KutShape _kut;
+    bool _kut_distinct = false;
 };
 
 // The fits of every table meld.
-class TableFit {
+class TableFit final : public TableQuestions {
 public:
     explicit TableFit(const std::vector<TableMeld>& melds);
 
-    // Every option for the card, in meld order, "bas" before "son".
-    std::vector<LayoffOption> options(const CardData& card) const;
-    // Whether the card fits anywhere at all.
-    bool any(const CardData& card) const;
-    // The first option for the card; false when there is none.
-    bool first(const CardData& card, LayoffOption& opt) const;
+    std::vector<LayoffOption> options(const CardData& card) const override;
+    bool any(const CardData& card) const override;
+    bool first(const CardData& card, LayoffOption& opt) const override;
+    int joker_value(const LayoffOption& place) const override;
 
 private:
     std::vector<MeldFit> _melds;

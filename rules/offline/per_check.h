@@ -4,6 +4,7 @@
 
 #include "card.h"
 #include "meld_result.h"
+#include "rules/core/groups.h"
 
 #include <array>
 #include <cstddef>
@@ -13,25 +14,14 @@
 
 namespace vorta {
 
-// Where the checker puts the cards of a run: the positions start .. start + count - 1 (rank
-// orders, low to high). Real cards sit at their own order (`held`, one bit per order); the
-// jokers take the other positions: the gaps first, then upward as far as the ace, then
-// downward.
-struct RunPlacement {
-    bool ok = false;
-    int suit = -1;
-    int start = 0;
-    int count = 0;
-    unsigned held = 0;
-
-    int front() const { return start - 1; }    // the place just below the run
-    int back() const { return start + count; } // the place just above the run
-};
+// Where the checker puts the cards of a run: the shared free-order placement, the jokers in
+// the gaps first, then upward as far as the ace, then downward.
+using RunPlacement = rules_core::RunPlacement;
 
 class PerCheck {
 public:
     // No meld has more cards than the full run from the two to the ace.
-    static constexpr std::size_t max_meld = 13;
+    static constexpr std::size_t max_meld = rules_core::MAX_RUN;
 
     // Any list of card items (CardWrap, hand views or pointers to them).
     template <class Items> static MeldResult check(const Items& items) {
@@ -64,10 +54,10 @@ public:
     static RunPlacement place_run(std::span<const CardData* const> cards);
 
     // Rank order: ace 12, otherwise rank - 2 (the ace is only high).
-    static int order_of(int rank);
+    static int order_of(int rank) { return rules_core::rank_order(rank); }
     // Points of the card at rank order o: 11 for the ace, 10 for J Q K, else rank.
     // 0 for an order outside 0..12.
-    static int points_of_order(int o);
+    static int points_of_order(int o) { return rules_core::order_points(o); }
 
 private:
     // Reads the cards of the items into a buffer on the stack: a group longer than any meld

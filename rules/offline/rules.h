@@ -31,7 +31,8 @@ public:
     static std::string meld_kind(const std::vector<Card>& cards);
     // Suit of the first real card, -1 when there is none.
     static int run_suit(const std::vector<Card>& cards);
-    // Orders a run in place as it lies on the table.
+    // Orders a run meld in place as it lies on the table; any other list (one real card with
+    // jokers among them) gets its real cards by rank order, then its jokers.
     static void sort_run(std::vector<Card>& cards);
     // Rank order of the place just below / just above the run; -99 without a real card.
     static int run_front_ord(const std::vector<Card>& cards);

@@ -44,6 +44,23 @@ struct GroupInfo {
     int size() const { return end - start + 1; }
 };
 
+// What the bots ask of the table: where a card could be laid off, and what a joker laid at a
+// place would count. The offline table answers from its melds as the offline checker reads
+// them (LayoffTable, rules.h); the server's bots answer from the online rules that judge their
+// moves, where runs lie in positional order.
+class TableQuestions {
+public:
+    virtual ~TableQuestions() = default;
+    // Every place for the card, in meld order, "bas" before "son".
+    virtual std::vector<LayoffOption> options(const CardData& card) const = 0;
+    // Whether the card fits anywhere at all.
+    virtual bool any(const CardData& card) const = 0;
+    // The first place for the card; false when there is none.
+    virtual bool first(const CardData& card, LayoffOption& opt) const = 0;
+    // What a joker laid at this place counts; 0 where a joker adds nothing.
+    virtual int joker_value(const LayoffOption& place) const = 0;
+};
+
 // Pairs and melds among the valid groups of the hand.
 struct PairPerCount {
     int pairs = 0;

@@ -37,8 +37,8 @@ int Rules::run_suit(const std::vector<Card>& cards) {
 
 void Rules::sort_run(std::vector<Card>& cards) {
     if (has_null(cards)) return;
-    const CardSpan span(cards);
-    const RunPlacement place = PerCheck::place_run(span.view());
+    // Only a run meld is laid by places: with one real card the jokers could lie anywhere.
+    const RunPlacement place = run_of(cards);
     if (place.ok) {
         // Every card at its own place: the real cards at their rank order, the jokers (keeping
         // their order among themselves) at the places the checker gives them.

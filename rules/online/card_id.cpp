@@ -141,10 +141,7 @@ int _pts_unit(std::string_view rank_text) {
 }
 
 int _pts_ord(int ord) {
-    if (ord == ACE_ORD) return 11;
-    if (ord >= 9 && ord < ACE_ORD) return 10;
-    if (ord >= 0 && ord < 9) return ord + 2;
-    return 0;
+    return rules_core::order_points(ord);
 }
 
 int _suit_idx(std::string_view id) {

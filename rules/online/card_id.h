@@ -5,6 +5,8 @@
 // tests work on. Any text is accepted: what is not a well-formed id reads as "not a card"
 // (suit index -1, order -1, 0 points), never as undefined behaviour.
 
+#include "rules/core/card_face.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,22 +18,12 @@ using CardId = std::string;
 // The card id text of every joker starts with this; nothing after it is read.
 inline constexpr std::string_view JOKER_PREFIX = "JOKER";
 // Rank order of the ace, the highest order: no run goes past it.
-inline constexpr int ACE_ORD = 12;
+inline constexpr int ACE_ORD = rules_core::ACE_ORDER;
 
-// A card id reduced to what the rules read. `suit` is the suit index (0 "S", 1 "H",
-// 2 "D", 3 "C") and `ord` the rank order (2 -> 0 ... K -> 11, A -> 12); both are -1
-// for jokers and for texts that are not card ids.
-struct ParsedCard {
-    enum class Kind : std::uint8_t { invalid, real, joker };
-    Kind kind = Kind::invalid;
-    std::int8_t suit = -1;
-    std::int8_t ord = -1;
-
-    bool is_joker() const { return kind == Kind::joker; }
-    bool is_real() const { return kind == Kind::real; }
-    bool is_invalid() const { return kind == Kind::invalid; }
-    friend bool operator==(const ParsedCard&, const ParsedCard&) = default;
-};
+// A card id reduced to what the rules read: the shared card face. `suit` is the suit index
+// (0 "S", 1 "H", 2 "D", 3 "C") and `ord` the rank order (2 -> 0 ... K -> 11, A -> 12); both
+// are -1 for jokers and for texts that are not card ids.
+using ParsedCard = rules_core::CardFace;
 
 ParsedCard parse_card(std::string_view id);
 

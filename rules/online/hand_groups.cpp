@@ -1,19 +1,32 @@
 #include "online/hand_groups.h"
 
+#include "rules/core/opening.h"
+
 #include <algorithm>
 
 namespace vorta::online {
 
 namespace {
 
+bool counts(const MeldResult& laid, bool went_double) {
+    return laid.valid && (!laid.is_pair() || went_double);
+}
+
 void judge(HandGroup& group, bool went_double) {
     const auto r = valid_laid_group(group.cards);
-    group.valid = r.valid && (group.cards.size() != 2 || went_double);
+    group.valid = counts(r, went_double);
     group.type = group.valid ? r.type : std::string_view();
     group.points = group.valid ? r.points : 0;
 }
 
 } // namespace
+
+GroupVerdict judge_group(std::span<const ParsedCard> cards, bool went_double) {
+    GroupVerdict v;
+    v.laid = valid_laid_group(cards);
+    v.counts = counts(v.laid, went_double);
+    return v;
+}
 
 std::vector<HandGroup> read_groups(std::span<const CardList> groups, bool went_double) {
     std::vector<HandGroup> out;
@@ -84,15 +97,15 @@ PairsPers _count_pairs_pers(std::span<const HandGroup> groups) {
 }
 
 int double_need(int double_level) {
-    return 4 + double_level;
+    return rules_core::double_need(double_level);
+}
+
+rules_core::DoubleFault double_fault(const PairsPers& counts, int need) {
+    return rules_core::double_fault(counts.pairs, counts.pers, false, need);
 }
 
 bool _double_ok(std::span<const HandGroup> groups, int need) {
-    const auto [pairs, pers] = _count_pairs_pers(groups);
-    if (pairs < need) return false;
-    if (pers > 1) return false;
-    if (pairs == 4 && pers != 1) return false;
-    return true;
+    return double_fault(_count_pairs_pers(groups), need) == rules_core::DoubleFault::none;
 }
 
 bool _ak_in_valid_groups(std::span<const HandGroup> groups, std::string_view ak_card) {

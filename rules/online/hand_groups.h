@@ -6,6 +6,7 @@
 // and the label of each doubles level.
 
 #include "online/meld_check.h"
+#include "rules/core/opening.h"
 
 #include <array>
 #include <bitset>
@@ -36,6 +37,16 @@ struct HandAnalysis {
     std::bitset<HAND_SLOT_COUNT> valid_slots;
 };
 
+// How the hand analysis judges one group: `laid` is its test as laid on the table (a run in
+// positional order), and it counts when valid, a group of two only for a player who went
+// double. On parsed cards, for a caller that keeps its cards parsed and has seen to it that no
+// card is given twice (the server's opening check).
+struct GroupVerdict {
+    MeldResult laid;
+    bool counts = false;
+};
+GroupVerdict judge_group(std::span<const ParsedCard> cards, bool went_double);
+
 // A group counts when it is valid as laid on the table (a run in positional order); a group
 // of two counts only for a player who went double.
 HandAnalysis _analyze_groups(const HandSlots& hand_slots, bool went_double);
@@ -56,6 +67,8 @@ PairsPers _count_pairs_pers(std::span<const HandGroup> groups);
 
 // Pairs a doubles opening needs at this doubles level.
 int double_need(int double_level);
+// The first doubles rule these counts break (the online count does not tell a meld's size).
+rules_core::DoubleFault double_fault(const PairsPers& counts, int need);
 // At least `need` pairs and at most one per; with exactly four pairs, exactly one per.
 bool _double_ok(std::span<const HandGroup> groups, int need);
 // The card taken under obligation lies in a valid group (an empty id always passes).

@@ -85,4 +85,33 @@ JokerSwap take_joker(Cards meld, std::string_view card);
 // "bas", then "son".
 std::vector<LayOffOption> _find_all_melds_for(std::string_view card, Melds melds);
 
+// --- The same rules on parsed cards, for a caller that keeps its cards parsed (the server's
+// engine and its bots), so that no id is written or read per question. Parsed cards cannot
+// tell two copies apart: the caller sees to it that a card asked about is none of the meld's.
+bool fits_front(std::span<const ParsedCard> meld, const ParsedCard& card);
+bool fits_back(std::span<const ParsedCard> meld, const ParsedCard& card);
+int joker_place_for(std::span<const ParsedCard> meld, const ParsedCard& card);
+
+// The table's melds, each read once, for asking about many cards while the table stays as it
+// is. Meld numbers are positions in the list given.
+class LaidTable {
+public:
+    LaidTable() = default;
+    explicit LaidTable(std::vector<std::vector<ParsedCard>> melds);
+
+    std::size_t size() const { return _melds.size(); }
+    // The meld as laid on the table: its group test in positional order.
+    const MeldResult& reading(std::size_t meld) const { return _laid[meld]; }
+    bool fits_front(std::size_t meld, const ParsedCard& card) const;
+    bool fits_back(std::size_t meld, const ParsedCard& card) const;
+    // True exactly when fits_front or fits_back holds for some meld.
+    bool could_lay_off(const ParsedCard& card) const;
+    // The meld's reading with the card added at its front or back (whether or not it fits).
+    MeldResult with_card(std::size_t meld, const ParsedCard& card, bool front) const;
+
+private:
+    std::vector<std::vector<ParsedCard>> _melds;
+    std::vector<MeldResult> _laid;
+};
+
 } // namespace vorta::online

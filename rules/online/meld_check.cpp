@@ -1,5 +1,7 @@
 #include "online/meld_check.h"
 
+#include "rules/core/groups.h"
+
 #include <algorithm>
 #include <array>
 
@@ -7,22 +9,15 @@ namespace vorta::online {
 
 namespace {
 
-constexpr std::size_t MAX_RUN = 13;
+using rules_core::MAX_RUN;
 
 MeldResult result(std::string_view type, int points) {
     return {true, type, points};
 }
 
-int points_of_orders(int from, int to) {
-    int sum = 0;
-    for (int o = from; o <= to; ++o)
-        sum += _pts_ord(o);
-    return sum;
-}
-
-bool any_invalid(std::span<const ParsedCard> cards) {
-    return std::any_of(cards.begin(), cards.end(),
-                       [](const ParsedCard& c) { return c.is_invalid(); });
+// A test's points, -1 for no group.
+MeldResult result_if(std::string_view type, int points) {
+    return points < 0 ? MeldResult{} : result(type, points);
 }
 
 // Sizes are checked first, so a huge list costs nothing; no valid group is longer than a run
@@ -67,97 +62,34 @@ bool has_repeated_id(Cards cards, std::span<const ParsedCard> parsed) {
     return false;
 }
 
+// Two jokers make a pair in the online game, worth nothing.
 MeldResult valid_pair(std::span<const ParsedCard> cards) {
-    if (cards.size() != 2 || any_invalid(cards)) return {};
-    const auto& a = cards[0];
-    const auto& b = cards[1];
-    if (a.is_joker() && b.is_joker()) return result(TYPE_PAIR, 0);
-    if (a.is_joker()) return result(TYPE_PAIR, 2 * _pts_ord(b.ord));
-    if (b.is_joker()) return result(TYPE_PAIR, 2 * _pts_ord(a.ord));
-    if (a == b) return result(TYPE_PAIR, 2 * _pts_ord(a.ord));
-    return {};
+    if (cards.size() != 2) return {};
+    return result_if(TYPE_PAIR,
+                     rules_core::pair_points(cards[0], cards[1], rules_core::JokerPairs::allowed));
 }
 
 MeldResult valid_set(std::span<const ParsedCard> cards) {
-    if (cards.size() < 3 || cards.size() > 4 || any_invalid(cards)) return {};
-    int ord = -1;
-    unsigned suits = 0;
-    int suit_count = 0;
-    int jokers = 0;
-    for (const auto& c : cards) {
-        if (c.is_joker()) {
-            ++jokers;
-            continue;
-        }
-        if (ord >= 0 && c.ord != ord) return {};
-        ord = c.ord;
-        const unsigned bit = 1u << c.suit;
-        if (suits & bit) return {};
-        suits |= bit;
-        ++suit_count;
-    }
-    if (ord < 0 || jokers > 4 - suit_count) return {};
-    return result(TYPE_SET, _pts_ord(ord) * static_cast<int>(cards.size()));
+    return result_if(TYPE_SET, rules_core::kut_points(cards));
 }
 
 int straight_seq_base(std::span<const ParsedCard> cards) {
-    if (cards.empty() || cards.size() > MAX_RUN || any_invalid(cards)) return -1;
-    int base = -1;
-    int suit = -1;
-    bool seen_real = false;
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        const auto& c = cards[i];
-        if (c.is_joker()) continue;
-        const int b = c.ord - static_cast<int>(i);
-        if (!seen_real) {
-            seen_real = true;
-            base = b;
-            suit = c.suit;
-        } else if (b != base || c.suit != suit) {
-            return -1;
-        }
-    }
-    if (!seen_real || base < 0 || base + static_cast<int>(cards.size()) - 1 > ACE_ORD) return -1;
-    return base;
+    return rules_core::positional_run_base(cards);
 }
 
 int straight_seq_points(std::span<const ParsedCard> cards) {
     const int base = straight_seq_base(cards);
     if (base < 0) return -1;
-    return points_of_orders(base, base + static_cast<int>(cards.size()) - 1);
+    return rules_core::run_points(base, static_cast<int>(cards.size()));
 }
 
+// Positional when the cards lie so, otherwise as the jokers lie in free order.
 MeldResult valid_straight(std::span<const ParsedCard> cards) {
-    if (cards.size() < 3 || cards.size() > MAX_RUN || any_invalid(cards)) return {};
+    if (cards.size() < 3 || cards.size() > MAX_RUN) return {};
     if (const int seq = straight_seq_points(cards); seq >= 0) return result(TYPE_STRAIGHT, seq);
-    int suit = -1;
-    unsigned ords = 0;
-    int reals = 0;
-    int jokers = 0;
-    int lo = ACE_ORD + 1;
-    int hi = -1;
-    for (const auto& c : cards) {
-        if (c.is_joker()) {
-            ++jokers;
-            continue;
-        }
-        if (suit >= 0 && c.suit != suit) return {};
-        suit = c.suit;
-        const unsigned bit = 1u << c.ord;
-        if (ords & bit) return {};
-        ords |= bit;
-        ++reals;
-        lo = std::min<int>(lo, c.ord);
-        hi = std::max<int>(hi, c.ord);
-    }
-    if (reals == 0) return {};
-    const int gaps = (hi - lo + 1) - reals;
-    if (gaps > jokers) return {};
-    const int spare = jokers - gaps;
-    const int above = std::min(spare, ACE_ORD - hi);
-    const int start = lo - (spare - above);
-    if (start < 0) return {};
-    return result(TYPE_STRAIGHT, points_of_orders(start, hi + above));
+    const rules_core::RunPlacement place = rules_core::place_run(cards);
+    if (!place.ok) return {};
+    return result(TYPE_STRAIGHT, rules_core::run_points(place.start, place.count));
 }
 
 MeldResult valid_group(std::span<const ParsedCard> cards) {

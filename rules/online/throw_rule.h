@@ -19,4 +19,9 @@ bool holds_both_copies(std::string_view card, Cards hand);
 bool may_throw(std::string_view card, Cards hand, Melds melds);
 bool _throwable_ok(std::string_view card, Cards hand, Melds melds);
 
+// The same on parsed cards (see LaidTable): a hand of parsed cards cannot tell its copies
+// apart, so two cards of one face count as both copies.
+bool holds_both_copies(const ParsedCard& card, std::span<const ParsedCard> hand);
+bool may_throw(const ParsedCard& card, std::span<const ParsedCard> hand, const LaidTable& table);
+
 } // namespace vorta::online

@@ -1,5 +1,7 @@
 #include "bot_cards.h"
 
+#include "online/lay_off.h"
+
 #include <array>
 
 namespace vorta::engine {
@@ -39,20 +41,53 @@ std::vector<Card> bot_hand(const std::vector<CardIx>& hand) {
     return out;
 }
 
-std::vector<TableMeld> bot_melds(const std::vector<Meld>& melds) {
-    std::vector<TableMeld> out;
-    out.reserve(melds.size());
-    for (const Meld& m : melds)
-        out.push_back(TableMeld{m.owner, bot_hand(m.cards), false});
-    return out;
-}
-
 std::vector<CardIx> bot_indices(const std::vector<Card>& cards) {
     std::vector<CardIx> out;
     out.reserve(cards.size());
     for (const Card& c : cards)
         out.push_back(bot_card_index(c));
     return out;
+}
+
+BotTable::BotTable(const std::vector<Meld>& melds) : _table(online_melds(melds)) {}
+
+std::vector<LayoffOption> BotTable::options(const CardData& card) const {
+    std::vector<LayoffOption> out;
+    const rules_core::CardFace face = face_of(&card);
+    for (std::size_t i = 0; i < _table.size(); ++i) {
+        if (_table.fits_front(i, face))
+            out.push_back({static_cast<int>(i), std::string(online::POS_BAS)});
+        if (_table.fits_back(i, face))
+            out.push_back({static_cast<int>(i), std::string(online::POS_SON)});
+    }
+    return out;
+}
+
+bool BotTable::any(const CardData& card) const {
+    return _table.could_lay_off(face_of(&card));
+}
+
+bool BotTable::first(const CardData& card, LayoffOption& opt) const {
+    const rules_core::CardFace face = face_of(&card);
+    for (std::size_t i = 0; i < _table.size(); ++i) {
+        const bool front = _table.fits_front(i, face);
+        if (front || _table.fits_back(i, face)) {
+            opt = {static_cast<int>(i), std::string(front ? online::POS_BAS : online::POS_SON)};
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the joker adds to the meld's points where it is laid: the card of the place it takes.
+int BotTable::joker_value(const LayoffOption& place) const {
+    if (place.meld < 0 || static_cast<std::size_t>(place.meld) >= _table.size()) return 0;
+    const auto meld = static_cast<std::size_t>(place.meld);
+    const bool front = place.pos == online::POS_BAS;
+    if (!front && place.pos != online::POS_SON) return 0;
+    const online::MeldResult with = _table.with_card(meld, rules_core::CardFace::joker(), front);
+    const online::MeldResult& now = _table.reading(meld);
+    return with.valid && now.valid ? with.points - now.points : 0;
 }
 
 } // namespace vorta::engine

@@ -1,7 +1,8 @@
 #pragma once
 // The offline bot strategy reads offline card records; a bot seat's cards are
 // handed to it as one fixed record per card index, so the records it returns map
-// back to the very cards of the hand.
+// back to the very cards of the hand. What the strategy asks of the table is
+// answered by the online rules the engine judges the bot's moves by (BotTable).
 
 #include "cards.h"
 #include "judge.h"
@@ -16,7 +17,24 @@ const Card& bot_card(CardIx c);
 // NO_CARD for a record that is none of the 106.
 CardIx bot_card_index(const Card& card);
 std::vector<Card> bot_hand(const std::vector<CardIx>& hand);
-std::vector<TableMeld> bot_melds(const std::vector<Meld>& melds);
 std::vector<CardIx> bot_indices(const std::vector<Card>& cards);
+
+// The table as a bot seat asks it: where a card could be laid off and what a joker laid
+// there counts, both as the online rules read the table (runs in positional order, pairs
+// taking nothing). Cards asked about are the bot's own, so none lies on the table.
+class BotTable final : public TableQuestions {
+public:
+    explicit BotTable(const std::vector<Meld>& melds);
+
+    std::vector<LayoffOption> options(const CardData& card) const override;
+    bool any(const CardData& card) const override;
+    bool first(const CardData& card, LayoffOption& opt) const override;
+    int joker_value(const LayoffOption& place) const override;
+
+    const OnlineMelds& rules() const { return _table; }
+
+private:
+    OnlineMelds _table;
+};
 
 } // namespace vorta::engine

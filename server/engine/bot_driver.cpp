@@ -1,6 +1,7 @@
 #include "bot_driver.h"
 
 #include "bot_cards.h"
+#include "online/hand_groups.h"
 #include "offline/ai.h"
 #include "offline/rules.h"
 
@@ -43,14 +44,14 @@ bool opens_by_points(const std::vector<std::vector<CardIx>>& groups, size_t hand
 
 bool opens_double(const std::vector<std::vector<CardIx>>& groups, size_t hand_size, int need) {
     size_t laid = 0;
-    int pairs = 0, pers = 0;
+    online::PairsPers counts;
     for (const auto& g : groups) {
         const GroupResult r = test_group(g);
         if (!r.valid) return false;
-        (r.type == GroupType::Pair ? pairs : pers) += 1;
+        ++(r.type == GroupType::Pair ? counts.pairs : counts.pers);
         laid += g.size();
     }
-    return laid < hand_size && double_ok(pairs, pers, need);
+    return laid < hand_size && online::double_fault(counts, need) == rules_core::DoubleFault::none;
 }
 
 } // namespace
@@ -72,6 +73,10 @@ Move BotDriver::fallback_move() const {
     return m;
 }
 
+void BotDriver::drop_plan() {
+    ++_e._bot_tally.dropped;
+}
+
 void BotDriver::give_up_plans() {
     EngineState& st = _e.mutable_state();
     st.bot_open_tried = true;
@@ -82,7 +87,7 @@ Move BotDriver::next_move() {
     EngineState& st = _e.mutable_state();
     const PlayerState& p = st.players[static_cast<size_t>(_seat)];
     const std::vector<Card> hand = bot_hand(p.hand);
-    const std::vector<TableMeld> melds = bot_melds(st.melds);
+    const BotTable table(st.melds);
     Move m;
 
     if (!st.turn_drawn) {
@@ -90,21 +95,27 @@ Move BotDriver::next_move() {
         if (st.discard.empty() || st.deck.empty()) return m;
         const DiscardEntry& top = st.discard.back();
         if (top.locked || (top.by_double && !p.went_double)) return m;
-        if (!AI::should_take_discard(hand, bot_card(top.card), melds, p.opened)) return m;
+        if (!AI::should_take_discard(hand, bot_card(top.card), table, p.opened)) return m;
         if (!p.played_turn || p.went_double) {
             m.action = Action::YAKAL;
         } else if (p.opened) {
             // Under obligation: take it only when it can be laid off at once.
-            if (could_lay_off(top.card, online_melds(st.melds))) m.action = Action::AKAL;
+            if (could_lay_off(top.card, table.rules()))
+                m.action = Action::AKAL;
+            else
+                drop_plan();
         } else {
             std::vector<Card> with = hand;
             with.push_back(bot_card(top.card));
             const OpenPlan plan = AI::plan_open(with, st.open_barrier);
             if (plan.ok) {
                 const auto groups = table_groups(plan.pers);
-                if (holds(groups, top.card) &&
-                    opens_by_points(groups, with.size(), st.open_barrier))
-                    m.action = Action::AKAL;
+                if (holds(groups, top.card)) {
+                    if (opens_by_points(groups, with.size(), st.open_barrier))
+                        m.action = Action::AKAL;
+                    else
+                        drop_plan();
+                }
             }
         }
         return m;
@@ -114,13 +125,14 @@ Move BotDriver::next_move() {
         const OpenPlan plan = p.went_double ? OpenPlan{} : AI::plan_open(hand, st.open_barrier);
         if (plan.ok) {
             m.groups = table_groups(plan.pers);
-            if (opens_by_points(m.groups, hand.size(), st.open_barrier) &&
-                (st.ak_card == NO_CARD || holds(m.groups, st.ak_card))) {
+            const bool opens = opens_by_points(m.groups, hand.size(), st.open_barrier);
+            if (opens && (st.ak_card == NO_CARD || holds(m.groups, st.ak_card))) {
                 m.action = Action::ELAC;
                 return m;
             }
+            if (!opens) drop_plan();
         }
-        const int need = 4 + st.double_level;
+        const int need = rules_core::double_need(st.double_level);
         const DoublePlan dplan = AI::plan_double(hand, need);
         if (dplan.ok) {
             m.groups = table_groups(dplan.groups);
@@ -134,6 +146,7 @@ Move BotDriver::next_move() {
                 m.mode_cift = true;
                 return m;
             }
+            drop_plan();
         }
         st.bot_open_tried = true;
         m.groups.clear();
@@ -158,7 +171,7 @@ Move BotDriver::next_move() {
 
     // A bot lays nothing off in the turn it opens, nor ever after going double.
     if (p.opened && !st.turn_opened && !p.went_double && !st.bot_melds_done && p.hand.size() > 1) {
-        const MeldPlan plan = AI::next_meld(hand, melds);
+        const MeldPlan plan = AI::next_meld(hand, table);
         if (plan.ok) {
             m.action = Action::ISLE;
             m.card = bot_card_index(plan.card);
@@ -170,11 +183,13 @@ Move BotDriver::next_move() {
     }
 
     if (hand.empty()) return fallback_move();
-    const DiscardChoice choice = AI::choose_discard(hand, melds, p.opened);
+    const DiscardChoice choice = AI::choose_discard(hand, table);
     m.action = Action::KAGITAT;
     m.card = bot_card_index(choice.card);
-    if (m.card == NO_CARD || !may_throw(m.card, p.hand, online_melds(st.melds)))
+    if (m.card == NO_CARD || !may_throw(m.card, p.hand, table.rules())) {
+        drop_plan();
         m.card = _e.auto_throw_card(_seat);
+    }
     return m;
 }
 

@@ -16,6 +16,9 @@ public:
     void give_up_plans();
 
 private:
+    // A plan given up because the table's rules would refuse it.
+    void drop_plan();
+
     Engine& _e;
     int _seat;
 };

@@ -8,6 +8,7 @@ namespace {
 
 struct CardTables {
     std::array<CardInfo, CARD_COUNT> info{};
+    std::array<rules_core::CardFace, CARD_COUNT> faces{};
     std::array<std::string, CARD_COUNT> ids{};
     std::unordered_map<std::string, CardIx> by_id;
 
@@ -22,14 +23,16 @@ struct CardTables {
             ci.joker = false;
             ci.suit = suit;
             ci.rank = rank;
-            ci.ord = rank == 1 ? 12 : rank - 2;
-            ci.points = points_of_ord(ci.ord);
+            ci.ord = rules_core::rank_order(rank);
+            ci.points = rules_core::order_points(ci.ord);
+            faces[c] = rules_core::CardFace::real(suit, ci.ord);
             ci.face = suit * 13 + rank - 1;
             ids[c] = std::string(1, SUIT_LETTERS[suit]) + "-" + rank_texts[rank - 1] + "#" +
                      std::to_string(pack + 1);
         }
         for (CardIx c = JOKER_A; c <= JOKER_B; ++c) {
             info[c] = CardInfo{true, -1, 0, -1, 0, 52};
+            faces[c] = rules_core::CardFace::joker();
             ids[c] = "JOKER#" + std::to_string(c - JOKER_A + 1);
         }
         for (CardIx c = 0; c < CARD_COUNT; ++c)
@@ -46,6 +49,10 @@ const CardTables& tables() {
 
 const CardInfo& card_info(CardIx c) {
     return tables().info[static_cast<size_t>(c)];
+}
+
+const rules_core::CardFace& card_face(CardIx c) {
+    return tables().faces[static_cast<size_t>(c)];
 }
 
 const std::string& card_id(CardIx c) {

@@ -1,7 +1,10 @@
 #pragma once
 // The 106 cards of an online game as small integers. The engine works on these
-// indices; the card ids that players see ("H-10#1", "JOKER#2") are made only at
-// the edge, so a move costs no string parsing beyond the ids it names.
+// indices and hands the rules each card's parsed face from a table; the card ids that
+// players see ("H-10#1", "JOKER#2") are read and written only at the edge, so a move costs
+// no string parsing beyond the ids it names.
+
+#include "rules/core/card_face.h"
 
 #include <array>
 #include <cstdint>
@@ -36,9 +39,8 @@ inline bool is_joker(CardIx c) {
 inline int face_of(CardIx c) {
     return card_info(c).face;
 }
-inline int points_of_ord(int ord) {
-    return ord == 12 ? 11 : (ord >= 9 ? 10 : ord + 2);
-}
+// What the rules read of the card: the parsed face the online rules take for its id.
+const rules_core::CardFace& card_face(CardIx c);
 
 // "S-A#1", "H-10#2", "JOKER#1".
 const std::string& card_id(CardIx c);

@@ -9,6 +9,8 @@
 
 #include "engine_state.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,8 @@ enum class Action {
     GOSTAL,
     GOSTGERIAL
 };
+
+inline constexpr int ACTION_COUNT = static_cast<int>(Action::GOSTGERIAL) + 1;
 
 std::optional<Action> action_from_name(std::string_view name);
 const char* action_name(Action a);
@@ -55,6 +59,19 @@ struct Event {
     bool automatic = false; // a timeout's move, or a bot's
 };
 
+// What the bot seats did in this engine's life (not saved with the game): the moves made, by
+// action, and how often a plan was not the move made. `refused` counts bot moves the engine
+// refused, each replaced by the move a timeout would make; `dropped` counts plans the bot
+// itself gave up before moving because the table's rules would refuse them (an opening, a
+// lay-off or a throw), each leaving it to a plainer move.
+struct BotTally {
+    std::array<long, ACTION_COUNT> moves{};
+    long refused = 0;
+    long dropped = 0;
+
+    long made(Action a) const { return moves[static_cast<std::size_t>(a)]; }
+};
+
 class Engine {
 public:
     // Deals the first set, by rules that refused_rule() accepts.
@@ -76,6 +93,8 @@ public:
     // For restoring a saved game and for scripted test deals.
     EngineState& mutable_state() { return _st; }
     std::vector<Event> take_events();
+
+    const BotTally& bot_tally() const { return _bot_tally; }
 
     bool is_bot(int seat) const { return _st.seats[static_cast<size_t>(seat)].is_ai; }
 
@@ -115,6 +134,7 @@ private:
 
     EngineState _st;
     std::vector<Event> _events;
+    BotTally _bot_tally;
 };
 
 } // namespace vorta::engine

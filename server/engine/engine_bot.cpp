@@ -13,10 +13,12 @@ void Engine::bot_step(int64_t now) {
     if (!err.empty()) {
         // The strategy and the table disagreed: the move a timeout would make is
         // always allowed, so the turn never stalls.
+        ++_bot_tally.refused;
         driver.give_up_plans();
         m = driver.fallback_move();
         err = do_move(seat, m, now, true);
     }
+    if (err.empty()) ++_bot_tally.moves[static_cast<std::size_t>(m.action)];
     if (_st.phase == Phase::Playing && _st.current_turn_seat == seat)
         _st.bot_due = now + BOT_PAUSE_MS;
 }

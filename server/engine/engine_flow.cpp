@@ -37,12 +37,6 @@ std::vector<CardIx> shuffled_deck(uint64_t seed, int set_no) {
     return d;
 }
 
-int hand_points_opened(const std::vector<CardIx>& hand) {
-    int s = 0;
-    for (CardIx c : hand)
-        s += is_joker(c) ? JOKER_PENALTY : card_info(c).points;
-    return s;
-}
 
 } // namespace
 
@@ -152,20 +146,19 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
         ScoreRow row;
         row.seat = s;
         Breakdown& b = row.breakdown;
-        b.carpan = p.went_double ? 2 : 1;
+        b.carpan = rules_core::score_multiplier(p.went_double);
         b.isler_ceza = p.isler_ceza;
         b.cekilme_ceza = p.surrender_ceza;
         if (s == winner) {
             b.durum = texts::DURUM_WINNER;
             b.bonus = WINNER_BONUS * b.carpan;
-        } else if (!p.opened) {
-            b.durum = texts::DURUM_NOT_OPENED;
-            b.taban = NOT_OPENED_BASE;
-            b.eldeki = JOKER_PENALTY *
-                       static_cast<int>(std::count_if(p.hand.begin(), p.hand.end(), is_joker));
         } else {
-            b.durum = texts::fill(texts::DURUM_CARDS_LEFT, {std::to_string(p.hand.size())});
-            b.eldeki = hand_points_opened(p.hand);
+            const rules_core::HandPenalty left =
+                rules_core::hand_penalty(p.hand, card_face, p.opened);
+            b.durum = p.opened ? texts::fill(texts::DURUM_CARDS_LEFT, {std::to_string(p.hand.size())})
+                               : std::string(texts::DURUM_NOT_OPENED);
+            b.taban = left.base;
+            b.eldeki = left.cards;
         }
         if (b.cekilme_ceza > 0) b.durum = std::string(texts::DURUM_SURRENDERED) + ", " + b.durum;
         row.score = (b.taban + b.eldeki) * b.carpan + b.isler_ceza + b.bonus + b.cekilme_ceza;

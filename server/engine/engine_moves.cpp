@@ -1,6 +1,7 @@
 // The moves of a turn and their checks.
 
 #include "engine.h"
+#include "online/hand_groups.h"
 #include "texts.h"
 
 #include <algorithm>
@@ -264,7 +265,8 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
 
     std::array<bool, CARD_COUNT> used{};
     size_t laid = 0;
-    int pairs = 0, pers = 0, total = 0;
+    online::PairsPers counts;
+    int total = 0;
     bool ak_in = false;
     for (const auto& g : groups) {
         if (g.empty()) return texts::NO_GROUPS;
@@ -276,35 +278,38 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
                 return texts::fill(texts::CARD_NOT_IN_HAND, {card_text(c)});
             if (c == _st.ak_card) ak_in = true;
         }
-        const GroupResult r = test_group(g);
-        if (!r.valid) return texts::fill(texts::BAD_GROUP, {cards_text(g)});
-        if (r.type == GroupType::Pair) {
-            if (!p.went_double) return texts::fill(texts::PAIR_NEEDS_DOUBLE, {cards_text(g)});
-            ++pairs;
-        } else {
-            ++pers;
-        }
-        total += r.points;
+        // The group as the hand analysis judges it; no card is in it twice (checked above).
+        const online::GroupVerdict v = online::judge_group(Faces(g).view(), p.went_double);
+        if (!v.laid.valid) return texts::fill(texts::BAD_GROUP, {cards_text(g)});
+        if (!v.counts) return texts::fill(texts::PAIR_NEEDS_DOUBLE, {cards_text(g)});
+        ++(v.laid.is_pair() ? counts.pairs : counts.pers);
+        total += v.laid.points;
         laid += g.size();
     }
     if (p.hand.size() < laid + 1) return texts::KEEP_ONE_OPEN;
     // The game screen offers a continued opening only when it lays the AK card too.
     if (_st.ak_card != NO_CARD && !ak_in) return texts::AK_NOT_IN_GROUPS;
     if (continuing) {
-        if (p.went_double && p.double_pers + pers > 1) return texts::DOUBLE_ONE_PER;
+        if (p.went_double && !rules_core::double_pers_allowed(p.double_pers, counts.pers))
+            return texts::DOUBLE_ONE_PER;
         return {};
     }
     if (p.went_double) {
-        const int need = 4 + _st.double_level;
-        if (!double_ok(pairs, pers, need)) {
-            if (pairs < need)
-                return texts::fill(texts::DOUBLE_FEW_PAIRS,
-                                   {std::to_string(need), std::to_string(pairs)});
-            if (pers > 1) return texts::fill(texts::DOUBLE_MANY_PERS, {std::to_string(pers)});
-            return texts::fill(texts::DOUBLE_BAD_MIX,
-                               {std::to_string(pairs), std::to_string(pers)});
+        const int need = online::double_need(_st.double_level);
+        const std::string pairs = std::to_string(counts.pairs);
+        const std::string pers = std::to_string(counts.pers);
+        switch (online::double_fault(counts, need)) {
+        case rules_core::DoubleFault::none:
+            return {};
+        case rules_core::DoubleFault::few_pairs:
+            return texts::fill(texts::DOUBLE_FEW_PAIRS, {std::to_string(need), pairs});
+        case rules_core::DoubleFault::many_pers:
+            return texts::fill(texts::DOUBLE_MANY_PERS, {pers});
+        case rules_core::DoubleFault::per_size:
+        case rules_core::DoubleFault::four_pairs_bare:
+            break;
         }
-        return {};
+        return texts::fill(texts::DOUBLE_BAD_MIX, {pairs, pers});
     }
     if (total < _st.open_barrier)
         return texts::fill(texts::BELOW_BARRIER,
@@ -346,10 +351,11 @@ std::string Engine::open(int seat, const Move& m, bool continuing) {
     if (_st.gosterge_seat == seat) _st.gosterge_done = true;
     if (p.went_double) {
         p.double_pers = pers;
-        ++_st.double_level;
-        _st.open_barrier = std::max(_st.open_barrier, DOUBLE_BARRIER);
-    } else if (_st.rules.kdv) {
-        _st.open_barrier = std::max(_st.open_barrier, total + 1);
+        _st.double_level = rules_core::double_level_after_double(_st.double_level);
+        _st.open_barrier = rules_core::barrier_after_double(_st.open_barrier);
+    } else {
+        _st.open_barrier =
+            rules_core::barrier_after_opening(_st.open_barrier, total, _st.rules.kdv);
     }
     return {};
 }

@@ -4,6 +4,8 @@
 // that players receive are made from it and leave out what they may not see.
 
 #include "judge.h"
+#include "rules/core/opening.h"
+#include "rules/core/scoring.h"
 #include "table_rules.h"
 
 #include <array>
@@ -15,9 +17,7 @@ namespace vorta::engine {
 
 inline constexpr int SEATS = 4;
 inline constexpr int HAND_SIZE = 14;
-inline constexpr int DOUBLE_BARRIER = 100;
-inline constexpr int NOT_OPENED_BASE = 100;
-inline constexpr int JOKER_PENALTY = 50;
+// Penalties and bonuses of the online game alone; those both games share are in rules/core.
 inline constexpr int ISLER_CEZA = 50;
 inline constexpr int WINNER_BONUS = -50;
 inline constexpr int SURRENDER_PENALTY = 200;

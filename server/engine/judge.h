@@ -1,13 +1,15 @@
 #pragma once
 // The engine's view of the online rules: the very tests the game screen checks
-// with (rules/online), called on the engine's card indices. Table runs lie in
-// positional order from "bas" (low end) to "son" (high end), and "could this card
-// be laid off?" is the one answer of the lay-off search, used alike by the throw
-// rule, the locked discard and the lay-off penalty.
+// with (rules/online), asked on the parsed faces of the engine's card indices, so
+// that no id text is written or read per question. Table runs lie in positional
+// order from "bas" (low end) to "son" (high end), and "could this card be laid
+// off?" is the one answer of the lay-off search, used alike by the throw rule, the
+// locked discard and the lay-off penalty.
 
 #include "cards.h"
 #include "online/lay_off.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -30,12 +32,29 @@ struct Meld {
 
 enum class Place { Bas, Son };
 
-// The table as the online rules read it; build it once per move and reuse it.
-using OnlineMelds = std::vector<online::TableMeld>;
-OnlineMelds online_melds(const std::vector<Meld>& melds);
-online::CardList ids_of(std::span<const CardIx> cards);
+// The parsed faces of some cards, held on the stack for every hand and meld the game makes.
+class Faces {
+public:
+    explicit Faces(std::span<const CardIx> cards);
+    Faces(const Faces&) = delete;
+    Faces& operator=(const Faces&) = delete;
 
-// A group as it may be laid: a pair, a küt, or a run in positional order.
+    std::span<const rules_core::CardFace> view() const { return {_data, _size}; }
+    operator std::span<const rules_core::CardFace>() const { return view(); }
+
+private:
+    std::array<rules_core::CardFace, 32> _small;
+    std::vector<rules_core::CardFace> _big;
+    rules_core::CardFace* _data = _small.data();
+    std::size_t _size = 0;
+};
+
+// The table as the online rules read it; build it once per move and reuse it.
+using OnlineMelds = online::LaidTable;
+OnlineMelds online_melds(const std::vector<Meld>& melds);
+
+// A group as it may be laid: a pair, a küt, or a run in positional order. The caller
+// sees to it that no card is given twice.
 GroupResult test_group(std::span<const CardIx> cards);
 
 bool fits_bas(CardIx card, const Meld& meld);
@@ -45,9 +64,5 @@ bool could_lay_off(CardIx card, const OnlineMelds& melds);
 int joker_place_for(CardIx card, const Meld& meld);
 bool holds_both(CardIx card, std::span<const CardIx> hand);
 bool may_throw(CardIx card, std::span<const CardIx> hand, const OnlineMelds& melds);
-
-// The doubles opening: at least need = 4 + doubleLevel pairs and at most one meld;
-// exactly four pairs need exactly one meld.
-bool double_ok(int pairs, int pers, int need);
 
 } // namespace vorta::engine

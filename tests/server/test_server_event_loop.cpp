@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <chrono>
 #include <sys/socket.h>
@@ -21,6 +22,7 @@ private slots:
     void timers_fire_as_asked();
     void stopped_timers_stay_silent();
     void socket_notifiers_follow_readiness();
+    void descriptors_epoll_refuses_are_always_ready();
     void other_threads_wake_it();
     void nested_loop_can_be_left();
 };
@@ -110,6 +112,23 @@ void TestServerEventLoop::socket_notifiers_follow_readiness() {
     reader.setEnabled(false);
     ::close(fds[0]);
     QCOMPARE(writable, 1);
+}
+
+// epoll refuses regular files, which poll calls always ready; a notifier on one must not
+// go silent for good.
+void TestServerEventLoop::descriptors_epoll_refuses_are_always_ready() {
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    int reads = 0;
+    QSocketNotifier notifier(file.handle(), QSocketNotifier::Read);
+    connect(&notifier, &QSocketNotifier::activated, this, [&] { ++reads; });
+    QTRY_VERIFY(reads >= 2);
+    notifier.setEnabled(false);
+    const int seen = reads;
+    bool done = false;
+    QTimer::singleShot(10, this, [&] { done = true; });
+    QTRY_VERIFY(done);
+    QCOMPARE(reads, seen);
 }
 
 void TestServerEventLoop::other_threads_wake_it() {

@@ -137,6 +137,7 @@ void TestServerFront::whole_request_limits_data() {
     QTest::addColumn<int>("status");
     QTest::newRow("40 KiB body in one write") << "plain" << 40 * 1024 << 200;
     QTest::newRow("body at the limit") << "plain" << int(max_body_bytes) << 200;
+    QTest::newRow("body sent after 100 Continue") << "continue" << 2048 << 200;
     QTest::newRow("chunked, 4 KiB pieces, under the limit") << "chunked" << 32 * 1024 << 200;
     QTest::newRow("chunked, 4 KiB pieces, over the limit") << "chunked" << 80 * 1024 << 413;
     QTest::newRow("header lines in 1 KiB pieces past 16 KiB") << "headers" << 20 * 1024 << 431;
@@ -159,6 +160,12 @@ void TestServerFront::whole_request_limits() {
         c.send(post("/api/tables", ali.token,
                     "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n") +
                body);
+    } else if (shape == u"continue") {
+        c.send(post("/api/tables", ali.token,
+                    "Expect: 100-continue\r\nContent-Length: " + QByteArray::number(body.size()) +
+                        "\r\n\r\n"));
+        QTRY_COMPARE(c.status(), 100);
+        c.send(body);
     } else if (shape == u"chunked") {
         c.send(post("/api/tables", ali.token, "Transfer-Encoding: chunked\r\n\r\n"));
         const QByteArray all = chunked(body, 4096);
@@ -170,8 +177,9 @@ void TestServerFront::whole_request_limits() {
             c.send("X-Filler: " + QByteArray(1010, 'a') + "\r\n");
         c.send("\r\n");
     }
-    QTRY_VERIFY(c.status() != 0);
-    QCOMPARE(c.status(), status);
+    const int answer = shape == u"continue" ? 1 : 0; // after the interim answer
+    QTRY_VERIFY(c.status(answer) != 0);
+    QCOMPARE(c.status(answer), status);
     QCOMPARE(s.request("GET", "/health").status, 200);
 }
 

@@ -132,7 +132,7 @@ private slots:
     void refused_table_changes_change_nothing();
     void game_end_closes_its_table_in_one_write_data();
     void game_end_closes_its_table_in_one_write();
-    void start_closes_tables_of_finished_games();
+    void start_mends_stored_tables();
     void surrender_changes_only_the_game();
 };
 
@@ -307,8 +307,9 @@ void TestServerStoreFailures::game_end_closes_its_table_in_one_write() {
 }
 
 // A store that holds a playing table whose game is over (left by a server that closed tables
-// in a write of their own) is mended at start, in memory and in the store.
-void TestServerStoreFailures::start_closes_tables_of_finished_games() {
+// in a write of their own), or a waiting table whose rules no game can be dealt by (opened
+// before the rules were checked), is mended at start, in memory and in the store.
+void TestServerStoreFailures::start_mends_stored_tables() {
     World w;
     QVERIFY(w.store.open());
     const User& can = w.user(QStringLiteral("can"));
@@ -319,8 +320,15 @@ void TestServerStoreFailures::start_closes_tables_of_finished_games() {
     Game ended = *w.games.find(e.game);
     ended.status = QStringLiteral("finished");
     QVERIFY(w.store.save_game(ended));
+    const User& fatma = w.user(QStringLiteral("fatma"));
+    Table high = *w.lobby.find(w.lobby.create(fatma, {}, 4).value()->id);
+    high.rules.baraj = 800;
+    QVERIFY(w.store.save_table(high));
 
     World again(w);
+    QCOMPARE(again.lobby.find(high.id)->status, QStringLiteral("cancelled"));
+    QCOMPARE(again.stored_status_of_table(high.id), QStringLiteral("cancelled"));
+    QVERIFY(!again.lobby.table_of(fatma.id));
     QCOMPARE(again.lobby.find(e.table)->status, QStringLiteral("finished"));
     QCOMPARE(again.stored_status_of_table(e.table), QStringLiteral("finished"));
     QVERIFY(!again.lobby.table_of(can.id));

@@ -79,23 +79,38 @@ PictureCache& picture_cache() {
     return cache;
 }
 
-// Text centred on x with its baseline at y, shrunk to `max_w` when wider.
+// Text centred on x with its baseline at y, kept within `max_w` when wider: its glyphs are
+// narrowed first, to 80 % at most, so that a "10" keeps the height of the other ranks; only
+// a text still too wide is set smaller.
 void text_at_baseline(QPainter& p, double x, double baseline, const QString& text, int px,
                       bool bold, const QColor& color, double max_w = 0) {
     const int asked = px;
     double wide = measured_width(text, px, bold);
+    double narrow = 1.0;
     if (max_w > 0 && wide > max_w) {
-        px = std::max(1, int(px * max_w / wide));
-        wide = measured_width(text, px, bold);
+        narrow = std::max(0.8, max_w / wide);
+        if (wide * narrow > max_w) {
+            px = std::max(1, int(px * max_w / (wide * narrow)));
+            wide = measured_width(text, px, bold);
+        }
     }
+    const double drawn = wide * narrow;
     if (Painter::text_observer) {
-        const double room = max_w > 0 ? max_w : wide;
+        const double room = max_w > 0 ? max_w : drawn;
         Painter::text_observer(text, asked, px, QRectF(x - room / 2, baseline - px, room, px),
-                               wide);
+                               drawn);
     }
     p.setFont(cached_font(px, bold));
     p.setPen(color);
-    p.drawText(QPointF(x - wide / 2, baseline), text);
+    if (narrow < 1.0) {
+        p.save();
+        p.translate(x, baseline);
+        p.scale(narrow, 1.0);
+        p.drawText(QPointF(-wide / 2, 0), text);
+        p.restore();
+    } else {
+        p.drawText(QPointF(x - wide / 2, baseline), text);
+    }
 }
 
 constexpr double RANK_ROOM = 0.74;

@@ -126,9 +126,7 @@ void ChatOverlay::toggle() {
     redraw();
 }
 
-void ChatOverlay::redraw() {
-    if (_c.on_redraw) _c.on_redraw();
-}
+void ChatOverlay::redraw() { _c.changed(); }
 
 bool ChatOverlay::send(const QString& field_text) {
     const QString text = ChatLog::outgoing(field_text);

@@ -7,6 +7,7 @@
 #include "game_texts.h"
 #include "overlay_frame.h"
 #include "set_end_rules.h"
+#include "screens/screen_texts.h"
 
 #include "offline/paint/palette.h"
 
@@ -96,13 +97,15 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, const GameEndL
     const double table_w = w - 2 * SIDE;
     const double col_w = seats.empty() ? 0 : (table_w - FIRST_COLUMN) / double(seats.size());
     const double ts = l.text_size;
+    // The first column is narrow: its labels ("TOPLAM", "Set 13") stand a little smaller.
+    const double first_ts = 0.8 * ts;
     const auto cell = [&](size_t i, double y) { return QRectF(SIDE + FIRST_COLUMN + col_w * double(i), y, col_w, l.row_h); };
     const auto first = [&](double y) { return QRectF(SIDE + 14, y, FIRST_COLUMN - 20, l.row_h); };
     const int me = doc.my_seat;
 
     double y = l.table_top;
     draw::round(p, QRectF(SIDE, y, table_w, l.row_h), 10, QColor(255, 255, 255, 30));
-    draw::text(p, first(y), u8(texts::END_SET_COLUMN), ts, palette::GOLD, Qt::AlignLeft | Qt::AlignVCenter, true);
+    draw::text(p, first(y), u8(texts::END_SET_COLUMN), first_ts, palette::GOLD, Qt::AlignLeft | Qt::AlignVCenter, true);
     QStringList names;
     for (size_t i = 0; i < seats.size(); ++i) {
         const int s = seats[i];
@@ -114,7 +117,7 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, const GameEndL
     int k = 0;
     for (const SetResult& r : e.set_results) {
         if (k++ % 2 == 1) p.fillRect(QRectF(SIDE, y, table_w, l.row_h), QColor(255, 255, 255, 16));
-        draw::text(p, first(y), end_set_label(r), ts, palette::TEXT, Qt::AlignLeft | Qt::AlignVCenter);
+        draw::text(p, first(y), end_set_label(r), first_ts, palette::TEXT, Qt::AlignLeft | Qt::AlignVCenter);
         for (size_t i = 0; i < seats.size(); ++i) {
             const int score = set_score_of(r, seats[i]);
             draw::text(p, cell(i, y), QString::asprintf("%+d", score), ts,
@@ -123,7 +126,7 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, const GameEndL
         y += l.row_h;
     }
     p.fillRect(QRectF(SIDE, y, table_w, 2), palette::GOLD_DIM);
-    draw::text(p, first(y), u8(texts::TOTAL_ROW), ts, palette::GOLD, Qt::AlignLeft | Qt::AlignVCenter, true);
+    draw::text(p, first(y), u8(texts::TOTAL_ROW), first_ts, palette::GOLD, Qt::AlignLeft | Qt::AlignVCenter, true);
     for (size_t i = 0; i < seats.size(); ++i)
         draw::text(p, cell(i, y), QString::number(total_of(e, seats[i])), ts,
                    seats[i] == winner ? colors::VALID : palette::GOLD_BRIGHT, Qt::AlignCenter, true);
@@ -131,7 +134,7 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, const GameEndL
     if (!l.chart.isEmpty() && !e.set_results.empty())
         paint_course_chart(p, l.chart, course_lines(e.set_results, seats), names);
 
-    draw::button(p, l.quit, u8(texts::BACK_TO_LOBBY), true, 30);
+    draw::button(p, l.quit, u8(screen_texts::BACK_TO_LOBBY), true, 30);
 }
 
 } // namespace

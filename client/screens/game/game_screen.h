@@ -30,7 +30,9 @@ class SetEndOverlay;
 
 class GameScreen : public CanvasScreen {
 public:
-    GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net);
+    // `clock`: milliseconds since the program started (tests pass their own).
+    GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net,
+               std::function<qint64()> clock = {});
     ~GameScreen() override;
 
     GameController& controller() { return *_controller; }
@@ -49,7 +51,7 @@ public:
     FrameNeed frame_need() const override;
 
 private:
-    GameLink make_link();
+    GameLink make_link(std::function<qint64()> clock);
     void install_overlays();
 
     ScreenHost& _host;
@@ -59,6 +61,7 @@ private:
     ChatOverlay* _chat = nullptr; // owned by the controller, as the next
     SetEndOverlay* _set_end = nullptr;
     std::unique_ptr<WatchPoller> _watch;
+    TableLayer _layer;
     // Replies are delivered on this object; it goes first, so no reply reaches a screen
     // that is being taken down.
     std::unique_ptr<QObject> _context;

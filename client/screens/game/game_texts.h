@@ -7,7 +7,6 @@ namespace vorta::game::texts {
 
 // views
 inline constexpr char LOADING[] = "Oyun yükleniyor...";
-inline constexpr char BACK_TO_LOBBY[] = "LOBİYE DÖN";
 inline constexpr char BUILD_TAG[] = "b260918-2021";
 
 // seat names

@@ -78,7 +78,8 @@ bool paint_covered_table(QPainter& p, QSizeF canvas, GameController& c) {
     const quint64 key = (quint64(reinterpret_cast<quintptr>(top)) << 20) ^ top->cover_generation();
     backdrop.draw(p, canvas, key, [&](QPainter& bp) {
         paint_felt(bp, canvas);
-        paint_table_view(bp, canvas, c, top);
+        paint_table_still(bp, canvas, c);
+        paint_table_live(bp, canvas, c, top);
         frame::dim(bp, canvas, top->cover_dim());
         top->paint(bp, canvas, c.record());
     });

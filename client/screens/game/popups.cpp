@@ -57,23 +57,6 @@ QString lay_off_row_text(const online::LayOffOption& option) {
     return u8(texts::ISLE_ROW).arg(option.idx + 1).arg(u8(where));
 }
 
-QStringList wrap_words(const QString& text, double size, double width, bool bold) {
-    QStringList lines;
-    QString line;
-    const double px = size + 4; // the drawing size of draw::text
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + u' ' + word;
-        if (line.isEmpty() || Painter::text_width(longer, px, bold) <= width) {
-            line = longer;
-        } else {
-            lines << line;
-            line = word;
-        }
-    }
-    if (!line.isEmpty()) lines << line;
-    return lines;
-}
-
 // --- the warning box
 
 void paint_warning_box(QPainter& p, QSizeF canvas, const QString& status) {
@@ -81,7 +64,7 @@ void paint_warning_box(QPainter& p, QSizeF canvas, const QString& status) {
     frame::dim(p, canvas, 0.30);
     const bool progress = is_progress(status);
     const double bw = std::min(canvas.width() - 80, 760.0);
-    const QStringList lines = wrap_words(status, WARNING_TEXT, bw - 60, true);
+    const QStringList lines = draw::wrap(status, WARNING_TEXT, bw - 60, true);
     const double text_h = lines.size() * WARNING_LINE;
     const double bh = std::max(140.0, text_h + 120);
     const QRectF box(canvas.width() / 2 - bw / 2, canvas.height() / 2 - bh / 2, bw, bh);

@@ -28,10 +28,6 @@ QString open_summary(const std::vector<CardList>& groups, bool dbl);
 // "Per %d   %s": the meld counted from 1 and the direction.
 QString lay_off_row_text(const online::LayOffOption& option);
 
-// The words of `text` in lines no wider than `width` at the drawing size `size` (a word
-// longer than a line stands alone and is shrunk when drawn).
-QStringList wrap_words(const QString& text, double size, double width, bool bold = false);
-
 // --- drawing
 // The warning box of the status line; a progress message has no title. It takes no presses.
 void paint_warning_box(QPainter& p, QSizeF canvas, const QString& status);

@@ -2,6 +2,7 @@
 
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
+#include "online_style.h"
 #include "services/endpoints.h"
 #include "services/json_read.h"
 #include "services/result_record.h"
@@ -49,7 +50,7 @@ void CreatePanel::build() {
         for (int i = 0; i < row.option_count; ++i) {
             const int value = row.options[size_t(i)];
             auto* b = make_button(lobby::option_text(row, value), this->box(), "option");
-            b->setProperty("chosen", _choices.*row.field == value);
+            b->setProperty(online_style::CHOSEN, _choices.*row.field == value);
             const auto field = row.field;
             connect(b, &QPushButton::clicked, this, [this, field, value] {
                 _choices.*field = value;

@@ -13,8 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 namespace vorta {
 
@@ -27,6 +27,8 @@ namespace {
 
 constexpr double REFRESH_SECONDS = 7.0;
 constexpr double NOTICE_SECONDS = 6.0;
+// More new rows than this are made while the list is hidden.
+constexpr int BULK_ROWS = 12;
 
 QString u8(const char* text) {
     return QString::fromUtf8(text);
@@ -76,7 +78,10 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
 
     _list_area = make_scroll(this);
     _list = new QWidget();
-    new QVBoxLayout(_list);
+    auto* list_layout = new QVBoxLayout(_list);
+    list_layout->setContentsMargins(0, 0, px(10), 0);
+    list_layout->setSpacing(px(14));
+    list_layout->addStretch(1); // rows go in above it
     _list_area->setWidget(_list);
     _column->addWidget(_list_area, 3);
 
@@ -209,23 +214,23 @@ void TableList::run_refresh() {
                 refresh_done();
                 return;
             }
-            const QJsonArray tables = online::json_array(r.value(QLatin1String("tables")));
             if (!admin) {
-                apply_tables(tables, std::nullopt);
+                show_list(r, std::nullopt);
                 refresh_done();
                 return;
             }
-            _ctx.net.get_(E::admin_settings(), this, [this, tables](const QJsonObject& settings) {
+            _ctx.net.get_(E::admin_settings(), this, [this, r](const QJsonObject& settings) {
                 if (!_host.shows(this)) return;
                 // A failed settings request reads as a record without its keys.
-                apply_tables(tables, online::SettingsRecord{settings});
+                show_list(r, online::SettingsRecord{settings});
                 refresh_done();
             });
         });
     });
 }
 
-void TableList::apply_tables(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings) {
+void TableList::show_list(const QJsonObject& tables_reply, const std::optional<online::SettingsRecord>& settings) {
+    const QJsonArray tables = online::json_array(tables_reply.value(QLatin1String("tables")));
     QString sig = lobby::list_signature(_active_gid, settings, tables, my_id());
     if (sig == _last_sig) return;
     _last_sig = std::move(sig);
@@ -233,40 +238,90 @@ void TableList::apply_tables(const QJsonArray& tables, const std::optional<onlin
 }
 
 void TableList::rebuild_list(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings) {
-    // A fresh content widget replaces the old one whole: deleting one tree is cheaper
-    // than taking rows out of a layout one by one.
-    auto* list = new QWidget();
-    list->setUpdatesEnabled(false);
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, px(10), 0);
-    layout->setSpacing(px(14));
+    // The list is edited, not built again: rows whose table still shows the same
+    // status, seats and buttons stay where they are and only get their texts again,
+    // and only new or changed rows are made. A lobby update mostly touches one table,
+    // while making and styling 500 rows of widgets takes a large part of a second.
+    auto* layout = static_cast<QVBoxLayout*>(_list->layout());
+    // Many new rows go in while the list is hidden: a row shown in a shown list lays
+    // the whole list out again, once per row.
+    int to_make = 0;
+    for (const QJsonValue& t : tables) {
+        const online::TableDoc table{online::json_object(t)};
+        const auto old = _rows.find(table.id());
+        if (old == _rows.end() || old->second.key != row_key(table)) ++to_make;
+    }
+    const bool bulk = to_make > BULK_ROWS && _list->isVisible();
+    if (bulk) _list->hide();
+    const auto drop = [layout](QWidget* w) {
+        layout->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    };
+    for (QWidget* w : std::exchange(_list_extras, {})) drop(w);
+    int index = 0;
+    auto extra = [&](QWidget* w) {
+        _list_extras.push_back(w);
+        layout->insertWidget(index++, w);
+    };
     if (!_active_gid.isEmpty()) {
-        auto* back = make_button(u8(T::RETURN_TO_GAME), list, "secondary");
+        auto* back = make_button(u8(T::RETURN_TO_GAME), _list, "secondary");
         back->setObjectName(QStringLiteral("returnToGame"));
         connect(back, &QPushButton::clicked, this, &TableList::_rejoin);
-        layout->addWidget(back);
+        extra(back);
     }
     if (settings) {
         set_status(u8(T::STATUS_ADMIN).arg(_ctx.me().username()));
-        layout->addWidget(make_settings_card(*settings, list));
+        extra(make_settings_card(*settings, _list));
     }
     if (tables.isEmpty()) {
-        auto* empty = make_label(u8(T::NO_TABLES), "empty", list, true);
+        auto* empty = make_label(u8(T::NO_TABLES), "empty", _list, true);
         empty->setAlignment(Qt::AlignCenter);
-        layout->addWidget(empty);
-    } else {
-        for (const QJsonValue& t : tables)
-            layout->addWidget(make_row(online::TableDoc{online::json_object(t)}, list));
+        extra(empty);
     }
-    layout->addStretch(1);
-    const int scrolled = _list_area->verticalScrollBar() ? _list_area->verticalScrollBar()->value() : 0;
-    _list_area->setWidget(list); // deletes the old content
-    _list = list;
-    list->setUpdatesEnabled(true);
-    if (_list_area->verticalScrollBar()) _list_area->verticalScrollBar()->setValue(scrolled);
+    std::unordered_map<QString, Row> shown;
+    shown.reserve(size_t(tables.size()));
+    for (const QJsonValue& t : tables) {
+        const online::TableDoc table{online::json_object(t)};
+        const QString id = table.id();
+        const QString key = row_key(table);
+        const bool repeated = shown.count(id) > 0; // a second row with the same id
+        Row row;
+        auto old = repeated ? _rows.end() : _rows.find(id);
+        if (old != _rows.end() && old->second.key == key) {
+            row = old->second;
+            _rows.erase(old);
+            row.name->setText(table.name());
+            row.info->setText(lobby::row_info(table, is_admin()));
+        } else {
+            row = make_row(table, _list);
+            row.key = key;
+        }
+        if (layout->indexOf(row.frame) != index) {
+            layout->removeWidget(row.frame);
+            layout->insertWidget(index, row.frame);
+        }
+        ++index;
+        if (repeated)
+            _list_extras.push_back(row.frame);
+        else
+            shown.emplace(id, row);
+    }
+    for (auto& [id, gone] : _rows) drop(gone.frame);
+    _rows = std::move(shown);
+    if (bulk) _list->show();
 }
 
-QWidget* TableList::make_row(const online::TableDoc& table, QWidget* parent) {
+QString TableList::row_key(const online::TableDoc& table) const {
+    const lobby::RowButtons b = lobby::row_buttons(table, my_id(), is_admin());
+    return QStringLiteral("%1|%2|%3%4%5").arg(table.status())
+        .arg(table.seats().size())
+        .arg(int(b.main))
+        .arg(int(b.watch))
+        .arg(int(b.remove));
+}
+
+TableList::Row TableList::make_row(const online::TableDoc& table, QWidget* parent) {
     auto* row = make_card(parent);
     row->setMinimumHeight(px(124)); // rows with and without buttons line up
     row->setProperty("tableId", table.id());
@@ -275,7 +330,7 @@ QWidget* TableList::make_row(const online::TableDoc& table, QWidget* parent) {
     grid->setHorizontalSpacing(px(12));
     grid->setVerticalSpacing(px(2));
     auto* name = make_label(table.name(), "rowTitle", row);
-    auto* info = make_label(lobby::row_info(table, is_admin()), "rowInfo", row, true);
+    auto* info = make_label(lobby::row_info(table, is_admin()), "rowInfo", row);
     grid->addWidget(name, 0, 0);
     grid->addWidget(info, 1, 0);
     grid->setColumnStretch(0, 1);
@@ -304,7 +359,11 @@ QWidget* TableList::make_row(const online::TableDoc& table, QWidget* parent) {
         buttons->addWidget(remove_button);
     }
     grid->addLayout(buttons, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
-    return row;
+    Row out;
+    out.frame = row;
+    out.name = name;
+    out.info = info;
+    return out;
 }
 
 QWidget* TableList::make_settings_card(const online::SettingsRecord& settings, QWidget* parent) {

@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -48,6 +50,9 @@ public:
     // Resets the store for the table, joins its room and opens the waiting room.
     void _open_table(const QString& table_id);
     void set_status(const QString& text);
+    // Takes the reply of a table list (and an administrator's settings) into the list:
+    // the rows are built again only when the list's signature has changed.
+    void show_list(const QJsonObject& tables_reply, const std::optional<online::SettingsRecord>& settings);
     // Stores a running game, joins its room and opens the game screen.
     void enter_game(const QJsonObject& game);
     // Still the screen shown: replies that come later are dropped.
@@ -62,9 +67,15 @@ private:
     void check_active_game(std::function<void()> then);
     void run_refresh();
     void refresh_done();
-    void apply_tables(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings);
     void rebuild_list(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings);
-    QWidget* make_row(const online::TableDoc& table, QWidget* parent);
+    struct Row {
+        QWidget* frame = nullptr;
+        QLabel* name = nullptr;
+        QLabel* info = nullptr;
+        QString key; // what decides the row's buttons
+    };
+    Row make_row(const online::TableDoc& table, QWidget* parent);
+    QString row_key(const online::TableDoc& table) const;
     QWidget* make_settings_card(const online::SettingsRecord& settings, QWidget* parent);
     void draw_presence();
     void show_notice(const QString& notice);
@@ -99,6 +110,8 @@ private:
     QLabel* _banner = nullptr;
     QScrollArea* _list_area = nullptr;
     QWidget* _list = nullptr;
+    std::unordered_map<QString, Row> _rows;  // the rows shown, by table id
+    std::vector<QWidget*> _list_extras;      // the return button, the settings card, the empty text
     QLabel* _presence_header = nullptr;
     QScrollArea* _presence_area = nullptr;
     QWidget* _presence_list = nullptr;

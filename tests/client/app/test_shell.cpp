@@ -21,10 +21,12 @@ public:
     std::vector<bool> held_at_update;
     QSizeF last_size;
     int paints = 0;
+    int paints_at_an_untold_size = 0;
     FrameNeed need = FrameNeed::Idle;
 
     void paint(QPainter& p, QSizeF canvas) override {
         ++paints;
+        if (canvas != last_size) ++paints_at_an_untold_size;
         p.fillRect(QRectF(QPointF(), canvas), Qt::darkGreen);
     }
     void update(double dt, bool held) override {
@@ -104,6 +106,24 @@ private slots:
         w.tick(0.02);
         QCOMPARE(fake->held_at_update.back(), false);
         QCOMPARE(fake->last_size, QSizeF(1080, 2592));
+    }
+
+    // Screens lay themselves out on resized() and only draw in paint(): the shell tells
+    // every canvas size, the first one included, before it paints at it.
+    void every_paint_follows_the_size_it_is_painted_at() {
+        auto* fake = new FakeScreen;
+        CanvasWidget w{std::unique_ptr<CanvasScreen>(fake)};
+        QVERIFY(!fake->last_size.isEmpty());
+        w.resize(540, 960);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QSize size : {QSize(800, 1200), QSize(540, 1500), QSize(600, 900)}) {
+            w.resize(size);
+            w.repaint();
+            QCOMPARE(fake->last_size, w.geometry_now().size());
+        }
+        QVERIFY(fake->paints >= 4);
+        QCOMPARE(fake->paints_at_an_untold_size, 0);
     }
 
     void touch_events_arrive_as_one_pointer() {
@@ -196,6 +216,36 @@ private slots:
         win.go(ScreenId::TableList); // nothing registered: stays where it is
         QCOMPARE(win.current_id(), ScreenId::Offline);
         QCOMPARE(built, 2);
+    }
+
+    // A screen may know while it is built that it has to move on (a waiting room whose
+    // table is already cancelled); it must not end up shown over the one it asked for.
+    // The screen that is left says goodbye before the next one is built, and from then
+    // on no longer counts as shown.
+    void a_switch_asked_while_building_comes_after_it() {
+        struct Leaving : QLabel, LeavingScreen {
+            std::vector<QString>* log;
+            ScreenHost* host;
+            Leaving(std::vector<QString>* l, ScreenHost* h) : log(l), host(h) {}
+            void leaving() override { log->push_back(host->shows(this) ? "leaving, shown" : "leaving"); }
+        };
+        AppWindow win;
+        std::vector<QString> log;
+        win.register_screen(ScreenId::Login, [&](ScreenHost& host) -> QWidget* { return new Leaving(&log, &host); });
+        win.register_screen(ScreenId::Table, [&](ScreenHost& host) -> QWidget* {
+            log.push_back("table built");
+            host.go(ScreenId::TableList);
+            return new QLabel("table");
+        });
+        win.register_screen(ScreenId::TableList, [&](ScreenHost&) -> QWidget* {
+            log.push_back("lobby built");
+            return new QLabel("lobby");
+        });
+        win.go(ScreenId::Login);
+        QVERIFY(win.shows(win.current_screen()));
+        win.go(ScreenId::Table);
+        QCOMPARE(win.current_id(), ScreenId::TableList);
+        QCOMPARE(log, (std::vector<QString>{"leaving, shown", "table built", "lobby built"}));
     }
 
     void window_opens_portrait_and_resizable() {

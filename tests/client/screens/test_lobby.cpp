@@ -8,6 +8,7 @@
 #include "online_fixture.h"
 #include "services/endpoints.h"
 
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
@@ -30,11 +31,12 @@ QString create_table(TestServer& server, const SignIn& who, int capacity = 4) {
     return post(server, E::tables(), who, {{"capacity", capacity}}).value("table").toObject().value("_id").toString();
 }
 
-// The rows of the lobby's list, in order.
+// The rows of the lobby's list, top to bottom.
 QList<QWidget*> rows(const TableList* lobby) {
     QList<QWidget*> out;
-    for (QWidget* w : lobby->table_list()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->property("tableId").isValid()) out << w;
+    QLayout* layout = lobby->table_list()->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget(); w && w->property("tableId").isValid()) out << w;
     return out;
 }
 
@@ -94,8 +96,8 @@ private slots:
         const QStringList expected{u8("o  ali — Masa 1 · bekliyor"), u8("*  veli — lobide (boşta)")};
         QTRY_VERIFY(label_texts(va->presence_panel()).contains(expected[0]));
         QVERIFY(label_texts(va->presence_panel()).contains(expected[1]));
-        QCOMPARE(va->presence_panel()->findChildren<QLabel*>().at(0)->property("at").toString(),
-                 QStringLiteral("table"));
+        for (const QLabel* line : va->presence_panel()->findChildren<QLabel*>())
+            if (line->text() == expected[0]) QCOMPARE(line->property("at").toString(), QStringLiteral("table"));
 
         click(qobject_cast<QPushButton*>(button_named(rows(va)[0], "KATIL")));
         QTRY_COMPARE(v.shown(), ScreenId::Table);
@@ -128,9 +130,9 @@ private slots:
         QCOMPARE(a.count("GET /api/tables"), before + 2);
     }
 
-    void an_unchanged_list_redraws_nothing() {
+    void only_what_changed_is_drawn_again() {
         const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
-        create_table(*_server, ali);
+        const QString table = create_table(*_server, ali);
         Player v(*_server, "v");
         TableList* lobby = open_lobby(v, veli);
         QVERIFY(lobby);
@@ -138,10 +140,16 @@ private slots:
         QVERIFY(row);
         click(lobby->refresh_button());
         QVERIFY(settled(v));
-        QVERIFY(row); // the same widget: nothing was rebuilt
+        QVERIFY(row); // the same widget: nothing was drawn again
+        // Another table comes first in the list; this table's row stays as it was.
         create_table(*_server, sign_up(*_server, "can"));
         QTRY_COMPARE(rows(lobby).size(), 2);
-        QVERIFY(!row);
+        QVERIFY(row);
+        QCOMPARE(rows(lobby).at(1), row.data());
+        // Someone sits down at it: its row is made again, with its new count.
+        post(*_server, E::table_join(table), sign_up(*_server, "deniz"));
+        QTRY_VERIFY(!row);
+        QVERIFY(label_texts(rows(lobby).at(1)).contains(u8("9 set · baraj 71 · 2/4 oyuncu")));
     }
 
     void the_timer_refreshes_every_seven_seconds() {

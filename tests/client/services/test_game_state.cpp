@@ -155,6 +155,24 @@ private slots:
         QVERIFY(!ticker.is_running());
     }
 
+    // An idle program wakes seldom, but what the socket brings is read at once.
+    void the_ticker_reads_news_without_waiting_for_its_interval() {
+        World w(cfg());
+        w.auth.login_as("tok", obj(R"({"id":"me"})"));
+        ChannelTicker ticker(w.net);
+        w.net.connect_socket();
+        ticker.start(60 * 60 * 1000);
+        w.mem.push_frame("40");
+        w.mem.push_frame("2");
+        w.mem.push_frame(R"(42["table:state",{"table":{"_id":"t4"}}])");
+        QTRY_COMPARE_WITH_TIMEOUT(w.state.current_table_id, QStringLiteral("t4"), 1000);
+        QVERIFY(w.mem.sent.contains("3"));
+        ticker.stop();
+        w.mem.push_frame(R"(42["table:state",{"table":{"_id":"t5"}}])");
+        QCoreApplication::processEvents();
+        QCOMPARE(w.state.current_table_id, QStringLiteral("t4"));
+    }
+
     void a_killed_table_returns_to_the_lobby_data() {
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("notice");

@@ -96,6 +96,11 @@ private slots:
                              << "7♠ 7♥ 7♦" << -99 << -99;
         QTest::newRow("jokers only") << "jk jk"
                                      << "JK★ JK★" << -99 << -99;
+        // One real card is no run, however its jokers could lie.
+        QTest::newRow("ace and a joker") << "As jk"
+                                         << "A♠ JK★" << -99 << -99;
+        QTest::newRow("king between jokers") << "jk Kc jk"
+                                             << "K♣ JK★ JK★" << -99 << -99;
         QTest::newRow("empty") << ""
                                << "" << -99 << -99;
     }

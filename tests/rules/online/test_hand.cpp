@@ -138,6 +138,13 @@ private slots:
         for (const auto& g : result.groups) {
             got << (g.valid ? QString::number(g.points) : QStringLiteral("x"));
             QCOMPARE(g.slot_numbers.size(), g.cards.size());
+            // The verdict on parsed cards (the server's opening check) is the same, for a group
+            // with no id twice.
+            if (!has_repeated_id(g.cards)) {
+                const GroupVerdict v = judge_group(parse_cards(g.cards), went_double);
+                QCOMPARE(v.counts, g.valid);
+                QCOMPARE(v.counts ? v.laid.points : 0, g.points);
+            }
             if (g.valid)
                 for (int s : g.slot_numbers)
                     marks.set(static_cast<std::size_t>(s));

@@ -17,6 +17,35 @@ QString describe(const std::vector<LayOffOption>& options) {
     return parts.join(' ');
 }
 
+// The table as a caller with parsed cards reads it.
+LaidTable laid_table(const std::vector<TableMeld>& melds) {
+    std::vector<std::vector<ParsedCard>> parsed;
+    for (const auto& m : melds)
+        parsed.push_back(parse_cards(m.cards));
+    return LaidTable(std::move(parsed));
+}
+
+// The options the parsed forms give a card that is none of the table's, as describe() writes
+// them.
+QString parsed_options(const std::vector<TableMeld>& melds, const CardId& id) {
+    const LaidTable table = laid_table(melds);
+    const ParsedCard card = parse_card(id);
+    QStringList parts;
+    for (std::size_t i = 0; i < melds.size(); ++i) {
+        if (melds[i].cards.size() < 2) continue;
+        const auto parsed = parse_cards(melds[i].cards);
+        if (joker_place_for(parsed, card) >= 0) parts << QStringLiteral("%1:joker").arg(i);
+        const bool front = fits_front(parsed, card);
+        const bool back = fits_back(parsed, card);
+        // The table read once answers as each meld read alone.
+        if (table.fits_front(i, card) != front || table.fits_back(i, card) != back)
+            parts << QStringLiteral("%1:table differs").arg(i);
+        if (front) parts << QStringLiteral("%1:bas").arg(i);
+        if (back) parts << QStringLiteral("%1:son").arg(i);
+    }
+    return parts.join(' ');
+}
+
 QString faces(const CardList& list) {
     QStringList parts;
     for (const auto& id : list) {
@@ -176,6 +205,15 @@ private slots:
         const bool placed = options.contains("bas") || options.contains("son");
         QCOMPARE(could_lay_off(id, on_table), placed);
         QCOMPARE(_can_meld_any(id, on_table), placed);
+        // The forms on parsed cards give the same places, for a card that is none of the
+        // table's (parsed cards cannot tell copies apart).
+        const bool on_the_table = std::any_of(on_table.begin(), on_table.end(), [&](auto& m) {
+            return std::find(m.cards.begin(), m.cards.end(), id) != m.cards.end();
+        });
+        if (!on_the_table) {
+            QCOMPARE(parsed_options(on_table, id), options);
+            QCOMPARE(laid_table(on_table).could_lay_off(parse_card(id)), placed);
+        }
         for (const auto& o : found) {
             QCOMPARE(o.cards, on_table[static_cast<std::size_t>(o.idx)].cards);
             // Every place offered is one the server's moves accept.
@@ -364,6 +402,8 @@ private slots:
         const auto held = cards(hand);
         QCOMPARE(may_throw(card.toStdString(), held, on_table), may);
         QCOMPARE(_throwable_ok(card.toStdString(), held, on_table), may);
+        QCOMPARE(may_throw(parse_card(card.toStdString()), parse_cards(held), laid_table(on_table)),
+                 may);
     }
 
     void both_copies_data() {
@@ -388,6 +428,7 @@ private slots:
         QFETCH(QString, card);
         QFETCH(bool, both);
         QCOMPARE(_holds_both(card.toStdString(), cards(hand)), both);
+        QCOMPARE(holds_both_copies(parse_card(card.toStdString()), parse_cards(cards(hand))), both);
     }
 };
 

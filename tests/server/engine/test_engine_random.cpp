@@ -23,6 +23,9 @@ void TestEngineRandom::all_bot_games() {
     const int games = 500;
     long steps_total = 0;
     int finished = 0, deck_out = 0, doubles = 0, opened = 0, isler = 0;
+    // Games in which some bot opened, went double, laid a card off; and the bots' moves.
+    int games_opening = 0, games_doubling = 0, games_laying_off = 0;
+    long bot_moves = 0, lay_offs = 0, refused = 0, dropped = 0;
     for (int n = 0; n < games; ++n) {
         TableRules rules;
         rules.set_count = 1 + n % 3;
@@ -46,6 +49,15 @@ void TestEngineRandom::all_bot_games() {
             QVERIFY2(steps < 20000, "game does not end");
         }
         const EngineState& st = g.engine().state();
+        const BotTally& tally = g.engine().bot_tally();
+        games_opening += tally.made(Action::ELAC) > 0;
+        games_doubling += tally.made(Action::CIFTGIT) > 0;
+        games_laying_off += tally.made(Action::ISLE) > 0;
+        lay_offs += tally.made(Action::ISLE);
+        for (long made : tally.moves)
+            bot_moves += made;
+        refused += tally.refused;
+        dropped += tally.dropped;
         for (const SetResult& r : st.set_results) {
             (r.reason == "handEmpty" ? finished : deck_out) += 1;
             for (const ScoreRow& row : r.scores) {
@@ -64,6 +76,18 @@ void TestEngineRandom::all_bot_games() {
     qInfo("%d games, %ld steps; sets finished %d, deck out %d; seats opened %d, doubled %d, "
           "with lay-off penalty %d",
           games, steps_total, finished, deck_out, opened, doubles, isler);
+    qInfo("games where bots opened %d, went double %d, laid off %d; bot moves %ld, lay-offs %ld, "
+          "refused %ld, plans dropped %ld",
+          games_opening, games_doubling, games_laying_off, bot_moves, lay_offs, refused, dropped);
+    // Bots play the game rather than draw and throw: most games see them open and lay off, and
+    // a fair share see one go double.
+    QVERIFY(games_opening >= games * 9 / 10);
+    QVERIFY(games_laying_off >= games * 8 / 10);
+    QVERIFY(games_doubling >= games / 10);
+    // They plan by the rules that judge them: the engine refuses none of their moves, and they
+    // all but never give up a plan those rules would refuse.
+    QCOMPARE(refused, 0L);
+    QVERIFY2(dropped * 2000 <= bot_moves, qPrintable(QString("%1 plans dropped").arg(dropped)));
 }
 
 // The stored text and the views' texts are written by hand, not by Qt: at every step of whole

@@ -448,6 +448,7 @@ private slots:
     // to move repaints about once a second (the timer's count), a bot's pause not at all.
     void frames_only_while_something_moves() {
         Window w(PHONE);
+        w.widget->drive_time_by_hand();
         OfflineGame& m = w.m();
         w.press(&HitRects::start_btn);
         auto frames_over = [&](double seconds) {

@@ -1,244 +1,230 @@
-// The game screen through its window against the real server in process: two people and two
-// bots play a game of two sets to its end while an administrator watches from a third
-// program; the set-end pop-up shows once and closes by itself, the score table opens and
-// closes, the people talk at the table, the game-end screen leads back to the lobby, and a
-// surrender goes through its confirmation. The server's clock is the test's: turns left to
-// the timer, bots and the pause after a set run when the test moves it.
+// A set played through the game screen's window against the real server on loopback: the
+// person at seat 0 plays by mouse and touch on the screen, the person at seat 1 is scripted
+// through the API, and the server's bots play seats 2 and 3. From the deal to the set end:
+// a take from the discard pile and a draw from the deck, both sorts and drags, the opening,
+// a lay-off by "İŞLE" and one by a tap on a meld, a joker swap, a refused move, a throw by
+// button and the last card thrown by a drop.
 
-#include "online_fixture.h"
-#include "screens/game/chat_panel.h"
-#include "screens/game/game_screen.h"
-#include "screens/game/set_end_overlay.h"
 #include "app/canvas_widget.h"
-#include "services/endpoints.h"
+#include "game_table.h"
+#include "screens/game/game_screen.h"
+#include "services/auth.h"
+#include "services/endpoint_config.h"
+#include "services/game_state.h"
+#include "services/network_client.h"
 
-#include <QDir>
-#include <QLineEdit>
-#include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 using namespace vorta;
-using namespace vorta::test;
-using vorta::game::GameScreen;
+using namespace vorta::game;
 
 namespace {
 
-constexpr qint64 START_MS = 1'700'000'000'000;
-
 struct RecordingHost : ScreenHost {
-    QList<ScreenId> went;
-    std::function<void()> on_go;
-    void go(ScreenId id, SwitchWhen) override {
-        went << id;
-        if (on_go) on_go();
-    }
+    std::vector<ScreenId> went;
+    void go(ScreenId id, SwitchWhen) override { went.push_back(id); }
 };
 
-// One program's game screen in its own window.
-struct Seat {
-    Player player;
-    RecordingHost host;
-    std::unique_ptr<QWidget> widget;
-
-    Seat(TestServer& server, const SignIn& who) : player(server, who.user.value("username").toString()) {
-        player.sign_in(who);
-    }
-    CanvasWidget& canvas() { return *static_cast<CanvasWidget*>(widget.get()); }
-    GameScreen& screen() { return static_cast<GameScreen&>(canvas().screen()); }
-    const game::GameDoc& doc() { return screen().controller().doc(); }
-    // Enters the game as the lobby does: the game stored, the screen opened.
-    bool open(TestServer& server, const SignIn& who, const QString& game_id, bool watch) {
-        player.state.current_game_id = game_id;
-        player.state.admin_watch = watch;
-        const QString path = watch ? online::endpoints::admin_game(game_id) : online::endpoints::game(game_id);
-        player.state.set_game(server.request("GET", path, {}, who.token).json.value("game").toObject());
-        widget.reset(game::make_game_screen(host, player.state, player.net));
-        widget->resize(540, 960);
-        widget->show();
-        return QTest::qWaitForWindowExposed(widget.get());
-    }
-    // A press on a zone of the last paint, through the window.
-    bool tap(const char* zone) {
-        widget->repaint();
-        const game::TapZone* z = screen().controller().record().zone(QString::fromLatin1(zone));
-        if (!z) return false;
-        tap_at(z->rect.center());
-        return true;
-    }
-    void tap_at(QPointF canvas_point) {
-        QTest::mouseClick(widget.get(), Qt::LeftButton, {}, canvas().geometry_now().to_window(canvas_point).toPoint());
-        widget->repaint();
-    }
-};
-
-QString fingerprint(const QJsonObject& engine) {
-    return QStringLiteral("%1 %2 %3 %4 %5")
-        .arg(engine.value("phase").toString())
-        .arg(engine.value("currentSet").toInt())
-        .arg(engine.value("currentTurnSeat").toInt())
-        .arg(engine.value("deckCount").toInt())
-        .arg(engine.value("discard").toArray().size());
+// The deal of the set: seat 0 holds three groups worth 91 and the cards for a lay-off on
+// each table meld; the meld of seat 1 holds a joker that stands for the H-7 of seat 0.
+fixture::Deal scripted_deal() {
+    fixture::Deal d;
+    d.hands[0] = "S-Q S-K S-A C-10 D-10 H-10 C-J D-J H-J D-9 H-4 H-7 C-5 C-6";
+    d.hands[1] = "S-3 S-5 S-7 S-9 H-2 H-8 D-3 D-5 C-2 C-4 C-8 S-3#2 H-3 D-4";
+    d.hands[2] = "S-4 S-6 S-8 S-10 H-9 H-Q D-2 D-K C-3 C-7 C-9 C-Q S-J H-K";
+    d.hands[3] = "S-4#2 S-6#2 S-8#2 H-2#2 H-8#2 D-3#2 D-5#2 C-3#2 C-7#2 C-9#2 H-9#2 D-2#2 S-10#2 D-K#2";
+    d.melds = {{1, "H-5 H-6 JK1"}, {2, "D-6 D-7 D-8"}};
+    d.discard = "S-2";
+    d.deck_top = "H-A D-A S-A#2 H-Q#2 D-Q#2 S-K#2";
+    d.gosterge = "C-A";
+    d.turn = 0;
+    return d;
 }
-
-struct Game {
-    std::shared_ptr<qint64> now = std::make_shared<qint64>(START_MS);
-    TestServer server{[now = now](server::ServerConfig& c) {
-        c.clock = [now] { return *now; };
-        c.game_seeds = [seed = std::make_shared<quint64>(0)] { return ++*seed; };
-        c.engine_tick_ms = 3'600'000; // the test moves time
-    }};
-    SignIn ayse, mehmet, admin;
-    QString game_id;
-
-    bool start(int set_count) {
-        if (!server.start()) return false;
-        ayse = sign_up(server, "ayse");
-        mehmet = sign_up(server, "mehmet");
-        admin = sign_up(server, "yonetici", true);
-        const QString table = server.request("POST", online::endpoints::tables(),
-                                             {{"capacity", 4}, {"setCount", set_count}, {"minMoveTime", 5}}, ayse.token)
-                                  .json.value("table").toObject().value("_id").toString();
-        server.request("POST", online::endpoints::table_join(table), {}, mehmet.token);
-        for (int seat : {2, 3}) server.request("POST", online::endpoints::table_ai(table), {{"seatIndex", seat}}, ayse.token);
-        game_id = server.request("GET", online::endpoints::games_mine_active(), {}, ayse.token)
-                      .json.value("game").toObject().value("_id").toString();
-        return !game_id.isEmpty();
-    }
-    QJsonObject full() {
-        return server.request("GET", online::endpoints::admin_game(game_id), {}, admin.token)
-            .json.value("game").toObject().value("engineState").toObject();
-    }
-    // Moves the clock to the server's next timer (a bot's move, a turn running out, the
-    // next set) and lets it act.
-    bool step() {
-        const qint64 due = server.app().games().next_due();
-        if (due <= 0) return false;
-        *now = std::max(*now + 1, due);
-        server.app().lobby().advance_games();
-        return true;
-    }
-};
 
 } // namespace
 
 class TestGameOnline : public QObject {
     Q_OBJECT
+    QTemporaryDir _dir;
+
+    // The person's program: the services signed in as seat 0 and the game screen in a window.
+    struct Client {
+        online::Auth auth;
+        online::NetworkClient net;
+        online::GameState state;
+        RecordingHost host;
+        qint64 now = 1;
+        GameScreen* screen = nullptr;
+        std::unique_ptr<CanvasWidget> widget;
+
+        Client(const QString& cfg, quint16 port, const server::testing::Account& who, const QString& game)
+            : auth(cfg), net(auth, online::make_endpoint_config(online::BuildKind::desktop,
+                                                                {QStringLiteral("127.0.0.1"), port})),
+              state(auth, net) {
+            auth.login_as(who.token, {{"id", who.id}, {"username", who.name}});
+            net.connect_socket();
+            // As the lobby does on the way in: the game's room, then the screen.
+            state.current_game_id = game;
+            net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), game}});
+            auto s = std::make_unique<GameScreen>(host, state, net, [this] { return now; });
+            screen = s.get();
+            widget = std::make_unique<CanvasWidget>(std::move(s));
+            widget->resize(540, 960);
+            widget->show();
+        }
+        GameController& c() { return screen->controller(); }
+        // Runs the channel and the screen's frames until the condition holds.
+        bool until(const std::function<bool()>& pred) {
+            return QTest::qWaitFor(
+                [&] {
+                    net.update(0.016);
+                    widget->tick(0.016);
+                    return pred();
+                },
+                10000);
+        }
+        QPoint at(QPointF canvas) const { return widget->geometry_now().to_window(canvas).toPoint(); }
+        QPointF zone(const char* id) {
+            widget->repaint();
+            const TapZone* z = c().record().zone(QString::fromLatin1(id));
+            return z ? z->rect.center() : QPointF(-1000, -1000);
+        }
+        QPointF card(const char* id) {
+            widget->repaint();
+            for (const HandHit& h : c().record().hand_hits)
+                if (h.card == id) return h.rect.center();
+            return {-1000, -1000};
+        }
+        QPointF meld(int idx) {
+            widget->repaint();
+            for (const MeldFrame& m : c().record().meld_frames)
+                if (m.meld == idx) return m.rect.center();
+            return {-1000, -1000};
+        }
+        void click(QPointF canvas) {
+            now += 1000;
+            QTest::mouseClick(widget.get(), Qt::LeftButton, {}, at(canvas));
+            widget->repaint();
+        }
+        void touch(QPointF canvas) {
+            static QPointingDevice* device = QTest::createTouchDevice();
+            now += 1000;
+            QTest::touchEvent(widget.get(), device).press(0, at(canvas));
+            QTest::touchEvent(widget.get(), device).release(0, at(canvas));
+            widget->repaint();
+        }
+        void drag(QPointF from, QPointF to) {
+            now += 1000;
+            QTest::mousePress(widget.get(), Qt::LeftButton, {}, at(from));
+            QTest::mouseMove(widget.get(), at((from + to) / 2));
+            QTest::mouseMove(widget.get(), at(to));
+            QTest::mouseRelease(widget.get(), Qt::LeftButton, {}, at(to));
+            widget->repaint();
+        }
+        // Waits for the move in flight to be answered.
+        bool settled() { return until([&] { return !c().move_busy() && !c().status().endsWith("..."); }); }
+        bool holds(const char* card) const {
+            const auto& h = screen->controller().doc().my_hand;
+            return std::find(h.begin(), h.end(), std::string(card)) != h.end();
+        }
+        int hand_size() const { return int(screen->controller().doc().my_hand.size()); }
+    };
+
 private slots:
-    void a_whole_game_with_chat_and_a_watching_administrator() {
-        Game g;
-        QVERIFY(g.start(2));
-        Seat a(g.server, g.ayse), b(g.server, g.mehmet), w(g.server, g.admin);
-        QVERIFY(a.player.wait_connected() && b.player.wait_connected());
-        QVERIFY(a.open(g.server, g.ayse, g.game_id, false));
-        QVERIFY(b.open(g.server, g.mehmet, g.game_id, false));
-        QVERIFY(w.open(g.server, g.admin, g.game_id, true));
-        QCOMPARE(w.doc().engine.players.front().hand.size(), size_t(w.doc().engine.players.front().hand_count));
+    void a_set_from_the_deal_to_its_end() {
+        game_table::GameTable gt;
+        QVERIFY(gt.open({{"setCount", 2}, {"minBaraj", 51}}));
+        QVERIFY(gt.arrange(scripted_deal()));
 
-        // Talk at the table: the line comes back from the server to both people.
-        a.screen().chat().send(QStringLiteral("  selam  "));
-        QTRY_COMPARE(b.screen().chat().log().lines(), QStringList{"ayse: selam"});
-        QTRY_COMPARE(a.screen().chat().log().lines(), QStringList{"ayse: selam"});
-        QCOMPARE(b.screen().chat().log().unread(), 1);
-        QVERIFY(b.tap("CHAT"));
-        QCOMPARE(b.screen().chat().log().unread(), 0);
-        b.screen().chat().panel()->field()->setText(QStringLiteral("aleyküm selam"));
-        b.screen().chat().panel()->send_field();
-        QTRY_COMPARE(a.screen().chat().log().lines().size(), 2);
-        QCOMPARE(a.screen().chat().log().lines().last(), QStringLiteral("mehmet: aleyküm selam"));
-        QTRY_COMPARE(b.screen().chat().panel()->list()->count(), 2);
-        // Pictures of the open panel over the table at two window sizes.
-        for (const QSize size : {QSize(540, 960), QSize(720, 1080)}) {
-            b.widget->resize(size);
-            QTRY_COMPARE(b.screen().chat().panel()->geometry().width(), int(0.88 * b.canvas().geometry_now().size().width() *
-                                                                                  b.canvas().geometry_now().scale + 0.5));
-            const QString dir = QDir::temp().filePath(QStringLiteral("vorta-game-pictures"));
-            QDir().mkpath(dir);
-            b.widget->grab().save(dir + QStringLiteral("/chat-%1x%2.png").arg(size.width()).arg(size.height()));
-        }
-        // The felt and the pictures are kept for one device size at a time, as one window
-        // needs: both people's windows go back to the same size.
-        b.widget->resize(540, 960);
-        QVERIFY(b.tap("CHAT"));
+        Client me(_dir.filePath("ayse.cfg"), gt.server.port(), gt.people[0], gt.game);
+        QVERIFY(QTest::qWaitForWindowExposed(me.widget.get()));
+        // The screen joined the game's room; a refresh brings the scripted deal.
+        me.click(me.zone(ids::REFRESH));
+        QVERIFY(me.until([&] { return me.hand_size() == 14; }));
+        QCOMPARE(me.c().status(), QString());
+        const int pushes_before = gt.peers[1]->count("game:state");
 
-        int popups = 0, polls = 0;
-        bool was_shown = false, drew_by_hand = false, scores_seen = false;
-        for (int step = 0; step < 3000; ++step) {
-            const QJsonObject e = g.full();
-            if (e.value("phase").toString() == "gameEnd") break;
-            // Both people's screens follow every change.
-            QTRY_COMPARE(fingerprint(a.player.state.engine()), fingerprint(e));
-            QTRY_COMPARE(fingerprint(b.player.state.engine()), fingerprint(e));
-            const bool shown = a.screen().set_end().shown();
-            if (shown && !was_shown) ++popups;
-            was_shown = shown;
-            // One draw by hand through the window; every other turn runs out on the timer.
-            if (!drew_by_hand && a.doc().my_turn() && !a.doc().engine.turn_drawn && e.value("phase") == "playing") {
-                QVERIFY(a.tap("DECK_TAP"));
-                QTRY_VERIFY(a.player.state.engine().value("turnDrawn").toBool());
-                drew_by_hand = true;
-                continue;
-            }
-            // In the second set: the score table opens over the table and the next press closes it.
-            if (!scores_seen && e.value("currentSet").toInt() == 2 && e.value("phase") == "playing") {
-                // The first set's result closed by itself on the first state of the next set.
-                QCOMPARE(popups, 1);
-                QVERIFY(!a.screen().set_end().shown());
-                QVERIFY(b.tap("SCORES"));
-                QVERIFY(!b.screen().controller().record().zone("DECK_TAP"));
-                b.tap_at(QPointF(540, 1000));
-                QVERIFY(b.screen().controller().record().zone("DECK_TAP"));
-                scores_seen = true;
-            }
-            // The administrator's view follows by its polls.
-            if (step % 7 == 0) {
-                w.canvas().tick(2.0);
-                ++polls;
-                QTRY_COMPARE(fingerprint(w.player.state.engine()), fingerprint(e));
-            }
-            QVERIFY(g.step());
-        }
-        const QJsonObject end = g.full();
-        QCOMPARE(end.value("phase").toString(), QString("gameEnd"));
-        QVERIFY(drew_by_hand && scores_seen && polls > 2);
-        QCOMPARE(popups, 1); // after the first set; the last goes to the game-end screen
+        // Turn one: the free take from the discard pile, by a tap on it.
+        me.click(me.zone(ids::YER_TAP));
+        QVERIFY(me.settled());
+        QVERIFY(me.holds("S-2#1"));
 
-        // The game-end screen, on both people's screens and the watch.
-        QTRY_COMPARE(a.doc().engine.phase, QString("gameEnd"));
-        QVERIFY(!a.screen().set_end().shown());
-        QVERIFY(a.tap("QUIT_END"));
-        QCOMPARE(a.host.went, QList<ScreenId>{ScreenId::TableList});
-        w.canvas().tick(2.0);
-        QTRY_COMPARE(w.doc().engine.phase, QString("gameEnd"));
-        QCOMPARE(w.doc().engine.set_results.size(), size_t(2));
-        QVERIFY(w.tap("QUIT_END"));
-        QCOMPARE(w.host.went, QList<ScreenId>{ScreenId::TableList});
-        QVERIFY(!w.player.state.admin_watch);
-    }
+        // Both sorts, the first by touch; the same-rank groups first use more cards.
+        me.touch(me.zone(ids::SORT_CIFT));
+        me.click(me.zone(ids::SORT_DUZ));
+        QCOMPARE(me.c().analysis().total, 91);
 
-    void surrender_through_its_confirmation() {
-        Game g;
-        QVERIFY(g.start(1));
-        Seat b(g.server, g.mehmet);
-        QVERIFY(b.player.wait_connected());
-        QVERIFY(b.open(g.server, g.mehmet, g.game_id, false));
-        // What the store holds when the screen leaves (a push of the game afterwards may
-        // bring it back, as it brings any game of the room).
-        QString id_at_leaving = QStringLiteral("not left");
-        b.host.on_go = [&] { id_at_leaving = b.player.state.current_game_id; };
-        QVERIFY(b.tap("SURRENDER"));
-        QVERIFY(b.tap("SUR_NO"));
-        QVERIFY(b.host.went.isEmpty());
-        QVERIFY(b.tap("SURRENDER"));
-        QVERIFY(b.tap("SUR_YES"));
-        QTRY_COMPARE(b.host.went, QList<ScreenId>{ScreenId::TableList});
-        QVERIFY(id_at_leaving.isEmpty());
-        const QJsonObject game = g.server.request("GET", online::endpoints::admin_game(g.game_id), {}, g.admin.token)
-                                     .json.value("game").toObject();
-        bool bot_in_seat_1 = false;
-        for (const QJsonValue& p : game.value("players").toArray())
-            if (p.toObject().value("seat").toInt() == 1) bot_in_seat_1 = p.toObject().value("isAI").toBool();
-        QVERIFY(bot_in_seat_1);
+        me.click(me.zone(ids::ELAC));
+        QVERIFY(me.c().confirm_open);
+        me.click(me.zone(ids::OPEN_YES));
+        QVERIFY(me.until([&] { return me.c().doc().me().opened; }));
+        QCOMPARE(me.hand_size(), 6);
+
+        // "İŞLE" with the one place there is: D-9 at the end of the diamonds.
+        me.click(me.card("D-9#1"));
+        QCOMPARE(me.c().selected(), CardId("D-9#1"));
+        me.click(me.zone(ids::ISLE));
+        QVERIFY(me.settled());
+        QVERIFY(!me.holds("D-9#1"));
+
+        // A tap on [H-5, H-6, joker] with H-4 lays it off at the front...
+        me.click(me.card("H-4#1"));
+        me.click(me.meld(0));
+        QVERIFY(me.settled());
+        QCOMPARE(me.c().status(), QString());
+        QCOMPARE(me.c().doc().engine.melds[0].cards.front(), CardId("H-4#1"));
+        // ...and one with H-7 takes the joker it stands for.
+        me.click(me.card("H-7#1"));
+        me.click(me.meld(0));
+        QVERIFY(me.settled());
+        QVERIFY(me.holds("JOKER#1"));
+
+        // A move the server refuses: "Hata: " with its text, and nothing changes.
+        const auto melds_before = me.c().doc().engine.melds;
+        me.click(me.card("S-2#1"));
+        me.click(me.meld(1));
+        QVERIFY(me.settled());
+        QCOMPARE(me.c().status(), QStringLiteral("Hata: Bu taş masadaki hiçbir pere işlenmiyor"));
+        QVERIFY(me.c().doc().engine.melds == melds_before);
+        QCOMPARE(me.c().selected(), CardId("S-2#1"));
+
+        // The joker joins C-5 and C-6 by a drag; the S-2 goes by the button.
+        const int c6 = int(std::find(me.c().hand_slots().begin(), me.c().hand_slots().end(), "C-6#1") -
+                           me.c().hand_slots().begin());
+        me.drag(me.card("JOKER#1"), me.c().record().hand.slot_rect(c6 + 1).center());
+        QCOMPARE(me.c().hand_slots()[size_t(c6 + 1)], CardId("JOKER#1"));
+        me.click(me.zone(ids::AT));
+        QVERIFY(me.settled());
+        QCOMPARE(me.hand_size(), 3);
+        // Each of the six accepted moves reached the other person's channel, with no card of
+        // this hand in it.
+        QVERIFY(gt.push_problem().isEmpty());
+        QVERIFY(gt.peers[1]->count("game:state") >= pushes_before + 6);
+
+        // Seat 1's moves reach this screen through the channel; then the bots play.
+        QVERIFY(gt.move(1, "DKAL").error().isEmpty());
+        QVERIFY(me.until([&] { return me.c().doc().engine.turn_drawn; }));
+        QVERIFY(gt.move(1, "KAGITAT", {{"cardId", "S-3#1"}}).error().isEmpty());
+        QVERIFY(me.until([&] { return me.c().doc().engine.current_turn_seat == 2; }));
+        for (int i = 0; i < 200 && game_table::seat_on_turn(gt.view(0)) != 0; ++i) gt.pass(1000);
+        QVERIFY(me.until([&] { return me.c().doc().my_turn(); }));
+
+        // Turn two: a draw from the deck, the rest opened, the last card dropped on the pile.
+        me.click(me.zone(ids::DKAL));
+        QVERIFY(me.settled());
+        QCOMPARE(me.hand_size(), 4);
+        me.click(me.zone(ids::DEVAM));
+        QVERIFY(me.c().confirm_open);
+        me.click(me.zone(ids::OPEN_YES));
+        QVERIFY(me.until([&] { return me.hand_size() == 1; }));
+        const std::string last = me.c().doc().my_hand.front();
+        me.drag(me.card(last.c_str()), me.c().record().yer_rect.center());
+        QVERIFY(me.until([&] { return me.c().doc().engine.phase == QLatin1String("setEnd"); }));
+        QCOMPARE(me.c().doc().engine.last_set_result.winner_seat, 0);
+        QCOMPARE(me.c().doc().engine.last_set_result.reason, QStringLiteral("handEmpty"));
+        QVERIFY(gt.push_problem().isEmpty());
+        QVERIFY(gt.first_problem.isEmpty());
     }
 };
 

@@ -58,11 +58,11 @@ private slots:
     void a_long_warning_wraps_and_the_box_grows() {
         const QString text = QString::fromUtf8(
             "çifte açışta tek per olmalı — sende 3 per var, fazla peri ayır (araya boşluk bırak), sadece 1 per kalsın");
-        const QStringList lines = wrap_words(text, 34, 700 - 60, true);
+        const QStringList lines = draw::wrap(text, 34, 700 - 60, true);
         QVERIFY(lines.size() >= 3);
         QCOMPARE(lines.join(' '), text);
         for (const QString& l : lines) QVERIFY(vorta::Painter::text_width(l, 38, true) <= 640);
-        QCOMPARE(wrap_words("Gönderiliyor...", 34, 640).size(), 1);
+        QCOMPARE(draw::wrap("Gönderiliyor...", 34, 640).size(), 1);
     }
 
     void rows_below_the_box_are_still_taken() {
