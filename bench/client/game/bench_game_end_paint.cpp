@@ -17,7 +17,8 @@ using namespace game_fixture;
 
 namespace {
 
-void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_popup) {
+// `tick_ms`: how far the clock moves between paints (a second changes the countdown).
+void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_popup, qint64 tick_ms = 0) {
     FakeServer server;
     server.game = game_json(engine_json(cards({"S-2#1"})));
     server.now = 5000;
@@ -31,6 +32,7 @@ void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_
     if (set_end->shown() != expect_popup) state.SkipWithError("the screen is not in the state to measure");
     QImage image(1080, 1920, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        server.now += tick_ms;
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
@@ -42,6 +44,14 @@ void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_
 
 void paint_set_end_popup(benchmark::State& state) { paint_screen(state, game_json(set_end_engine(4)), true); }
 BENCHMARK(paint_set_end_popup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The frame once a second when the countdown moves on: the picture under the box is new.
+void paint_set_end_popup_new_second(benchmark::State& state) {
+    QJsonObject e = set_end_engine(4);
+    e.insert("setEndDeadline", 1e9); // far enough for every second of the run to count down
+    paint_screen(state, game_json(e), true, 1000);
+}
+BENCHMARK(paint_set_end_popup_new_second)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void paint_game_end_13_sets(benchmark::State& state) { paint_screen(state, game_json(game_end_engine(13)), false); }
 BENCHMARK(paint_game_end_13_sets)->Unit(benchmark::kMillisecond)->MinTime(2.0);

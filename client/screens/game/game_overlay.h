@@ -32,6 +32,9 @@ public:
     // draws only its box, and it records no zones (it takes every press itself).
     virtual double cover_dim() const { return 0; }
     virtual quint64 cover_generation() const { return 0; }
+    // What of a covering overlay changes without a new generation (a countdown): drawn over
+    // the backdrop at every paint.
+    virtual void paint_cover_live(QPainter&, QSizeF) {}
 };
 
 // Where an overlay stands: lower ranks are asked first, lower layers are drawn first.

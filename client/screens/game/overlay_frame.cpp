@@ -88,6 +88,7 @@ bool paint_covered_table(QPainter& p, QSizeF canvas, GameController& c) {
     const QString status = c.status();
     c.record().clear();
     c.record().status_drawn = status;
+    top->paint_cover_live(p, canvas);
     for (size_t i = cover + 1; i < overlays.size(); ++i)
         if (overlays[i]->shown()) overlays[i]->paint(p, canvas, c.record());
     return true;

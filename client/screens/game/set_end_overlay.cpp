@@ -65,23 +65,39 @@ void hands_left(QPainter& p, const QRectF& box, const QRectF& inner, double y, c
 
 } // namespace
 
-void paint_set_end(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r, qint64 unix_ms) {
-    const EngineDoc& e = doc.engine;
-    const std::vector<SetEndHand> no_hands;
-    const std::vector<SetEndHand>& hands = e.set_end_hands ? *e.set_end_hands : no_hands;
+namespace {
+
+QRectF box_of(QSizeF canvas, const SetResult& r, size_t hands) {
     const double bw = std::min(canvas.width() - 40, 760.0);
-    const double bh = std::min(300 + double(r.scores.size()) * SCORE_ROW + double(hands.size()) * HAND_ROW + 40,
-                               canvas.height() - 24);
-    const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
+    const double bh =
+        std::min(300 + double(r.scores.size()) * SCORE_ROW + double(hands) * HAND_ROW + 40, canvas.height() - 24);
+    return {canvas.width() / 2 - bw / 2, canvas.height() / 2 - bh / 2, bw, bh};
+}
+
+const std::vector<SetEndHand>& hands_of(const EngineDoc& e) {
+    static const std::vector<SetEndHand> none;
+    return e.set_end_hands ? *e.set_end_hands : none;
+}
+
+} // namespace
+
+void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r, qint64 unix_ms) {
+    const int left = next_set_seconds(doc.engine, unix_ms);
+    if (left < 0) return;
+    const QRectF box = box_of(canvas, r, hands_of(doc.engine).size());
+    draw::text(p, QRectF(box.left() + 30, box.top() + 140, box.width() - 60, 36), u8(texts::NEXT_SET_IN).arg(left), 20,
+               left <= COUNTDOWN_URGENT_S ? palette::YELLOW : palette::TEXT_DIM, Qt::AlignCenter);
+}
+
+void paint_set_end(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r) {
+    const std::vector<SetEndHand>& hands = hands_of(doc.engine);
+    const QRectF shape = box_of(canvas, r, hands.size());
+    const QRectF box = frame::centred_box(p, canvas, shape.width(), shape.height(), palette::GOLD);
     const QRectF inner = box.adjusted(30, 0, -30, 0);
     draw::text(p, QRectF(inner.left(), box.top() + 22, inner.width(), 56), u8(texts::SET_ENDED).arg(r.set_no), 36,
                palette::GOLD, Qt::AlignCenter, true);
     draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 40), set_end_reason(doc, r), 22,
                palette::TEXT, Qt::AlignCenter, true);
-    const int left = next_set_seconds(e, unix_ms);
-    if (left >= 0)
-        draw::text(p, QRectF(inner.left(), box.top() + 140, inner.width(), 36), u8(texts::NEXT_SET_IN).arg(left), 20,
-                   left <= COUNTDOWN_URGENT_S ? palette::YELLOW : palette::TEXT_DIM, Qt::AlignCenter);
     const double rows_top = box.top() + 200;
     score_rows(p, inner, rows_top, doc, r);
     if (!hands.empty())
@@ -98,12 +114,10 @@ bool SetEndOverlay::press(QPointF, const PaintRecord&) {
     return true; // the pop-up has no buttons: every press ends here
 }
 
-void SetEndOverlay::paint(QPainter& p, QSizeF canvas, PaintRecord&) {
-    paint_set_end(p, canvas, _c.doc(), _tracker.data(), _c.unix_ms());
-}
+void SetEndOverlay::paint(QPainter& p, QSizeF canvas, PaintRecord&) { paint_set_end(p, canvas, _c.doc(), _tracker.data()); }
 
-quint64 SetEndOverlay::cover_generation() const {
-    return _generation * 100'000 + quint64(next_set_seconds(_c.doc().engine, _c.unix_ms()) + 1);
+void SetEndOverlay::paint_cover_live(QPainter& p, QSizeF canvas) {
+    paint_set_end_countdown(p, canvas, _c.doc(), _tracker.data(), _c.unix_ms());
 }
 
 void SetEndOverlay::on_state() {

@@ -20,8 +20,9 @@ public:
     void paint(QPainter& p, QSizeF canvas, PaintRecord& record) override;
     void on_state() override;
     double cover_dim() const override { return 0.82; }
-    // The countdown's seconds change the picture too.
-    quint64 cover_generation() const override;
+    quint64 cover_generation() const override { return _generation; }
+    // The countdown to the next set.
+    void paint_cover_live(QPainter& p, QSizeF canvas) override;
 
     const SetEndTracker& tracker() const { return _tracker; }
 
@@ -31,7 +32,10 @@ private:
     quint64 _generation = 0;
 };
 
-// The pop-up's box from its record; the screen under it is dimmed by the backdrop.
-void paint_set_end(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r, qint64 unix_ms);
+// The pop-up's box from its record, all but the countdown; the screen under it is dimmed
+// by the backdrop.
+void paint_set_end(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r);
+// "Yeni el %d sn sonra başlıyor..." in the box, yellow in its last seconds.
+void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r, qint64 unix_ms);
 
 } // namespace vorta::game

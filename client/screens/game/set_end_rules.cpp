@@ -59,7 +59,8 @@ QString set_end_reason(const GameDoc& doc, const SetResult& r) {
 
 int next_set_seconds(const EngineDoc& e, qint64 unix_ms) {
     if (e.set_end_deadline <= 0) return -1;
-    return int(std::max(0.0, e.set_end_deadline / 1000.0 - double(unix_ms / 1000)));
+    // Held within an int: a deadline from far in the future must not overflow the cast.
+    return int(std::clamp(e.set_end_deadline / 1000.0 - double(unix_ms / 1000), 0.0, 1e9));
 }
 
 QString signed_score(int score) { return (score >= 0 ? QStringLiteral("+") : QString()) + QString::number(score); }

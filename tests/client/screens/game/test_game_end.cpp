@@ -159,6 +159,8 @@ private slots:
         e.set_end_deadline = 9000;
         QCOMPARE(next_set_seconds(e, 5500), 4); // whole seconds of the clock
         QCOMPARE(next_set_seconds(e, 12000), 0);
+        e.set_end_deadline = 1e300; // nonsense from the wire stays a number of seconds
+        QCOMPARE(next_set_seconds(e, 0), 1'000'000'000);
     }
 
     void names_and_columns_of_the_tables() {
