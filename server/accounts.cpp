@@ -3,6 +3,7 @@
 #include "ids.h"
 #include "texts.h"
 
+#include <QDateTime>
 #include <QThread>
 #include <algorithm>
 
@@ -10,12 +11,35 @@ namespace vorta::server {
 
 namespace {
 
+// The letters of the Turkish and the English alphabet, the digits and three marks: a name
+// of them cannot take the look of another with letters from other scripts (a Cyrillic "а"
+// in "аdmin").
 bool valid_username(const QString& name) {
     if (name.size() < 3 || name.size() > 24) return false;
-    for (QChar c : name)
-        if (!c.isLetterOrNumber() && c != u'_' && c != u'.' && c != u'-') return false;
+    static const QString turkish = QStringLiteral("çÇğĞıİöÖşŞüÜ");
+    for (QChar c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                           (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' || c == u'-';
+        if (!plain && !turkish.contains(c)) return false;
+    }
     return true;
 }
+
+// What a name looks like, case aside: the dotless and the dotted i read as one letter, so
+// that "admın" and "ADMIN" count as the same name.
+QString look_of(const QString& name) {
+    QString out = name.toCaseFolded();
+    for (QChar& c : out)
+        if (c == u'ı' || c == u'İ' || c == u'I') c = u'i';
+    return out;
+}
+
+qint64 ms_of(const QString& iso) {
+    return QDateTime::fromString(iso, Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// The store hears of a sign-in's use at most this often.
+constexpr qint64 session_touch_ms = 60LL * 60 * 1000;
 
 bool valid_email(const QString& email) {
     if (email.size() > 254 || email.size() < 3) return false;
@@ -32,23 +56,33 @@ bool valid_password(const QString& password) {
 
 } // namespace
 
-Accounts::Accounts(Store& store, PasswordHasher hasher, Clock clock)
-    : Accounts(store, std::make_shared<const PasswordHasher>(hasher), std::move(clock)) {}
+Accounts::Accounts(Store& store, PasswordHasher hasher, Clock clock, HashQueueLimits queue)
+    : Accounts(store, std::make_shared<const PasswordHasher>(hasher), std::move(clock), queue) {}
 
-Accounts::Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock)
-    : _store(store), _hasher(std::move(hasher)), _clock(std::move(clock)) {
+Accounts::Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock,
+                   HashQueueLimits queue)
+    : _store(store), _hasher(std::move(hasher)), _clock(std::move(clock)), _queue(queue) {
     // argon2id takes some 20 ms and 19 MiB a go; one core stays free for the event loop.
-    _pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
+    _pool.setMaxThreadCount(
+        std::clamp(QThread::idealThreadCount() - 1, 1, std::max(1, _queue.workers)));
+    _stand_in_hash = _hasher->hash(ids::new_token());
 }
 
 void Accounts::load(const StoredState& state) {
     for (const User& u : state.users) {
         _users.emplace(u.id, u);
         _by_username.insert(u.username.toCaseFolded(), u.id);
+        _by_look.insert(look_of(u.username), u.id);
         _by_email.insert(u.email, u.id);
     }
+    const qint64 now = _clock();
     for (const Session& s : state.sessions) {
-        _sessions.insert(s.token_hash, s.user_id);
+        const qint64 used = ms_of(s.last_used_at.isEmpty() ? s.created_at : s.last_used_at);
+        if (now - used > _session_idle_ms) {
+            _store.delete_session(s.token_hash); // unstored, the next start tries again
+            continue;
+        }
+        _sessions.insert(s.token_hash, SessionUse{s.user_id, used, used});
         _session_of.insert(s.user_id, s.token_hash);
     }
 }
@@ -64,7 +98,8 @@ std::optional<Refusal> Accounts::sign_up_refusal(const QString& username, const 
 std::optional<Refusal> Accounts::name_taken(const QString& username, const QString& email) const {
     // A user name may not look like somebody's e-mail and the other way round, since login
     // takes either.
-    if (_by_username.contains(username.toCaseFolded()) || _by_email.contains(username.toLower()))
+    if (_by_username.contains(username.toCaseFolded()) || _by_look.contains(look_of(username)) ||
+        _by_email.contains(username.toLower()))
         return refuse(409, texts::username_taken);
     if (_by_email.contains(email) || _by_username.contains(email.toCaseFolded()))
         return refuse(409, texts::email_taken);
@@ -79,14 +114,18 @@ Outcome<SignIn> Accounts::sign_up(const QString& username, const QString& email_
 }
 
 void Accounts::sign_up_later(const QString& username, const QString& email_in,
-                             const QString& password, SignInDone done) {
+                             const QString& password, SignInDone done,
+                             std::function<bool()> wanted) {
     const QString email = email_in.toLower();
     if (auto refusal = sign_up_refusal(username, email, password)) return done(*refusal);
-    on_worker([this, hasher = _hasher, username, email, password, done] {
-        const QString hash = hasher->hash(password);
-        return std::function<void()>(
-            [this, username, email, hash, done] { done(finish_sign_up(username, email, hash)); });
-    });
+    on_worker(
+        [this, hasher = _hasher, username, email, password, done] {
+            const QString hash = hasher->hash(password);
+            return std::function<void()>([this, username, email, hash, done] {
+                done(finish_sign_up(username, email, hash));
+            });
+        },
+        std::move(wanted), done);
 }
 
 Outcome<SignIn> Accounts::finish_sign_up(const QString& username, const QString& email,
@@ -103,13 +142,15 @@ Outcome<SignIn> Accounts::finish_sign_up(const QString& username, const QString&
     // The account and its first sign-in are stored together: a sign-up that fails leaves no
     // account behind whose name a second try would find taken.
     SignIn sign_in{ids::new_token(), user.id, {}};
-    const Session session{ids::hash_token(sign_in.token), user.id, user.created_at};
+    const Session session{ids::hash_token(sign_in.token), user.id, user.created_at,
+                          user.created_at};
     const bool stored = !user.password_hash.isEmpty() && _store.transaction([&] {
         return _store.insert_user(user) && _store.replace_sessions(session);
     });
     if (!stored) return refuse(500, texts::store_failed);
     _users.emplace(user.id, user);
     _by_username.insert(username.toCaseFolded(), user.id);
+    _by_look.insert(look_of(username), user.id);
     _by_email.insert(email, user.id);
     take_session(session);
     return sign_in;
@@ -117,34 +158,62 @@ Outcome<SignIn> Accounts::finish_sign_up(const QString& username, const QString&
 
 Outcome<SignIn> Accounts::log_in(const QString& login, const QString& password) {
     const User* user = find_by_name(login);
-    if (!user || !_hasher->verify(user->password_hash, password))
-        return refuse(401, texts::login_failed);
+    const bool verified = _hasher->verify(user ? user->password_hash : _stand_in_hash, password);
+    if (!user || !verified) return refuse(401, texts::login_failed);
     return start_session(user->id);
 }
 
-void Accounts::log_in_later(const QString& login, const QString& password, SignInDone done) {
+void Accounts::log_in_later(const QString& login, const QString& password, SignInDone done,
+                            std::function<bool()> wanted) {
+    // An unknown name goes the same way as a known one, so that neither the answer nor its
+    // time tells whether the name exists.
     const User* user = find_by_name(login);
-    if (!user) return done(refuse(401, texts::login_failed));
-    on_worker([this, hasher = _hasher, id = user->id, hash = user->password_hash, password, done] {
-        const bool verified = hasher->verify(hash, password);
-        return std::function<void()>([this, id, verified, done] {
-            if (!verified || !find(id)) return done(refuse(401, texts::login_failed));
-            done(start_session(id));
-        });
-    });
+    const QString id = user ? user->id : QString();
+    const QString hash = user ? user->password_hash : _stand_in_hash;
+    on_worker(
+        [this, hasher = _hasher, id, hash, password, done] {
+            const bool verified = hasher->verify(hash, password);
+            return std::function<void()>([this, id, verified, done] {
+                if (!verified || id.isEmpty() || !find(id))
+                    return done(refuse(401, texts::login_failed));
+                done(start_session(id));
+            });
+        },
+        std::move(wanted), done);
 }
 
-void Accounts::on_worker(std::function<std::function<void()>()> work) {
-    _pool.start([home = _home.get(), work = std::move(work)] {
-        QMetaObject::invokeMethod(home, work(), Qt::QueuedConnection);
-    });
+void Accounts::on_worker(Work work, std::function<bool()> wanted, const SignInDone& done) {
+    if (static_cast<int>(_waiting.size()) >= _queue.waiting)
+        return done(refuse(503, texts::server_busy));
+    _waiting.push_back({std::move(work), std::move(wanted)});
+    start_waiting_work();
+}
+
+void Accounts::start_waiting_work() {
+    while (_running < _pool.maxThreadCount() && !_waiting.empty()) {
+        Pending next = std::move(_waiting.front());
+        _waiting.pop_front();
+        if (next.wanted && !next.wanted()) continue; // nobody waits for the answer any more
+        ++_running;
+        _pool.start([this, home = _home.get(), work = std::move(next.work)] {
+            QMetaObject::invokeMethod(
+                home,
+                [this, then = work()] {
+                    --_running;
+                    then();
+                    start_waiting_work();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 Outcome<SignIn> Accounts::start_session(const QString& user_id) {
     SignIn sign_in;
     sign_in.user_id = user_id;
     sign_in.token = ids::new_token();
-    const Session session{ids::hash_token(sign_in.token), user_id, iso_of(_clock())};
+    const QString now = iso_of(_clock());
+    const Session session{ids::hash_token(sign_in.token), user_id, now, now};
     if (!_store.replace_sessions(session)) return refuse(500, texts::store_failed);
     const QString old = take_session(session);
     if (!old.isEmpty()) sign_in.ended_token_hashes.append(old);
@@ -154,15 +223,47 @@ Outcome<SignIn> Accounts::start_session(const QString& user_id) {
 QString Accounts::take_session(const Session& session) {
     const QString old = _session_of.value(session.user_id);
     if (!old.isEmpty()) _sessions.remove(old);
-    _sessions.insert(session.token_hash, session.user_id);
+    const qint64 now = _clock();
+    _sessions.insert(session.token_hash, SessionUse{session.user_id, now, now});
     _session_of.insert(session.user_id, session.token_hash);
     return old;
 }
 
-const User* Accounts::user_of_token(const QString& token) const {
+const User* Accounts::user_of_token(const QString& token) {
     if (token.isEmpty() || token.size() > 128) return nullptr;
-    const auto it = _sessions.constFind(ids::hash_token(token));
-    return it == _sessions.cend() ? nullptr : find(*it);
+    const QString hash = ids::hash_token(token);
+    const auto it = _sessions.find(hash);
+    if (it == _sessions.end()) return nullptr;
+    const qint64 now = _clock();
+    if (now - it->last_used_ms > _session_idle_ms) {
+        end_session(hash);
+        return nullptr;
+    }
+    it->last_used_ms = now;
+    // A failed note only means the store's idea of the last use is older than it is.
+    if (now - it->stored_use_ms > session_touch_ms && _store.touch_session(hash, iso_of(now)))
+        it->stored_use_ms = now;
+    return find(it->user_id);
+}
+
+void Accounts::end_session(const QString& token_hash) {
+    forget_session(token_hash);
+    _store.delete_session(token_hash); // unstored, the idle limit ends it at the next start
+}
+
+void Accounts::forget_session(const QString& token_hash) {
+    const auto it = _sessions.find(token_hash);
+    if (it == _sessions.end()) return;
+    _session_of.remove(it->user_id);
+    _sessions.erase(it);
+}
+
+Outcome<QString> Accounts::log_out(const QString& token) {
+    if (!user_of_token(token)) return refuse(401, texts::session_invalid);
+    const QString hash = ids::hash_token(token);
+    if (!_store.delete_session(hash)) return refuse(500, texts::store_failed);
+    forget_session(hash);
+    return hash;
 }
 
 const User* Accounts::find(const QString& user_id) const {

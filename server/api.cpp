@@ -164,6 +164,13 @@ ApiResponse Api::route(Context& c) {
         return ok(QJsonObject{{QStringLiteral("ok"), true}});
     }
     if (p.size() < 2 || p[0] != u"api") return refused(404, texts::no_route);
+    if (p == QStringList{QStringLiteral("api"), QStringLiteral("auth"), QStringLiteral("logout")}) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        const auto done = _accounts.log_out(c.request.bearer_token);
+        if (!done.ok()) return refused(done.refusal());
+        _notifier->signed_out(done.value());
+        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+    }
     if (p.size() == 3 && p[1] == u"auth" && (p[2] == u"login" || p[2] == u"signup")) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         if (!c.body_ok) return refused(400, texts::bad_json);
@@ -215,9 +222,12 @@ ApiResponse Api::sign_up(Context& c) {
     const auto email = f.text(QStringLiteral("email"), 512);
     const auto password = f.text(QStringLiteral("password"), 1024);
     if (f.failed()) return f.refusal();
+    if (_limiter && !_limiter->sign_up(c.request.peer_address))
+        return refused(429, texts::too_many_tries);
     _accounts.sign_up_later(
         username->trimmed(), email->trimmed(), *password,
-        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); });
+        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); },
+        c.request.client_waiting);
     return {answered_later, {}};
 }
 
@@ -226,9 +236,12 @@ ApiResponse Api::log_in(Context& c) {
     const auto login = f.text(QStringLiteral("emailOrUsername"), 512);
     const auto password = f.text(QStringLiteral("password"), 1024);
     if (f.failed()) return f.refusal();
+    if (_limiter && !_limiter->login(login->trimmed(), c.request.peer_address))
+        return refused(429, texts::too_many_tries);
     _accounts.log_in_later(
         login->trimmed(), *password,
-        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); });
+        [this, reply = c.reply](const Outcome<SignIn>& done) { reply(signed_in(done)); },
+        c.request.client_waiting);
     return {answered_later, {}};
 }
 
@@ -278,6 +291,8 @@ ApiResponse Api::create_table(Context& c) {
     rules.entry_chips = *entry;
     rules.min_wins_required = static_cast<int>(*wins);
     rules.min_games_required = static_cast<int>(*played);
+    if (_limiter && !_limiter->new_table(c.user->id, c.request.peer_address))
+        return refused(429, texts::too_many_tries);
     auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity));
     if (!done.ok()) return refused(done.refusal());
     return one_document("table", table_text(*done.value()));

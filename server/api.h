@@ -6,6 +6,7 @@
 #include "game_service.h"
 #include "lobby.h"
 #include "notifier.h"
+#include "rate_limits.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -23,6 +24,10 @@ struct ApiRequest {
     QUrlQuery query;
     QString bearer_token;
     QByteArray body;
+    QString peer_address; // the client's, for the limits per address
+    // Whether the client still waits for the answer; empty: it does. Work that only an
+    // answer needs (the password hash) is skipped for a client that has gone.
+    std::function<bool()> client_waiting;
 };
 
 struct ApiResponse {
@@ -34,6 +39,8 @@ class Api {
 public:
     Api(Accounts& accounts, Lobby& lobby, GameService& games);
     void set_notifier(Notifier* notifier) { _notifier = notifier; }
+    // Without one, nothing is limited.
+    void set_limiter(RateLimiter* limiter) { _limiter = limiter; }
 
     using Reply = std::function<void(ApiResponse)>;
     // Most requests are answered before this returns; sign-up and login once the password
@@ -63,6 +70,7 @@ private:
     GameService& _games;
     Notifier* _notifier = nullptr;
     NullNotifier _null_notifier;
+    RateLimiter* _limiter = nullptr;
 
     // The table lists are asked for far more often than tables change.
     struct ListCache {

@@ -64,6 +64,7 @@ void GameService::adopt_entry(Entry& e) {
 
 void GameService::adopt(Game game) {
     const QString id = game.id;
+    _ended.erase(id);
     Entry& e = _games[id];
     e.record = std::move(game);
     e.moves.clear();
@@ -72,16 +73,33 @@ void GameService::adopt(Game game) {
 
 void GameService::forget_table(const QString& table_id) {
     std::erase_if(_games, [&](const auto& kv) { return kv.second.record.table_id == table_id; });
+    _ended.erase_if([&](const Entry& e) { return e.record.table_id == table_id; });
 }
 
-GameService::Entry* GameService::entry(const QString& game_id) {
-    const auto it = _games.find(game_id);
-    return it == _games.end() ? nullptr : &it->second;
+GameService::Entry* GameService::entry(const QString& game_id) const {
+    if (const auto it = _games.find(game_id); it != _games.end())
+        return const_cast<Entry*>(&it->second);
+    if (Entry* e = _ended.find(game_id)) return e;
+    if (game_id.isEmpty()) return nullptr;
+    std::optional<Game> stored = _store.find_game(game_id);
+    if (!stored) return nullptr;
+    Entry e;
+    e.record = std::move(*stored);
+    Entry& kept = _ended.put(game_id, std::move(e));
+    adopt_entry(kept);
+    return &kept;
 }
 
-const GameService::Entry* GameService::entry(const QString& game_id) const {
-    const auto it = _games.find(game_id);
-    return it == _games.end() ? nullptr : &it->second;
+void GameService::retire_ended() {
+    for (auto it = _games.begin(); it != _games.end();) {
+        if (it->second.record.status == u"playing") {
+            ++it;
+            continue;
+        }
+        const QString id = it->first;
+        _ended.put(id, std::move(it->second));
+        it = _games.erase(it);
+    }
 }
 
 const Game* GameService::find(const QString& game_id) const {
@@ -216,6 +234,7 @@ std::vector<QString> GameService::advance() {
         engine::Game next;
         Game record;
     };
+    retire_ended();
     std::vector<Step> steps;
     const qint64 now = _clock();
     for (auto& [id, e] : _games) {

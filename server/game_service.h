@@ -13,6 +13,7 @@
 #include "documents.h"
 #include "engine/game.h"
 #include "outcome.h"
+#include "recent_cache.h"
 #include "records.h"
 #include "store.h"
 
@@ -103,15 +104,18 @@ private:
         // moves. [0] for anybody without a seat, [seat + 1] for a player.
         mutable std::array<QByteArray, engine::SEATS + 1> views;
     };
-    Entry* entry(const QString& game_id);
-    const Entry* entry(const QString& game_id) const;
+    // A running game from memory; any other from the recent ones or, failing that, the store.
+    Entry* entry(const QString& game_id) const;
+    // Games that have ended leave the running set for the recent ones, so that the timers
+    // and every "which game is this user in" walk only running games.
+    void retire_ended();
     static int seat_in(const Entry& e, const QString& user_id);
     // Stores `next` as the game's state and, once committed, makes it the live engine.
     bool commit(Entry& e, engine::Game next);
     // The record that stores `next`; install() makes both current once it is stored.
     Game record_of(const Entry& e, const engine::Game& next) const;
     void install(Entry& e, Game record, engine::Game next);
-    void adopt_entry(Entry& e);
+    static void adopt_entry(Entry& e);
 
     // The writes of a step that is stored: the game, and what its end closes.
     bool save_step(const Game& before, const Game& after);
@@ -120,7 +124,8 @@ private:
     Clock _clock;
     SeedSource _seeds;
     EndWriter _end_writer;
-    std::map<QString, Entry> _games;
+    std::map<QString, Entry> _games; // running games, and those that ended since the last tick
+    mutable RecentCache<Entry> _ended{64};
 };
 
 } // namespace vorta::server

@@ -50,6 +50,7 @@ public:
     void close(quint16 code, const QString& reason) override {
         _socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
     }
+    QString peer_address() const override { return _socket->peerAddress().toString(); }
 
 private:
     QWebSocket* _socket;
@@ -198,6 +199,10 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     if (auth.size() > 7 && auth.left(7).compare("bearer ", Qt::CaseInsensitive) == 0)
         api_request.bearer_token = QString::fromLatin1(auth.mid(7).trimmed());
     api_request.body = request.body();
+    api_request.peer_address = socket->peerAddress().toString();
+    api_request.client_waiting = [alive = QPointer<QTcpSocket>(socket)] {
+        return alive && alive->state() == QAbstractSocket::ConnectedState;
+    };
     // The answer may come after this returns (sign-up and login hash first); by then the
     // client may have gone and its socket with it, so the socket is looked at again.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));

@@ -71,8 +71,10 @@ void Lobby::reconcile() {
         const Table& t = *find(id);
         const Game* game = t.current_game.isEmpty() ? nullptr : _games.find(t.current_game);
         Table m = t;
-        if (t.status == u"playing" && (!game || game->status == u"finished"))
+        if (t.status == u"playing" && (!game || game->status == u"finished")) {
+            m.seats = seats_now(t);
             m.status = QStringLiteral("finished");
+        }
         else if (is_waiting(t) && !engine::refused_rule(t.rules).empty())
             m.status = QStringLiteral("cancelled");
         else
@@ -99,16 +101,16 @@ void Lobby::reconcile() {
 const Table* Lobby::keep(Table table) {
     forget(table.id);
     const QString id = table.id;
+    if (!table.is_open()) return &_closed.put(id, std::move(table));
     const Table& kept = _tables.insert_or_assign(id, std::move(table)).first->second;
-    if (kept.is_open()) {
-        _open_ids.insert(id);
-        for (const Seat& s : seats_now(kept))
-            if (!s.is_ai) _open_table_of_user.insert(s.user_id, id);
-    }
+    _open_ids.insert(id);
+    for (const Seat& s : seats_now(kept))
+        if (!s.is_ai) _open_table_of_user.insert(s.user_id, id);
     return &kept;
 }
 
 void Lobby::forget(const QString& table_id) {
+    _closed.erase(table_id);
     const auto it = _tables.find(table_id);
     if (it == _tables.end()) return;
     // The seats as the table filled them: everybody who may be indexed here.
@@ -120,6 +122,7 @@ void Lobby::forget(const QString& table_id) {
 }
 
 std::vector<Seat> Lobby::seats_now(const Table& table) const {
+    if (!table.is_open()) return table.seats;
     const Game* game = table.current_game.isEmpty() ? nullptr : _games.find(table.current_game);
     const GameService::Seats* played = game ? _games.seats_of(*game) : nullptr;
     std::vector<Seat> seats = table.seats;
@@ -146,12 +149,12 @@ bool Lobby::holds_seat(const Table& table, const QString& user_id) const {
 
 std::vector<const Table*> Lobby::tables(bool all) const {
     std::vector<const Table*> out;
+    for (const QString& id : _open_ids)
+        out.push_back(&_tables.at(id));
     if (all) {
-        for (const auto& [id, t] : _tables)
+        _closed_list = _store.closed_tables();
+        for (const Table& t : _closed_list)
             out.push_back(&t);
-    } else {
-        for (const QString& id : _open_ids)
-            out.push_back(find(id));
     }
     std::sort(out.begin(), out.end(), [](const Table* a, const Table* b) {
         return a->created_at != b->created_at ? a->created_at > b->created_at : a->id > b->id;
@@ -160,8 +163,13 @@ std::vector<const Table*> Lobby::tables(bool all) const {
 }
 
 const Table* Lobby::find(const QString& table_id) const {
-    const auto it = _tables.find(table_id);
-    return it == _tables.end() ? nullptr : &it->second;
+    if (const auto it = _tables.find(table_id); it != _tables.end()) return &it->second;
+    if (const Table* t = _closed.find(table_id)) return t;
+    if (table_id.isEmpty()) return nullptr;
+    std::optional<Table> stored = _store.find_table(table_id);
+    // An open table is always in memory: one the store still calls open is one set aside.
+    if (!stored || stored->is_open()) return nullptr;
+    return &_closed.put(table_id, std::move(*stored));
 }
 
 const Table* Lobby::table_of(const QString& user_id) const {
@@ -387,6 +395,9 @@ std::optional<Table> Lobby::closed_table_of(const Game& game) const {
     const Table* table = find(game.table_id);
     if (game.status != u"finished" || !table || table->status != u"playing") return std::nullopt;
     Table t = *table;
+    // The seats as the game ended them go with the closed table: the history is listed
+    // without reading every game that was played.
+    t.seats = seats_now(*table);
     t.status = QStringLiteral("finished");
     return t;
 }

@@ -9,6 +9,7 @@
 #include "game_service.h"
 #include "notifier.h"
 #include "outcome.h"
+#include "recent_cache.h"
 #include "records.h"
 #include "store.h"
 
@@ -91,9 +92,11 @@ private:
     Clock _clock;
     Notifier* _notifier = nullptr;
     NullNotifier _null_notifier;
-    std::map<QString, Table> _tables; // every table ever made, closed ones included
-    // Closed tables pile up over the server's life; the hot paths (the open list, "does this
-    // user sit somewhere", presence) look only at open tables through these.
+    std::map<QString, Table> _tables; // the open tables
+    // Closed tables pile up over the server's life and stay in the store; the few last closed
+    // or asked for are kept here, and the administrator's full list is read from the store.
+    mutable RecentCache<Table> _closed{64};
+    mutable std::vector<Table> _closed_list;
     std::set<QString> _open_ids;
     QHash<QString, QString> _open_table_of_user; // user id -> the open table the user sits at
     Settings _settings;

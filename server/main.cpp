@@ -3,9 +3,41 @@
 #include "server_options.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The kernel grows a process's descriptor table as more sockets open (at 256, 512, 1024, ...),
+// and in a process with threads each growth waits for every processor to pass a quiescent
+// point: under load the accepting thread stood still for hundreds of milliseconds. Grown once
+// here, before any thread starts, it never needs to grow while serving.
+void reserve_descriptor_table() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < 2) return;
+    const int highest = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536) - 1);
+    if (dup2(STDERR_FILENO, highest) == highest) close(highest);
+}
+
+// The password workers map and unmap argon2id's 19 MiB at every hash, each time taking the
+// process's memory map lock for writing. An event loop that asks the kernel for memory
+// meanwhile (growing or trimming the heap, mapping a large buffer) waits behind them, tens of
+// milliseconds a time under a crowd of sign-ins. So the loop's heap grows in large steps,
+// is not handed back at every free, and serves large buffers from itself too.
+void keep_loop_memory_at_hand() {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    reserve_descriptor_table();
+    keep_loop_memory_at_hand();
     // The event loop is chosen before the application exists, so the options are read from
     // the plain arguments.
     QStringList arguments;

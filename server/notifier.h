@@ -19,6 +19,8 @@ public:
     virtual void table_removed(const QString& table_id, const QString& game_id) = 0;
     // "force:logout" to the connections that signed in with these tokens.
     virtual void sign_ins_ended(const QStringList& token_hashes) = 0;
+    // The user signed out with this token: its connections end.
+    virtual void signed_out(const QString& token_hash) { (void)token_hash; }
 };
 
 class NullNotifier final : public Notifier {

@@ -30,7 +30,9 @@ struct RealtimeHub::Connection {
     QString sid;
     QString user_id; // empty when the token was missing, unknown or has ended
     QString token_hash;
+    QString address; // the client's, for the chat limit per address
     bool ns_connected = false;
+    quint64 presence_heard = 0; // the revision of the presence list this member has
     QStringList rooms;
     QTimer ping_timer;
     QTimer pong_deadline;
@@ -39,10 +41,17 @@ struct RealtimeHub::Connection {
 
 RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
                          QObject* parent)
-    : QObject(parent), _accounts(accounts), _lobby(lobby), _games(games), _config(config) {
-    _presence_timer.setSingleShot(true);
-    _presence_timer.setInterval(_config.presence_delay_ms);
-    connect(&_presence_timer, &QTimer::timeout, this, &RealtimeHub::push_presence);
+    : QObject(parent), _accounts(accounts), _lobby(lobby), _games(games), _config(config),
+      _presence(
+          accounts, lobby,
+          [this] {
+              std::vector<QString> online;
+              for (const auto& [socket, c] : _connections)
+                  if (c->ns_connected && !c->user_id.isEmpty()) online.push_back(c->user_id);
+              return online;
+          },
+          PresenceTiming{_config.presence_delay_ms, _config.presence_interval_ms}) {
+    connect(&_presence, &PresenceBoard::push_due, this, &RealtimeHub::push_presence);
 }
 
 // The fronts own the sockets and end them before the hub goes.
@@ -52,6 +61,7 @@ void RealtimeHub::accept(ChannelSocket& socket, const QUrl& request_url) {
     auto c = std::make_unique<Connection>();
     c->socket = &socket;
     c->sid = ids::new_token().left(20);
+    c->address = socket.peer_address();
     const QString token =
         QUrlQuery(request_url).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     if (const User* user = _accounts.user_of_token(token)) {
@@ -122,6 +132,8 @@ void RealtimeHub::join_room(Connection& c, const QString& room) {
 
 void RealtimeHub::leave_room(Connection& c, const QString& room) {
     if (!c.rooms.removeOne(room)) return;
+    // A lobby screen opened anew starts without the list: the next join sends it again.
+    if (room == lobby_room) c.presence_heard = 0;
     auto it = _rooms.find(room);
     if (it != _rooms.end()) {
         it->remove(&c);
@@ -200,7 +212,12 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
     if (c.user_id.isEmpty()) return text_of(texts::session_invalid);
     if (name == u"lobby:join") {
         join_room(c, lobby_room);
-        send(c, wire::event_frame(QStringLiteral("presence:update"), presence_payload()));
+        // A member that holds the current list already is sent nothing: joining again and
+        // again costs no more than joining once.
+        if (c.presence_heard != _presence.revision()) {
+            c.presence_heard = _presence.revision();
+            send(c, presence_frame());
+        }
         return {};
     }
     if (name == u"lobby:leave") {
@@ -239,6 +256,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         if (!raw.isString()) return text_of(texts::bad_event);
         const QString text = raw.toString().trimmed().left(_config.max_chat_length).trimmed();
         if (text.isEmpty()) return text_of(texts::chat_empty);
+        if (_limiter && !_limiter->chat(c.user_id, c.address)) return text_of(texts::too_many_tries);
         send_to_room(game_room(game->id),
                      OutFrame(wire::event_frame(
                          QStringLiteral("game:chat"),
@@ -255,21 +273,21 @@ QString RealtimeHub::display_name(const QString& user_id) const {
     return user ? user->username : QString();
 }
 
-QString RealtimeHub::table_state_frame(const Table& table) const {
+OutFrame RealtimeHub::table_state_frame(const Table& table) const {
     const QByteArray doc =
         _lobby.document_text(table, [this](const QString& id) { return _accounts.find(id); });
-    return wire::event_frame_text(QStringLiteral("table:state"), "{\"table\":" + doc + '}');
+    return OutFrame::from_utf8(wire::event_frame_utf8("table:state", "{\"table\":" + doc + '}'));
 }
 
-QString RealtimeHub::game_state_frame(const Game& game, const QString& reader) const {
+OutFrame RealtimeHub::game_state_frame(const Game& game, const QString& reader) const {
     const QByteArray doc = _games.document_text(
         game, reader, [this](const QString& id) { return _accounts.find(id); });
-    return wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}');
+    return OutFrame::from_utf8(wire::event_frame_utf8("game:state", "{\"game\":" + doc + '}'));
 }
 
 void RealtimeHub::table_changed(const Table& table) {
     stage_trace::mark("committed");
-    const OutFrame state(table_state_frame(table));
+    const OutFrame state = table_state_frame(table);
     stage_trace::mark("built");
     send_to_room(table_room(table.id), state);
     send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("lobby:update"), {})));
@@ -288,7 +306,7 @@ void RealtimeHub::game_changed(const Game& game, bool just_started) {
     for (Connection* c : readers) {
         auto it = frame_of_user.find(c->user_id);
         if (it == frame_of_user.end())
-            it = frame_of_user.insert(c->user_id, OutFrame(game_state_frame(game, c->user_id)));
+            it = frame_of_user.insert(c->user_id, game_state_frame(game, c->user_id));
         send(*c, *it);
     }
     for (const QJsonObject& move : _games.take_moves(game.id))
@@ -313,9 +331,17 @@ void RealtimeHub::table_removed(const QString& table_id, const QString& game_id)
 }
 
 void RealtimeHub::sign_ins_ended(const QStringList& token_hashes) {
-    const OutFrame frame(wire::event_frame(
-        QStringLiteral("force:logout"),
-        QJsonObject{{QStringLiteral("reason"), text_of(texts::logged_in_elsewhere)}}));
+    end_sign_ins(token_hashes, texts::logged_in_elsewhere);
+}
+
+void RealtimeHub::signed_out(const QString& token_hash) {
+    end_sign_ins({token_hash}, texts::signed_out);
+}
+
+void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reason) {
+    const OutFrame frame(
+        wire::event_frame(QStringLiteral("force:logout"),
+                          QJsonObject{{QStringLiteral("reason"), text_of(reason)}}));
     std::vector<Connection*> ended;
     for (auto& [socket, c] : _connections)
         if (!c->token_hash.isEmpty() && token_hashes.contains(c->token_hash))
@@ -332,38 +358,26 @@ void RealtimeHub::sign_ins_ended(const QStringList& token_hashes) {
 }
 
 void RealtimeHub::schedule_presence() {
-    _presence_dirty = true;
-    if (!_presence_timer.isActive()) _presence_timer.start();
+    _presence.changed();
 }
 
-QJsonObject RealtimeHub::presence_payload() {
-    if (!_presence_dirty) return _presence_cache;
-    QSet<QString> online;
-    for (const auto& [socket, c] : _connections)
-        if (c->ns_connected && !c->user_id.isEmpty()) online.insert(c->user_id);
-    std::vector<const User*> users;
-    for (const QString& id : online)
-        if (const User* u = _accounts.find(id)) users.push_back(u);
-    std::sort(users.begin(), users.end(), [](const User* a, const User* b) {
-        return a->username.compare(b->username, Qt::CaseInsensitive) < 0;
-    });
-    QJsonArray list;
-    for (const User* u : users) {
-        const Presence p = _lobby.presence_of(u->id);
-        QJsonObject entry{{QStringLiteral("username"), u->username}, {QStringLiteral("at"), p.at}};
-        if (!p.table_name.isEmpty()) entry[QStringLiteral("tableName")] = p.table_name;
-        list.append(entry);
+const OutFrame& RealtimeHub::presence_frame() {
+    if (_presence_frame_revision != _presence.revision()) {
+        _presence_frame = OutFrame(_presence.frame());
+        _presence_frame_revision = _presence.revision();
     }
-    _presence_cache = QJsonObject{{QStringLiteral("users"), list}};
-    _presence_dirty = false;
-    return _presence_cache;
+    return _presence_frame;
 }
 
 void RealtimeHub::push_presence() {
-    const QJsonObject now = presence_payload();
-    if (now == _presence_sent) return; // nobody moved
-    _presence_sent = now;
-    send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("presence:update"), now)));
+    const auto room = _rooms.constFind(lobby_room);
+    if (room == _rooms.cend()) return;
+    const quint64 revision = _presence.revision();
+    for (Connection* c : *room) {
+        if (c->presence_heard == revision) continue; // nobody moved since it heard
+        c->presence_heard = revision;
+        send(*c, presence_frame());
+    }
 }
 
 } // namespace vorta::server

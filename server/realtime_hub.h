@@ -6,6 +6,8 @@
 #include "game_service.h"
 #include "lobby.h"
 #include "notifier.h"
+#include "presence_board.h"
+#include "rate_limits.h"
 
 #include <QHash>
 #include <QObject>
@@ -34,14 +36,24 @@ class OutFrame {
 public:
     OutFrame() = default;
     explicit OutFrame(QString text) : _text(std::move(text)) {}
-    const QString& text() const { return _text; }
+    // A frame written as UTF-8 from the start (the documents are), never made a QString
+    // unless a front asks for one.
+    static OutFrame from_utf8(QByteArray utf8) {
+        OutFrame f;
+        f._utf8 = std::move(utf8);
+        return f;
+    }
+    const QString& text() const {
+        if (_text.isNull()) _text = QString::fromUtf8(_utf8);
+        return _text;
+    }
     const QByteArray& utf8() const {
         if (_utf8.isNull()) _utf8 = _text.toUtf8();
         return _utf8;
     }
 
 private:
-    QString _text;
+    mutable QString _text;
     mutable QByteArray _utf8;
 };
 
@@ -55,6 +67,8 @@ public:
     // Dropped once the socket is closing.
     virtual void send_text(const OutFrame& frame) = 0;
     virtual void close(quint16 code, const QString& reason = {}) = 0;
+    // The client's address, for the limits per address; empty when unknown.
+    virtual QString peer_address() const = 0;
 };
 
 struct HubConfig {
@@ -65,6 +79,8 @@ struct HubConfig {
     // Presence changes within this window go out as one push: a burst of connects would
     // otherwise send the whole list to the whole lobby once per connect.
     int presence_delay_ms = 100;
+    // Presence pushes to the lobby are at least this far apart, however often people move.
+    int presence_interval_ms = 1000;
     // A connection that has not joined the namespace with a valid sign-in this long after
     // it opened (or left it) is closed; until it joins, only the handshake is answered.
     int join_timeout_ms = 5000;
@@ -77,6 +93,8 @@ public:
                 QObject* parent = nullptr);
     ~RealtimeHub() override;
 
+    // Without one, chat is not limited.
+    void set_limiter(RateLimiter* limiter) { _limiter = limiter; }
     // A socket upgraded at `request_url`, whose query carries the sign-in token.
     void accept(ChannelSocket& socket, const QUrl& request_url);
     // One whole text message from the client.
@@ -89,6 +107,7 @@ public:
     void game_changed(const Game& game, bool just_started) override;
     void table_removed(const QString& table_id, const QString& game_id) override;
     void sign_ins_ended(const QStringList& token_hashes) override;
+    void signed_out(const QString& token_hash) override;
 
 private:
     struct Connection;
@@ -101,25 +120,28 @@ private:
     void send_to_room(const QString& room, const OutFrame& frame);
     void send(Connection& c, const OutFrame& frame);
     void send(Connection& c, const QString& frame) { send(c, OutFrame(frame)); }
-    QJsonObject presence_payload();
+    // "force:logout" with `reason` to the connections of these sign-ins, which then close.
+    void end_sign_ins(const QStringList& token_hashes, const char* reason);
     void schedule_presence();
     void push_presence();
+    // The current presence frame, written as one shared frame per revision of the list.
+    const OutFrame& presence_frame();
     QString display_name(const QString& user_id) const;
     // "table:state" with the table document, written as text once for every recipient.
-    QString table_state_frame(const Table& table) const;
+    OutFrame table_state_frame(const Table& table) const;
     // "game:state" with the game document as `reader` may see it: the join and every push.
-    QString game_state_frame(const Game& game, const QString& reader) const;
+    OutFrame game_state_frame(const Game& game, const QString& reader) const;
 
     Accounts& _accounts;
     Lobby& _lobby;
     GameService& _games;
     HubConfig _config;
+    RateLimiter* _limiter = nullptr;
     std::unordered_map<ChannelSocket*, std::unique_ptr<Connection>> _connections;
     QHash<QString, QSet<Connection*>> _rooms;
-    QTimer _presence_timer;
-    bool _presence_dirty = true;
-    QJsonObject _presence_cache;
-    QJsonObject _presence_sent; // what the lobby room heard last
+    PresenceBoard _presence;
+    OutFrame _presence_frame;
+    quint64 _presence_frame_revision = 0;
 };
 
 } // namespace vorta::server

@@ -26,6 +26,7 @@ struct Session {
     QString token_hash; // hex SHA-256 of the bearer token; the token itself is never kept
     QString user_id;
     QString created_at;
+    QString last_used_at; // empty in stores written before it was kept: then created_at
 };
 
 // The table's choices, checked by engine::refused_rule() wherever they come in.

@@ -1,6 +1,9 @@
 #include "server_app.h"
 
+#include "damaged_rows.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 namespace vorta::server {
 
@@ -26,6 +29,17 @@ bool ServerApp::start(bool listen) {
         }
         db.database = QDir(_config.data_dir).filePath(QStringLiteral("vorta.sqlite"));
     }
+    // SQLite takes an empty file for a new database; here it is a store that lost its
+    // content, and starting afresh over it would bury that.
+    if (db.driver == u"QSQLITE") {
+        const QFileInfo file(db.database);
+        if (file.exists() && file.size() == 0) {
+            _error = QStringLiteral("the store %1 is empty (0 bytes): restore it from a backup, "
+                                    "or remove it to begin a new store")
+                         .arg(db.database);
+            return false;
+        }
+    }
     _store = std::make_unique<SqlStore>(db);
     if (!_store->open()) {
         _error = QStringLiteral("cannot open the store: %1").arg(_store->last_error());
@@ -36,18 +50,25 @@ bool ServerApp::start(bool listen) {
         _error = QStringLiteral("cannot read the store: %1").arg(_store->last_error());
         return false;
     }
+    for (const QString& line : set_aside_damaged(*_store, state))
+        qWarning("vorta-server: %s", qPrintable(line));
     auto hasher =
         _config.hasher ? _config.hasher : std::make_shared<const PasswordHasher>(_config.passwords);
-    _accounts = std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock);
+    _accounts =
+        std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock, _config.hash_queue);
+    _accounts->set_session_idle_ms(_config.session_idle_ms);
     _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
     _accounts->load(state);
     _games->load(state);
     _lobby->load(state);
+    _limiter = std::make_unique<RateLimiter>(_config.limits, _config.clock);
     _api = std::make_unique<Api>(*_accounts, *_lobby, *_games);
+    _api->set_limiter(_limiter.get());
     _hub = std::make_unique<RealtimeHub>(*_accounts, *_lobby, *_games, _config.hub);
     _lobby->set_notifier(_hub.get());
     _api->set_notifier(_hub.get());
+    _hub->set_limiter(_limiter.get());
     if (!listen) return true;
 
     _http = make_front(_config.front, *_api, *_hub, {_config.prefix, _config.hub.max_payload, _config.front_limits});

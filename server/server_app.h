@@ -8,6 +8,7 @@
 #include "front.h"
 #include "lobby.h"
 #include "password_hasher.h"
+#include "rate_limits.h"
 #include "realtime_hub.h"
 #include "sql_store.h"
 
@@ -27,6 +28,9 @@ struct ServerConfig {
     FrontLimits front_limits;
     HubConfig hub;
     PasswordLimits passwords;
+    HashQueueLimits hash_queue;
+    qint64 session_idle_ms = default_session_idle_ms;
+    RateLimits limits;
     std::shared_ptr<const PasswordHasher> hasher; // empty: argon2id with `passwords`
     SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite
     // How often the games' timers and bots are looked at; a bot's move lands at most this
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<Accounts> _accounts;
     std::unique_ptr<GameService> _games;
     std::unique_ptr<Lobby> _lobby;
+    std::unique_ptr<RateLimiter> _limiter;
     std::unique_ptr<Api> _api;
     std::unique_ptr<RealtimeHub> _hub;
     std::unique_ptr<Front> _http;

@@ -1,6 +1,7 @@
 #include "server_options.h"
 
 #include <QCommandLineParser>
+#include <vector>
 
 namespace vorta::server {
 
@@ -77,6 +78,49 @@ ServerOptions parse_options(const QStringList& arguments) {
                           hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user, front,
                           event_loop, request_timeout, per_address})
         p.addOption(o);
+    // The limits: each a count per minute, 0 for none.
+    const RateLimits defaults;
+    const ServerConfig config_defaults;
+    struct Limit {
+        const char* name;
+        const char* what;
+        int RateLimits::*field;
+    };
+    const Limit limits[] = {
+        {"limit-logins", "Logins per minute on one account", &RateLimits::logins_per_account},
+        {"limit-logins-per-address", "Logins per minute from one address",
+         &RateLimits::logins_per_address},
+        {"limit-signups-per-address", "Sign-ups per minute from one address",
+         &RateLimits::signups_per_address},
+        {"limit-chat", "Chat lines per minute of one user", &RateLimits::chat_per_user},
+        {"limit-chat-per-address", "Chat lines per minute from one address",
+         &RateLimits::chat_per_address},
+        {"limit-tables", "New tables per minute of one user", &RateLimits::tables_per_user},
+        {"limit-tables-per-address", "New tables per minute from one address",
+         &RateLimits::tables_per_address},
+    };
+    std::vector<QCommandLineOption> limit_options;
+    for (const Limit& l : limits) {
+        const QString fallback = QString::number(defaults.*l.field);
+        limit_options.emplace_back(
+            QString::fromLatin1(l.name),
+            QStringLiteral("%1 (%2; 0 = no limit).").arg(QString::fromLatin1(l.what), fallback),
+            QStringLiteral("n"), fallback);
+        p.addOption(limit_options.back());
+    }
+    const QCommandLineOption hash_queue(
+        QStringLiteral("hash-queue"),
+        QStringLiteral("Sign-ins that may wait for the password work; more are refused (%1).")
+            .arg(config_defaults.hash_queue.waiting),
+        QStringLiteral("n"), QString::number(config_defaults.hash_queue.waiting));
+    p.addOption(hash_queue);
+    const QCommandLineOption session_idle(
+        QStringLiteral("session-idle-days"),
+        QStringLiteral("A sign-in unused this many days ends (%1).")
+            .arg(config_defaults.session_idle_ms / (24 * 60 * 60 * 1000)),
+        QStringLiteral("days"),
+        QString::number(config_defaults.session_idle_ms / (24 * 60 * 60 * 1000)));
+    p.addOption(session_idle);
 
     if (!p.parse(arguments)) {
         out.ok = false;
@@ -111,6 +155,10 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.passwords.ops = static_cast<unsigned long long>(number(hash_ops, 1, 20));
     c.passwords.mem_bytes = static_cast<std::size_t>(number(hash_mem, 8, 4 * 1024 * 1024)) * 1024u;
     c.database.sync_every_commit = p.isSet(sync_commits);
+    for (size_t i = 0; i < limit_options.size(); ++i)
+        c.limits.*limits[i].field = static_cast<int>(number(limit_options[i], 0, 1'000'000));
+    c.hash_queue.waiting = static_cast<int>(number(hash_queue, 1, 1'000'000));
+    c.session_idle_ms = number(session_idle, 1, 3650) * 24 * 60 * 60 * 1000;
     if (p.isSet(pg_host)) {
         c.database.driver = QStringLiteral("QPSQL");
         c.database.host = p.value(pg_host);

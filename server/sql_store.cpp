@@ -1,7 +1,9 @@
 #include "sql_store.h"
 
+#include "clock.h"
 #include "documents.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,18 +21,63 @@ namespace {
 QString to_text(const QJsonArray& a) {
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
-QJsonObject object_of(const QString& text) {
-    return QJsonDocument::fromJson(text.toUtf8()).object();
+// Reads a nested JSON part of a row; `damage` collects what did not parse.
+QJsonObject object_of(const QString& text, const char* column, QStringList& damage) {
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject()) damage.append(QString::fromLatin1(column));
+    return doc.object();
 }
-QJsonArray array_of(const QString& text) {
-    return QJsonDocument::fromJson(text.toUtf8()).array();
+QJsonArray array_of(const QString& text, const char* column, QStringList& damage) {
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isArray()) damage.append(QString::fromLatin1(column));
+    return doc.array();
+}
+
+const QString table_columns = QStringLiteral(
+    "id, name, status, capacity, rules, seats, creator_id, current_game, created_at");
+const QString game_columns =
+    QStringLiteral("id, table_id, status, players, engine, created_at, updated_at");
+
+// Reads one row of `table_columns`; `damage` names the parts that did not parse.
+Table table_of_row(const QSqlQuery& q, QStringList& damage) {
+    Table t;
+    t.id = q.value(0).toString();
+    t.name = q.value(1).toString();
+    t.status = q.value(2).toString();
+    t.capacity = q.value(3).toInt();
+    t.rules = documents::rules_from_json(object_of(q.value(4).toString(), "rules", damage));
+    t.seats = documents::seats_from_json(array_of(q.value(5).toString(), "seats", damage));
+    t.creator_id = q.value(6).toString();
+    t.current_game = q.value(7).toString();
+    t.created_at = q.value(8).toString();
+    return t;
+}
+
+// The players column (3) of the first schema is left unread: who plays each seat is in the
+// engine state, whose readability the start checks on its own.
+Game game_of_row(const QSqlQuery& q) {
+    Game g;
+    g.id = q.value(0).toString();
+    g.table_id = q.value(1).toString();
+    g.status = q.value(2).toString();
+    g.engine = q.value(4).toString().toUtf8();
+    g.created_at = q.value(5).toString();
+    g.updated_at = q.value(6).toString();
+    return g;
+}
+
+DamagedRow damaged(const char* kind, const QString& id, const QStringList& parts) {
+    return {QString::fromLatin1(kind), id,
+            QStringLiteral("%1 not readable JSON").arg(parts.join(QStringLiteral(", ")))};
 }
 
 } // namespace
 
 class SqlStore::Checkpointer {
 public:
-    explicit Checkpointer(QString file) : _file(std::move(file)) {
+    Checkpointer(QString file, qint64 wal_limit_bytes)
+        : _file(std::move(file)), _wal_file(_file + QStringLiteral("-wal")),
+          _wal_limit(wal_limit_bytes) {
         _thread = std::thread([this] { run(); });
     }
     ~Checkpointer() {
@@ -52,12 +99,13 @@ private:
                 QSqlQuery q(db);
                 q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
                 std::unique_lock lock(_mutex);
-                while (
-                    !_wake.wait_for(lock, std::chrono::milliseconds(500), [&] { return _stop; })) {
+                // The log's size is looked at often, so that a burst of writes is cut back
+                // soon; the gentle fold runs less often.
+                for (int round = 1;
+                     !_wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return _stop; });
+                     ++round) {
                     lock.unlock();
-                    // PASSIVE: copies what it can without waiting for, or blocking, the writer.
-                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-                    q.finish();
+                    fold(q, round % 5 == 0);
                     lock.lock();
                 }
             }
@@ -66,7 +114,23 @@ private:
         QSqlDatabase::removeDatabase(name);
     }
 
+    // PASSIVE copies what it can without waiting for, or blocking, the writer. Under steady
+    // writes it never catches up, and the log is only ever started again from its beginning
+    // once a checkpoint has caught up: so a log past its limit is folded in whole and cut
+    // back to nothing, which holds the writer up for the moment the copy takes.
+    void fold(QSqlQuery& q, bool passive) {
+        if (passive) {
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            q.finish();
+        }
+        if (QFileInfo(_wal_file).size() <= _wal_limit) return;
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        q.finish();
+    }
+
     QString _file;
+    QString _wal_file;
+    qint64 _wal_limit;
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _stop = false;
@@ -99,6 +163,12 @@ const std::vector<Migration>& schema_migrations() {
             QStringLiteral("CREATE TABLE settings (name VARCHAR(64) PRIMARY KEY, value TEXT "
                            "NOT NULL)"),
         },
+        {
+            // Start-up reads only open tables and running games; the rest stays on disk.
+            QStringLiteral("CREATE INDEX tables_status ON tables(status)"),
+            QStringLiteral("CREATE INDEX games_status ON games(status)"),
+            QStringLiteral("ALTER TABLE sessions ADD COLUMN last_used_at VARCHAR(40)"),
+        },
     };
     return steps;
 }
@@ -130,15 +200,19 @@ bool SqlStore::open() {
     }
     if (_config.driver == u"QSQLITE") {
         // WAL keeps readers off the writer's back and makes a commit one append to the log.
-        if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-            !exec(_config.sync_every_commit ? QStringLiteral("PRAGMA synchronous=FULL")
-                                            : QStringLiteral("PRAGMA synchronous=NORMAL")) ||
-            !exec(QStringLiteral("PRAGMA foreign_keys=ON")) ||
-            !exec(QStringLiteral("PRAGMA busy_timeout=5000")) ||
-            !exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
+        if (!exec_plain(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+            !exec_plain(_config.sync_every_commit ? QStringLiteral("PRAGMA synchronous=FULL")
+                                                  : QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+            !exec_plain(QStringLiteral("PRAGMA foreign_keys=ON")) ||
+            !exec_plain(QStringLiteral("PRAGMA busy_timeout=5000")) ||
+            !exec_plain(QStringLiteral("PRAGMA wal_autocheckpoint=0")) ||
+            !exec_plain(
+                QStringLiteral("PRAGMA journal_size_limit=%1").arg(_config.wal_limit_bytes)))
             return false;
         if (!migrate()) return false;
-        _checkpointer = std::make_unique<Checkpointer>(_config.database);
+        // A log left long by an earlier run is folded in and cut back before serving.
+        if (!exec_plain(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) return false;
+        _checkpointer = std::make_unique<Checkpointer>(_config.database, _config.wal_limit_bytes);
         return true;
     }
     return migrate();
@@ -173,6 +247,16 @@ bool SqlStore::exec(const QString& sql, const QVariantList& values) {
     return run(sql, values) >= 0;
 }
 
+bool SqlStore::exec_plain(const QString& sql) {
+    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+    if (!q.exec(sql)) {
+        _last_error = q.lastError().text();
+        return false;
+    }
+    q.finish();
+    return true;
+}
+
 bool SqlStore::write(const QString& sql, const QVariantList& values) {
     if (_in_transaction) return exec(sql, values);
     return transaction([&] { return exec(sql, values); });
@@ -187,8 +271,8 @@ int SqlStore::schema_version() {
 }
 
 bool SqlStore::migrate() {
-    if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER "
-                             "PRIMARY KEY, applied_at VARCHAR(40) NOT NULL)")))
+    if (!exec_plain(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER "
+                                   "PRIMARY KEY, applied_at VARCHAR(40) NOT NULL)")))
         return false;
     const int known = static_cast<int>(_steps.size());
     const int found = schema_version();
@@ -202,10 +286,10 @@ bool SqlStore::migrate() {
     for (int version = found; version < known; ++version) {
         const bool done = transaction([&] {
             for (const QString& sql : _steps[static_cast<size_t>(version)])
-                if (!exec(sql)) return false;
+                if (!exec_plain(sql)) return false;
             return exec(QStringLiteral("INSERT INTO schema_version (version, applied_at) "
-                                       "VALUES (?, CURRENT_TIMESTAMP)"),
-                        {version + 1});
+                                       "VALUES (?, ?)"),
+                        {version + 1, iso_of(QDateTime::currentMSecsSinceEpoch())});
         });
         if (!done) return false;
     }
@@ -237,6 +321,7 @@ bool SqlStore::transaction(const std::function<bool()>& work) {
 bool SqlStore::load(StoredState& out) {
     QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     auto run = [&](const QString& sql) {
         if (!q.prepare(sql) || !q.exec()) {
             _last_error = q.lastError().text();
@@ -252,38 +337,25 @@ bool SqlStore::load(StoredState& out) {
                                  q.value(2).toString(), q.value(3).toString(),
                                  q.value(4).toInt() != 0, q.value(5).toLongLong(),
                                  q.value(6).toString()});
-    if (!run(QStringLiteral("SELECT token_hash, user_id, created_at FROM sessions"))) return false;
+    if (!run(QStringLiteral("SELECT token_hash, user_id, created_at, last_used_at FROM sessions")))
+        return false;
     while (q.next())
-        out.sessions.push_back(
-            Session{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
-    if (!run(QStringLiteral("SELECT id, name, status, capacity, rules, seats, creator_id, "
-                            "current_game, created_at FROM tables ORDER BY created_at, id")))
+        out.sessions.push_back(Session{q.value(0).toString(), q.value(1).toString(),
+                                       q.value(2).toString(), q.value(3).toString()});
+    if (!run(QStringLiteral("SELECT ") + table_columns +
+             QStringLiteral(" FROM tables WHERE status IN ('waiting', 'ready', 'playing') "
+                            "ORDER BY created_at, id")))
         return false;
     while (q.next()) {
-        Table t;
-        t.id = q.value(0).toString();
-        t.name = q.value(1).toString();
-        t.status = q.value(2).toString();
-        t.capacity = q.value(3).toInt();
-        t.rules = documents::rules_from_json(object_of(q.value(4).toString()));
-        t.seats = documents::seats_from_json(array_of(q.value(5).toString()));
-        t.creator_id = q.value(6).toString();
-        t.current_game = q.value(7).toString();
-        t.created_at = q.value(8).toString();
-        out.tables.push_back(std::move(t));
+        QStringList damage;
+        out.tables.push_back(table_of_row(q, damage));
+        if (!damage.isEmpty()) out.damaged.push_back(damaged("table", out.tables.back().id, damage));
     }
-    if (!run(QStringLiteral("SELECT id, table_id, status, players, engine, created_at, "
-                            "updated_at FROM games ORDER BY created_at, id")))
+    if (!run(QStringLiteral("SELECT ") + game_columns +
+             QStringLiteral(" FROM games WHERE status = 'playing' ORDER BY created_at, id")))
         return false;
     while (q.next()) {
-        Game g;
-        g.id = q.value(0).toString();
-        g.table_id = q.value(1).toString();
-        g.status = q.value(2).toString();
-        g.engine = q.value(4).toString().toUtf8();
-        g.created_at = q.value(5).toString();
-        g.updated_at = q.value(6).toString();
-        out.games.push_back(std::move(g));
+        out.games.push_back(game_of_row(q));
     }
     if (!run(QStringLiteral("SELECT name, value FROM settings"))) return false;
     while (q.next()) {
@@ -294,6 +366,58 @@ bool SqlStore::load(StoredState& out) {
             out.settings.next_table_number = q.value(1).toInt();
     }
     return true;
+}
+
+std::optional<Table> SqlStore::find_table(const QString& table_id) {
+    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+    if (!q.prepare(QStringLiteral("SELECT ") + table_columns +
+                   QStringLiteral(" FROM tables WHERE id = ?")))
+        return std::nullopt;
+    q.addBindValue(table_id);
+    if (!q.exec() || !q.next()) return std::nullopt;
+    QStringList damage;
+    return table_of_row(q, damage);
+}
+
+std::optional<Game> SqlStore::find_game(const QString& game_id) {
+    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+    if (!q.prepare(QStringLiteral("SELECT ") + game_columns +
+                   QStringLiteral(" FROM games WHERE id = ?")))
+        return std::nullopt;
+    q.addBindValue(game_id);
+    if (!q.exec() || !q.next()) return std::nullopt;
+    return game_of_row(q);
+}
+
+std::vector<Table> SqlStore::closed_tables() {
+    std::vector<Table> out;
+    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT ") + table_columns +
+                   QStringLiteral(" FROM tables WHERE status NOT IN ('waiting', 'ready', "
+                                  "'playing')")) ||
+        !q.exec()) {
+        _last_error = q.lastError().text();
+        return out;
+    }
+    while (q.next()) {
+        QStringList damage;
+        out.push_back(table_of_row(q, damage));
+    }
+    return out;
+}
+
+bool SqlStore::set_aside_table(const QString& table_id) {
+    return write(QStringLiteral("UPDATE tables SET status = 'cancelled' WHERE id = ?"), {table_id});
+}
+
+bool SqlStore::set_aside_game(const QString& game_id) {
+    return write(QStringLiteral("UPDATE games SET status = 'damaged' WHERE id = ?"), {game_id});
+}
+
+bool SqlStore::touch_session(const QString& token_hash, const QString& last_used_at) {
+    return write(QStringLiteral("UPDATE sessions SET last_used_at = ? WHERE token_hash = ?"),
+                 {last_used_at, token_hash});
 }
 
 bool SqlStore::insert_user(const User& u) {
@@ -316,9 +440,10 @@ bool SqlStore::update_chips(const QString& user_id, qint64 chips) {
 bool SqlStore::replace_sessions(const Session& s) {
     return transaction([&] {
         return exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {s.user_id}) &&
-               exec(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at) "
-                                   "VALUES (?, ?, ?)"),
-                    {s.token_hash, s.user_id, s.created_at});
+               exec(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at, "
+                                   "last_used_at) VALUES (?, ?, ?, ?)"),
+                    {s.token_hash, s.user_id, s.created_at,
+                     s.last_used_at.isEmpty() ? s.created_at : s.last_used_at});
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Store on Qt Sql: SQLite (one file, WAL, foreign keys) or PostgreSQL. Every statement is a
-// prepared statement with bound values; the schema carries a version and is migrated forward
-// step by step at open.
+// Store on Qt Sql: SQLite (one file, WAL, foreign keys) or PostgreSQL. Every statement that
+// carries values is a prepared statement with bound values; the schema statements, which
+// carry none and which PostgreSQL cannot prepare, run as they are. The schema carries a
+// version and is migrated forward step by step at open.
 
 #include "store.h"
 
@@ -24,6 +25,9 @@ struct SqlStoreConfig {
     // stopping or crashing (the log is written before the answer goes out) and only a power
     // loss of the machine can take back the last moments; on, every change waits for the disk.
     bool sync_every_commit = false;
+    // SQLite: the log is folded back into the database and cut to nothing once it grows past
+    // this, so that steady writes cannot fill the disk with it.
+    qint64 wal_limit_bytes = 4 * 1024 * 1024;
 };
 
 // One step of the schema: the statements that move it from one version to the next.
@@ -57,8 +61,17 @@ public:
     bool save_settings(const Settings& settings) override;
     QString last_error() const override { return _last_error; }
 
+    std::optional<Table> find_table(const QString& table_id) override;
+    std::optional<Game> find_game(const QString& game_id) override;
+    std::vector<Table> closed_tables() override;
+    bool set_aside_table(const QString& table_id) override;
+    bool set_aside_game(const QString& game_id) override;
+    bool touch_session(const QString& token_hash, const QString& last_used_at) override;
+
 private:
     bool exec(const QString& sql, const QVariantList& values = {});
+    // A statement without values, not prepared: schema changes and settings of the connection.
+    bool exec_plain(const QString& sql);
     // Runs one statement; the rows it changed, -1 when it failed.
     int run(const QString& sql, const QVariantList& values);
     bool migrate();

@@ -7,16 +7,28 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vorta::server {
 
+// A stored row that could not be read whole: its nested JSON does not parse.
+struct DamagedRow {
+    QString kind; // "table" or "game"
+    QString id;
+    QString reason;
+};
+
+// What the server works with from the start: every user and sign-in, and only the open
+// tables and running games. Closed tables and finished games stay in the store and are read
+// when somebody asks for one.
 struct StoredState {
     std::vector<User> users;
     std::vector<Session> sessions;
     std::vector<Table> tables;
     std::vector<Game> games;
     Settings settings;
+    std::vector<DamagedRow> damaged; // rows of `tables` and `games` read with a part missing
 };
 
 class Store {
@@ -36,6 +48,8 @@ public:
     // Removes every session of the user and stores the new one: one sign-in per user.
     virtual bool replace_sessions(const Session& session) = 0;
     virtual bool delete_session(const QString& token_hash) = 0;
+    // Notes when a sign-in was last used, for the expiry of sign-ins nobody uses any more.
+    virtual bool touch_session(const QString& token_hash, const QString& last_used_at) = 0;
 
     virtual bool save_table(const Table& table) = 0;
     // Removes the table and every game played at it.
@@ -43,6 +57,17 @@ public:
     virtual bool save_game(const Game& game) = 0;
 
     virtual bool save_settings(const Settings& settings) = 0;
+
+    // One table or game by id, open or not; empty when there is none or it cannot be read.
+    virtual std::optional<Table> find_table(const QString& table_id) = 0;
+    virtual std::optional<Game> find_game(const QString& game_id) = 0;
+    // Every finished and cancelled table, for the administrator's full list.
+    virtual std::vector<Table> closed_tables() = 0;
+
+    // A damaged row is kept for an administrator to look at, but no longer holds anybody:
+    // the table is cancelled, the game marked damaged. Nothing else of the row is rewritten.
+    virtual bool set_aside_table(const QString& table_id) = 0;
+    virtual bool set_aside_game(const QString& game_id) = 0;
 
     virtual QString last_error() const = 0;
 };

@@ -16,6 +16,8 @@ inline constexpr char pipelined_upgrade[] =
     "WebSocket bağlantısı, aynı bağlantıdaki önceki istek yanıtlanmadan istenemez";
 inline constexpr char websocket_only[] = "Bu adres yalnızca WebSocket bağlantısı kabul eder";
 inline constexpr char store_failed[] = "Sunucu kaydı yazamadı, lütfen tekrar dene";
+inline constexpr char too_many_tries[] = "Çok fazla deneme yaptın; lütfen biraz bekleyip tekrar dene";
+inline constexpr char server_busy[] = "Sunucu şu an çok yoğun; lütfen birazdan tekrar dene";
 
 // accounts
 inline constexpr char not_signed_in[] = "Giriş yapmalısın";
@@ -30,6 +32,7 @@ inline constexpr char login_failed[] = "Kullanıcı adı/e-posta veya şifre hat
 inline constexpr char admin_only[] = "Bu işlem için yönetici yetkisi gerekli";
 // the client falls back to the same text when the reason is missing
 inline constexpr char logged_in_elsewhere[] = "Başka bir cihazdan giriş yapıldı";
+inline constexpr char signed_out[] = "Oturumun kapatıldı";
 
 // tables
 inline constexpr char table_name[] = "Masa %1";

@@ -22,6 +22,8 @@ bool TestServer::start() {
     // Fast hashes keep the tests quick; the product's limits are set on its command line.
     config.passwords.ops = 1;
     config.passwords.mem_bytes = 8 * 1024;
+    // Tests sign up and sit down far faster than people do; the limits have tests of their own.
+    config.limits = RateLimits::none();
     // The suites run once per network front; VORTA_SERVER_FRONT names the one under test.
     if (const auto kind = front_kind_named(qEnvironmentVariable("VORTA_SERVER_FRONT")))
         config.front = *kind;
@@ -39,12 +41,12 @@ void TestServer::stop() {
     _app.reset();
 }
 
-Reply TestServer::request_raw(const QByteArray& method, const QString& path, const QByteArray& body,
-                              const QString& token) {
-    QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path)));
+Reply http_request_raw(QNetworkAccessManager& net, quint16 port, const QByteArray& method,
+                       const QString& path, const QByteArray& body, const QString& token) {
+    QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     if (!token.isEmpty()) req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QNetworkReply* reply = _net.sendCustomRequest(req, method, body);
+    QNetworkReply* reply = net.sendCustomRequest(req, method, body);
     QSignalSpy done(reply, &QNetworkReply::finished);
     if (!reply->isFinished()) done.wait(10000);
     Reply out;
@@ -55,30 +57,57 @@ Reply TestServer::request_raw(const QByteArray& method, const QString& path, con
     return out;
 }
 
-Reply TestServer::request(const QByteArray& method, const QString& path, const QJsonObject& body,
-                          const QString& token) {
+Reply http_request(QNetworkAccessManager& net, quint16 port, const QByteArray& method,
+                   const QString& path, const QJsonObject& body, const QString& token) {
     const QByteArray text =
         body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return request_raw(method, path, text, token);
+    return http_request_raw(net, port, method, path, text, token);
+}
+
+QJsonObject sign_up_body(const QString& name) {
+    return {{QStringLiteral("username"), name},
+            {QStringLiteral("email"), name + QStringLiteral("@example.com")},
+            {QStringLiteral("password"), QStringLiteral("parola123")}};
+}
+
+Account account_of(const Reply& r, const QString& name) {
+    const QJsonObject user = r.json.value(QStringLiteral("user")).toObject();
+    return {r.json.value(QStringLiteral("token")).toString(),
+            user.value(QStringLiteral("id")).toString(), name};
+}
+
+QString channel_url(quint16 port, const QString& token, const QString& path) {
+    QUrl url(QStringLiteral("ws://127.0.0.1:%1%2").arg(port).arg(path));
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
+    q.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
+    if (!token.isEmpty())
+        q.addQueryItem(QStringLiteral("token"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(token)));
+    url.setQuery(q);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+Reply TestServer::request_raw(const QByteArray& method, const QString& path, const QByteArray& body,
+                              const QString& token) {
+    return http_request_raw(_net, port(), method, path, body, token);
+}
+
+Reply TestServer::request(const QByteArray& method, const QString& path, const QJsonObject& body,
+                          const QString& token) {
+    return http_request(_net, port(), method, path, body, token);
 }
 
 Account TestServer::sign_up(const QString& name) {
-    const Reply r = request("POST", QStringLiteral("/api/auth/signup"),
-                            {{QStringLiteral("username"), name},
-                             {QStringLiteral("email"), name + QStringLiteral("@example.com")},
-                             {QStringLiteral("password"), QStringLiteral("parola123")}});
-    const QJsonObject user = r.json.value(QStringLiteral("user")).toObject();
-    return {r.json.value(QStringLiteral("token")).toString(),
-            user.value(QStringLiteral("id")).toString(), name};
+    return account_of(request("POST", QStringLiteral("/api/auth/signup"), sign_up_body(name)),
+                      name);
 }
 
 Account TestServer::log_in(const QString& name) {
-    const Reply r = request("POST", QStringLiteral("/api/auth/login"),
-                            {{QStringLiteral("emailOrUsername"), name},
-                             {QStringLiteral("password"), QStringLiteral("parola123")}});
-    const QJsonObject user = r.json.value(QStringLiteral("user")).toObject();
-    return {r.json.value(QStringLiteral("token")).toString(),
-            user.value(QStringLiteral("id")).toString(), name};
+    return account_of(request("POST", QStringLiteral("/api/auth/login"),
+                              {{QStringLiteral("emailOrUsername"), name},
+                               {QStringLiteral("password"), QStringLiteral("parola123")}}),
+                      name);
 }
 
 void TestServer::make_admin(const QString& name) {
@@ -106,15 +135,7 @@ QString TestServer::fill_table(const QString& table_id, const Account& last) {
 }
 
 QString TestServer::ws_url(const QString& token, const QString& path) const {
-    QUrl url(QStringLiteral("ws://127.0.0.1:%1%2").arg(port()).arg(path));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("EIO"), QStringLiteral("4"));
-    q.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
-    if (!token.isEmpty())
-        q.addQueryItem(QStringLiteral("token"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(token)));
-    url.setQuery(q);
-    return url.toString(QUrl::FullyEncoded);
+    return channel_url(port(), token, path);
 }
 
 WsPeer::WsPeer(bool answer_pings) : _answer_pings(answer_pings) {

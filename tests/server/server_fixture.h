@@ -44,6 +44,17 @@ struct Account {
     QString name;
 };
 
+// One HTTP request to 127.0.0.1:`port`, waited for on the reply's signal.
+Reply http_request(QNetworkAccessManager& net, quint16 port, const QByteArray& method,
+                   const QString& path, const QJsonObject& body = {}, const QString& token = {});
+Reply http_request_raw(QNetworkAccessManager& net, quint16 port, const QByteArray& method,
+                       const QString& path, const QByteArray& body, const QString& token = {});
+// The sign-up body of the account `name` (e-mail name@example.com, password "parola123").
+QJsonObject sign_up_body(const QString& name);
+Account account_of(const Reply& sign_in, const QString& name);
+QString channel_url(quint16 port, const QString& token,
+                    const QString& path = QStringLiteral("/socket.io/"));
+
 class TestServer {
 public:
     // `dir` keeps the data folder across a restart; empty makes a fresh one.

@@ -38,6 +38,12 @@ public:
         return !fail;
     }
     bool save_settings(const Settings&) override { return !fail; }
+    bool touch_session(const QString&, const QString&) override { return !fail; }
+    std::optional<Table> find_table(const QString&) override { return std::nullopt; }
+    std::optional<Game> find_game(const QString&) override { return std::nullopt; }
+    std::vector<Table> closed_tables() override { return {}; }
+    bool set_aside_table(const QString&) override { return !fail; }
+    bool set_aside_game(const QString&) override { return !fail; }
     QString last_error() const override { return fail ? QStringLiteral("disk full") : QString(); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "server_test_main.h"
 #include "server_fixture.h"
+#include "texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@ private slots:
     void log_in_by_name_or_email();
     void second_log_in_ends_the_first_token();
     void secrets_never_reach_the_store();
+    void sign_in_in_use_lasts_an_idle_one_ends();
 };
 
 void TestServerAccounts::health_answers() {
@@ -169,6 +171,27 @@ void TestServerAccounts::secrets_never_reach_the_store() {
     QVERIFY(!stored.contains(password));
     QVERIFY(!stored.contains(token));
     QVERIFY(!stored.contains(latest));
+}
+
+void TestServerAccounts::sign_in_in_use_lasts_an_idle_one_ends() {
+    qint64 now = 1'800'000'000'000;
+    constexpr qint64 day = 24LL * 60 * 60 * 1000;
+    TestServer s([&](ServerConfig& c) { c.clock = [&] { return now; }; });
+    QVERIFY(s.start());
+    const Account used = s.sign_up(QStringLiteral("ali"));
+    const Account idle = s.sign_up(QStringLiteral("veli"));
+    // ali asks something every three weeks, veli never again
+    for (int i = 0; i < 3; ++i) {
+        now += 21 * day;
+        QCOMPARE(s.request("GET", "/api/tables", {}, used.token).status, 200);
+    }
+    const Reply gone = s.request("GET", "/api/tables", {}, idle.token);
+    QCOMPARE(gone.status, 401);
+    QCOMPARE(gone.error(), QString::fromUtf8(texts::session_invalid));
+    // what lasted in memory lasts a restart too: the store heard of the uses
+    QVERIFY(s.restart());
+    QCOMPARE(s.request("GET", "/api/tables", {}, used.token).status, 200);
+    QCOMPARE(s.request("GET", "/api/tables", {}, idle.token).status, 401);
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerAccounts)

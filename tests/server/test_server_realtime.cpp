@@ -296,9 +296,12 @@ void TestServerRealtime::game_room_admits_players_only_and_carries_chat() {
 }
 
 void TestServerRealtime::presence_follows_connects_moves_and_disconnects() {
-    // Without the coalescing delay a push that should not come would come before the next
-    // acknowledgement, so its absence shows.
-    TestServer s([](ServerConfig& c) { c.hub.presence_delay_ms = 0; });
+    // Without the coalescing delay and the push window a push that should not come would come
+    // before the next acknowledgement, so its absence shows.
+    TestServer s([](ServerConfig& c) {
+        c.hub.presence_delay_ms = 0;
+        c.hub.presence_interval_ms = 0;
+    });
     QVERIFY(s.start());
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const Account veli = s.sign_up(QStringLiteral("veli"));

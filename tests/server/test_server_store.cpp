@@ -83,11 +83,11 @@ void TestServerStore::records_come_back_as_written() {
         QVERIFY(store.open());
         QVERIFY(store.insert_user(ali));
         QVERIFY(store.set_admin(ali_id, true));
-        QVERIFY(store.replace_sessions(Session{QStringLiteral("aa"), ali_id, t.created_at}));
-        QVERIFY(store.replace_sessions(Session{QStringLiteral("bb"), ali_id, t.created_at}));
+        QVERIFY(store.replace_sessions(Session{QStringLiteral("aa"), ali_id, t.created_at, t.created_at}));
+        QVERIFY(store.replace_sessions(Session{QStringLiteral("bb"), ali_id, t.created_at, t.created_at}));
         QVERIFY(store.save_table(t));
         QVERIFY(store.save_game(g));
-        t.status = QStringLiteral("finished"); // a second save updates the row
+        t.name = QStringLiteral("Masa 8"); // a second save updates the row
         QVERIFY(store.save_table(t));
         QVERIFY(store.save_settings(Settings{42, 8}));
     }
@@ -104,7 +104,7 @@ void TestServerStore::records_come_back_as_written() {
     QCOMPARE(s.sessions[0].token_hash, QStringLiteral("bb"));
     QCOMPARE(s.tables.size(), size_t(1));
     const Table& lt = s.tables[0];
-    QCOMPARE(lt.status, QStringLiteral("finished"));
+    QCOMPARE(lt.name, QStringLiteral("Masa 8"));
     QCOMPARE(lt.rules.set_count, 13);
     QCOMPARE(lt.rules.kdv, false);
     QCOMPARE(lt.rules.entry_chips, 250);
@@ -116,11 +116,22 @@ void TestServerStore::records_come_back_as_written() {
     QCOMPARE(s.games[0].engine, g.engine);
     QCOMPARE(s.settings.max_open_tables, 42);
     QCOMPARE(s.settings.next_table_number, 8);
+    // a closed table and a finished game stay on disk, read one by one when asked for
+    t.status = QStringLiteral("finished");
+    g.status = QStringLiteral("finished");
+    QVERIFY(store.save_table(t) && store.save_game(g));
+    StoredState open_only;
+    QVERIFY(store.load(open_only));
+    QVERIFY(open_only.tables.empty() && open_only.games.empty());
+    QCOMPARE(store.find_table(t.id)->seats.size(), size_t(2));
+    QCOMPARE(store.find_game(g.id)->engine, g.engine);
+    QCOMPARE(store.closed_tables().size(), size_t(1));
+    QVERIFY(!store.find_game(t.id));
     // deleting the table takes its games with it
     QVERIFY(store.delete_table(t.id));
     StoredState after;
     QVERIFY(store.load(after));
-    QVERIFY(after.tables.empty() && after.games.empty());
+    QVERIFY(!store.find_table(t.id) && !store.find_game(g.id));
 }
 
 void TestServerStore::failed_transaction_leaves_nothing() {

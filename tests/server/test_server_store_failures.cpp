@@ -47,6 +47,16 @@ public:
     bool delete_table(const QString& id) override { return !failing && _real.delete_table(id); }
     bool save_game(const Game& g) override { return !failing && _real.save_game(g); }
     bool save_settings(const Settings& s) override { return !failing && _real.save_settings(s); }
+    bool touch_session(const QString& h, const QString& at) override {
+        return !failing && _real.touch_session(h, at);
+    }
+    std::optional<Table> find_table(const QString& id) override { return _real.find_table(id); }
+    std::optional<Game> find_game(const QString& id) override { return _real.find_game(id); }
+    std::vector<Table> closed_tables() override { return _real.closed_tables(); }
+    bool set_aside_table(const QString& id) override {
+        return !failing && _real.set_aside_table(id);
+    }
+    bool set_aside_game(const QString& id) override { return !failing && _real.set_aside_game(id); }
     QString last_error() const override { return QStringLiteral("refused by the test"); }
 
 private:
@@ -88,18 +98,12 @@ struct World {
         lobby.load(state);
     }
     QString stored_status_of_table(const QString& id) {
-        StoredState stored;
-        store.load(stored);
-        for (const Table& t : stored.tables)
-            if (t.id == id) return t.status;
-        return {};
+        const std::optional<Table> t = store.find_table(id);
+        return t ? t->status : QString();
     }
     QString stored_status_of_game(const QString& id) {
-        StoredState stored;
-        store.load(stored);
-        for (const Game& g : stored.games)
-            if (g.id == id) return g.status;
-        return {};
+        const std::optional<Game> g = store.find_game(id);
+        return g ? g->status : QString();
     }
     const User& user(const QString& name) {
         const auto done = accounts.sign_up(name, name + QStringLiteral("@example.com"),

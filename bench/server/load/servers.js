@@ -45,8 +45,14 @@ function cpuMs(pid) {
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / CLK_TCK;
 }
 
+// The load comes from one address far faster than people sign up and sit down: the limits
+// against abuse are switched off, and every sign-up may wait for its password work.
+const unlimited = ['logins', 'logins-per-address', 'signups-per-address', 'chat',
+  'chat-per-address', 'tables', 'tables-per-address'].flatMap((l) => [`--limit-${l}`, '0']);
+
 function oursArgs(dataDir, extra = []) {
-  return ['-a', '127.0.0.1', '-p', '0', '-d', dataDir, ...extra];
+  return ['-a', '127.0.0.1', '-p', '0', '-d', dataDir, ...unlimited, '--hash-queue', '100000',
+    ...extra];
 }
 
 function runOnce(command, args) {

@@ -20,6 +20,9 @@ namespace {
 namespace P = palette;
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
+// Two packs and two jokers.
+constexpr int CARDS_IN_GAME = 106;
+
 // A label centred above a zone's card.
 void zone_label(QPainter& p, double cx, double y, const QString& s) {
     draw::text(p, QRectF(cx - 150, y, 300, 30), s, 20, P::TEXT, Qt::AlignCenter, true);
@@ -146,7 +149,8 @@ void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc) {
         const QString name = (on_turn ? u8(texts::PANEL_TURN) : QString()) + doc.seat_name(ps->seat);
         draw::text(p, QRectF(r.left() + 40, r.top() + 4, r.width() - 80, 32), name, 18, P::TEXT, Qt::AlignCenter,
                    true);
-        const int count = std::max(0, ps->hand_count);
+        // A count beyond the cards in a game is a broken document: draw no more backs than that.
+        const int count = std::clamp(ps->hand_count, 0, CARDS_IN_GAME);
         if (count > 0) {
             // The row of backs is one picture per count and width.
             const double bw = std::min(24.0, (r.width() - 24) / count);
@@ -160,7 +164,7 @@ void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc) {
                              });
         }
         draw::text(p, QRectF(r.left() + 8, r.bottom() - 34, r.width() - 16, 30),
-                   u8(texts::PANEL_CARDS).arg(count).arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()), 15,
+                   u8(texts::PANEL_CARDS).arg(ps->hand_count).arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()), 15,
                    P::TEXT_DIM, Qt::AlignCenter);
     }
 }

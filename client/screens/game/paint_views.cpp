@@ -68,6 +68,8 @@ void paint_felt(QPainter& p, QSizeF canvas) {
     }
     p.save();
     p.resetTransform();
+    // The felt is opaque and lies under everything: copied, not blended.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QPointF(std::round(dev.left()), std::round(dev.top())), cache);
     p.restore();
 }
@@ -84,7 +86,9 @@ void paint_table_still(QPainter& p, QSizeF canvas, GameController& c) {
     parts::header(p, canvas, doc);
     const double melds_top = parts::zones(p, canvas, c, f);
     parts::other_players(p, canvas, doc);
-    const double melds_bottom = parts::table_melds(p, canvas, c, melds_top);
+    // The lines over the hand (its title, and the total until opening) belong to the melds
+    // area, so that the hand's 34 px below that area keep them off the last melds.
+    const double melds_bottom = parts::table_melds(p, canvas, c, melds_top) + (f.opened() ? 6 : 40);
     const std::vector<ActionButton> buttons = action_buttons(f);
     const int n = int(buttons.size());
     parts::hand(p, canvas, c, f, n, melds_bottom);
@@ -137,6 +141,7 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
     }
     p.save();
     p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source); // opaque, like the felt in it
     p.drawImage(QPointF(std::round(dev.left()), std::round(dev.top())), layer.image);
     p.restore();
     return true;

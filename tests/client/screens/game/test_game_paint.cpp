@@ -85,6 +85,12 @@ private slots:
         QTest::newRow("seven buttons") << engine_json(cards({"S-2#1", "H-9#1"}),
                                                       obj("{'gostergeSeat':0,'gostergeTaken':true}"))
                                        << "";
+        QTest::newRow("hostile numbers")
+            << obj("{'phase':'playing','currentTurnSeat':99,'doubleLevel':-5,'deckCount':-3,'turnDeadline':-1,"
+                   "'players':[{'seat':0,'hand':['S-2#1','x',null,'JOKER-9']},{'seat':1,'handCount':2000000000},"
+                   "{'seat':2,'handCount':-4},7,'p'],'melds':[{'owner':9,'cards':['Z-Z','S-2#1']},{'owner':-7},3],"
+                   "'discard':[1,2],'gosterge':5,'gostergeSeat':'x','scores':[1,'a',null]}")
+            << "";
         QTest::newRow("game end") << obj("{'phase':'gameEnd'}") << "";
         QTest::newRow("surrender confirmation") << busy_table() << "surrender";
         QTest::newRow("lay-off choice") << busy_table() << "isle";

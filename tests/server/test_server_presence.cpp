@@ -1,0 +1,101 @@
+// Presence, seen from the lobby's members of the real program: however often somebody comes
+// and goes, a member hears the list about once a second, and a member that asks to join the
+// lobby again and again is not sent the list again and again.
+
+#include "program_fixture.h"
+#include "server_test_main.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTest>
+#include <memory>
+
+using namespace vorta::server;
+using namespace vorta::server::testing;
+
+namespace {
+
+QStringList names_in(const QJsonObject& presence) {
+    QStringList out;
+    for (const QJsonValue& u : presence.value(QStringLiteral("users")).toArray())
+        out.append(u.toObject().value(QStringLiteral("username")).toString());
+    return out;
+}
+
+std::unique_ptr<WsPeer> in_lobby(ServerProgram& p, const Account& a) {
+    auto peer = std::make_unique<WsPeer>();
+    if (!peer->open(p.ws_url(a.token)) || !peer->emit_with_ack("lobby:join")) return nullptr;
+    return peer;
+}
+
+} // namespace
+
+class TestServerPresence : public QObject {
+    Q_OBJECT
+private slots:
+    void pushes_are_a_second_apart_however_often_people_move();
+    void joining_again_sends_nothing_new();
+};
+
+void TestServerPresence::pushes_are_a_second_apart_however_often_people_move() {
+    ServerProgram p;
+    QVERIFY(p.start());
+    std::vector<std::unique_ptr<WsPeer>> members;
+    for (int i = 0; i < 30; ++i) {
+        members.push_back(in_lobby(p, p.sign_up(QStringLiteral("uye%1").arg(i))));
+        QVERIFY(members.back());
+    }
+    std::vector<Account> arrivals;
+    for (int i = 0; i < 25; ++i)
+        arrivals.push_back(p.sign_up(QStringLiteral("yeni%1").arg(i)));
+    QTest::qWait(1200); // the pushes of the members' own arrival are over
+    for (auto& m : members)
+        m->clear();
+    // Somebody new comes online every 120 ms for three seconds: every moment has news.
+    std::vector<std::unique_ptr<WsPeer>> arrived;
+    QElapsedTimer clock;
+    clock.start();
+    for (const Account& a : arrivals) {
+        arrived.push_back(std::make_unique<WsPeer>());
+        QVERIFY(arrived.back()->open(p.ws_url(a.token)));
+        QTest::qWait(120);
+    }
+    const qint64 window = clock.elapsed();
+    QTest::qWait(1200); // the last change goes out too
+    for (auto& m : members)
+        QVERIFY(m->sync());
+    const int heard = members.front()->count("presence:update");
+    qInfo("%zu arrivals in %lld ms: a member heard %d presence pushes", arrivals.size(), window,
+          heard);
+    QVERIFY2(heard >= 2 && heard <= window / 1000 + 2, qPrintable(QString::number(heard)));
+    // Nothing is lost by the coalescing: the last word holds everybody.
+    for (auto& m : members)
+        QCOMPARE(names_in(*m->last("presence:update")).size(), 55);
+}
+
+void TestServerPresence::joining_again_sends_nothing_new() {
+    ServerProgram p;
+    QVERIFY(p.start());
+    std::vector<std::unique_ptr<WsPeer>> others;
+    for (int i = 0; i < 20; ++i)
+        others.push_back(in_lobby(p, p.sign_up(QStringLiteral("uye%1").arg(i))));
+    auto eager = in_lobby(p, p.sign_up(QStringLiteral("israrci")));
+    QVERIFY(eager);
+    QTest::qWait(1200);
+    QVERIFY(eager->sync());
+    const int before = eager->count("presence:update");
+    QVERIFY(before >= 1);
+    for (int i = 0; i < 2000; ++i)
+        eager->emit_event("lobby:join");
+    QVERIFY(eager->sync());
+    QCOMPARE(eager->count("presence:update"), before);
+    QCOMPARE(p.request("GET", "/health").status, 200);
+    // After leaving, a join is a lobby screen opened anew: it hears the list again.
+    QVERIFY(eager->emit_with_ack("lobby:leave"));
+    QVERIFY(eager->emit_with_ack("lobby:join"));
+    QTRY_COMPARE_WITH_TIMEOUT(eager->count("presence:update"), before + 1, 3000);
+    QCOMPARE(names_in(*eager->last("presence:update")).size(), 21);
+}
+
+VORTA_SERVER_TEST_MAIN(TestServerPresence)
+#include "test_server_presence.moc"
