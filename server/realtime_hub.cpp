@@ -273,21 +273,21 @@ QString RealtimeHub::display_name(const QString& user_id) const {
     return user ? user->username : QString();
 }
 
-QString RealtimeHub::table_state_frame(const Table& table) const {
+OutFrame RealtimeHub::table_state_frame(const Table& table) const {
     const QByteArray doc =
         _lobby.document_text(table, [this](const QString& id) { return _accounts.find(id); });
-    return wire::event_frame_text(QStringLiteral("table:state"), "{\"table\":" + doc + '}');
+    return OutFrame::from_utf8(wire::event_frame_utf8("table:state", "{\"table\":" + doc + '}'));
 }
 
-QString RealtimeHub::game_state_frame(const Game& game, const QString& reader) const {
+OutFrame RealtimeHub::game_state_frame(const Game& game, const QString& reader) const {
     const QByteArray doc = _games.document_text(
         game, reader, [this](const QString& id) { return _accounts.find(id); });
-    return wire::event_frame_text(QStringLiteral("game:state"), "{\"game\":" + doc + '}');
+    return OutFrame::from_utf8(wire::event_frame_utf8("game:state", "{\"game\":" + doc + '}'));
 }
 
 void RealtimeHub::table_changed(const Table& table) {
     stage_trace::mark("committed");
-    const OutFrame state(table_state_frame(table));
+    const OutFrame state = table_state_frame(table);
     stage_trace::mark("built");
     send_to_room(table_room(table.id), state);
     send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("lobby:update"), {})));
@@ -306,7 +306,7 @@ void RealtimeHub::game_changed(const Game& game, bool just_started) {
     for (Connection* c : readers) {
         auto it = frame_of_user.find(c->user_id);
         if (it == frame_of_user.end())
-            it = frame_of_user.insert(c->user_id, OutFrame(game_state_frame(game, c->user_id)));
+            it = frame_of_user.insert(c->user_id, game_state_frame(game, c->user_id));
         send(*c, *it);
     }
     for (const QJsonObject& move : _games.take_moves(game.id))

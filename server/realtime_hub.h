@@ -36,14 +36,24 @@ class OutFrame {
 public:
     OutFrame() = default;
     explicit OutFrame(QString text) : _text(std::move(text)) {}
-    const QString& text() const { return _text; }
+    // A frame written as UTF-8 from the start (the documents are), never made a QString
+    // unless a front asks for one.
+    static OutFrame from_utf8(QByteArray utf8) {
+        OutFrame f;
+        f._utf8 = std::move(utf8);
+        return f;
+    }
+    const QString& text() const {
+        if (_text.isNull()) _text = QString::fromUtf8(_utf8);
+        return _text;
+    }
     const QByteArray& utf8() const {
         if (_utf8.isNull()) _utf8 = _text.toUtf8();
         return _utf8;
     }
 
 private:
-    QString _text;
+    mutable QString _text;
     mutable QByteArray _utf8;
 };
 
@@ -118,9 +128,9 @@ private:
     const OutFrame& presence_frame();
     QString display_name(const QString& user_id) const;
     // "table:state" with the table document, written as text once for every recipient.
-    QString table_state_frame(const Table& table) const;
+    OutFrame table_state_frame(const Table& table) const;
     // "game:state" with the game document as `reader` may see it: the join and every push.
-    QString game_state_frame(const Game& game, const QString& reader) const;
+    OutFrame game_state_frame(const Game& game, const QString& reader) const;
 
     Accounts& _accounts;
     Lobby& _lobby;

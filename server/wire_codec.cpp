@@ -154,6 +154,17 @@ QString event_frame_text(const QString& name, const QByteArray& payload_json) {
            u',' + QString::fromUtf8(payload_json) + u']';
 }
 
+QByteArray event_frame_utf8(const char* name, const QByteArray& payload_json) {
+    QByteArray out;
+    out.reserve(payload_json.size() + 32);
+    out += "42[\"";
+    out += name;
+    out += "\",";
+    out += payload_json;
+    out += ']';
+    return out;
+}
+
 QString ack_frame(qint64 ack_id, const QJsonObject& reply) {
     return QStringLiteral("43") + QString::number(ack_id) +
            compact(QJsonDocument(QJsonArray{reply}));

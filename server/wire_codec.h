@@ -45,6 +45,8 @@ QString disconnect_frame();
 QString event_frame(const QString& name, const QJsonObject& payload);
 // The same with the payload already written as compact JSON text.
 QString event_frame_text(const QString& name, const QByteArray& payload_json);
+// The same as UTF-8, for the server's own event names (plain ASCII that needs no escaping).
+QByteArray event_frame_utf8(const char* name, const QByteArray& payload_json);
 QString ack_frame(qint64 ack_id, const QJsonObject& reply);
 
 } // namespace vorta::server::wire

@@ -2,7 +2,7 @@
 
 #include "admin/table_manager.h"
 #include "app/app_window.h"
-#include "game_placeholder.h"
+#include "game/game_screen.h"
 #include "lobby/table_list.h"
 #include "login.h"
 #include "online_context.h"
@@ -32,9 +32,9 @@ void register_online_screens(AppWindow& window, OnlineContext& ctx) {
                            [&ctx](ScreenHost& host) -> QWidget* { return new TableList(host, ctx); });
     window.register_screen(ScreenId::Table, [&ctx](ScreenHost& host) -> QWidget* { return new Table(host, ctx); });
     window.register_screen(ScreenId::Admin, [&ctx](ScreenHost& host) -> QWidget* { return new Admin(host, ctx); });
-    // The game screen replaces this one registration.
-    window.register_screen(ScreenId::Game,
-                           [&ctx](ScreenHost& host) -> QWidget* { return new GamePlaceholder(host, ctx); });
+    window.register_screen(ScreenId::Game, [&ctx](ScreenHost& host) -> QWidget* {
+        return game::make_game_screen(host, ctx.state, ctx.net);
+    });
 }
 
 } // namespace vorta

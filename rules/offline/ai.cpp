@@ -74,6 +74,50 @@ int found_points(const detail::FoundGroups& found, std::size_t g,
     return r.valid ? r.points : 0;
 }
 
+// next_meld on a table of either kind: the offline table's own answers are called directly.
+template <class Table> MeldPlan meld_plan(const std::vector<Card>& hand, const Table& fit) {
+    MeldPlan plan;
+    int best = -1;
+    for (const Card& c : hand) {
+        if (!is_real(c) || c->points() <= best) continue;
+        LayoffOption opt;
+        if (!fit.first(*c, opt)) continue;
+        best = c->points();
+        plan = {true, c, opt};
+    }
+    if (plan.ok) return plan;
+
+    // A joker only when no real card can go: the first joker, where it counts most.
+    const auto joker = std::find_if(hand.begin(), hand.end(), [](const Card& c) {
+        return is_well_formed(c.get()) && c->is_joker();
+    });
+    if (joker == hand.end()) return {};
+    for (const LayoffOption& opt : fit.options(**joker)) {
+        const int value = fit.joker_value(opt);
+        if (value > best) {
+            best = value;
+            plan = {true, *joker, opt};
+        }
+    }
+    return plan;
+}
+
+// choose_discard on a table of either kind.
+template <class Table> DiscardChoice discard_choice(const std::vector<Card>& hand, const Table& fit) {
+    const Card* loose = nullptr;
+    const Card* lowest = nullptr;
+    for (const Card& c : hand) {
+        if (!is_real(c)) continue;
+        if (!lowest || c->points() < (*lowest)->points()) lowest = &c;
+        if ((!loose || c->points() < (*loose)->points()) && !fit.any(*c)) loose = &c;
+    }
+    if (loose) return {*loose, kLowestLoose};
+    if (lowest) return {*lowest, kAllFit};
+    for (const Card& c : hand)
+        if (is_well_formed(c.get())) return {c, kOnlyJokers};
+    return {};
+}
+
 } // namespace
 
 int AI::per_points(const std::vector<Card>& cards) {
@@ -237,55 +281,29 @@ DoublePlan AI::plan_double(const std::vector<Card>& hand, int need, const HandMe
 }
 
 MeldPlan AI::next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds) {
-    return next_meld(hand, LayoffTable(melds));
+    return meld_plan(hand, LayoffTable(melds));
 }
 
-MeldPlan AI::next_meld(const std::vector<Card>& hand, const TableQuestions& fit) {
-    MeldPlan plan;
-    int best = -1;
-    for (const Card& c : hand) {
-        if (!is_real(c) || c->points() <= best) continue;
-        LayoffOption opt;
-        if (!fit.first(*c, opt)) continue;
-        best = c->points();
-        plan = {true, c, opt};
-    }
-    if (plan.ok) return plan;
+MeldPlan AI::next_meld(const std::vector<Card>& hand, const LayoffTable& table) {
+    return meld_plan(hand, table);
+}
 
-    // A joker only when no real card can go: the first joker, where it counts most.
-    const auto joker = std::find_if(hand.begin(), hand.end(), [](const Card& c) {
-        return is_well_formed(c.get()) && c->is_joker();
-    });
-    if (joker == hand.end()) return {};
-    for (const LayoffOption& opt : fit.options(**joker)) {
-        const int value = fit.joker_value(opt);
-        if (value > best) {
-            best = value;
-            plan = {true, *joker, opt};
-        }
-    }
-    return plan;
+MeldPlan AI::next_meld(const std::vector<Card>& hand, const TableQuestions& table) {
+    return meld_plan(hand, table);
 }
 
 DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const std::vector<TableMeld>& melds,
                                  bool /*opened*/) {
     // The choice is the same whether or not the bot has opened.
-    return choose_discard(hand, LayoffTable(melds));
+    return discard_choice(hand, LayoffTable(melds));
 }
 
-DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const TableQuestions& fit) {
-    const Card* loose = nullptr;
-    const Card* lowest = nullptr;
-    for (const Card& c : hand) {
-        if (!is_real(c)) continue;
-        if (!lowest || c->points() < (*lowest)->points()) lowest = &c;
-        if ((!loose || c->points() < (*loose)->points()) && !fit.any(*c)) loose = &c;
-    }
-    if (loose) return {*loose, kLowestLoose};
-    if (lowest) return {*lowest, kAllFit};
-    for (const Card& c : hand)
-        if (is_well_formed(c.get())) return {c, kOnlyJokers};
-    return {};
+DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const LayoffTable& table) {
+    return discard_choice(hand, table);
+}
+
+DiscardChoice AI::choose_discard(const std::vector<Card>& hand, const TableQuestions& table) {
+    return discard_choice(hand, table);
 }
 
 } // namespace vorta

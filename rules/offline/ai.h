@@ -80,12 +80,14 @@ public:
     static OpenPlan plan_open(const std::vector<Card>& hand, int barrier, const HandMelds& melds);
     static DoublePlan plan_double(const std::vector<Card>& hand, int need, const HandMelds& melds);
     static MeldPlan next_meld(const std::vector<Card>& hand, const std::vector<TableMeld>& melds);
-    // The same with the table's answers already worked out (a LayoffTable of the table's melds,
-    // or the answers of another game's rules).
+    // The same with the table's answers already worked out: a LayoffTable of the table's melds
+    // (asked directly), or the answers of another game's rules.
+    static MeldPlan next_meld(const std::vector<Card>& hand, const LayoffTable& table);
     static MeldPlan next_meld(const std::vector<Card>& hand, const TableQuestions& table);
     // The hand must not be empty.
     static DiscardChoice choose_discard(const std::vector<Card>& hand,
                                         const std::vector<TableMeld>& melds, bool opened);
+    static DiscardChoice choose_discard(const std::vector<Card>& hand, const LayoffTable& table);
     static DiscardChoice choose_discard(const std::vector<Card>& hand, const TableQuestions& table);
 };
 

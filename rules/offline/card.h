@@ -50,7 +50,9 @@ using rules_core::rank_order;
 inline rules_core::CardFace face_of(const CardData* card) {
     if (!is_well_formed(card)) return {};
     if (card->is_joker()) return rules_core::CardFace::joker();
-    return rules_core::CardFace::real(card->suit, rank_order(card->rank));
+    // Well-formed, so in range: no second check.
+    return {rules_core::CardFace::Kind::real, static_cast<std::int8_t>(card->suit),
+            static_cast<std::int8_t>(rank_order(card->rank))};
 }
 
 // A card as held by every list of the game: the deck, hands, table melds.

@@ -57,8 +57,9 @@ MeldFit::MeldFit(const std::vector<Card>& cards) : _cards(&cards) {
 // check_cards of the küt with the card added, read from the shape: with real cards of one rank
 // the group can only be a küt (a run never holds a rank twice).
 bool MeldFit::fits_kut(const CardData& card) const {
-    // The shape first: most cards differ in rank, and only a card that fits it needs the look
-    // for a record the meld already holds.
+    // The shape first, its rank before all: most cards differ in rank, and only a card that
+    // fits it needs the look for a record the meld already holds.
+    if (!card.is_joker() && rank_order(card.rank) != _kut.ord) return false;
     if (!_kut_distinct || !_kut.takes(face_of(&card))) return false;
     for (const Card& c : *_cards)
         if (c.get() == &card) return false;

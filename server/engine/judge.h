@@ -40,7 +40,6 @@ public:
     Faces& operator=(const Faces&) = delete;
 
     std::span<const rules_core::CardFace> view() const { return {_data, _size}; }
-    operator std::span<const rules_core::CardFace>() const { return view(); }
 
 private:
     std::array<rules_core::CardFace, 32> _small;

@@ -125,6 +125,8 @@ private slots:
     void connections_per_address_are_capped();
     void pipelined_upgrade_is_refused();
     void unmasked_client_frame_is_a_protocol_error();
+    void client_close_is_answered_data();
+    void client_close_is_answered();
     void reader_that_falls_behind_is_cut_off();
     void channel_must_join_in_time_and_hears_nothing_before();
 };
@@ -268,6 +270,33 @@ void TestServerFront::unmasked_client_frame_is_a_protocol_error() {
     RawClient good(s.port());
     good.send(upgrade_request(ali.token) + client_frame("40"));
     QTRY_VERIFY(good.got.contains("40{\"sid\""));
+}
+
+// The close handshake answers with the client's code, unless the code is one nobody may send.
+void TestServerFront::client_close_is_answered_data() {
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("normal") << QByteArray("\x03\xe8", 2) << 1000;
+    QTest::newRow("application code") << QByteArray("\x0f\xa0" "bye", 5) << 4000;
+    QTest::newRow("no code") << QByteArray() << 1000;
+    QTest::newRow("reserved 1005") << QByteArray("\x03\xed", 2) << 1002;
+    QTest::newRow("one byte") << QByteArray("\x03", 1) << 1002;
+}
+
+void TestServerFront::client_close_is_answered() {
+    QFETCH(QByteArray, payload);
+    QFETCH(int, answer);
+    TestServer s;
+    QVERIFY(s.start());
+    if (!direct(s)) QSKIP("QtWebSockets answers closes its own way");
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    RawClient c(s.port());
+    c.send(upgrade_request(ali.token) + client_frame("40"));
+    QTRY_VERIFY(c.got.contains("40{\"sid\""));
+    c.send(client_frame(payload, true, 0x8));
+    QTRY_COMPARE(close_code_in(c.got), answer);
+    QTRY_VERIFY(c.closed());
+    QTRY_COMPARE(s.app().hub().connection_count(), 0);
 }
 
 // A socket that asks for echoes and never reads them is closed once its unsent output

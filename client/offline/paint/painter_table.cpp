@@ -30,6 +30,15 @@ constexpr double STATUS_Y = 230, STATUS_H = 50;
 constexpr double GROUPS_Y = 286, GROUPS_H = 26;
 constexpr double HINT_Y = 316, HINT_H = 32;
 
+// The turn timer's bar lies 24 units above the buttons, with its count in the band above it.
+constexpr double TIMER_GAP = 24, TIMER_H = 12, TIMER_COUNT_H = 30;
+double timer_top(const OfflineGame& m) {
+    return (m.buttons.empty() ? m.grid_top : m.buttons.front().rect.top()) - TIMER_GAP - TIMER_H;
+}
+
+// How far a crowded table may shrink its meld cards: half their usual size.
+constexpr double MIN_MELD_SCALE = 0.5;
+
 } // namespace
 
 void Painter::table(QPainter& p, const OfflineGame& m, HitRects& hits) {
@@ -277,46 +286,86 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
     label(ak, piles_label_bottom, discard_text, P::TEXT, piles_px);
 }
 
-double Painter::table_melds(QPainter& p, const OfflineGame& m, HitRects& hits) {
-    hits.meld_rects.clear();
-    const double mw = 0.62 * m.card_w, mh = ih_of(mw), step = mw * 0.94, pad = 8;
-    const double label_h = 26, line_h = mh + 46, label_px = 18;
-    const double left = 24, right = m.screen_w - 24;
-    const bool check_swap = m.may_process() && m.has_drawn;
-    double x = left, line_top = m.meld_top;
-    double bottom = m.meld_top;
-    for (size_t i = 0; i < m.melds.size(); ++i) {
-        const TableMeld& meld = m.melds[i];
-        const bool swap = check_swap && m.swap_possible(int(i));
-        const QColor sc = seat_color(meld.owner);
-        QString label = OfflineGame::player_name(meld.owner);
-        if (meld.is_double) label += u8(T::MELD_DOUBLE);
-        if (swap) label += u8(T::MELD_JOKER);
-        const int n = std::max<int>(1, int(meld.cards.size()));
-        const double bw = 2 * pad + mw + (n - 1) * step;
+namespace {
+
+// One table meld as drawn: its box, the label above it and the room the label takes.
+struct MeldBlock {
+    QRectF box, label_box;
+    QString label;
+    bool swap = false;
+};
+
+constexpr double MELD_PAD = 8, MELD_LABEL_H = 26, MELD_LABEL_PX = 18;
+
+// Flows the blocks from `top`, with cards `scale` times the usual 62 % of a hand card's
+// width; `card_w` is that width. Returns the blocks' lower edge.
+double lay_melds(std::vector<MeldBlock>& blocks, double card_w, double screen_w, double top,
+                 const std::vector<TableMeld>& melds, double scale) {
+    const double mw = 0.62 * card_w * scale, mh = Painter::ih_of(mw), step = mw * 0.94;
+    const double line_h = mh + 2 * MELD_PAD + MELD_LABEL_H + 4;
+    const double left = 24, right = screen_w - 24;
+    double x = left, line_top = top, bottom = top;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        MeldBlock& b = blocks[i];
+        const int n = std::max<int>(1, int(melds[i].cards.size()));
+        const double bw = 2 * MELD_PAD + mw + (n - 1) * step;
         // A short meld with a long label keeps the label readable: the next block moves
         // right rather than the label shrinking.
-        const double room = std::max(bw, text_width(label, label_px, true) + 4);
+        const double room = std::max(bw, Painter::text_width(b.label, MELD_LABEL_PX, true) + 4);
         if (x > left && x + room > right) {
             x = left;
             line_top += line_h;
         }
-        const QRectF box(x, line_top + label_h, bw, mh + 2 * pad);
-        picture(p, box, 3, QStringLiteral("meldbox:%1:%2").arg(sc.rgba()).arg(swap),
+        b.box = QRectF(x, line_top + MELD_LABEL_H, bw, mh + 2 * MELD_PAD);
+        b.label_box = QRectF(x + 2, line_top, room + 8, MELD_LABEL_H - 2);
+        bottom = b.box.bottom();
+        x += room + 12;
+    }
+    return bottom;
+}
+
+} // namespace
+
+double Painter::table_melds(QPainter& p, const OfflineGame& m, HitRects& hits) {
+    hits.meld_rects.clear();
+    const bool check_swap = m.may_process() && m.has_drawn;
+    std::vector<MeldBlock> blocks(m.melds.size());
+    for (std::size_t i = 0; i < m.melds.size(); ++i) {
+        const TableMeld& meld = m.melds[i];
+        MeldBlock& b = blocks[i];
+        b.swap = check_swap && m.swap_possible(int(i));
+        b.label = OfflineGame::player_name(meld.owner);
+        if (meld.is_double) b.label += u8(T::MELD_DOUBLE);
+        if (b.swap) b.label += u8(T::MELD_JOKER);
+    }
+    // A crowded table draws its cards smaller rather than into the timer and the buttons.
+    const double floor = timer_top(m) - TIMER_COUNT_H - 4;
+    double scale = 1.0;
+    double bottom = lay_melds(blocks, m.card_w, m.screen_w, m.meld_top, m.melds, scale);
+    while (bottom > floor && scale > MIN_MELD_SCALE) {
+        scale = std::max(MIN_MELD_SCALE, scale * 0.92);
+        bottom = lay_melds(blocks, m.card_w, m.screen_w, m.meld_top, m.melds, scale);
+    }
+    const double mw = 0.62 * m.card_w * scale, mh = ih_of(mw), step = mw * 0.94;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const MeldBlock& b = blocks[i];
+        const QColor sc = seat_color(m.melds[i].owner);
+        const bool swap = b.swap;
+        picture(p, b.box, 3, QStringLiteral("meldbox:%1:%2").arg(sc.rgba()).arg(swap),
                 [swap, sc](QPainter& ip, const QRectF& r) {
                     if (swap)
                         round_rect(ip, r, 10, QColor(104, 52, 160, 170), P::PURPLE, 5);
                     else
                         round_rect(ip, r, 10, QColor(0, 0, 0, 70), sc, 2.5);
                 });
-        for (size_t k = 0; k < meld.cards.size(); ++k)
-            mini_card(p, QRectF(box.left() + pad + k * step, box.top() + pad, mw, mh),
-                      meld.cards[k].get(), true);
-        txt(p, QRectF(box.left() + 2, line_top, room + 8, label_h - 2), label, label_px,
-            swap ? P::PURPLE : sc, Qt::AlignLeft | Qt::AlignBottom, true, true);
-        hits.meld_rects.push_back(MeldRect{box, int(i)});
-        bottom = box.bottom();
-        x += room + 12;
+        const auto& cards = m.melds[i].cards;
+        for (std::size_t k = 0; k < cards.size(); ++k)
+            mini_card(p,
+                      QRectF(b.box.left() + MELD_PAD + k * step, b.box.top() + MELD_PAD, mw, mh),
+                      cards[k].get(), true);
+        txt(p, b.label_box, b.label, MELD_LABEL_PX, swap ? P::PURPLE : sc,
+            Qt::AlignLeft | Qt::AlignBottom, true, true);
+        hits.meld_rects.push_back(MeldRect{b.box, int(i)});
     }
     return bottom;
 }
@@ -395,14 +444,14 @@ void Painter::timer_bar(QPainter& p, const OfflineGame& m) {
     if (!m.timer_active || m.current != 0 || m.show_result || m.buttons.empty()) return;
     const double total = m.has_drawn ? m.throw_time : m.draw_time;
     const double frac = total > 0 ? std::clamp(m.time_left / total, 0.0, 1.0) : 0.0;
-    const double top = m.buttons.front().rect.top() - 24 - 12;
-    const QRectF bar(24, top, m.screen_w - 48, 12);
+    const double top = timer_top(m);
+    const QRectF bar(24, top, m.screen_w - 48, TIMER_H);
     round_rect(p, bar, 6, QColor(0, 0, 0, 120));
     if (frac > 0.01) {
         const QColor c = frac < 0.25 ? P::RED : frac < 0.5 ? P::YELLOW : P::OK_GREEN;
         round_rect(p, QRectF(bar.left(), bar.top(), bar.width() * frac, bar.height()), 6, c);
     }
-    txt(p, QRectF(bar.right() - 200, top - 30, 200, 28),
+    txt(p, QRectF(bar.right() - 200, top - TIMER_COUNT_H, 200, TIMER_COUNT_H - 2),
         u8(T::TIMER).arg(std::max(0.0, std::round(m.time_left)), 0, 'f', 0), 22, P::TEXT,
         Qt::AlignRight | Qt::AlignVCenter, true, true);
 }

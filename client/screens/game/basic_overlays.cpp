@@ -9,6 +9,7 @@
 #include "offline/paint/palette.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace vorta::game {
 namespace {
@@ -133,9 +134,11 @@ public:
         return true;
     }
     void paint(QPainter& p, QSizeF canvas, PaintRecord& rec) override {
-        const double cw = 0.5 * draw::card_width(canvas), ch = draw::card_height(cw);
-        const double row_h = ch + 24;
         const int n = int(_c.isle_opts.size());
+        // Rows shrink so that every option fits on the screen.
+        const double row_h = std::min(0.5 * draw::card_height(draw::card_width(canvas)) + 24,
+                                      (canvas.height() - 420) / std::max(1, n));
+        const double ch = row_h - 24, cw = ch / 1.42;
         const QRectF box = dialog(p, canvas, 140 + n * row_h + 120);
         draw::text(p, QRectF(box.left() + 20, box.top() + 20, box.width() - 40, 50),
                    u8(texts::ISLE_TITLE).arg(QString::fromStdString(online::_rank_text(_c.isle_card)) +

@@ -217,7 +217,7 @@ void GameController::update(double elapsed_seconds, bool primary_held) {
     _acc += elapsed_seconds;
     if (_acc >= REDRAW_SECONDS) {
         _acc = 0;
-        if (!_doc.engine.empty) redraw();
+        if (!_doc.engine.empty && on_redraw) on_redraw(); // only the moving marks move
     }
 }
 

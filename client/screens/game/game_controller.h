@@ -94,7 +94,15 @@ public:
 
     // --- view state
     const CardId& selected() const { return _selected; }
-    void select(const CardId& card) { _selected = card; }
+    void select(const CardId& card) {
+        _selected = card;
+        redraw();
+    }
+    // Counts the changes to what is shown; the timed redraw that only moves the turn timer
+    // and the moving borders leaves it as it was, so the painter may keep the rest.
+    quint64 revision() const { return _revision; }
+    // For whoever sets the overlay flags below from outside a press.
+    void changed() { redraw(); }
     bool dragging() const { return !_drag_card.empty(); }
     const CardId& drag_card() const { return _drag_card; }
     int drag_slot() const { return _drag_slot; }
@@ -123,7 +131,9 @@ public:
     std::function<void()> on_redraw;
 
 private:
+    // A change to what is shown: the painting of everything but the moving marks is new.
     void redraw() {
+        ++_revision;
         if (on_redraw) on_redraw();
     }
     void set_doc(GameDoc doc);
@@ -150,6 +160,7 @@ private:
     QPointF _last_tap_pos;
     bool _had_tap = false;
     double _acc = 0;
+    quint64 _revision = 1;
     PaintRecord _record;
 
     struct OverlayEntry {

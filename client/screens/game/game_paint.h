@@ -4,11 +4,15 @@
 // controller's record, which input then uses until the next paint.
 
 #include "online/card_id.h"
+#include "paint_record.h"
 
 #include <QColor>
+#include <QImage>
+#include <QTransform>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QPainter;
@@ -25,11 +29,28 @@ struct ViewPainters {
     Paint admin;    // while an administrator watches
 };
 
-// The whole screen: the felt, then the view the state calls for.
-void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views = {});
+// The table view without its moving marks, as last painted: while nothing shown changes
+// (the controller's revision stays) a timed redraw copies it and draws only the turn timer
+// and the moving borders over it. The zones it recorded come back with it.
+struct TableLayer {
+    QImage image;
+    const GameController* owner = nullptr;
+    quint64 revision = 0;
+    QTransform transform;
+    QSizeF canvas;
+    PaintRecord record;
+};
+
+// The whole screen: the felt, then the view the state calls for. With a layer, the table
+// view is kept between paints.
+void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views = {},
+                TableLayer* layer = nullptr);
 
 // --- the parts, in drawing order (each records what it places)
-void paint_table_view(QPainter& p, QSizeF canvas, GameController& c);
+// Everything of the table view that stays while the state does.
+void paint_table_still(QPainter& p, QSizeF canvas, GameController& c);
+// What moves and what lies above it: the moving marks, the status line and the overlays.
+void paint_table_live(QPainter& p, QSizeF canvas, GameController& c);
 void paint_loading(QPainter& p, QSizeF canvas);
 void paint_game_end_placeholder(QPainter& p, QSizeF canvas, GameController& c);
 void paint_admin_placeholder(QPainter& p, QSizeF canvas, GameController& c);
@@ -50,6 +71,8 @@ void outline(QPainter& p, const QRectF& r, double radius, const QColor& color, d
 // Dashes running clockwise round the rectangle; `speed` is in perimeters per second.
 void marching_border(QPainter& p, const QRectF& r, const QColor& color, double line_w, double speed,
                      qint64 now_ms, double dash = 34, double gap = 22);
+// The text broken at spaces into lines that each fit `width` at the size `text` draws it.
+QStringList wrap(const QString& s, double size, double width, bool bold = false);
 // A button: green with bright text when enabled, grey with faint text when not.
 void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, double size = 30,
             const QColor& face = QColor());

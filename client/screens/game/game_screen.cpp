@@ -24,17 +24,17 @@ qint64 program_ms() {
 
 } // namespace
 
-GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net)
+GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net,
+                       std::function<qint64()> clock)
     : _host(host), _state(state), _net(net), _context(std::make_unique<QObject>()) {
-    _controller = std::make_unique<GameController>(make_link());
+    _controller = std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
     install_basic_overlays(*_controller);
     _controller->on_redraw = [this] { redraw(); };
     QObject::connect(&_state, &online::GameState::state_changed, _context.get(),
                      [this] { _controller->state_changed(); });
-    // The room of this game: its pushes come from here on, and the channel joins it again
-    // after every reconnect (it asks the store for the current game id).
-    if (!_state.current_game_id.isEmpty())
-        _net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), _state.current_game_id}});
+    // Every way into this screen has joined the game's room ("game:join", answered with a
+    // "game:state" push), and the channel joins it again after every reconnect, asking the
+    // store for the current game id; leaving by surrender clears that id.
 }
 
 GameScreen::~GameScreen() {
@@ -42,7 +42,7 @@ GameScreen::~GameScreen() {
     _controller->on_redraw = nullptr;
 }
 
-GameLink GameScreen::make_link() {
+GameLink GameScreen::make_link(std::function<qint64()> clock) {
     GameLink l;
     l.read_doc = [this] { return read_game(_state.game(), _state.my_seat()); };
     l.apply_game = [this](const QJsonObject& game) { _state.set_game(game); };
@@ -68,12 +68,12 @@ GameLink GameScreen::make_link() {
     };
     l.admin_watch = [this] { return _state.admin_watch; };
     l.log_error = [](const QString& line) { qWarning("%s", qPrintable(line)); };
-    l.now_ms = program_ms;
+    l.now_ms = std::move(clock);
     l.unix_ms = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return l;
 }
 
-void GameScreen::paint(QPainter& painter, QSizeF canvas) { paint_game(painter, canvas, *_controller, views); }
+void GameScreen::paint(QPainter& painter, QSizeF canvas) { paint_game(painter, canvas, *_controller, views, &_layer); }
 
 void GameScreen::update(double elapsed_seconds, bool primary_held) {
     _controller->update(elapsed_seconds, primary_held);

@@ -22,7 +22,9 @@ namespace vorta::game {
 
 class GameScreen : public CanvasScreen {
 public:
-    GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net);
+    // `clock`: milliseconds since the program started (tests pass their own).
+    GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net,
+               std::function<qint64()> clock = {});
     ~GameScreen() override;
 
     GameController& controller() { return *_controller; }
@@ -36,12 +38,13 @@ public:
     FrameNeed frame_need() const override;
 
 private:
-    GameLink make_link();
+    GameLink make_link(std::function<qint64()> clock);
 
     ScreenHost& _host;
     online::GameState& _state;
     online::NetworkClient& _net;
     std::unique_ptr<GameController> _controller;
+    TableLayer _layer;
     // Replies are delivered on this object; it goes first, so no reply reaches a screen
     // that is being taken down.
     std::unique_ptr<QObject> _context;

@@ -9,7 +9,6 @@ namespace vorta::game::texts {
 inline constexpr char LOADING[] = "Oyun yükleniyor...";
 inline constexpr char GAME_END_PLACEHOLDER[] = "Oyun bitti";
 inline constexpr char ADMIN_PLACEHOLDER[] = "Yönetici izlemesi";
-inline constexpr char BACK_TO_LOBBY[] = "LOBİYE DÖN";
 inline constexpr char BUILD_TAG[] = "b260918-2021";
 
 // seat names

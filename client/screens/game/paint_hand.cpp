@@ -7,6 +7,7 @@
 #include "paint_parts.h"
 #include "table_layout.h"
 
+#include "offline/paint/painter.h"
 #include "offline/paint/palette.h"
 
 #include <QPainter>
@@ -38,14 +39,27 @@ void progress_line(QPainter& p, const QRectF& box, const TurnFacts& f) {
 
 } // namespace
 
+QRectF hand_frame(const HandLayout& h) {
+    const double w = h.cols * h.cw + (h.cols - 1) * HandLayout::GAP;
+    const double height = online::HAND_ROWS * h.ch + (online::HAND_ROWS - 1) * HandLayout::GAP;
+    return QRectF(HandLayout::MARGIN_X, h.y, w, height).adjusted(-6, -6, 6, 6);
+}
+
+void moving_marks(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
+    turn_timer(p, canvas, f.e(), c.unix_ms(), c.now_ms());
+    if (!f.my_turn()) return;
+    const PaintRecord& rec = c.record();
+    if (!f.drawn())
+        if (const TapZone* deck = rec.zone(id(ids::DECK_TAP)))
+            draw::marching_border(p, deck->rect.adjusted(3, 3, -3, -3), colors::AMBER, 4, 0.011, c.now_ms(), 20, 14);
+    if (rec.hand.valid) draw::marching_border(p, hand_frame(rec.hand), colors::AMBER, 3, 0.011, c.now_ms(), 34, 22);
+}
+
 void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons, double melds_bottom) {
     PaintRecord& rec = c.record();
     const HandLayout h = layout::hand_layout(canvas, buttons, melds_bottom);
     rec.hand = h;
     const double w = canvas.width();
-    const double grid_h = online::HAND_ROWS * h.ch + (online::HAND_ROWS - 1) * HandLayout::GAP;
-    const double grid_w = h.cols * h.cw + (h.cols - 1) * HandLayout::GAP;
-    const QRectF grid(HandLayout::MARGIN_X, h.y, grid_w, grid_h);
 
     const QRectF title(20, h.y - 40, w - 40 - 2 * layout::SORT_W - 20, 34);
     draw::text(p, title, u8(texts::HAND_TITLE).arg(f.slot_count()), 18, P::TEXT, Qt::AlignLeft | Qt::AlignVCenter);
@@ -57,18 +71,22 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
     rec.add_zone(id(ids::SORT_DUZ), duz);
     rec.add_zone(id(ids::SORT_CIFT), cift);
 
-    if (f.my_turn()) {
-        const QRectF frame = grid.adjusted(-6, -6, 6, 6);
-        draw::outline(p, frame, 12, QColor(255, 196, 60, 120), 2);
-        draw::marching_border(p, frame, colors::AMBER, 3, 0.011, c.now_ms(), 34, 22);
-    }
 
+    // The 40 faint slot outlines are one picture; the green ones of valid groups lie over it.
+    const QRectF grid = hand_frame(h).adjusted(6, 6, -6, -6);
+    Painter::picture(p, grid, 2, QStringLiteral("game-slots:%1:%2").arg(h.cw).arg(h.ch),
+                     [&](QPainter& ip, const QRectF& r) {
+                         HandLayout at = h;
+                         at.y = r.top();
+                         for (int s = 0; s < online::HAND_SLOT_COUNT; ++s) {
+                             const QRectF slot = at.slot_rect(s).translated(r.left() - HandLayout::MARGIN_X, 0);
+                             draw::outline(ip, slot, 10, QColor(255, 255, 255, 40), 2);
+                         }
+                     });
     const auto& valid = f.analysis.valid_slots;
     int selected_slot = -1;
     for (int s = 0; s < online::HAND_SLOT_COUNT; ++s) {
         const QRectF r = h.slot_rect(s);
-        const bool ok = valid.test(size_t(s));
-        draw::outline(p, r, 10, ok ? colors::VALID : QColor(255, 255, 255, 40), ok ? 4 : 2);
         const CardId& card = f.hand_slots[size_t(s)];
         if (card.empty() || (c.dragging() && s == c.drag_slot())) continue;
         if (card == f.selected) {
@@ -78,6 +96,9 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
         draw::card(p, r, card);
         rec.hand_hits.push_back({r.adjusted(0, -12, 0, 0), card, s});
     }
+    // The green outlines of valid groups lie round the cards, so that the cards do not hide them.
+    for (int s = 0; s < online::HAND_SLOT_COUNT; ++s)
+        if (valid.test(size_t(s))) draw::outline(p, h.slot_rect(s).adjusted(-2, -2, 2, 2), 10, colors::VALID, 4);
     if (selected_slot >= 0) {
         // Drawn last so that it lies above its neighbours.
         const double grow = 0.16 * h.cw;
@@ -141,15 +162,18 @@ void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     rec.add_zone(id(ids::SCORES), scores);
 }
 
-void warning_box(QPainter& p, const QRectF& r, const QString& title, const QString& text) {
+QRectF warning_box(QPainter& p, QPointF top_centre, double width, const QString& title, const QString& text) {
+    constexpr double size = 20, line_h = 32;
+    const QStringList lines = draw::wrap(text, size, width - 32, true);
+    const double head = title.isEmpty() ? 16 : 46;
+    const QRectF r(top_centre.x() - width / 2, top_centre.y(), width, head + lines.size() * line_h + 16);
     draw::round(p, r, 16, colors::WARNING_FILL, colors::AMBER, 3);
-    if (title.isEmpty()) {
-        draw::text(p, r.adjusted(16, 0, -16, 0), text, 22, P::TEXT, Qt::AlignCenter, true);
-        return;
-    }
-    draw::text(p, QRectF(r.left(), r.top() + 8, r.width(), 30), title, 16, colors::AMBER, Qt::AlignCenter, true);
-    draw::text(p, QRectF(r.left() + 16, r.top() + 40, r.width() - 32, r.height() - 48), text, 20, P::TEXT,
-               Qt::AlignCenter, true);
+    if (!title.isEmpty())
+        draw::text(p, QRectF(r.left(), r.top() + 8, r.width(), 30), title, 16, colors::AMBER, Qt::AlignCenter, true);
+    for (int i = 0; i < lines.size(); ++i)
+        draw::text(p, QRectF(r.left() + 16, r.top() + head + i * line_h, r.width() - 32, line_h), lines[i], size,
+                   P::TEXT, Qt::AlignCenter, true);
+    return r;
 }
 
 void status_line(QPainter& p, QSizeF canvas, GameController& c) {
@@ -157,8 +181,8 @@ void status_line(QPainter& p, QSizeF canvas, GameController& c) {
     c.record().status_drawn = s;
     if (s.isEmpty()) return;
     const double top = c.record().hand.valid ? c.record().hand.y + 40 : canvas.height() / 2;
-    const QRectF box(30, top, canvas.width() - 60, 110);
-    warning_box(p, box, is_progress(s) ? QString() : u8(texts::WARNING_TITLE), s);
+    warning_box(p, QPointF(canvas.width() / 2, top), canvas.width() - 60,
+                is_progress(s) ? QString() : u8(texts::WARNING_TITLE), s);
 }
 
 } // namespace vorta::game::parts

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <cmath>
+#include <vector>
 
 namespace vorta::game::draw {
 
@@ -83,20 +84,53 @@ void marching_border(QPainter& p, const QRectF& r, const QColor& color, double l
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(color, line_w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    QPolygonF line(5);
+    // Each dash is four segments through five points; all go to the engine in one call.
+    std::vector<QLineF> segments;
+    segments.reserve(size_t(count) * 4);
     for (int k = 0; k < count; ++k) {
         const double start = (phase + k * (dash + gap) / perimeter) * perimeter;
-        for (int i = 0; i < 5; ++i) line[i] = along(r, std::fmod(start + dash * i / 4.0, perimeter));
-        p.drawPolyline(line);
+        QPointF prev = along(r, std::fmod(start, perimeter));
+        for (int i = 1; i < 5; ++i) {
+            const QPointF next = along(r, std::fmod(start + dash * i / 4.0, perimeter));
+            segments.emplace_back(prev, next);
+            prev = next;
+        }
     }
+    p.drawLines(segments.data(), int(segments.size()));
     p.restore();
+}
+
+QStringList wrap(const QString& s, double size, double width, bool bold) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : s.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && Painter::text_width(longer, size + 4, bold) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines;
 }
 
 void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, double size, const QColor& face) {
     const QColor fill = face.isValid() ? face : enabled ? colors::BUTTON_ON : colors::BUTTON_OFF;
-    round(p, r, 14, fill, enabled ? QColor(255, 255, 255, 90) : QColor(255, 255, 255, 30), 2);
-    text(p, r.adjusted(8, 0, -8, 0), label, size, enabled ? colors::TEXT_ON : colors::TEXT_OFF, Qt::AlignCenter,
-         true);
+    // Face and label are one picture.
+    const QString key = QStringLiteral("game-button:%1:%2:%3:%4:%5:")
+                            .arg(r.width())
+                            .arg(r.height())
+                            .arg(fill.rgba())
+                            .arg(enabled)
+                            .arg(size) +
+                        label;
+    Painter::picture(p, r, 4, key, [&](QPainter& ip, const QRectF& pr) {
+        round(ip, pr, 14, fill, enabled ? QColor(255, 255, 255, 90) : QColor(255, 255, 255, 30), 2);
+        text(ip, pr.adjusted(8, 0, -8, 0), label, size, enabled ? colors::TEXT_ON : colors::TEXT_OFF,
+             Qt::AlignCenter, true);
+    });
 }
 
 } // namespace vorta::game::draw

@@ -21,12 +21,18 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
 void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc);
 // Returns the lower edge of the table melds area.
 double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top);
+// The hand's frame on the own turn, 6 px outside the slots.
+QRectF hand_frame(const HandLayout& h);
+// What moves between paints without a change of state: the turn timer and the moving
+// borders round the deck and the hand.
+void moving_marks(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
 void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons, double melds_bottom);
 void lock_hint(QPainter& p, QSizeF canvas, int buttons);
 void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::vector<ActionButton>& buttons);
 void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
 void status_line(QPainter& p, QSizeF canvas, GameController& c);
-// The warning box: a title above the text, or the text alone for a progress message.
-void warning_box(QPainter& p, const QRectF& r, const QString& title, const QString& text);
+// The warning box, as tall as its text broken into lines needs: a title above the text,
+// or the text alone for a progress message. Returns where it was drawn.
+QRectF warning_box(QPainter& p, QPointF top_centre, double width, const QString& title, const QString& text);
 
 } // namespace vorta::game::parts

@@ -7,6 +7,7 @@
 #include "paint_parts.h"
 #include "table_layout.h"
 
+#include "offline/paint/painter.h"
 #include "offline/paint/palette.h"
 
 #include <QPainter>
@@ -18,6 +19,9 @@ namespace {
 
 namespace P = palette;
 QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Two packs and two jokers.
+constexpr int CARDS_IN_GAME = 106;
 
 // A label centred above a zone's card.
 void zone_label(QPainter& p, double cx, double y, const QString& s) {
@@ -37,10 +41,13 @@ void header(QPainter& p, QSizeF canvas, const GameDoc& doc) {
     const double w = canvas.width(), y = layout::HEADER_Y;
     draw::text(p, QRectF(24, y, 240, 40), u8(texts::SET_OF).arg(e.current_set).arg(e.set_count), 24, P::GOLD,
                Qt::AlignLeft | Qt::AlignVCenter, true);
+    // Between sets no seat is on turn; there is nobody to name then.
     const bool mine = doc.my_turn();
-    const QString who = mine ? u8(texts::SEAT_ME) : doc.seat_name(e.current_turn_seat);
-    draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
-               mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
+    if (mine || e.current_turn_seat >= 0) {
+        const QString who = mine ? u8(texts::SEAT_ME) : doc.seat_name(e.current_turn_seat);
+        draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
+                   mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
+    }
     QString totals;
     for (size_t i = 0; i < e.scores.size(); ++i) totals += u8(texts::SCORE_ENTRY).arg(i).arg(e.scores[i]);
     draw::text(p, QRectF(24, y + 40, w - 48, 30), totals.trimmed(), 18, P::TEXT, Qt::AlignCenter);
@@ -80,8 +87,6 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     const QRectF deck(0.44 * w - cw / 2, card_y, cw, ch);
     zone_label(p, deck.center().x(), y, u8(texts::DECK).arg(e.deck_count));
     draw::card(p, deck, {}, false);
-    if (f.my_turn() && !f.drawn())
-        draw::marching_border(p, deck.adjusted(-7, -7, 7, 7), colors::AMBER, 4, 0.011, c.now_ms(), 20, 14);
     rec.add_zone(QString::fromLatin1(ids::DECK_TAP), deck.adjusted(-10, -10, 10, 10));
     const double below = deck.bottom() + 14;
     draw::text(p, QRectF(deck.center().x() - 170, below, 340, 28), u8(texts::BARRIER).arg(e.header_barrier()), 16,
@@ -107,8 +112,10 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     }
     if (c.dragging() && yer.contains(c.drag_pos())) {
         draw::round(p, yer, 12, QColor(255, 236, 80, 70), colors::DROP, 4);
-        draw::text(p, QRectF(yer.center().x() - 180, yer.top() - 36, 360, 30), u8(texts::DROP_HERE), 18,
-                   colors::DROP, Qt::AlignCenter, true);
+        // Over the zone's label, on a dark plate of its own.
+        const QRectF plate(yer.center().x() - 190, y - 4, 380, 38);
+        draw::round(p, plate, 10, QColor(20, 20, 10, 230), colors::DROP, 2);
+        draw::text(p, plate, u8(texts::DROP_HERE), 18, colors::DROP, Qt::AlignCenter, true);
     }
     return std::max(below + 56, yer.bottom() + 34);
 }
@@ -142,15 +149,22 @@ void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc) {
         const QString name = (on_turn ? u8(texts::PANEL_TURN) : QString()) + doc.seat_name(ps->seat);
         draw::text(p, QRectF(r.left() + 40, r.top() + 4, r.width() - 80, 32), name, 18, P::TEXT, Qt::AlignCenter,
                    true);
-        const int count = std::max(0, ps->hand_count);
+        // A count beyond the cards in a game is a broken document: draw no more backs than that.
+        const int count = std::clamp(ps->hand_count, 0, CARDS_IN_GAME);
         if (count > 0) {
+            // The row of backs is one picture per count and width.
             const double bw = std::min(24.0, (r.width() - 24) / count);
-            const double bh = 34;
-            double bx = r.center().x() - bw * count / 2;
-            for (int i = 0; i < count; ++i, bx += bw) draw::card(p, QRectF(bx, r.top() + 40, bw * 1.6, bh), {}, false);
+            const double bh = 34, back_w = std::min(bw * 1.6, 24.0);
+            const QRectF row(r.center().x() - (bw * (count - 1) + back_w) / 2, r.top() + 40, bw * (count - 1) + back_w,
+                             bh);
+            Painter::picture(p, row, 4, QStringLiteral("game-backs:%1:%2").arg(count).arg(bw),
+                             [&](QPainter& ip, const QRectF& pr) {
+                                 for (int i = 0; i < count; ++i)
+                                     draw::card(ip, QRectF(pr.left() + i * bw, pr.top(), back_w, bh), {}, false);
+                             });
         }
         draw::text(p, QRectF(r.left() + 8, r.bottom() - 34, r.width() - 16, 30),
-                   u8(texts::PANEL_CARDS).arg(count).arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()), 15,
+                   u8(texts::PANEL_CARDS).arg(ps->hand_count).arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()), 15,
                    P::TEXT_DIM, Qt::AlignCenter);
     }
 }
@@ -192,11 +206,17 @@ double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
                 y += line_h;
             }
             const QRectF frame(x, y, mw, sch + 2 * pad);
-            QColor fill = colour;
-            fill.setAlpha(40);
-            draw::round(p, frame, 10, fill, colour, 2);
-            for (int k = 0; k < n; ++k)
-                draw::card(p, QRectF(x + pad + k * (scw + 4), y + pad, scw, sch), melds[i].cards[size_t(k)]);
+            // A meld is one picture, by its owner's colour and its cards.
+            QString key = QStringLiteral("game-meld:%1:%2:").arg(colour.rgba()).arg(scw);
+            for (const CardId& card : melds[i].cards) key += QString::fromStdString(card) + QLatin1Char(' ');
+            Painter::picture(p, frame, 8, key, [&](QPainter& ip, const QRectF& r) {
+                QColor fill = colour;
+                fill.setAlpha(40);
+                draw::round(ip, r, 10, fill, colour, 2);
+                for (int k = 0; k < n; ++k)
+                    draw::card(ip, QRectF(r.left() + pad + k * (scw + 4), r.top() + pad, scw, sch),
+                               melds[i].cards[size_t(k)]);
+            });
             c.record().meld_frames.push_back({frame, int(i)});
             x += mw + 10;
         }

@@ -4,25 +4,70 @@
 #include "game_palette.h"
 #include "game_texts.h"
 #include "paint_parts.h"
+#include "screens/screen_texts.h"
 
 #include "offline/paint/painter.h"
 #include "offline/paint/palette.h"
 
 #include <QPainter>
+#include <cmath>
 
 namespace vorta::game {
 namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
+// A frame line `inset` inside the canvas edge, of axis-aligned strips.
+void frame_line(QPainter& p, QSizeF canvas, double inset, double width, const QColor& colour) {
+    const double w = canvas.width(), h = canvas.height();
+    p.fillRect(QRectF(inset, inset, w - 2 * inset, width), colour);
+    p.fillRect(QRectF(inset, h - inset - width, w - 2 * inset, width), colour);
+    p.fillRect(QRectF(inset, inset + width, width, h - 2 * inset - 2 * width), colour);
+    p.fillRect(QRectF(w - inset - width, inset + width, width, h - 2 * inset - 2 * width), colour);
+}
+
+// The offline table's felt with the double gold frame round it, composed once per size:
+// tall translucent strips cost a millisecond a frame in the raster engine.
 void felt(QPainter& p, QSizeF canvas) {
-    Painter::felt(p, canvas.width(), canvas.height());
-    // The double gold frame round the table.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(242, 200, 75, 150), 2));
-    p.drawRect(QRectF(8, 8, canvas.width() - 16, canvas.height() - 16));
-    p.setPen(QPen(QColor(242, 200, 75, 90), 1.5));
-    p.drawRect(QRectF(13, 13, canvas.width() - 26, canvas.height() - 26));
+    static QImage cache;
+    static QTransform cache_transform;
+    static QSizeF cache_canvas;
+    static double cache_dpr = 0;
+    const QTransform t = p.transform();
+    if (t.type() > QTransform::TxScale) {
+        Painter::felt(p, canvas.width(), canvas.height());
+        frame_line(p, canvas, 7, 2, QColor(242, 200, 75, 150));
+        frame_line(p, canvas, 12.5, 1.5, QColor(242, 200, 75, 90));
+        return;
+    }
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QRectF dev = t.mapRect(QRectF(QPointF(0, 0), canvas));
+    // Opaque and in the target's own pixel format, so that drawing it is a plain copy.
+    const auto* target = dynamic_cast<const QImage*>(p.device());
+    const QImage::Format format = target && target->format() == QImage::Format_ARGB32_Premultiplied
+                                      ? QImage::Format_ARGB32_Premultiplied
+                                      : QImage::Format_RGB32;
+    if (cache.isNull() || cache.format() != format || cache_transform.m11() != t.m11() ||
+        cache_transform.m22() != t.m22() || cache_canvas != canvas || cache_dpr != dpr) {
+        cache = QImage(QSize(int(std::ceil(dev.width() * dpr)), int(std::ceil(dev.height() * dpr))), format);
+        cache.setDevicePixelRatio(dpr);
+        QPainter cp(&cache);
+        cp.setRenderHint(QPainter::Antialiasing);
+        cp.scale(t.m11(), t.m22());
+        Painter::felt(cp, canvas.width(), canvas.height());
+        frame_line(cp, canvas, 7, 2, QColor(242, 200, 75, 150));
+        frame_line(cp, canvas, 12.5, 1.5, QColor(242, 200, 75, 90));
+        cp.end();
+        cache_transform = t;
+        cache_canvas = canvas;
+        cache_dpr = dpr;
+    }
+    p.save();
+    p.resetTransform();
+    // The felt is opaque and lies under everything: copied, not blended.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPointF(std::round(dev.left()), std::round(dev.top())), cache);
+    p.restore();
 }
 
 // A plain stand-in: a title and the way back to the lobby.
@@ -30,7 +75,7 @@ void placeholder(QPainter& p, QSizeF canvas, GameController& c, const char* titl
     draw::text(p, QRectF(40, canvas.height() / 2 - 120, canvas.width() - 80, 60), u8(title), 40, palette::GOLD,
                Qt::AlignCenter, true);
     const QRectF quit(canvas.width() / 2 - 200, canvas.height() / 2, 400, 100);
-    draw::button(p, quit, u8(texts::BACK_TO_LOBBY), true, 28);
+    draw::button(p, quit, u8(screen_texts::BACK_TO_LOBBY), true, 28);
     c.record().add_zone(QString::fromLatin1(quit_id), quit);
 }
 
@@ -49,38 +94,93 @@ void paint_admin_placeholder(QPainter& p, QSizeF canvas, GameController& c) {
     placeholder(p, canvas, c, texts::ADMIN_PLACEHOLDER, ids::QUIT_ADMIN);
 }
 
-void paint_table_view(QPainter& p, QSizeF canvas, GameController& c) {
+void paint_table_still(QPainter& p, QSizeF canvas, GameController& c) {
     const TurnFacts f = c.facts();
     const GameDoc& doc = c.doc();
     if (doc.me().went_double) parts::double_tint(p, canvas);
     parts::header(p, canvas, doc);
-    parts::turn_timer(p, canvas, doc.engine, c.unix_ms(), c.now_ms());
     const double melds_top = parts::zones(p, canvas, c, f);
     parts::other_players(p, canvas, doc);
-    const double melds_bottom = parts::table_melds(p, canvas, c, melds_top);
+    // The lines over the hand (its title, and the total until opening) belong to the melds
+    // area, so that the hand's 34 px below that area keep them off the last melds.
+    const double melds_bottom = parts::table_melds(p, canvas, c, melds_top) + (f.opened() ? 6 : 40);
     const std::vector<ActionButton> buttons = action_buttons(f);
     const int n = int(buttons.size());
     parts::hand(p, canvas, c, f, n, melds_bottom);
     if (lock_hint_shown(f)) parts::lock_hint(p, canvas, n);
     parts::action_buttons(p, canvas, c, buttons);
     parts::top_bar(p, canvas, c, f);
+}
+
+void paint_table_live(QPainter& p, QSizeF canvas, GameController& c) {
+    parts::moving_marks(p, canvas, c, c.facts());
     parts::status_line(p, canvas, c);
     for (GameOverlay* o : c.overlays_to_paint())
         if (o->shown()) o->paint(p, canvas, c.record());
 }
 
-void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views) {
+namespace {
+
+// The still part from the layer, painted into it first when the state changed since.
+// False when the layer cannot serve this painter (a rotation, or texts being watched).
+bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer& layer) {
+    const QTransform t = p.transform();
+    if (t.type() > QTransform::TxScale || Painter::text_observer) return false;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const bool fresh = layer.owner == &c && layer.revision == c.revision() && layer.transform == t &&
+                       layer.canvas == canvas && !layer.image.isNull() && layer.image.devicePixelRatio() == dpr;
+    const QRectF dev = t.mapRect(QRectF(QPointF(0, 0), canvas));
+    if (!fresh) {
+        const auto* target = dynamic_cast<const QImage*>(p.device());
+        const QImage::Format format = target && target->format() == QImage::Format_ARGB32_Premultiplied
+                                          ? QImage::Format_ARGB32_Premultiplied
+                                          : QImage::Format_RGB32;
+        const QSize size(int(std::ceil(dev.width() * dpr)), int(std::ceil(dev.height() * dpr)));
+        if (layer.image.size() != size || layer.image.format() != format) layer.image = QImage(size, format);
+        layer.image.setDevicePixelRatio(dpr);
+        QPainter lp(&layer.image);
+        lp.setRenderHints(p.renderHints());
+        lp.scale(t.m11(), t.m22());
+        felt(lp, canvas);
+        paint_table_still(lp, canvas, c);
+        lp.end();
+        layer.owner = &c;
+        layer.revision = c.revision();
+        layer.transform = t;
+        layer.canvas = canvas;
+        layer.record = c.record();
+    } else {
+        c.record() = layer.record;
+    }
+    p.save();
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source); // opaque, like the felt in it
+    p.drawImage(QPointF(std::round(dev.left()), std::round(dev.top())), layer.image);
+    p.restore();
+    return true;
+}
+
+} // namespace
+
+void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views, TableLayer* layer) {
     c.record().clear();
-    felt(p, canvas);
     const EngineDoc& e = c.doc().engine;
-    if (e.empty)
-        paint_loading(p, canvas);
-    else if (e.phase == QLatin1String("gameEnd"))
-        (views.game_end ? views.game_end : paint_game_end_placeholder)(p, canvas, c);
-    else if (c.admin_watch())
-        (views.admin ? views.admin : paint_admin_placeholder)(p, canvas, c);
-    else
-        paint_table_view(p, canvas, c);
+    const bool table = !e.empty && e.phase != QLatin1String("gameEnd") && !c.admin_watch();
+    if (table) {
+        if (!layer || !table_from_layer(p, canvas, c, *layer)) {
+            felt(p, canvas);
+            paint_table_still(p, canvas, c);
+        }
+        paint_table_live(p, canvas, c);
+    } else {
+        felt(p, canvas);
+        if (e.empty)
+            paint_loading(p, canvas);
+        else if (e.phase == QLatin1String("gameEnd"))
+            (views.game_end ? views.game_end : paint_game_end_placeholder)(p, canvas, c);
+        else
+            (views.admin ? views.admin : paint_admin_placeholder)(p, canvas, c);
+    }
     c.painted();
 }
 

@@ -112,8 +112,8 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
     draw_presence();
     // The game already running at opening is only offered, not entered: the user sees
-    // the return button and decides.
-    // Asks that come before that first look fold into the refresh that follows it.
+    // the return button and decides. Asks that come before this first look fold into
+    // the refresh that follows it.
     _refresh_state.ask();
     check_active_game([this] {
         _refresh_state.finish();

@@ -106,14 +106,17 @@ private slots:
     }
 
     void a_join_refused_says_why() {
-        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli"), can = sign_up(*_server, "can");
-        const QString table = create_table(*_server, ali, 2);
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const QString table = create_table(*_server, ali);
+        create_table(*_server, veli); // one table at a time
         Player v(*_server, "v");
         TableList* lobby = open_lobby(v, veli);
         QVERIFY(lobby);
-        post(*_server, E::table_join(table), can); // full now: the game starts
-        click(button_named(rows(lobby)[0], "KATIL"));
-        QTRY_VERIFY(lobby->status_text().startsWith(u8("Katılma: ")));
+        QAbstractButton* join = nullptr;
+        for (QWidget* row : rows(lobby))
+            if (row->property("tableId") == table) join = button_named(row, "KATIL");
+        click(join);
+        QTRY_COMPARE(lobby->status_text(), u8("Katılma: Sen zaten bir masadasın"));
         QCOMPARE(v.shown(), ScreenId::TableList);
     }
 
@@ -229,6 +232,21 @@ private slots:
         click(lobby->new_table_button());
         panel = lobby->create_panel();
         QCOMPARE(chosen(), (QStringList{"4", "9", "71", "60", u8("Açık")}));
+    }
+
+    void a_refused_creation_says_why() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const SignIn boss = sign_up(*_server, "boss", true);
+        _server->request("PUT", E::admin_settings(), {{"maxOpenTables", 1}}, boss.token);
+        create_table(*_server, ali);
+        Player v(*_server, "v");
+        TableList* lobby = open_lobby(v, veli);
+        QVERIFY(lobby);
+        click(lobby->new_table_button());
+        click(lobby->create_panel()->create_button());
+        QTRY_COMPARE(lobby->status_text(), u8("Kurma: Açık masa sınırına ulaşıldı (1); biraz sonra tekrar dene"));
+        QVERIFY(!lobby->create_panel()->isVisible());
+        QCOMPARE(v.shown(), ScreenId::TableList);
     }
 
     void creating_while_seated_goes_to_the_own_table_or_its_game() {

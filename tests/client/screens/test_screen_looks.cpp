@@ -3,7 +3,6 @@
 
 #include "admin/table_manager.h"
 #include "app/font_chain.h"
-#include "game_placeholder.h"
 #include "lobby/create_panel.h"
 #include "lobby/table_list.h"
 #include "login.h"
@@ -142,7 +141,7 @@ private slots:
         check(p, "manager_confirm", size);
 
         p.open(ScreenId::Game);
-        check(p, "game_placeholder", size);
+        check(p, "game", size);
     }
 };
 

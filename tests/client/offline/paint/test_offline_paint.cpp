@@ -224,6 +224,43 @@ private slots:
         }
     }
 
+    // However many melds lie on the table, their blocks and labels stay above the turn
+    // timer's count, which stands above the buttons.
+    void table_melds_stay_above_the_timer_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("melds");
+        for (const int n : {8, 14, 20}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 melds phone").arg(n))) << PHONE << n;
+            QTest::newRow(qPrintable(QStringLiteral("%1 melds wide").arg(n))) << WIDE << n;
+        }
+    }
+    void table_melds_stay_above_the_timer() {
+        QFETCH(QSize, size);
+        QFETCH(int, melds);
+        Window w(size);
+        mid_game(w);
+        OfflineGame& m = w.m();
+        const std::vector<TableMeld> kinds = m.melds;
+        m.melds.clear();
+        for (int i = 0; i < melds; ++i)
+            m.melds.push_back(kinds[std::size_t(i) % kinds.size()]);
+        m.recalc();
+        QVERIFY(m.timer_active);
+        const std::vector<Drawn> texts = drawn_texts(w);
+        const Drawn* count = nullptr;
+        for (const Drawn& d : texts)
+            if (d.text.endsWith(QStringLiteral(" sn"))) count = &d;
+        QVERIFY(count);
+        QCOMPARE(m.hits.meld_rects.size(), size_t(melds));
+        for (const MeldRect& r : m.hits.meld_rects)
+            QVERIFY2(r.rect.bottom() < count->box.top(),
+                     qPrintable(QStringLiteral("meld %1 reaches %2, the count stands at %3")
+                                    .arg(r.meld)
+                                    .arg(r.rect.bottom())
+                                    .arg(count->box.top())));
+        w.save(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    }
+
     // "DESTE" and "AÇILAN" stand on one line whatever their piles' heights, with a clear gap
     // between them, and the indicator's label keeps apart from the deck's.
     void pile_labels_share_a_line_data() {

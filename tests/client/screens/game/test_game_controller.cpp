@@ -365,6 +365,34 @@ private slots:
         QCOMPARE(t.sent().size(), 1);
     }
 
+    void what_each_enabled_control_sends_data() {
+        QTest::addColumn<QJsonObject>("extra");
+        QTest::addColumn<QJsonObject>("me");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("move");
+        const QJsonObject none;
+        QTest::newRow("ÇEK") << none << none << "DKAL" << "DKAL {}";
+        QTest::newRow("a tap on the deck") << none << none << "DECK_TAP" << "DKAL {}";
+        QTest::newRow("YERDEN AL, first turn") << none << obj("{'playedTurn':false}") << "AL" << "YAKAL {}";
+        QTest::newRow("a tap on the pile, later") << none << none << "YER_TAP" << "AKAL {}";
+        QTest::newRow("ÇİFTE GİT") << none << none << "CIFT" << "CIFTGIT {}";
+        QTest::newRow("GÖST BENDE") << none << none << "GOSTBENDE" << "GOSTBENDE {}";
+        QTest::newRow("GÖSTERGEYİ AL") << obj("{'turnDrawn':true,'gostergeSeat':0}") << obj("{'wentDouble':true}")
+                                       << "GOSTAL" << "GOSTAL {'cardId':'S-7#1'}";
+        QTest::newRow("GÖST GERİAL") << obj("{'gostergeSeat':0,'gostergeTaken':true}") << none << "GOSTGERIAL"
+                                     << "GOSTGERIAL {}";
+    }
+    void what_each_enabled_control_sends() {
+        QFETCH(QJsonObject, extra);
+        QFETCH(QJsonObject, me);
+        QFETCH(QString, zone);
+        QFETCH(QString, move);
+        Table t(engine_json(cards({"S-7#1", "H-2#1"}), extra, me));
+        t.tap(t.card_at("S-7#1"));
+        t.tap(zone.toLatin1().constData());
+        QCOMPARE(t.sent(), QStringList{move});
+    }
+
     void cancel_gives_the_ak_card_back() {
         Table t(engine_json(cards({"S-7#1", "C-9#1"}), obj("{'turnDrawn':true,'akCard':'C-9#1'}")));
         t.tap(t.card_at("S-7#1"));

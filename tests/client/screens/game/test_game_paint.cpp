@@ -19,21 +19,21 @@ const QSizeF TALL(1080, 1920);
 const QSizeF SHORT(1080, 1620);
 
 struct Texts {
-    QStringList squeezed; // texts shrunk below 70 % of the size asked for
+    QStringList squeezed; // texts shrunk below 80 % of the size asked for (a card's "10" is shrunk a little by design)
     QStringList all;
 };
 
-QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr) {
+QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr, TableLayer* layer = nullptr) {
     QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     if (texts)
         vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF&, double) {
             texts->all << s;
-            if (used < 0.7 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+            if (used < 0.8 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    paint_game(p, canvas, c);
+    paint_game(p, canvas, c, {}, layer);
     p.end();
     vorta::Painter::text_observer = nullptr;
     return img;
@@ -85,10 +85,20 @@ private slots:
         QTest::newRow("seven buttons") << engine_json(cards({"S-2#1", "H-9#1"}),
                                                       obj("{'gostergeSeat':0,'gostergeTaken':true}"))
                                        << "";
+        QTest::newRow("hostile numbers")
+            << obj("{'phase':'playing','currentTurnSeat':99,'doubleLevel':-5,'deckCount':-3,'turnDeadline':-1,"
+                   "'players':[{'seat':0,'hand':['S-2#1','x',null,'JOKER-9']},{'seat':1,'handCount':2000000000},"
+                   "{'seat':2,'handCount':-4},7,'p'],'melds':[{'owner':9,'cards':['Z-Z','S-2#1']},{'owner':-7},3],"
+                   "'discard':[1,2],'gosterge':5,'gostergeSeat':'x','scores':[1,'a',null]}")
+            << "";
         QTest::newRow("game end") << obj("{'phase':'gameEnd'}") << "";
         QTest::newRow("surrender confirmation") << busy_table() << "surrender";
         QTest::newRow("lay-off choice") << busy_table() << "isle";
         QTest::newRow("status warning") << busy_table() << "warning";
+        QTest::newRow("dragging onto the discard") << busy_table() << "drag";
+        QTest::newRow("between sets") << obj("{'phase':'setEnd','currentTurnSeat':-1,'currentSet':1,"
+                                             "'rules':{'setCount':9},'players':[{'seat':0,'hand':[]}]}")
+                                      << "";
     }
     void states_render_with_every_text_legible() {
         QFETCH(QJsonObject, engine);
@@ -107,10 +117,19 @@ private slots:
                 c.isle_opts = online::_find_all_melds_for("JOKER#1", c.doc().engine.melds);
             }
             if (overlay == "warning")
-                c.set_status(QString::fromUtf8("çifte açışta tek per olmalı — sende 3 per var, fazla peri ayır "
-                                               "(araya boşluk bırak), sadece 1 per kalsın"));
+                c.set_status(QString::fromUtf8("Açamazsın: çifte açış: 3 çift + 1 per uygun değil (4çift+1per / "
+                                               "5çift+3lüper / 6çift+1per / 7çift kombinasyonları)"));
+            if (overlay == "drag") {
+                render(c, canvas);
+                server.now += 1000;
+                c.press(c.record().hand_hits.front().rect.center());
+                c.motion(c.record().yer_rect.center());
+            }
             Texts texts;
             const QImage img = render(c, canvas, &texts);
+            if (overlay == "drag") QVERIFY(texts.all.contains(QStringLiteral("BURAYA BIRAK = AT")));
+            if (QTest::currentDataTag() == QLatin1String("between sets"))
+                QVERIFY(!texts.all.filter(QStringLiteral("SIRA")).size());
             save(img, QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()).replace(' ', '_'));
             QVERIFY2(texts.squeezed.isEmpty(), qPrintable(texts.squeezed.join("; ")));
             if (engine.isEmpty()) {
@@ -118,6 +137,32 @@ private slots:
                 QVERIFY(c.record().zones.empty());
             }
         }
+    }
+
+    // The kept table gives the same picture and the same zones as a paint from scratch, and
+    // is painted again after any change of what is shown.
+    void the_kept_table_matches_a_full_paint() {
+        FakeServer server;
+        server.game = game_json(busy_table());
+        GameController c(server.link());
+        install_basic_overlays(c);
+        TableLayer layer;
+        const auto same_as_full = [&] {
+            const QImage kept = render(c, TALL, nullptr, &layer);
+            const size_t zones = c.record().zones.size(), hits = c.record().hand_hits.size();
+            const QImage full = render(c, TALL);
+            return kept == full && zones == c.record().zones.size() && hits == c.record().hand_hits.size();
+        };
+        QVERIFY(same_as_full());
+        server.now += 5000; // the timer and the borders move; the rest is kept
+        QVERIFY(same_as_full());
+        c.select("S-2#1");
+        QVERIFY(same_as_full());
+        c.set_status(QStringLiteral("Sıran değil"));
+        QVERIFY(same_as_full());
+        server.game = game_json(engine_json(cards({"S-2#1", "H-9#1"})));
+        c.state_changed();
+        QVERIFY(same_as_full());
     }
 
     void every_paint_rebuilds_the_zones() {

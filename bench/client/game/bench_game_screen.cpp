@@ -1,0 +1,131 @@
+// The game screen's paint and its cost while another player is on turn. The table view
+// is redrawn every 0.066 s while a game is shown (the turn timer and the moving borders
+// live on it), so one paint has to be cheap and a second of watching cheaper still.
+
+#include "../../../tests/client/screens/game/fixture.h"
+#include "screens/game/basic_overlays.h"
+#include "screens/game/game_paint.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <ctime>
+
+using namespace game_fixture;
+
+namespace {
+
+// Ten table melds, fifteen hand cards, three other players, the turn timer running.
+QJsonObject mid_set(int turn_seat) {
+    return engine_json(
+        cards({"S-2#1", "S-3#1", "S-4#1", "H-9#1", "H-9#2", "D-Q#1", "C-Q#1", "S-Q#1", "JOKER#1", "C-5#1", "D-7#1",
+               "H-K#1", "S-A#1", "C-2#1", "D-10#1"}),
+        QJsonObject{{"turnDrawn", true},
+                    {"currentTurnSeat", turn_seat},
+                    {"turnDeadline", 2.0e12},
+                    {"scores", arr("[10,-20,35,0]")},
+                    {"gosterge", "H-7#1"},
+                    {"melds", arr("[{'owner':1,'cards':['S-4#2','S-5#1','S-6#1']},"
+                                  "{'owner':0,'cards':['H-Q#1','H-K#2','H-A#1']},"
+                                  "{'owner':-1,'cards':['C-3#1','C-4#1','JOKER#2','C-6#1']},"
+                                  "{'owner':2,'cards':['D-2#1','D-3#1','D-4#1','D-5#1','D-6#1']},"
+                                  "{'owner':1,'cards':['S-9#1','H-9#3','D-9#1']},"
+                                  "{'owner':3,'cards':['C-10#1','C-J#1','C-Q#2']},"
+                                  "{'owner':2,'cards':['H-2#1','H-3#1','H-4#1']},"
+                                  "{'owner':1,'cards':['S-J#1','H-J#1','D-J#1','C-J#2']},"
+                                  "{'owner':3,'cards':['D-K#1','D-A#1','D-Q#2']},"
+                                  "{'owner':0,'cards':['S-7#1','S-8#1','S-9#2']}]")}},
+        obj("{'opened':true}"));
+}
+
+struct Screen {
+    FakeServer server;
+    GameController c;
+    QImage image{1080, 1920, QImage::Format_ARGB32_Premultiplied};
+    bool dirty = true;
+    TableLayer layer;
+    bool keep_layer = true;
+
+    explicit Screen(int turn_seat) : server(make_server(turn_seat)), c(server.link()) {
+        install_basic_overlays(c);
+        c.on_redraw = [this] { dirty = true; };
+    }
+    static FakeServer make_server(int turn_seat) {
+        FakeServer s;
+        s.game = game_json(mid_set(turn_seat));
+        return s;
+    }
+    void paint() {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        paint_game(p, QSizeF(1080, 1920), c, {}, keep_layer ? &layer : nullptr);
+        p.end();
+        dirty = false;
+        benchmark::DoNotOptimize(image.constBits());
+    }
+};
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The figure asked for: one paint of the table view at 1080 x 1920, all of it (the state
+// changed since the last paint).
+void paint_table_view(benchmark::State& state) {
+    Screen s(0);
+    s.keep_layer = false;
+    s.paint();
+    if (s.c.record().meld_frames.size() != 10 || s.c.record().hand_hits.size() != 15)
+        state.SkipWithError("the table is not in the state to measure");
+    for (auto _ : state) {
+        s.server.now += 66; // the moving borders move between frames
+        s.paint();
+    }
+}
+BENCHMARK(paint_table_view)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The timed redraw on the own turn: the table kept, the timer and the moving borders drawn.
+void paint_timed_redraw(benchmark::State& state) {
+    Screen s(0);
+    s.paint();
+    for (auto _ : state) {
+        s.server.now += 66;
+        s.paint();
+    }
+}
+BENCHMARK(paint_timed_redraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One second of the screen while another player is on turn: the frame ticks at the rate
+// the screen asks for, and every redraw it requests is painted. The counter is the share
+// of one core that second costs.
+void one_second_watching(benchmark::State& state) {
+    Screen s(1);
+    s.paint();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = cpu_seconds();
+        for (int tick = 0; tick < 15; ++tick) {
+            s.server.now += 66;
+            s.c.update(0.066, false);
+            if (s.dirty) s.paint();
+        }
+        cpu += cpu_seconds() - start;
+    }
+    state.counters["core_percent"] = 100.0 * cpu / double(state.iterations());
+}
+BENCHMARK(one_second_watching)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

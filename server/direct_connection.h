@@ -1,0 +1,98 @@
+#pragma once
+// One socket of the direct front, from its first request to its end: HTTP requests read in
+// order and answered in order, or, once upgraded, the channel's WebSocket frames both ways.
+// What it sends goes straight to the kernel; only what the kernel cannot take yet waits here.
+
+#include "front.h"
+#include "http_request_reader.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <string>
+
+class QSocketNotifier;
+
+namespace vorta::server {
+
+// Output a socket may have waiting beyond what the kernel holds. A reader that falls this
+// far behind is cut off; it reconnects and takes the state anew like any client.
+inline constexpr qsizetype max_unsent_bytes = 1024 * 1024;
+
+class DirectFront;
+
+class DirectConnection final : public QObject, public ChannelSocket {
+public:
+    // `address` is the peer's address as bytes, for the front's count per address.
+    DirectConnection(int fd, std::string address, DirectFront& front);
+    ~DirectConnection() override;
+
+    bool is_channel() const { return _mode == Mode::WebSocket || _was_channel; }
+    const std::string& address() const { return _address; }
+    // Ends the connection if its request is overdue at `now` (the front's clock, ms).
+    void check_deadline(qint64 now);
+
+    void send_text(const OutFrame& frame) override;
+    void close(quint16 code, const QString& reason) override;
+    QString peer_address() const override;
+
+private:
+    enum class Mode { Http, Draining, WebSocket, Closing, Ended };
+
+    void on_readable();
+    void on_writable();
+    void on_peer_done();
+    void read_http();
+    void dispatch(HttpRequestMessage message);
+    void answer(int status, const QByteArray& body, bool keep_alive,
+                const QByteArray& extra_headers = {});
+    void answer_error(int status, const char* text, bool keep_alive);
+    void stop_reading_requests();
+    void upgrade(const HttpRequestMessage& message, const QUrl& url);
+    void read_frames();
+    bool take_frame();
+    void on_message(quint8 opcode, QByteArray payload);
+    void on_control(quint8 opcode, const QByteArray& payload);
+    void send_frame(quint8 opcode, const QByteArray& payload);
+    void begin_close(quint16 code, const QByteArray& reason);
+    void refuse_frame(quint16 code);
+    void write(const char* a, qsizetype a_size, const char* b = nullptr, qsizetype b_size = 0);
+    void set_writing(bool on);
+    void after_flush();
+    void end();
+    void expect_request();
+
+    int _fd;
+    std::string _address;
+    DirectFront& _front;
+    qint64 _deadline = 0; // when the request being waited for is overdue; 0 while none is
+    Mode _mode = Mode::Http;
+    bool _was_channel = false;
+    std::unique_ptr<QSocketNotifier> _read;
+    std::unique_ptr<QSocketNotifier> _write;
+    QByteArray _in;
+    qsizetype _in_at = 0;
+    QByteArray _out;
+    qsizetype _out_at = 0;
+    // HTTP
+    HttpRequestReader _reader;
+    bool _awaiting_answer = false;
+    bool _in_dispatch = false;
+    bool _peer_done = false;
+    quint64 _serial = 0;          // of the request being answered
+    qint64 _received = 0;         // bytes read from the socket so far
+    qint64 _taken = 0;            // bytes handed to the HTTP reader so far
+    qint64 _received_at_answer = 0; // _received when the last answer was written
+    qint64 _request_start = 0;      // stream position of the request being read
+    bool _shut_when_flushed = false;
+    qint64 _discarded = 0;
+    // WebSocket
+    QByteArray _message;
+    quint8 _message_opcode = 0;
+    bool _in_message = false;
+    bool _end_when_flushed = false;
+    QTimer _linger;
+};
+
+} // namespace vorta::server
