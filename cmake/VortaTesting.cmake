@@ -4,9 +4,10 @@
 #
 # Interop tests find the npm peers (tools/npm-peers) through VORTA_PEERS_DIR and
 # the node binary through VORTA_NODE. With VORTA_REQUIRE_PEERS on (tools/test sets
-# it) a missing peer fails the test instead of skipping it.
+# it) a missing peer fails the test instead of skipping it; the PostgreSQL server of the
+# store suites' *_postgres variants counts as a peer too.
 set(VORTA_PEERS_DIR "${PROJECT_SOURCE_DIR}/build/npm-peers" CACHE PATH "Folder holding the npm test peers")
-option(VORTA_REQUIRE_PEERS "Fail, not skip, interop tests whose peers are missing" OFF)
+option(VORTA_REQUIRE_PEERS "Fail, not skip, tests whose peers (npm, PostgreSQL) are missing" OFF)
 find_program(VORTA_NODE node)
 if(NOT VORTA_NODE)
   set(VORTA_NODE "")

@@ -61,10 +61,9 @@ Accounts::Accounts(Store& store, PasswordHasher hasher, Clock clock, HashQueueLi
 
 Accounts::Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock,
                    HashQueueLimits queue)
-    : _store(store), _hasher(std::move(hasher)), _clock(std::move(clock)), _queue(queue) {
-    // argon2id takes some 20 ms and 19 MiB a go; one core stays free for the event loop.
-    _pool.setMaxThreadCount(
-        std::clamp(QThread::idealThreadCount() - 1, 1, std::max(1, _queue.workers)));
+    : _store(store), _hasher(std::move(hasher)), _clock(std::move(clock)), _queue(queue),
+      // argon2id takes some 20 ms and 19 MiB a go; one core stays free for the event loop.
+      _pool(std::clamp(QThread::idealThreadCount() - 1, 1, std::max(1, queue.workers))) {
     _stand_in_hash = _hasher->hash(ids::new_token());
 }
 
@@ -190,20 +189,17 @@ void Accounts::on_worker(Work work, std::function<bool()> wanted, const SignInDo
 }
 
 void Accounts::start_waiting_work() {
-    while (_running < _pool.maxThreadCount() && !_waiting.empty()) {
+    while (_running < _pool.threads() && !_waiting.empty()) {
         Pending next = std::move(_waiting.front());
         _waiting.pop_front();
         if (next.wanted && !next.wanted()) continue; // nobody waits for the answer any more
         ++_running;
-        _pool.start([this, home = _home.get(), work = std::move(next.work)] {
-            QMetaObject::invokeMethod(
-                home,
-                [this, then = work()] {
-                    --_running;
-                    then();
-                    start_waiting_work();
-                },
-                Qt::QueuedConnection);
+        _pool.start([this, work = std::move(next.work)] {
+            return std::function<void()>([this, then = work()] {
+                --_running;
+                then();
+                start_waiting_work();
+            });
         });
     }
 }

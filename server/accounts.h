@@ -7,10 +7,10 @@
 #include "password_hasher.h"
 #include "records.h"
 #include "store.h"
+#include "work_pool.h"
 
 #include <QHash>
 #include <QObject>
-#include <QThreadPool>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -82,7 +82,7 @@ private:
     std::optional<Refusal> name_taken(const QString& username, const QString& email) const;
     Outcome<SignIn> finish_sign_up(const QString& username, const QString& email,
                                    const QString& password_hash);
-    using Work = std::function<std::function<void()>()>;
+    using Work = WorkPool::Work;
     // `work` runs on the pool; the function it returns runs back on this object's thread.
     void on_worker(Work work, std::function<bool()> wanted, const SignInDone& done);
     void start_waiting_work();
@@ -118,9 +118,8 @@ private:
     HashQueueLimits _queue;
     std::deque<Pending> _waiting;
     int _running = 0;
-    // Finished work is posted here; destroyed after the pool, which waits for its workers.
-    std::unique_ptr<QObject> _home = std::make_unique<QObject>();
-    QThreadPool _pool;
+    // Last, so that it goes first: its workers finish before anything they use goes.
+    WorkPool _pool;
 };
 
 } // namespace vorta::server

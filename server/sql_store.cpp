@@ -215,7 +215,9 @@ bool SqlStore::open() {
         _checkpointer = std::make_unique<Checkpointer>(_config.database, _config.wal_limit_bytes);
         return true;
     }
-    return migrate();
+    // PostgreSQL tells of every schema statement with nothing to do ("already exists,
+    // skipping") on the server's standard error, at every start.
+    return exec_plain(QStringLiteral("SET client_min_messages TO WARNING")) && migrate();
 }
 
 int SqlStore::run(const QString& sql, const QVariantList& values) {
@@ -296,10 +298,20 @@ bool SqlStore::migrate() {
     return true;
 }
 
+// A PostgreSQL server that restarted took the connection with it, and every change after it
+// would fail until the server itself restarted. Nothing of the transaction has run when its
+// start fails, so the connection is made again and the start tried once more.
+bool SqlStore::reconnect(QSqlDatabase& db) {
+    if (_config.driver != u"QPSQL") return false;
+    _prepared.clear(); // they belong to the connection that is gone
+    db.close();
+    return db.open() && exec_plain(QStringLiteral("SET client_min_messages TO WARNING"));
+}
+
 bool SqlStore::transaction(const std::function<bool()>& work) {
     if (_in_transaction) return work(); // nested: the outer transaction decides
     QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
-    if (!db.transaction()) {
+    if (!db.transaction() && !(reconnect(db) && db.transaction())) {
         _last_error = db.lastError().text();
         return false;
     }

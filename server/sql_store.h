@@ -72,6 +72,7 @@ private:
     bool exec(const QString& sql, const QVariantList& values = {});
     // A statement without values, not prepared: schema changes and settings of the connection.
     bool exec_plain(const QString& sql);
+    bool reconnect(QSqlDatabase& db);
     // Runs one statement; the rows it changed, -1 when it failed.
     int run(const QString& sql, const QVariantList& values);
     bool migrate();

@@ -19,6 +19,14 @@ bool TestServer::start() {
     ServerConfig config;
     config.port = 0;
     config.data_dir = _dir.path();
+    // On SQLite the data folder names the file, as in the program.
+    if (on_postgres()) {
+        if (!store().ok()) {
+            qWarning() << "no store:" << store().error;
+            return false;
+        }
+        config.database = store().config;
+    }
     // Fast hashes keep the tests quick; the product's limits are set on its command line.
     config.passwords.ops = 1;
     config.passwords.mem_bytes = 8 * 1024;
@@ -35,6 +43,11 @@ bool TestServer::start() {
         return false;
     }
     return true;
+}
+
+const TestStore& TestServer::store() {
+    if (!_store) _store = fresh_store(_dir.path());
+    return *_store;
 }
 
 void TestServer::stop() {

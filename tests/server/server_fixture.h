@@ -3,6 +3,7 @@
 // the reply's signal, and a WebSocket peer that speaks the channel's framing.
 
 #include "server_app.h"
+#include "stores_under_test.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -70,6 +71,8 @@ public:
     quint16 port() const { return _app ? _app->port() : 0; }
     ServerApp& app() { return *_app; }
     QString data_dir() const { return _dir.path(); }
+    // The store it runs on, the same across restarts.
+    const TestStore& store();
     FrontKind front() const { return _front; }
 
     Reply request(const QByteArray& method, const QString& path, const QJsonObject& body = {},
@@ -89,6 +92,7 @@ public:
 
 private:
     QTemporaryDir _dir;
+    std::optional<TestStore> _store;
     std::function<void(ServerConfig&)> _tweak;
     std::unique_ptr<ServerApp> _app;
     FrontKind _front = FrontKind::Direct;

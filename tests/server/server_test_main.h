@@ -1,8 +1,10 @@
 #pragma once
 // main() of the server's test programs: they run on the event loop the server itself runs on,
-// or on Qt's own when VORTA_EVENT_LOOP=qt (the server's fallback, tested as well).
+// or on Qt's own when VORTA_EVENT_LOOP=qt (the server's fallback, tested as well), and on the
+// store stores_under_test.h chooses.
 
 #include "epoll_dispatcher.h"
+#include "stores_under_test.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -11,6 +13,8 @@
     int main(int argc, char** argv) {                                                              \
         if (qgetenv("VORTA_EVENT_LOOP") != "qt") vorta::server::use_epoll_event_loop();            \
         QCoreApplication app(argc, argv);                                                          \
+        vorta::server::testing::TestStoreScope stores;                                             \
+        if (stores.exit_code() != 0) return stores.exit_code();                                    \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \

@@ -4,6 +4,7 @@
 
 #include "engine/texts.h"
 #include "game_table.h"
+#include "server_test_main.h"
 
 #include <QTest>
 #include <map>
@@ -506,5 +507,5 @@ void TestGameMoves::set_end_scores() {
     QVERIFY2(g.push_problem().isEmpty(), qPrintable(g.push_problem()));
 }
 
-QTEST_GUILESS_MAIN(TestGameMoves)
+VORTA_SERVER_TEST_MAIN(TestGameMoves)
 #include "test_game_moves.moc"

@@ -4,6 +4,7 @@
 
 #include "engine/texts.h"
 #include "game_table.h"
+#include "server_test_main.h"
 
 #include <QTest>
 
@@ -267,5 +268,5 @@ void TestGamePlay::every_path_carries_one_document() {
     QCOMPARE(joined->value("game").toObject(), reply);
 }
 
-QTEST_GUILESS_MAIN(TestGamePlay)
+VORTA_SERVER_TEST_MAIN(TestGamePlay)
 #include "test_game_play.moc"

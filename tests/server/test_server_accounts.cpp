@@ -159,14 +159,8 @@ void TestServerAccounts::secrets_never_reach_the_store() {
                   {{"emailOrUsername", "ali"}, {"password", QString::fromUtf8(password)}});
     QCOMPARE(again.status, 200);
     const QByteArray latest = again.json.value("token").toString().toUtf8();
-    const QString data = s.data_dir();
     s.stop(); // the WAL is folded into the main file
-    QByteArray stored;
-    for (const QString& name : QDir(data).entryList(QDir::Files)) {
-        QFile f(QDir(data).filePath(name));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        stored += f.readAll();
-    }
+    const QByteArray stored = stored_bytes(s.store());
     QVERIFY(stored.contains("$argon2id$"));
     QVERIFY(!stored.contains(password));
     QVERIFY(!stored.contains(token));

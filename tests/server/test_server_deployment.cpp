@@ -93,9 +93,17 @@ struct Run {
     QString out;
     QString err;
 };
-Run run_program(const QStringList& args) {
+// The program on `store`, whose PostgreSQL password goes where an operator puts it.
+void start_program(QProcess& p, const QStringList& args, const TestStore& store) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!store.password.isEmpty()) env.insert(QStringLiteral("VORTA_PG_PASSWORD"), store.password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VORTA_SERVER_BINARY), args + store.arguments);
+}
+
+Run run_program(const QStringList& args, const TestStore& store = {}) {
     QProcess p;
-    p.start(QStringLiteral(VORTA_SERVER_BINARY), args);
+    start_program(p, args, store);
     Run r;
     if (!p.waitForFinished(20000)) {
         p.kill();
@@ -112,9 +120,10 @@ Run run_program(const QStringList& args) {
 
 void TestServerDeployment::program_serves_on_the_given_address() {
     QTemporaryDir dir;
+    const TestStore store = fresh_store(dir.filePath("store"));
+    QVERIFY2(store.ok(), qPrintable(store.error));
     QProcess p;
-    p.start(QStringLiteral(VORTA_SERVER_BINARY),
-            {"--address", "127.0.0.1", "--port", "0", "--data", dir.filePath("store")});
+    start_program(p, {"--address", "127.0.0.1", "--port", "0"}, store);
     QVERIFY(p.waitForStarted());
     QVERIFY(QTest::qWaitFor([&] { return p.canReadLine() || p.state() != QProcess::Running; }));
     const QString line = QString::fromUtf8(p.readLine());
@@ -127,7 +136,7 @@ void TestServerDeployment::program_serves_on_the_given_address() {
     QTRY_VERIFY(reply->isFinished());
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     delete reply;
-    QVERIFY(QFileInfo::exists(dir.filePath("store/vorta.sqlite")));
+    QVERIFY(!stored_bytes(store).isEmpty()); // the store is where the command line says
     // a second server on the taken port says so and stops
     const Run taken = run_program({"--port", m.captured(1), "--data", dir.filePath("other")});
     QCOMPARE(taken.code, 1);
@@ -180,7 +189,12 @@ void TestServerDeployment::grant_admin() {
     QFETCH(QString, name);
     QFETCH(int, code);
     QTemporaryDir dir;
-    const auto in_dir = [&](ServerConfig& c) { c.data_dir = dir.path(); };
+    const TestStore store = fresh_store(dir.path());
+    QVERIFY2(store.ok(), qPrintable(store.error));
+    const auto in_dir = [&](ServerConfig& c) {
+        c.data_dir = dir.path();
+        c.database = store.config;
+    };
     Account ali;
     {
         TestServer s(in_dir);
@@ -188,7 +202,7 @@ void TestServerDeployment::grant_admin() {
         ali = s.sign_up(QStringLiteral("ali"));
         QCOMPARE(s.request("GET", "/api/admin/settings", {}, ali.token).status, 403);
     }
-    const Run r = run_program({"--data", dir.path(), "--grant-admin", name});
+    const Run r = run_program({"--grant-admin", name}, store);
     QCOMPARE(r.code, code);
     QVERIFY(code == 0 ? r.out.contains(name) : !r.err.isEmpty());
     TestServer s(in_dir);

@@ -1,7 +1,9 @@
-// The SQLite store: records come back as they were written, a failed transaction leaves
+// The store, on SQLite or PostgreSQL: records come back as they were written, a failed transaction leaves
 // nothing behind, and the schema moves forward by its migrations and never backward.
 
+#include "server_test_main.h"
 #include "sql_store.h"
+#include "stores_under_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,14 +13,16 @@
 #include <QTest>
 
 using namespace vorta::server;
+using namespace vorta::server::testing;
 
 namespace {
 
-SqlStoreConfig config_in(const QTemporaryDir& dir) {
-    SqlStoreConfig c;
-    c.database = dir.filePath(QStringLiteral("vorta.sqlite"));
-    return c;
-}
+// An empty store of its own for one test, reopened through `config` as often as it likes.
+struct FreshStore {
+    QTemporaryDir dir;
+    TestStore store = fresh_store(dir.path());
+    const SqlStoreConfig& config = store.config;
+};
 
 User user(const QString& id, const QString& name) {
     return User{
@@ -26,12 +30,18 @@ User user(const QString& id, const QString& name) {
         false, 1000, QStringLiteral("2026-01-02T03:04:05.006Z")};
 }
 
-// A look at the file from outside the store, as an operator's sqlite3 would see it.
-QVariant scalar(const QTemporaryDir& dir, const QString& sql) {
+// A look at the store from outside, as an operator's sqlite3 or psql would see it; invalid
+// when the query fails.
+QVariant scalar(const FreshStore& fresh, const QString& sql) {
     QVariant out;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "inspect");
-        db.setDatabaseName(dir.filePath(QStringLiteral("vorta.sqlite")));
+        const SqlStoreConfig& c = fresh.config;
+        QSqlDatabase db = QSqlDatabase::addDatabase(c.driver, "inspect");
+        db.setDatabaseName(c.database);
+        db.setHostName(c.host);
+        db.setPort(c.port > 0 ? c.port : -1);
+        db.setUserName(c.user);
+        db.setPassword(c.password);
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(sql) && q.next()) out = q.value(0);
@@ -55,10 +65,12 @@ private slots:
     void upgrade_runs_only_the_new_steps();
     void failing_step_is_rolled_back();
     void newer_schema_is_refused();
+    void database_restart_is_outlived();
 };
 
 void TestServerStore::records_come_back_as_written() {
-    QTemporaryDir dir;
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     User ali = user(ali_id, QStringLiteral("Ayşe"));
     ali.chips = 5'000'000'000; // past 32 bits
     Table t;
@@ -79,7 +91,7 @@ void TestServerStore::records_come_back_as_written() {
             .toJson(QJsonDocument::Compact);
     g.created_at = g.updated_at = t.created_at;
     {
-        SqlStore store(config_in(dir));
+        SqlStore store(fresh.config);
         QVERIFY(store.open());
         QVERIFY(store.insert_user(ali));
         QVERIFY(store.set_admin(ali_id, true));
@@ -91,7 +103,7 @@ void TestServerStore::records_come_back_as_written() {
         QVERIFY(store.save_table(t));
         QVERIFY(store.save_settings(Settings{42, 8}));
     }
-    SqlStore store(config_in(dir));
+    SqlStore store(fresh.config);
     QVERIFY(store.open());
     StoredState s;
     QVERIFY(store.load(s));
@@ -135,8 +147,9 @@ void TestServerStore::records_come_back_as_written() {
 }
 
 void TestServerStore::failed_transaction_leaves_nothing() {
-    QTemporaryDir dir;
-    SqlStore store(config_in(dir));
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    SqlStore store(fresh.config);
     QVERIFY(store.open());
     QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
     Table t;
@@ -159,10 +172,12 @@ void TestServerStore::failed_transaction_leaves_nothing() {
 }
 
 void TestServerStore::file_is_wal_with_foreign_keys() {
-    QTemporaryDir dir;
-    SqlStore store(config_in(dir));
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    SqlStore store(fresh.config);
     QVERIFY(store.open());
-    QCOMPARE(scalar(dir, "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+    if (!on_postgres())
+        QCOMPARE(scalar(fresh, "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
     // a table whose creator is no user is refused
     Table orphan;
     orphan.id = QStringLiteral("6b00000000000000000000aa");
@@ -172,72 +187,93 @@ void TestServerStore::file_is_wal_with_foreign_keys() {
 }
 
 void TestServerStore::fresh_store_is_at_the_latest_version() {
-    QTemporaryDir dir;
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     const int latest = static_cast<int>(schema_migrations().size());
     {
-        SqlStore store(config_in(dir));
+        SqlStore store(fresh.config);
         QVERIFY(store.open());
         QCOMPARE(store.schema_version(), latest);
         QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
     }
     // reopening runs no step again
-    SqlStore store(config_in(dir));
+    SqlStore store(fresh.config);
     QVERIFY(store.open());
     QCOMPARE(store.schema_version(), latest);
-    QCOMPARE(scalar(dir, "SELECT COUNT(*) FROM schema_version").toInt(), latest);
+    QCOMPARE(scalar(fresh, "SELECT COUNT(*) FROM schema_version").toInt(), latest);
     StoredState s;
     QVERIFY(store.load(s));
     QCOMPARE(s.users.size(), size_t(1));
 }
 
 void TestServerStore::upgrade_runs_only_the_new_steps() {
-    QTemporaryDir dir;
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     {
-        SqlStore store(config_in(dir));
+        SqlStore store(fresh.config);
         QVERIFY(store.open());
         QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
     }
     std::vector<Migration> next = schema_migrations();
     next.push_back({QStringLiteral("ALTER TABLE users ADD COLUMN nickname TEXT"),
                     QStringLiteral("UPDATE users SET nickname = username || '!'")});
-    SqlStore store(config_in(dir), next);
+    SqlStore store(fresh.config, next);
     QVERIFY2(store.open(), qPrintable(store.last_error()));
     QCOMPARE(store.schema_version(), static_cast<int>(next.size()));
-    QCOMPARE(scalar(dir, "SELECT nickname FROM users").toString(), QStringLiteral("ali!"));
+    QCOMPARE(scalar(fresh, "SELECT nickname FROM users").toString(), QStringLiteral("ali!"));
     StoredState s;
     QVERIFY(store.load(s));
     QCOMPARE(s.users.size(), size_t(1));
 }
 
 void TestServerStore::failing_step_is_rolled_back() {
-    QTemporaryDir dir;
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     std::vector<Migration> broken = schema_migrations();
     broken.push_back(
         {QStringLiteral("CREATE TABLE extra (x INTEGER)"), QStringLiteral("THIS IS NOT SQL")});
     {
-        SqlStore store(config_in(dir), broken);
+        SqlStore store(fresh.config, broken);
         QVERIFY(!store.open());
         QVERIFY(!store.last_error().isEmpty());
     }
     // the good steps stay, the broken one left nothing
-    SqlStore store(config_in(dir));
+    SqlStore store(fresh.config);
     QVERIFY(store.open());
     QCOMPARE(store.schema_version(), static_cast<int>(schema_migrations().size()));
-    QCOMPARE(scalar(dir, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'extra'").toInt(), 0);
+    QVERIFY(!scalar(fresh, "SELECT COUNT(*) FROM extra").isValid());
 }
 
 void TestServerStore::newer_schema_is_refused() {
-    QTemporaryDir dir;
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     std::vector<Migration> newer = schema_migrations();
     newer.push_back({QStringLiteral("CREATE TABLE extra (x INTEGER)")});
     {
-        SqlStore store(config_in(dir), newer);
+        SqlStore store(fresh.config, newer);
         QVERIFY(store.open());
     }
-    SqlStore store(config_in(dir));
+    SqlStore store(fresh.config);
     QVERIFY(!store.open());
     QVERIFY(store.last_error().contains(QString::number(newer.size())));
 }
 
-QTEST_GUILESS_MAIN(TestServerStore)
+// A PostgreSQL server restarted under a running store ends its connection; the next change
+// connects again instead of failing until the store itself is opened again.
+void TestServerStore::database_restart_is_outlived() {
+    if (!on_postgres()) QSKIP("a SQLite file has no server to restart");
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    SqlStore store(fresh.config);
+    QVERIFY(store.open());
+    QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
+    QVERIFY(restart_postgres());
+    QVERIFY2(store.insert_user(user(QStringLiteral("6b0000000000000000000002"), "veli")),
+             qPrintable(store.last_error()));
+    StoredState s;
+    QVERIFY(store.load(s));
+    QCOMPARE(s.users.size(), size_t(2));
+}
+
+VORTA_SERVER_TEST_MAIN(TestServerStore)
 #include "test_server_store.moc"

@@ -6,7 +6,9 @@
 #include "engine/cards.h"
 #include "game_service.h"
 #include "lobby.h"
+#include "server_test_main.h"
 #include "sql_store.h"
+#include "stores_under_test.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -74,8 +76,10 @@ public:
 
 struct World {
     std::shared_ptr<QTemporaryDir> dir = std::make_shared<QTemporaryDir>();
-    FlakyStore store{SqlStoreConfig{
-        QStringLiteral("QSQLITE"), dir->filePath(QStringLiteral("vorta.sqlite")), {}, 0, {}, {}}};
+    std::shared_ptr<const vorta::server::testing::TestStore> stored =
+        std::make_shared<vorta::server::testing::TestStore>(
+            vorta::server::testing::fresh_store(dir->path()));
+    FlakyStore store{stored->config};
     qint64 now = 1'700'000'000'000;
     Clock clock = [this] { return now; };
     Accounts accounts{store, PasswordHasher({1, 8 * 1024}), clock};
@@ -88,7 +92,7 @@ struct World {
         lobby.set_notifier(&notifier);
     }
     // The server started again on the same store.
-    explicit World(const World& before) : dir(before.dir), now(before.now) {
+    explicit World(const World& before) : dir(before.dir), stored(before.stored), now(before.now) {
         init_sodium();
         lobby.set_notifier(&notifier);
         StoredState state;
@@ -367,5 +371,5 @@ void TestServerStoreFailures::surrender_changes_only_the_game() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestServerStoreFailures)
+VORTA_SERVER_TEST_MAIN(TestServerStoreFailures)
 #include "test_server_store_failures.moc"

@@ -3,7 +3,7 @@
 // live on it), so one paint has to be cheap and a second of watching cheaper still.
 
 #include "../../../tests/client/screens/game/fixture.h"
-#include "screens/game/basic_overlays.h"
+#include "screens/game/popups.h"
 #include "screens/game/game_paint.h"
 
 #include <QGuiApplication>
@@ -48,7 +48,7 @@ struct Screen {
     bool keep_layer = true;
 
     explicit Screen(int turn_seat) : server(make_server(turn_seat)), c(server.link()) {
-        install_basic_overlays(c);
+        install_popups(c);
         c.on_redraw = [this] { dirty = true; };
     }
     static FakeServer make_server(int turn_seat) {

@@ -2,6 +2,8 @@
 // it on a copy, the saved state is written to SQLite in one transaction, and the copy
 // becomes the live game; then each of the two people's views is written as text,
 // as the realtime channel does for "game:state". Bots move as the timer would let them.
+// The moves run on SQLite and, where the tests' scratch PostgreSQL server can be built and
+// run, on PostgreSQL with its syncs to disk, as in production.
 
 #include "documents.h"
 #include "game_service.h"
@@ -13,22 +15,62 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#ifdef VORTA_BENCH_POSTGRES
+#include "scratch_postgres.h"
+#endif
 
 using namespace vorta::server;
 
 namespace {
 
+// SQLite as the server runs it by default, and with --sync-every-commit: PostgreSQL, too,
+// waits for the disk at every commit.
+enum class Backend { sqlite, sqlite_synced, postgres };
+
+#ifdef VORTA_BENCH_POSTGRES
+std::unique_ptr<vorta::server::testing::ScratchPostgres> postgres;
+#endif
+
+// A new store on `backend`; empty when there is none.
+std::optional<SqlStoreConfig> store_on(Backend backend, const QTemporaryDir& dir) {
+    SqlStoreConfig c;
+    if (backend != Backend::postgres) {
+        c.database = dir.filePath("bench.sqlite");
+        c.sync_every_commit = backend == Backend::sqlite_synced;
+        return c;
+    }
+#ifdef VORTA_BENCH_POSTGRES
+    if (!postgres) return std::nullopt;
+    const auto login = postgres->new_login();
+    if (!login) return std::nullopt;
+    c.driver = QStringLiteral("QPSQL");
+    c.host = login->host;
+    c.port = login->port;
+    c.database = login->database;
+    c.user = login->user;
+    c.password = login->password;
+    return c;
+#else
+    return std::nullopt;
+#endif
+}
+
 struct Bench {
+    explicit Bench(Backend backend)
+        : config(store_on(backend, dir)), store(config.value_or(SqlStoreConfig{})) {}
     QTemporaryDir dir;
+    std::optional<SqlStoreConfig> config;
     qint64 now = 1'700'000'000'000;
-    SqlStore store{
-        SqlStoreConfig{QStringLiteral("QSQLITE"), dir.filePath("bench.sqlite"), {}, 0, {}, {}}};
+    SqlStore store;
     GameService games{store, [this] { return now; }, [] { return quint64{42}; }};
     User person;
     QString game_id;
 
     bool setup() {
-        if (!store.open()) return false;
+        if (!config || !store.open()) return false;
         person.id = ids::new_object_id(now / 1000);
         person.username = "bench";
         person.email = "bench@example.com";
@@ -90,10 +132,10 @@ struct Bench {
     }
 };
 
-void service_move(benchmark::State& state) {
-    Bench b;
+void service_move(benchmark::State& state, Backend backend) {
+    Bench b(backend);
     if (!b.setup()) {
-        state.SkipWithError(qPrintable(b.store.last_error()));
+        state.SkipWithError(b.config ? qPrintable(b.store.last_error()) : "no PostgreSQL");
         return;
     }
     int64_t moves = 0;
@@ -102,12 +144,14 @@ void service_move(benchmark::State& state) {
     state.counters["moves/s"] =
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
-BENCHMARK(service_move)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move, sqlite, Backend::sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move, sqlite_synced, Backend::sqlite_synced)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move, postgres, Backend::postgres)->Unit(benchmark::kMicrosecond);
 
-void service_move_and_pushes(benchmark::State& state) {
-    Bench b;
+void service_move_and_pushes(benchmark::State& state, Backend backend) {
+    Bench b(backend);
     if (!b.setup()) {
-        state.SkipWithError(qPrintable(b.store.last_error()));
+        state.SkipWithError(b.config ? qPrintable(b.store.last_error()) : "no PostgreSQL");
         return;
     }
     int64_t moves = 0;
@@ -118,14 +162,28 @@ void service_move_and_pushes(benchmark::State& state) {
     state.counters["moves/s"] =
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
-BENCHMARK(service_move_and_pushes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move_and_pushes, sqlite, Backend::sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move_and_pushes, sqlite_synced, Backend::sqlite_synced)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move_and_pushes, postgres, Backend::postgres)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv); // Qt Sql wants an application object
+#ifdef VORTA_BENCH_POSTGRES
+    postgres = std::make_unique<vorta::server::testing::ScratchPostgres>(
+        QStringLiteral(VORTA_BENCH_POSTGRES), true);
+    if (!postgres->start()) {
+        std::fprintf(stderr, "no PostgreSQL for the benchmark: %s\n",
+                     qPrintable(postgres->error()));
+        postgres.reset();
+    }
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+#ifdef VORTA_BENCH_POSTGRES
+    postgres.reset();
+#endif
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <QPointF>
 #include <QSizeF>
+#include <QtGlobal>
 
 class QPainter;
 
@@ -24,6 +25,16 @@ public:
     virtual void paint(QPainter& p, QSizeF canvas, PaintRecord& record) = 0;
     // After every game document the screen takes (pushes, replies, refreshes).
     virtual void on_state() {}
+    // An overlay that dims the whole table nearly black gives the opacity of its dimming (0:
+    // it covers nothing). The table under it, dimmed, and the overlay itself are painted once
+    // into a backdrop and reused until `cover_generation` changes, so that a pop-up that
+    // stays up for seconds does not repaint the whole table every frame. Its own paint()
+    // draws only its box, and it records no zones (it takes every press itself).
+    virtual double cover_dim() const { return 0; }
+    virtual quint64 cover_generation() const { return 0; }
+    // What of a covering overlay changes without a new generation (a countdown): drawn over
+    // the backdrop at every paint.
+    virtual void paint_cover_live(QPainter&, QSizeF) {}
 };
 
 // Where an overlay stands: lower ranks are asked first, lower layers are drawn first.

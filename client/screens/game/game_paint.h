@@ -22,7 +22,8 @@ namespace vorta::game {
 class GameController;
 struct TurnFacts;
 
-// The two views that stand in for the whole table; each records its own zones.
+// The two views that replace the whole table, when a caller wants others than the game-end
+// screen and the administrator's view; each records its own zones.
 struct ViewPainters {
     using Paint = std::function<void(QPainter&, QSizeF, GameController&)>;
     Paint game_end; // when the engine state's phase is "gameEnd"
@@ -49,11 +50,12 @@ void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainter
 // --- the parts, in drawing order (each records what it places)
 // Everything of the table view that stays while the state does.
 void paint_table_still(QPainter& p, QSizeF canvas, GameController& c);
-// What moves and what lies above it: the moving marks, the status line and the overlays.
-void paint_table_live(QPainter& p, QSizeF canvas, GameController& c);
+// What moves and what lies above it: the moving marks, the status line and the overlays,
+// these up to, not including, `stop_at` (all of them when null).
+void paint_table_live(QPainter& p, QSizeF canvas, GameController& c, const class GameOverlay* stop_at = nullptr);
 void paint_loading(QPainter& p, QSizeF canvas);
-void paint_game_end_placeholder(QPainter& p, QSizeF canvas, GameController& c);
-void paint_admin_placeholder(QPainter& p, QSizeF canvas, GameController& c);
+// The offline table's felt with the double gold frame round it.
+void paint_felt(QPainter& p, QSizeF canvas);
 
 // --- drawing means shared by the game screen's parts and its overlays
 namespace draw {

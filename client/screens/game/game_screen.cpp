@@ -1,7 +1,10 @@
 #include "game_screen.h"
 
 #include "app/canvas_widget.h"
-#include "basic_overlays.h"
+#include "chat_panel.h"
+#include "popups.h"
+#include "score_table.h"
+#include "set_end_overlay.h"
 #include "services/endpoints.h"
 #include "services/game_state.h"
 #include "services/network_client.h"
@@ -28,10 +31,12 @@ GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::Netwo
                        std::function<qint64()> clock)
     : _host(host), _state(state), _net(net), _context(std::make_unique<QObject>()) {
     _controller = std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
-    install_basic_overlays(*_controller);
+    install_overlays();
     _controller->on_redraw = [this] { redraw(); };
     QObject::connect(&_state, &online::GameState::state_changed, _context.get(),
                      [this] { _controller->state_changed(); });
+    QObject::connect(&_state, &online::GameState::chat_received, _context.get(),
+                     [this](const QJsonObject& line) { _chat->receive(line); });
     // Every way into this screen has joined the game's room ("game:join", answered with a
     // "game:state" push), and the channel joins it again after every reconnect, asking the
     // store for the current game id; leaving by surrender clears that id.
@@ -40,6 +45,40 @@ GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::Netwo
 GameScreen::~GameScreen() {
     _context.reset();
     _controller->on_redraw = nullptr;
+}
+
+void GameScreen::install_overlays() {
+    GameController& c = *_controller;
+    install_popups(c);
+    // Made after the controller has read the documents: their set result counts as seen.
+    auto set_end = std::make_unique<SetEndOverlay>(c);
+    _set_end = set_end.get();
+    c.add_overlay(press_rank::SET_END, paint_layer::SET_END, std::move(set_end));
+    c.add_overlay(press_rank::SCORES, paint_layer::SCORES, std::make_unique<ScoreTable>(c));
+    auto chat = std::make_unique<ChatOverlay>(c, [this](const QString& text) {
+        _net.emit_event(QStringLiteral("game:chat"),
+                        {{QStringLiteral("gameId"), _state.current_game_id}, {QStringLiteral("text"), text}});
+    });
+    _chat = chat.get();
+    c.add_overlay(press_rank::CHAT, paint_layer::CHAT, std::move(chat));
+
+    WatchLink w;
+    w.has_game_id = [this] { return !_state.current_game_id.isEmpty(); };
+    w.fetch = [this](WatchLink::Done done) {
+        _net.get_(online::endpoints::admin_game(_state.current_game_id), _context.get(), std::move(done));
+    };
+    w.apply = [this](const QJsonObject& game) {
+        _state.set_game(game);
+        _controller->state_changed();
+    };
+    _watch = std::make_unique<WatchPoller>(std::move(w));
+}
+
+void GameScreen::attach_chat(CanvasWidget* host) {
+    _chat->attach(host, [host](const QRectF& r) {
+        const CanvasGeometry& g = host->geometry_now();
+        return QRectF(g.to_window(r.topLeft()), g.to_window(r.bottomRight()));
+    });
 }
 
 GameLink GameScreen::make_link(std::function<qint64()> clock) {
@@ -77,6 +116,7 @@ void GameScreen::paint(QPainter& painter, QSizeF canvas) { paint_game(painter, c
 
 void GameScreen::update(double elapsed_seconds, bool primary_held) {
     _controller->update(elapsed_seconds, primary_held);
+    if (_state.admin_watch) _watch->update(elapsed_seconds);
 }
 
 void GameScreen::pointer(const CanvasPointer& e) {
@@ -87,7 +127,10 @@ void GameScreen::pointer(const CanvasPointer& e) {
     }
 }
 
-void GameScreen::resized(QSizeF) { redraw(); }
+void GameScreen::resized(QSizeF canvas) {
+    _chat->resized(canvas);
+    redraw();
+}
 
 FrameNeed GameScreen::frame_need() const {
     if (_controller->dragging()) return FrameNeed::Smooth;
@@ -95,7 +138,11 @@ FrameNeed GameScreen::frame_need() const {
 }
 
 QWidget* make_game_screen(ScreenHost& host, online::GameState& state, online::NetworkClient& net) {
-    return new CanvasWidget(std::make_unique<GameScreen>(host, state, net));
+    auto screen = std::make_unique<GameScreen>(host, state, net);
+    GameScreen* game = screen.get();
+    auto* widget = new CanvasWidget(std::move(screen));
+    game->attach_chat(widget);
+    return widget;
 }
 
 } // namespace vorta::game

@@ -3,6 +3,7 @@
 // follows its pushes, and sends moves through Net. The controller holds the screen's
 // state and decisions; the painter draws it; this class only wires them to the services.
 
+#include "admin_watch.h"
 #include "app/canvas_screen.h"
 #include "app/screen_host.h"
 #include "game_controller.h"
@@ -13,12 +14,19 @@
 
 class QWidget;
 
+namespace vorta {
+class CanvasWidget;
+}
+
 namespace vorta::online {
 class GameState;
 class NetworkClient;
 } // namespace vorta::online
 
 namespace vorta::game {
+
+class ChatOverlay;
+class SetEndOverlay;
 
 class GameScreen : public CanvasScreen {
 public:
@@ -28,6 +36,11 @@ public:
     ~GameScreen() override;
 
     GameController& controller() { return *_controller; }
+    ChatOverlay& chat() { return *_chat; }
+    const SetEndOverlay& set_end() const { return *_set_end; }
+    WatchPoller& watch() { return *_watch; }
+    // The chat panel's widgets live in the widget that shows this screen.
+    void attach_chat(CanvasWidget* host);
     // The game-end and administrator views; plain stand-ins until set.
     ViewPainters views;
 
@@ -39,11 +52,15 @@ public:
 
 private:
     GameLink make_link(std::function<qint64()> clock);
+    void install_overlays();
 
     ScreenHost& _host;
     online::GameState& _state;
     online::NetworkClient& _net;
     std::unique_ptr<GameController> _controller;
+    ChatOverlay* _chat = nullptr; // owned by the controller, as the next
+    SetEndOverlay* _set_end = nullptr;
+    std::unique_ptr<WatchPoller> _watch;
     TableLayer _layer;
     // Replies are delivered on this object; it goes first, so no reply reaches a screen
     // that is being taken down.

@@ -7,8 +7,6 @@ namespace vorta::game::texts {
 
 // views
 inline constexpr char LOADING[] = "Oyun yükleniyor...";
-inline constexpr char GAME_END_PLACEHOLDER[] = "Oyun bitti";
-inline constexpr char ADMIN_PLACEHOLDER[] = "Yönetici izlemesi";
 inline constexpr char BUILD_TAG[] = "b260918-2021";
 
 // seat names
@@ -119,16 +117,74 @@ inline constexpr char SURRENDER_LOG[] = "[surrender] ";
 // A status text that ends with this is a progress message: it never expires.
 inline constexpr char PROGRESS_END[] = "...";
 
-// the plain confirmations and the lay-off choice
-inline constexpr char SURRENDER_TITLE[] = "YENİLDİN mi?";
-inline constexpr char SURRENDER_SUB[] = "Masadan çekilirsen puan kaybı yaşarsın";
-inline constexpr char SURRENDER_SUB2[] = "ve yerine AI (bot) geçer.";
-inline constexpr char YES_OPEN[] = "EVET, AÇ";
+// confirmations and the lay-off choice
 inline constexpr char NO[] = "VAZGEÇ";
-inline constexpr char ISLE_TITLE[] = "%1 nereye işlensin?";
-inline constexpr char ISLE_POS_BAS[] = "BAŞA";
-inline constexpr char ISLE_POS_SON[] = "SONA";
-inline constexpr char ISLE_POS_JOKER[] = "JOKER AL";
-inline constexpr char ISLE_CANCEL[] = "İPTAL";
+inline constexpr char SURRENDER_TITLE[] = "YENİLDİN mi?";
+inline constexpr char SURRENDER_LINE1[] = "Masadan çekilirsen puan kaybı yaşarsın";
+inline constexpr char SURRENDER_LINE2[] = "ve yerine AI (bot) geçer.";
+inline constexpr char YES_OPEN[] = "EVET, AÇ";
+inline constexpr char OPEN_COUNT[] = "%1 kagit aciliyor%2";
+inline constexpr char OPEN_WHOLE_HAND[] = "  · ELDEN BITMEK";
+inline constexpr char OPEN_GROUP[] = "%1 · %2";
+inline constexpr char GROUP_PAIR[] = "çift";
+inline constexpr char GROUP_PER[] = "per";
+inline constexpr char OPEN_TOTAL[] = "Toplam: %1 puan";
+inline constexpr char ISLE_TITLE[] = "NEREYE İŞLENSİN?";
+inline constexpr char ISLE_ROW[] = "Per %1   %2";
+inline constexpr char ISLE_POS_BAS[] = "<< BASA";
+inline constexpr char ISLE_POS_SON[] = "SONA >>";
+inline constexpr char ISLE_POS_JOKER[] = "JOKERİ AL (yerine gec)";
+
+// set end
+inline constexpr char SET_ENDED[] = "%1. EL BİTTİ";
+inline constexpr char REASON_DECK_EMPTY[] = "DESTE BİTTİ — kimse elini bitiremedi";
+inline constexpr char REASON_HAND_EMPTY[] = "%1 son kartını attı, eli bitirdi ";
+inline constexpr char REASON_FINISHED[] = "%1 bitirdi ";
+inline constexpr char REASON_OTHER[] = "El bitti";
+inline constexpr char NEXT_SET_IN[] = "Yeni el %1 sn sonra başlıyor...";
+inline constexpr char SET_TOTAL[] = "toplam %1";
+inline constexpr char PARTS_JOIN[] = "  ·  ";
+inline constexpr char PART_TABAN[] = "taban %1";
+inline constexpr char PART_ELDEKI[] = "eldeki %1";
+inline constexpr char PART_CARPAN[] = "×%1";
+inline constexpr char PART_ISLER[] = "işler cezası +%1";
+inline constexpr char PART_BONUS[] = "bonus %1";
+inline constexpr char HANDS_LEFT[] = "Elde kalanlar:";
+inline constexpr char HAND_EMPTY[] = "— boş (bitirdi)";
+
+// the score table
+inline constexpr char SCORES_TITLE[] = "PUAN TABLOSU - %1/%2. el";
+inline constexpr char SCORES_LOW_GOOD[] = "(dusuk puan iyi)";
+inline constexpr char SCORES_SET_COLUMN[] = "El";
+inline constexpr char TOTAL_ROW[] = "TOPLAM";
+inline constexpr char SCORES_CLOSE[] = "- kapatmak icin ekrana dokun -";
+
+// the game end
+inline constexpr char GAME_OVER[] = " OYUN BİTTİ";
+inline constexpr char WINNER[] = "Kazanan: %1 ";
+inline constexpr char LOW_WINS[] = "(düşük puan kazanır)";
+inline constexpr char SEAT_SHORT[] = "K%1";
+inline constexpr char END_SET_COLUMN[] = "SET";
+inline constexpr char END_SET_ROW[] = "Set %1%2";
+inline constexpr char END_SET_WON[] = "  ";
+
+// chat
+inline constexpr char CHAT_TITLE[] = "Sohbet";
+inline constexpr char CHAT_CLOSE[] = "✕";
+inline constexpr char CHAT_PLACEHOLDER[] = "Mesaj...";
+inline constexpr char CHAT_SEND[] = "Gönder";
+inline constexpr char CHAT_LINE[] = "%1: %2";
+inline constexpr char CHAT_NO_SENDER[] = "?";
+
+// the administrator's watch
+inline constexpr char WATCH_TITLE[] = "ADMIN İZLİYOR";
+inline constexpr char WATCH_LINE[] = "Set %1/%2 · Sıra: Koltuk %3 · Deste %4 · Yer %5";
+inline constexpr char WATCH_NO_DISCARD[] = "-";
+inline constexpr char WATCH_NO_INDICATOR[] = "Gösterge: yok";
+inline constexpr char WATCH_MELDS[] = "Masa: ";
+inline constexpr char WATCH_SEAT[] = "Koltuk %1%2 — %3 kart%4";
+inline constexpr char WATCH_ON_TURN[] = " < SIRA";
+inline constexpr char WATCH_OPENED[] = " · AÇTI";
+inline constexpr char WATCH_QUIT[] = "ÇIKIŞ";
 
 } // namespace vorta::game::texts

@@ -5,6 +5,7 @@
 #include "game_palette.h"
 #include "game_texts.h"
 #include "paint_parts.h"
+#include "popups.h"
 #include "table_layout.h"
 
 #include "offline/paint/painter.h"
@@ -162,27 +163,10 @@ void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     rec.add_zone(id(ids::SCORES), scores);
 }
 
-QRectF warning_box(QPainter& p, QPointF top_centre, double width, const QString& title, const QString& text) {
-    constexpr double size = 20, line_h = 32;
-    const QStringList lines = draw::wrap(text, size, width - 32, true);
-    const double head = title.isEmpty() ? 16 : 46;
-    const QRectF r(top_centre.x() - width / 2, top_centre.y(), width, head + lines.size() * line_h + 16);
-    draw::round(p, r, 16, colors::WARNING_FILL, colors::AMBER, 3);
-    if (!title.isEmpty())
-        draw::text(p, QRectF(r.left(), r.top() + 8, r.width(), 30), title, 16, colors::AMBER, Qt::AlignCenter, true);
-    for (int i = 0; i < lines.size(); ++i)
-        draw::text(p, QRectF(r.left() + 16, r.top() + head + i * line_h, r.width() - 32, line_h), lines[i], size,
-                   P::TEXT, Qt::AlignCenter, true);
-    return r;
-}
-
 void status_line(QPainter& p, QSizeF canvas, GameController& c) {
     const QString& s = c.status();
     c.record().status_drawn = s;
-    if (s.isEmpty()) return;
-    const double top = c.record().hand.valid ? c.record().hand.y + 40 : canvas.height() / 2;
-    warning_box(p, QPointF(canvas.width() / 2, top), canvas.width() - 60,
-                is_progress(s) ? QString() : u8(texts::WARNING_TITLE), s);
+    paint_warning_box(p, canvas, s);
 }
 
 } // namespace vorta::game::parts

@@ -31,8 +31,5 @@ void lock_hint(QPainter& p, QSizeF canvas, int buttons);
 void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::vector<ActionButton>& buttons);
 void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
 void status_line(QPainter& p, QSizeF canvas, GameController& c);
-// The warning box, as tall as its text broken into lines needs: a title above the text,
-// or the text alone for a progress message. Returns where it was drawn.
-QRectF warning_box(QPainter& p, QPointF top_centre, double width, const QString& title, const QString& text);
 
 } // namespace vorta::game::parts

@@ -1,10 +1,12 @@
 // The choice of view and the table view's drawing order.
+#include "admin_watch.h"
 #include "game_controller.h"
+#include "game_end_view.h"
+#include "overlay_frame.h"
 #include "game_paint.h"
 #include "game_palette.h"
 #include "game_texts.h"
 #include "paint_parts.h"
-#include "screens/screen_texts.h"
 
 #include "offline/paint/painter.h"
 #include "offline/paint/palette.h"
@@ -26,9 +28,11 @@ void frame_line(QPainter& p, QSizeF canvas, double inset, double width, const QC
     p.fillRect(QRectF(w - inset - width, inset + width, width, h - 2 * inset - 2 * width), colour);
 }
 
-// The offline table's felt with the double gold frame round it, composed once per size:
-// tall translucent strips cost a millisecond a frame in the raster engine.
-void felt(QPainter& p, QSizeF canvas) {
+} // namespace
+
+// Composed once per size: tall translucent strips cost a millisecond a frame in the raster
+// engine.
+void paint_felt(QPainter& p, QSizeF canvas) {
     static QImage cache;
     static QTransform cache_transform;
     static QSizeF cache_canvas;
@@ -70,28 +74,9 @@ void felt(QPainter& p, QSizeF canvas) {
     p.restore();
 }
 
-// A plain stand-in: a title and the way back to the lobby.
-void placeholder(QPainter& p, QSizeF canvas, GameController& c, const char* title, const char* quit_id) {
-    draw::text(p, QRectF(40, canvas.height() / 2 - 120, canvas.width() - 80, 60), u8(title), 40, palette::GOLD,
-               Qt::AlignCenter, true);
-    const QRectF quit(canvas.width() / 2 - 200, canvas.height() / 2, 400, 100);
-    draw::button(p, quit, u8(screen_texts::BACK_TO_LOBBY), true, 28);
-    c.record().add_zone(QString::fromLatin1(quit_id), quit);
-}
-
-} // namespace
-
 void paint_loading(QPainter& p, QSizeF canvas) {
     draw::text(p, QRectF(0, canvas.height() / 2 - 40, canvas.width(), 80), u8(texts::LOADING), 36, palette::TEXT,
                Qt::AlignCenter, true);
-}
-
-void paint_game_end_placeholder(QPainter& p, QSizeF canvas, GameController& c) {
-    placeholder(p, canvas, c, texts::GAME_END_PLACEHOLDER, ids::QUIT_END);
-}
-
-void paint_admin_placeholder(QPainter& p, QSizeF canvas, GameController& c) {
-    placeholder(p, canvas, c, texts::ADMIN_PLACEHOLDER, ids::QUIT_ADMIN);
 }
 
 void paint_table_still(QPainter& p, QSizeF canvas, GameController& c) {
@@ -112,11 +97,13 @@ void paint_table_still(QPainter& p, QSizeF canvas, GameController& c) {
     parts::top_bar(p, canvas, c, f);
 }
 
-void paint_table_live(QPainter& p, QSizeF canvas, GameController& c) {
+void paint_table_live(QPainter& p, QSizeF canvas, GameController& c, const GameOverlay* stop_at) {
     parts::moving_marks(p, canvas, c, c.facts());
     parts::status_line(p, canvas, c);
-    for (GameOverlay* o : c.overlays_to_paint())
+    for (GameOverlay* o : c.overlays_to_paint()) {
+        if (o == stop_at) break;
         if (o->shown()) o->paint(p, canvas, c.record());
+    }
 }
 
 namespace {
@@ -141,7 +128,7 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
         QPainter lp(&layer.image);
         lp.setRenderHints(p.renderHints());
         lp.scale(t.m11(), t.m22());
-        felt(lp, canvas);
+        paint_felt(lp, canvas);
         paint_table_still(lp, canvas, c);
         lp.end();
         layer.owner = &c;
@@ -165,21 +152,26 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
 void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views, TableLayer* layer) {
     c.record().clear();
     const EngineDoc& e = c.doc().engine;
-    const bool table = !e.empty && e.phase != QLatin1String("gameEnd") && !c.admin_watch();
+    const bool game_end = !e.empty && e.phase == QLatin1String("gameEnd");
+    const bool table = !e.empty && !game_end && !c.admin_watch();
     if (table) {
-        if (!layer || !table_from_layer(p, canvas, c, *layer)) {
-            felt(p, canvas);
-            paint_table_still(p, canvas, c);
+        if (!paint_covered_table(p, canvas, c)) {
+            if (!layer || !table_from_layer(p, canvas, c, *layer)) {
+                paint_felt(p, canvas);
+                paint_table_still(p, canvas, c);
+            }
+            paint_table_live(p, canvas, c);
         }
-        paint_table_live(p, canvas, c);
+    } else if (game_end && !views.game_end) {
+        paint_game_end(p, canvas, c); // lays its own dimmed felt
     } else {
-        felt(p, canvas);
+        paint_felt(p, canvas);
         if (e.empty)
             paint_loading(p, canvas);
-        else if (e.phase == QLatin1String("gameEnd"))
-            (views.game_end ? views.game_end : paint_game_end_placeholder)(p, canvas, c);
+        else if (game_end)
+            views.game_end(p, canvas, c);
         else
-            (views.admin ? views.admin : paint_admin_placeholder)(p, canvas, c);
+            (views.admin ? views.admin : paint_admin_watch)(p, canvas, c);
     }
     c.painted();
 }

@@ -3,7 +3,7 @@
 // line on a clock the test moves, dragging, and the flows of the moves.
 
 #include "fixture.h"
-#include "screens/game/basic_overlays.h"
+#include "screens/game/popups.h"
 #include "screens/game/game_paint.h"
 
 #include <QImage>
@@ -39,7 +39,7 @@ struct Table {
     explicit Table(const QJsonObject& engine) {
         server.game = game_json(engine);
         c = std::make_unique<GameController>(server.link());
-        install_basic_overlays(*c);
+        install_popups(*c);
         paint();
     }
     void paint() {

@@ -3,7 +3,7 @@
 
 #include "fixture.h"
 #include "offline/paint/painter.h"
-#include "screens/game/basic_overlays.h"
+#include "screens/game/popups.h"
 #include "screens/game/game_paint.h"
 
 #include <QDir>
@@ -108,7 +108,7 @@ private slots:
             server.game = game_json(engine);
             server.now = 1000;
             GameController c(server.link());
-            install_basic_overlays(c);
+            install_popups(c);
             if (overlay == "surrender") c.confirm_surrender = true;
             if (overlay == "isle") {
                 c.select("S-7#1");
@@ -145,7 +145,7 @@ private slots:
         FakeServer server;
         server.game = game_json(busy_table());
         GameController c(server.link());
-        install_basic_overlays(c);
+        install_popups(c);
         TableLayer layer;
         const auto same_as_full = [&] {
             const QImage kept = render(c, TALL, nullptr, &layer);

@@ -1,0 +1,68 @@
+// Painting the ends of an online game into a full-size raster image: the table with the
+// set-end pop-up over it (it stays up through the pause and repaints with the countdown and
+// the timer redraws), and the game-end screen after 13 sets with its chart of the course.
+
+#include "../../../tests/client/screens/game/end_fixture.h"
+#include "screens/game/game_paint.h"
+#include "screens/game/popups.h"
+#include "screens/game/score_table.h"
+#include "screens/game/set_end_overlay.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+using namespace game_fixture;
+
+namespace {
+
+// `tick_ms`: how far the clock moves between paints (a second changes the countdown).
+void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_popup, qint64 tick_ms = 0) {
+    FakeServer server;
+    server.game = game_json(engine_json(cards({"S-2#1"})));
+    server.now = 5000;
+    GameController c(server.link());
+    install_popups(c);
+    auto popup = std::make_unique<SetEndOverlay>(c);
+    const SetEndOverlay* set_end = popup.get();
+    c.add_overlay(press_rank::SET_END, paint_layer::SET_END, std::move(popup));
+    server.game = game;
+    c.state_changed();
+    if (set_end->shown() != expect_popup) state.SkipWithError("the screen is not in the state to measure");
+    QImage image(1080, 1920, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        server.now += tick_ms;
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        paint_game(p, QSizeF(1080, 1920), c);
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void paint_set_end_popup(benchmark::State& state) { paint_screen(state, game_json(set_end_engine(4)), true); }
+BENCHMARK(paint_set_end_popup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The frame once a second when the countdown moves on: the picture under the box is new.
+void paint_set_end_popup_new_second(benchmark::State& state) {
+    QJsonObject e = set_end_engine(4);
+    e.insert("setEndDeadline", 1e9); // far enough for every second of the run to count down
+    paint_screen(state, game_json(e), true, 1000);
+}
+BENCHMARK(paint_set_end_popup_new_second)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void paint_game_end_13_sets(benchmark::State& state) { paint_screen(state, game_json(game_end_engine(13)), false); }
+BENCHMARK(paint_game_end_13_sets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

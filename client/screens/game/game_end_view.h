@@ -1,0 +1,31 @@
+#pragma once
+// The screen that replaces the table once the game is over: the final table of every set,
+// the winner, the chart of the game's course, and "LOBİYE DÖN" (`QUIT_END`).
+
+#include "game_doc.h"
+
+#include <QRectF>
+#include <QSizeF>
+
+class QPainter;
+
+namespace vorta::game {
+
+class GameController;
+
+// Where the parts of the game-end screen lie for this many set results.
+struct GameEndLayout {
+    double table_top = 0;
+    double row_h = 0;
+    double text_size = 0;
+    QRectF chart; // empty when there is no room for it
+    QRectF quit;
+};
+GameEndLayout game_end_layout(QSizeF canvas, int set_results);
+
+// Draws the screen from its dimmed felt up and records `QUIT_END`.
+void paint_game_end(QPainter& p, QSizeF canvas, GameController& c);
+struct PaintRecord;
+void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, PaintRecord& record);
+
+} // namespace vorta::game

@@ -1,0 +1,261 @@
+#include "popups.h"
+
+#include "game_controller.h"
+#include "game_paint.h"
+#include "game_palette.h"
+#include "game_texts.h"
+#include "overlay_frame.h"
+
+#include "offline/paint/painter.h"
+#include "offline/paint/palette.h"
+#include "online/hand_groups.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace vorta::game {
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+QString id(const char* s) { return QString::fromLatin1(s); }
+
+// Fourteen cards laid at once: the whole dealt hand.
+constexpr int WHOLE_HAND = 14;
+constexpr double WARNING_TEXT = 34;
+constexpr double WARNING_LINE = 46;
+
+} // namespace
+
+// --- texts
+
+QString open_count_line(const std::vector<CardList>& groups) {
+    int n = 0;
+    for (const CardList& g : groups) n += int(g.size());
+    return u8(texts::OPEN_COUNT).arg(n).arg(n >= WHOLE_HAND ? u8(texts::OPEN_WHOLE_HAND) : QString());
+}
+
+QString open_group_label(const CardList& group, bool dbl) {
+    const std::vector<CardList> one{group};
+    const std::vector<online::HandGroup> read = online::read_groups(one, dbl);
+    const int points = read.empty() ? 0 : read.front().points;
+    return u8(texts::OPEN_GROUP).arg(u8(group.size() == 2 ? texts::GROUP_PAIR : texts::GROUP_PER)).arg(points);
+}
+
+QString open_summary(const std::vector<CardList>& groups, bool dbl) {
+    if (dbl) {
+        int pairs = 0;
+        for (const CardList& g : groups) pairs += g.size() == 2 ? 1 : 0;
+        return u8(texts::HAND_DOUBLE).arg(pairs).arg(int(groups.size()) - pairs);
+    }
+    return u8(texts::OPEN_TOTAL).arg(online::total_points(online::read_groups(groups, false)));
+}
+
+QString lay_off_row_text(const online::LayOffOption& option) {
+    const char* where = option.pos == online::POS_BAS   ? texts::ISLE_POS_BAS
+                        : option.pos == online::POS_SON ? texts::ISLE_POS_SON
+                                                        : texts::ISLE_POS_JOKER;
+    return u8(texts::ISLE_ROW).arg(option.idx + 1).arg(u8(where));
+}
+
+// --- the warning box
+
+void paint_warning_box(QPainter& p, QSizeF canvas, const QString& status) {
+    if (status.isEmpty()) return;
+    frame::dim(p, canvas, 0.30);
+    const bool progress = is_progress(status);
+    const double bw = std::min(canvas.width() - 80, 760.0);
+    const QStringList lines = draw::wrap(status, WARNING_TEXT, bw - 60, true);
+    const double text_h = lines.size() * WARNING_LINE;
+    const double bh = std::max(140.0, text_h + 120);
+    const QRectF box(canvas.width() / 2 - bw / 2, canvas.height() / 2 - bh / 2, bw, bh);
+    if (progress) {
+        draw::round(p, box, 18, QColor(14, 28, 64, 240), palette::PALE_BLUE, 3);
+    } else {
+        draw::round(p, box, 18, colors::WARNING_FILL, colors::AMBER, 3);
+        draw::text(p, QRectF(box.left(), box.top() + 22, box.width(), 44), u8(texts::WARNING_TITLE), 30,
+                   colors::AMBER, Qt::AlignCenter, true);
+    }
+    double y = box.top() + (progress ? 46 : 84);
+    for (const QString& line : lines) {
+        draw::text(p, QRectF(box.left() + 30, y, box.width() - 60, WARNING_LINE), line, WARNING_TEXT, palette::TEXT,
+                   Qt::AlignCenter, true);
+        y += WARNING_LINE;
+    }
+}
+
+namespace {
+
+class SurrenderConfirm : public GameOverlay {
+public:
+    explicit SurrenderConfirm(GameController& c) : _c(c) {}
+    bool shown() const override { return _c.confirm_surrender && frame::table_view_shown(_c); }
+    bool press(QPointF pos, const PaintRecord& last) override {
+        const QString z = frame::zone_at(last, pos);
+        if (z == QLatin1String(ids::SUR_YES)) {
+            _c.confirm_surrender = false;
+            _c.do_surrender();
+        } else if (z == QLatin1String(ids::SUR_NO)) {
+            _c.confirm_surrender = false;
+        }
+        return true;
+    }
+    void paint(QPainter& p, QSizeF canvas, PaintRecord& rec) override {
+        frame::dim(p, canvas, 0.72);
+        const double bw = std::min(canvas.width() - 60, 520.0);
+        const QRectF box = frame::centred_box(p, canvas, bw, 300, palette::RED);
+        const QRectF inner = box.adjusted(24, 0, -24, 0);
+        draw::text(p, QRectF(inner.left(), box.top() + 24, inner.width(), 50), u8(texts::SURRENDER_TITLE), 32,
+                   palette::GOLD, Qt::AlignCenter, true);
+        draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 36), u8(texts::SURRENDER_LINE1), 20,
+                   palette::TEXT, Qt::AlignCenter);
+        draw::text(p, QRectF(inner.left(), box.top() + 128, inner.width(), 36), u8(texts::SURRENDER_LINE2), 20,
+                   palette::TEXT, Qt::AlignCenter);
+        const double w = (inner.width() - 20) / 2;
+        const QRectF yes(inner.left(), box.bottom() - 100, w, 80);
+        const QRectF no(yes.right() + 20, yes.top(), w, 80);
+        draw::button(p, yes, u8(texts::BTN_SURRENDER), true, 24, palette::RED_FACE);
+        draw::button(p, no, u8(texts::NO), true, 24, palette::GREEN_FACE);
+        rec.add_zone(id(ids::SUR_YES), yes);
+        rec.add_zone(id(ids::SUR_NO), no);
+    }
+
+private:
+    GameController& _c;
+};
+
+class OpenConfirm : public GameOverlay {
+public:
+    static constexpr double CARD_W = 50, CARD_H = 71, ROW_H = CARD_H + 12;
+
+    explicit OpenConfirm(GameController& c) : _c(c) {}
+    bool shown() const override { return _c.confirm_open && frame::table_view_shown(_c); }
+    bool press(QPointF pos, const PaintRecord& last) override {
+        const QString z = frame::zone_at(last, pos);
+        if (z == QLatin1String(ids::OPEN_YES)) {
+            _c.confirm_open = false;
+            _c.do_open();
+        } else if (z == QLatin1String(ids::OPEN_NO)) {
+            _c.confirm_open = false;
+            _c.open_groups.clear();
+        }
+        return true;
+    }
+    void paint(QPainter& p, QSizeF canvas, PaintRecord& rec) override {
+        frame::dim(p, canvas, 0.72);
+        const auto& groups = _c.open_groups;
+        const double bw = std::min(canvas.width() - 60, 640.0);
+        const double bh = std::min(262 + double(groups.size()) * ROW_H, canvas.height() - 60);
+        const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
+        const QRectF inner = box.adjusted(24, 0, -24, 0);
+        draw::text(p, QRectF(inner.left(), box.top() + 18, inner.width(), 44), _c.open_title, 26, palette::GOLD,
+                   Qt::AlignCenter, true);
+        draw::text(p, QRectF(inner.left(), box.top() + 66, inner.width(), 32), open_count_line(groups), 20,
+                   palette::TEXT, Qt::AlignCenter);
+        double y = box.top() + 108;
+        for (const CardList& g : groups) {
+            const QString label = open_group_label(g, _c.open_double);
+            const double label_w = 150;
+            double x = inner.left();
+            for (const CardId& card : g) {
+                if (x + CARD_W > inner.right() - label_w) break;
+                draw::card(p, QRectF(x, y, CARD_W, CARD_H), card);
+                x += CARD_W + 5;
+            }
+            draw::text(p, QRectF(inner.right() - label_w, y, label_w, CARD_H), label, 20,
+                       g.size() == 2 ? palette::TURQUOISE : palette::OK_GREEN, Qt::AlignRight | Qt::AlignVCenter,
+                       true);
+            y += ROW_H;
+        }
+        y = std::min(y, box.bottom() - 154);
+        draw::text(p, QRectF(inner.left(), y + 4, inner.width(), 34), open_summary(groups, _c.open_double), 22,
+                   palette::GOLD_BRIGHT, Qt::AlignCenter, true);
+        draw::text(p, QRectF(inner.left(), y + 40, inner.width(), 28), _c.open_sub, 18, palette::TEXT_DIM,
+                   Qt::AlignCenter);
+        const double w = (inner.width() - 20) / 2;
+        const QRectF yes(inner.left(), box.bottom() - 86, w, 70);
+        const QRectF no(yes.right() + 20, yes.top(), w, 70);
+        draw::button(p, yes, u8(texts::YES_OPEN), true, 24, palette::GREEN_FACE);
+        draw::button(p, no, u8(texts::NO), true, 24, palette::RED_FACE);
+        rec.add_zone(id(ids::OPEN_YES), yes);
+        rec.add_zone(id(ids::OPEN_NO), no);
+    }
+
+private:
+    GameController& _c;
+};
+
+class LayOffChoice : public GameOverlay {
+public:
+    static constexpr double CARD_W = 46, CARD_H = CARD_W * 1.42, ROW_H = CARD_H + 46;
+
+    explicit LayOffChoice(GameController& c) : _c(c) {}
+    bool shown() const override { return _c.isle_popup && frame::table_view_shown(_c); }
+    bool press(QPointF pos, const PaintRecord& last) override {
+        const QString z = frame::zone_at(last, pos);
+        if (z == QLatin1String(ids::ISLE_CANCEL)) {
+            close();
+            return true;
+        }
+        for (size_t i = 0; i < _c.isle_opts.size(); ++i)
+            if (z == u8(ids::ISLEOPT).arg(i)) {
+                const CardId card = _c.isle_card;
+                const online::LayOffOption option = _c.isle_opts[i];
+                close();
+                _c.do_isle_opt(card, option);
+                break;
+            }
+        return true;
+    }
+    void paint(QPainter& p, QSizeF canvas, PaintRecord& rec) override {
+        frame::dim(p, canvas, 0.78);
+        const int n = int(_c.isle_opts.size());
+        const double bw = std::min(canvas.width() - 50, 700.0);
+        const double bh = std::min(212 + n * (ROW_H + 10) + 76, canvas.height() - 40);
+        const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
+        draw::text(p, QRectF(box.left(), box.top() + 14, box.width(), 44), u8(texts::ISLE_TITLE), 28, palette::GOLD,
+                   Qt::AlignCenter, true);
+        draw::card(p, QRectF(box.center().x() - 37, box.top() + 72, 74, 105), _c.isle_card);
+        // The cancel button is recorded before the rows, so that a row that spills below the
+        // box onto it does not hide it.
+        const QRectF cancel(box.center().x() - 120, box.bottom() - 66, 240, 52);
+        double y = box.top() + 200;
+        for (int i = 0; i < n; ++i, y += ROW_H + 10) {
+            const online::LayOffOption& o = _c.isle_opts[size_t(i)];
+            const bool joker = o.pos == online::POS_JOKER;
+            const QRectF row(box.left() + 20, y, box.width() - 40, ROW_H);
+            draw::round(p, row, 12, joker ? QColor(96, 44, 150, 220) : QColor(30, 70, 140, 220),
+                        joker ? palette::PURPLE : palette::PALE_BLUE, 2);
+            // The cards take what the label leaves; the label takes the rest of the row.
+            const double label_min = 300;
+            double x = row.left() + 12;
+            for (const CardId& card : o.cards) {
+                if (x + CARD_W > row.right() - label_min) break;
+                draw::card(p, QRectF(x, row.top() + 23, CARD_W, CARD_H), card);
+                x += CARD_W + 5;
+            }
+            draw::text(p, QRectF(x + 10, row.top(), row.right() - 14 - x - 10, row.height()), lay_off_row_text(o), 20,
+                       palette::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
+            rec.add_zone(u8(ids::ISLEOPT).arg(i), row);
+        }
+        draw::button(p, cancel, u8(texts::NO), true, 24, palette::RED_FACE);
+        rec.add_zone(id(ids::ISLE_CANCEL), cancel);
+    }
+
+private:
+    void close() {
+        _c.isle_popup = false;
+        _c.isle_card.clear();
+        _c.isle_opts.clear();
+    }
+    GameController& _c;
+};
+
+} // namespace
+
+void install_popups(GameController& c) {
+    c.add_overlay(press_rank::LAY_OFF, paint_layer::LAY_OFF, std::make_unique<LayOffChoice>(c));
+    c.add_overlay(press_rank::SURRENDER, paint_layer::SURRENDER, std::make_unique<SurrenderConfirm>(c));
+    c.add_overlay(press_rank::OPEN, paint_layer::OPEN, std::make_unique<OpenConfirm>(c));
+}
+
+} // namespace vorta::game

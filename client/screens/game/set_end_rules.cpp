@@ -1,0 +1,144 @@
+#include "set_end_rules.h"
+
+#include "game_texts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorta::game {
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+const QLatin1String PHASE_SET_END("setEnd");
+const QLatin1String PHASE_PLAYING("playing");
+const QLatin1String PHASE_GAME_END("gameEnd");
+
+} // namespace
+
+// --- the tracker
+
+SetEndTracker::SetEndTracker(const EngineDoc& at_entry) : _seen_set_no(at_entry.last_set_result.set_no) {}
+
+void SetEndTracker::on_state(const EngineDoc& e) {
+    const SetResult& r = e.last_set_result;
+    // A result record with no number is read as set 0, which is never newer than the seen one.
+    if (!e.empty && e.phase != PHASE_GAME_END && r.set_no > _seen_set_no) {
+        _seen_set_no = r.set_no;
+        _data = r;
+        _popup = true;
+    }
+    if (_popup && e.phase == PHASE_PLAYING && !e.set_end_hands) close();
+    // At game end the game-end screen shows every set; a pop-up left open would only wait
+    // for a press under it.
+    if (_popup && e.phase == PHASE_GAME_END) close();
+}
+
+void SetEndTracker::press(const EngineDoc& e) {
+    if (_popup && e.phase != PHASE_SET_END) close();
+}
+
+void SetEndTracker::close() {
+    _popup = false;
+    _data = {};
+}
+
+// --- the set-end pop-up
+
+QString named_seat(const GameDoc& doc, int seat) {
+    return seat >= 0 && seat == doc.my_seat ? u8(texts::SEAT_ME) : doc.seat_name(seat);
+}
+
+QString set_end_reason(const GameDoc& doc, const SetResult& r) {
+    if (r.reason == QLatin1String("deckEmpty")) return u8(texts::REASON_DECK_EMPTY);
+    if (r.winner_seat < 0) return u8(texts::REASON_OTHER);
+    const QString who = named_seat(doc, r.winner_seat);
+    if (r.reason == QLatin1String("handEmpty")) return u8(texts::REASON_HAND_EMPTY).arg(who);
+    return u8(texts::REASON_FINISHED).arg(who);
+}
+
+int next_set_seconds(const EngineDoc& e, qint64 unix_ms) {
+    if (e.set_end_deadline <= 0) return -1;
+    // Held within an int: a deadline from far in the future must not overflow the cast.
+    return int(std::clamp(e.set_end_deadline / 1000.0 - double(unix_ms / 1000), 0.0, 1e9));
+}
+
+QString signed_score(int score) { return (score >= 0 ? QStringLiteral("+") : QString()) + QString::number(score); }
+
+QString breakdown_line(const QJsonObject& b) {
+    QStringList parts;
+    const auto number = [&](const char* key, const char* format) {
+        const QJsonValue v = b.value(QLatin1String(key));
+        if (v.isDouble()) parts << u8(format).arg(qint64(std::llround(v.toDouble())));
+    };
+    const QJsonValue durum = b.value(QLatin1String("durum"));
+    if (durum.isString() && !durum.toString().isEmpty()) parts << durum.toString();
+    number("taban", texts::PART_TABAN);
+    number("eldeki", texts::PART_ELDEKI);
+    number("carpan", texts::PART_CARPAN);
+    number("islerCeza", texts::PART_ISLER);
+    number("bonus", texts::PART_BONUS);
+    return parts.join(u8(texts::PARTS_JOIN));
+}
+
+int cumulative_of(const SetResult& r, int seat) {
+    return seat >= 0 && size_t(seat) < r.cumulative.size() ? r.cumulative[size_t(seat)] : 0;
+}
+
+// --- the score table
+
+int score_table_columns(const EngineDoc& e) {
+    return std::max<int>({1, int(e.scores.size()), int(e.players.size())});
+}
+
+// --- the game end
+
+std::vector<int> end_seats(const GameDoc& doc) {
+    std::vector<int> seats;
+    for (const GamePlayerRecord& p : doc.players) seats.push_back(p.seat);
+    std::sort(seats.begin(), seats.end());
+    if (doc.players.empty())
+        for (int i = 0; i < int(doc.engine.scores.size()); ++i) seats.push_back(i);
+    return seats;
+}
+
+QString end_seat_name(const GameDoc& doc, int seat) {
+    for (const GamePlayerRecord& p : doc.players)
+        if (p.seat == seat) {
+            // An empty name would leave a column without a heading; it reads as no name.
+            if (!p.name.isEmpty()) return p.name;
+            break;
+        }
+    return u8(texts::SEAT_SHORT).arg(seat);
+}
+
+QString end_set_label(const SetResult& r) {
+    return u8(texts::END_SET_ROW).arg(r.set_no).arg(r.winner_seat >= 0 ? u8(texts::END_SET_WON) : QString());
+}
+
+int set_score_of(const SetResult& r, int seat) {
+    for (const ScoreRow& row : r.scores)
+        if (row.seat == seat) return row.score;
+    return 0;
+}
+
+int total_of(const EngineDoc& e, int seat) {
+    return seat >= 0 && size_t(seat) < e.scores.size() ? e.scores[size_t(seat)] : 0;
+}
+
+// --- the course
+
+std::vector<CourseLine> course_lines(const std::vector<SetResult>& results, const std::vector<int>& seats) {
+    std::vector<CourseLine> lines;
+    for (int seat : seats) {
+        CourseLine line{seat, {0}};
+        for (const SetResult& r : results) {
+            const bool listed = seat >= 0 && size_t(seat) < r.cumulative.size();
+            line.totals.push_back(listed ? r.cumulative[size_t(seat)] : line.totals.back() + set_score_of(r, seat));
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace vorta::game

@@ -1,0 +1,48 @@
+#pragma once
+// Rendering the game screen offscreen for the tests that look at it: every text drawn is
+// noted with the size it was asked for and the size it got after shrinking into its box,
+// and the picture is kept in the temporary folder for looking at.
+
+#include "screens/game/game_controller.h"
+#include "screens/game/game_paint.h"
+
+#include "offline/paint/painter.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+
+namespace game_pictures {
+
+inline const QSizeF TALL(1080, 1920);
+inline const QSizeF SHORT(1080, 1620);
+
+struct Texts {
+    QStringList squeezed; // texts shrunk below 70 % of the size asked for
+    QStringList all;
+};
+
+inline QImage render(vorta::game::GameController& c, QSizeF canvas, Texts* texts = nullptr) {
+    QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    if (texts)
+        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF&, double) {
+            texts->all << s;
+            if (used < 0.7 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+        };
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    vorta::game::paint_game(p, canvas, c);
+    p.end();
+    vorta::Painter::text_observer = nullptr;
+    return img;
+}
+
+inline void save(const QImage& img, QString name) {
+    const QString dir = QDir::temp().filePath(QStringLiteral("vorta-game-pictures"));
+    QDir().mkpath(dir);
+    img.save(dir + '/' + name.replace(' ', '_') + ".png");
+}
+
+} // namespace game_pictures

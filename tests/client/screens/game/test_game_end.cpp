@@ -1,0 +1,317 @@
+// The set end, the score table and the game end: when the set-end pop-up opens and closes,
+// the texts of its rows, the names and columns of both tables, the course of the totals,
+// the presses at game end, and pictures of each at two canvas sizes.
+
+#include "end_fixture.h"
+#include "pictures.h"
+#include "screens/game/popups.h"
+#include "screens/game/score_table.h"
+#include "screens/game/set_end_overlay.h"
+#include "screens/game/set_end_rules.h"
+
+#include <QTest>
+
+using namespace game_fixture;
+using namespace game_pictures;
+
+namespace {
+
+EngineDoc engine_of(const QJsonObject& e) { return read_engine(e); }
+
+QJsonObject phase(const char* phase, int set_no, bool hands) {
+    QJsonObject e = engine_json(cards({"S-2#1"}));
+    e.insert("phase", phase);
+    if (set_no > 0) e.insert("lastSetResult", set_result(set_no, {5, 0, 7, 9}, {5, 0, 7, 9}, 1));
+    if (hands) e.insert("setEndHands", arr("[{'seat':0,'hand':['S-2#1']}]"));
+    else e.insert("setEndHands", QJsonValue::Null);
+    return e;
+}
+
+// The screen of a game whose players carry names, seat 3 aside.
+QJsonObject named_game(const QJsonObject& engine) {
+    QJsonObject g = game_json(engine);
+    QJsonArray players = g.value("players").toArray();
+    const char* names[] = {"Ben", "Ayşe", "Bot Ali"};
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject p = players[i].toObject();
+        p.insert("name", names[i]);
+        players[i] = p;
+    }
+    g.insert("players", players);
+    return g;
+}
+
+struct Screen {
+    FakeServer server;
+    std::unique_ptr<GameController> c;
+    explicit Screen(const QJsonObject& game) {
+        server.game = game;
+        c = std::make_unique<GameController>(server.link());
+        install_popups(*c);
+        c->add_overlay(press_rank::SET_END, paint_layer::SET_END, std::make_unique<SetEndOverlay>(*c));
+        c->add_overlay(press_rank::SCORES, paint_layer::SCORES, std::make_unique<ScoreTable>(*c));
+        render(*c, TALL);
+    }
+    void push(const QJsonObject& engine) {
+        server.game = game_json(engine);
+        c->state_changed();
+        render(*c, TALL);
+    }
+    void tap(QPointF at) {
+        server.now += 1000;
+        c->press(at);
+        render(*c, TALL);
+    }
+    void tap(const char* zone) {
+        const TapZone* z = c->record().zone(QString::fromLatin1(zone));
+        QVERIFY2(z, zone);
+        tap(z->rect.center());
+    }
+};
+
+} // namespace
+
+class TestGameEnd : public QObject {
+    Q_OBJECT
+private slots:
+    // Each step is a pushed state ('s') or a press ('p'), followed by whether the pop-up shows.
+    void set_end_popup_opens_once_and_closes_data() {
+        QTest::addColumn<QJsonObject>("entry");
+        QTest::addColumn<QJsonArray>("steps");
+        QTest::addColumn<QString>("shown");
+        const QJsonObject playing0 = phase("playing", 0, false);
+        QTest::newRow("a result from before the screen opened is never shown")
+            << phase("setEnd", 2, true) << QJsonArray{phase("setEnd", 2, true), "p", phase("playing", 2, false)}
+            << "000";
+        QTest::newRow("a newer result opens it; presses wait; the next set closes it")
+            << playing0 << QJsonArray{phase("setEnd", 1, true), "p", "p", phase("playing", 1, false)} << "1110";
+        QTest::newRow("a repeated result does not reopen it")
+            << playing0 << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, false), phase("setEnd", 1, true)}
+            << "100";
+        QTest::newRow("a higher set number does")
+            << playing0 << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, false), phase("setEnd", 2, true)}
+            << "101";
+        QTest::newRow("playing with the hands still on show: a press closes it")
+            << playing0 << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, true), "p"} << "110";
+        QTest::newRow("the last set's result goes to the game-end screen")
+            << playing0 << QJsonArray{phase("gameEnd", 9, false)} << "0";
+        QTest::newRow("the game ending under an open pop-up closes it")
+            << playing0 << QJsonArray{phase("setEnd", 8, true), phase("gameEnd", 9, false)} << "10";
+    }
+    void set_end_popup_opens_once_and_closes() {
+        QFETCH(QJsonObject, entry);
+        QFETCH(QJsonArray, steps);
+        QFETCH(QString, shown);
+        EngineDoc now = engine_of(entry);
+        SetEndTracker t(now);
+        QString seen;
+        for (const QJsonValue& step : steps) {
+            if (step.isString()) {
+                t.press(now);
+            } else {
+                now = engine_of(step.toObject());
+                t.on_state(now);
+            }
+            seen += t.shown() ? '1' : '0';
+        }
+        QCOMPARE(seen, shown);
+    }
+
+    void reason_texts_data() {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("winner");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("deck empty, whatever the winner") << "deckEmpty" << 1 << "DESTE BİTTİ — kimse elini bitiremedi";
+        QTest::newRow("own hand emptied") << "handEmpty" << 0 << "SEN son kartını attı, eli bitirdi ";
+        QTest::newRow("a bot's hand emptied") << "handEmpty" << 2 << "Bot Ali son kartını attı, eli bitirdi ";
+        QTest::newRow("another reason with a winner") << "surrender" << 1 << "Ayse bitirdi ";
+        QTest::newRow("no winner") << "handEmpty" << -1 << "El bitti";
+        QTest::newRow("nothing known") << "" << -1 << "El bitti";
+    }
+    void reason_texts() {
+        QFETCH(QString, reason);
+        QFETCH(int, winner);
+        QFETCH(QString, text);
+        const GameDoc doc = read_game(game_json(engine_json(cards({}))), 0);
+        SetResult r;
+        r.reason = reason;
+        r.winner_seat = winner;
+        QCOMPARE(set_end_reason(doc, r), text);
+    }
+
+    void score_row_texts() {
+        QCOMPARE(signed_score(0), QString("+0"));
+        QCOMPARE(signed_score(12), QString("+12"));
+        QCOMPARE(signed_score(-5), QString("-5"));
+        QCOMPARE(breakdown_line(obj("{'bonus':-20,'islerCeza':10,'carpan':2,'eldeki':37,'taban':100,'durum':'Açmadı'}")),
+                 QString::fromUtf8("Açmadı  ·  taban 100  ·  eldeki 37  ·  ×2  ·  işler cezası +10  ·  bonus -20"));
+        QCOMPARE(breakdown_line(obj("{'eldeki':5,'durum':7}")), QString("eldeki 5"));
+        QCOMPARE(breakdown_line({}), QString());
+        SetResult r;
+        r.cumulative = {4, -3};
+        QCOMPARE(cumulative_of(r, 1), -3);
+        QCOMPARE(cumulative_of(r, 3), 0);
+    }
+
+    void countdown_to_the_next_set() {
+        EngineDoc e;
+        QCOMPARE(next_set_seconds(e, 5000), -1);
+        e.set_end_deadline = 9000;
+        QCOMPARE(next_set_seconds(e, 5500), 4); // whole seconds of the clock
+        QCOMPARE(next_set_seconds(e, 12000), 0);
+        e.set_end_deadline = 1e300; // nonsense from the wire stays a number of seconds
+        QCOMPARE(next_set_seconds(e, 0), 1'000'000'000);
+    }
+
+    void names_and_columns_of_the_tables() {
+        // Three players, no `name`: seat 3 has no player at all.
+        QJsonObject g = game_json(game_end_engine(2));
+        QJsonArray players = g.value("players").toArray();
+        players.removeLast();
+        g.insert("players", players);
+        const GameDoc doc = read_game(g, 0);
+        QCOMPARE(score_table_columns(doc.engine), 4);
+        QCOMPARE(doc.seat_name(3), QString("Koltuk 3"));
+        QCOMPARE(end_seats(doc), (std::vector<int>{0, 1, 2}));
+        QCOMPARE(end_seat_name(doc, 1), QString("K1")); // no `name` field
+        QCOMPARE(end_seat_name(read_game(named_game(game_end_engine(1)), 0), 1), QString::fromUtf8("Ayşe"));
+        QCOMPARE(end_seats(read_game(obj("{'engineState':{'scores':[1,2,3]}}"), 0)), (std::vector<int>{0, 1, 2}));
+        SetResult won, lost;
+        won.set_no = 3;
+        won.winner_seat = 0;
+        lost.set_no = 4;
+        QCOMPARE(end_set_label(won), QString("Set 3  "));
+        QCOMPARE(end_set_label(lost), QString("Set 4"));
+        EngineDoc none;
+        QCOMPARE(score_table_columns(none), 1);
+    }
+
+    void course_of_the_totals() {
+        SetResult a, b, c;
+        a.scores = {{0, 10, {}}, {1, -5, {}}};
+        a.cumulative = {10, -5};
+        b.scores = {{0, 3, {}}, {1, 4, {}}}; // without totals: the scores add up
+        c.scores = {{1, 2, {}}};
+        c.cumulative = {20}; // holds seat 0 only
+        const std::vector<CourseLine> lines = course_lines({a, b, c}, {0, 1});
+        QCOMPARE(lines.size(), size_t(2));
+        QCOMPARE(lines[0].totals, (std::vector<int>{0, 10, 13, 20}));
+        QCOMPARE(lines[1].totals, (std::vector<int>{0, -5, -1, 1}));
+    }
+
+    void the_popup_through_the_screen() {
+        Screen s(game_json(engine_json(cards({"S-2#1"}))));
+        const QPointF deck = s.c->record().zone("DECK_TAP")->rect.center();
+        s.push(set_end_engine(1));
+        // The pop-up lies over the table and has no buttons: a press on the deck under it
+        // moves nothing while the pause lasts.
+        QVERIFY(!s.c->record().zone("DECK_TAP"));
+        s.tap(deck);
+        QVERIFY(s.server.moves.empty());
+        QVERIFY(s.c->status().isEmpty());
+        // The next set under way: it closes by itself, and the table takes presses again.
+        QJsonObject next = engine_json(cards({"S-2#1"}));
+        next.insert("lastSetResult", set_result(1, {1, 2, 3, 4}, {1, 2, 3, 4}, 1));
+        s.push(next);
+        s.tap("DECK_TAP");
+        QCOMPARE(s.server.moves.size(), size_t(1));
+    }
+
+    void the_kept_picture_follows_the_countdown_and_the_documents() {
+        Screen s(game_json(engine_json(cards({"S-2#1"}))));
+        s.server.now = 5000;
+        s.push(set_end_engine(1));
+        const QImage first = render(*s.c, TALL);
+        QCOMPARE(render(*s.c, TALL), first);
+        s.server.now = 6000; // one second less to wait
+        const QImage later = render(*s.c, TALL);
+        QVERIFY(later != first);
+        QJsonObject e = set_end_engine(1);
+        e.insert("setEndHands", QJsonArray{});
+        s.push(e); // the hands are no longer shown
+        QVERIFY(render(*s.c, TALL) != later);
+        QCOMPARE(render(*s.c, SHORT).size(), SHORT.toSize());
+    }
+
+    void score_table_opens_and_any_press_closes_it() {
+        Screen s(game_json(set_end_engine(3)));
+        s.push(engine_json(cards({"S-2#1"}), QJsonObject{{"setResults", set_results(3)}}));
+        const QPointF draw = s.c->record().zone("DKAL")->rect.center();
+        s.tap("SCORES");
+        Texts t;
+        render(*s.c, TALL, &t);
+        QVERIFY(t.all.contains("PUAN TABLOSU - 1/9. el"));
+        QVERIFY(t.all.contains("TOPLAM"));
+        s.tap(draw);
+        QVERIFY(s.server.moves.empty()); // the press only closed the table
+        s.tap("DKAL");
+        QCOMPARE(s.server.moves.size(), size_t(1));
+    }
+
+    void game_end_takes_lobiye_don_even_over_a_box_left_open() {
+        Screen s(game_json(engine_json(cards({"S-2#1"}))));
+        s.tap("SCORES");
+        s.c->confirm_surrender = true;
+        s.push(game_end_engine(2));
+        Texts t;
+        render(*s.c, TALL, &t);
+        QVERIFY(t.all.contains("LOBİYE DÖN"));
+        QVERIFY(t.all.contains("+0") || t.all.contains("-20"));
+        QCOMPARE(s.c->record().zones.size(), size_t(1));
+        s.tap("QUIT_END");
+        QCOMPARE(s.server.quits, 1);
+    }
+
+    void game_end_rows_and_names() {
+        QJsonObject e = game_end_engine(1);
+        e.insert("setResults", QJsonArray{set_result(1, {0, -12, 30, 4}, {0, -12, 30, 4}, 1)});
+        e.insert("scores", QJsonArray{0, -12, 30});
+        e.insert("matchWinnerSeat", 1);
+        Screen s(named_game(e));
+        Texts t;
+        render(*s.c, TALL, &t);
+        for (const char* text : {" OYUN BİTTİ", "Kazanan: Ayşe ", "(düşük puan kazanır)", "SET", "Ben", "K3", "Set 1  ",
+                                 "+0", "-12", "+30", "+4", "TOPLAM", "0", "30"})
+            QVERIFY2(t.all.contains(QString::fromUtf8(text)), text);
+        // A seat outside the totals shows 0.
+        QCOMPARE(total_of(s.c->doc().engine, 3), 0);
+    }
+
+    void pictures_data() {
+        QTest::addColumn<QJsonObject>("game");
+        QTest::addColumn<bool>("scores");
+        QTest::newRow("set end") << named_game(set_end_engine(4)) << false;
+        QTest::newRow("score table, 13 sets")
+            << named_game(engine_json(cards({"S-2#1"}), QJsonObject{{"setResults", set_results(13)},
+                                                                     {"scores", totals_after(set_results(13))},
+                                                                     {"currentSet", 14},
+                                                                     {"rules", obj("{'setCount':20}")}}))
+            << true;
+        QTest::newRow("game end, 13 sets") << named_game(game_end_engine(13)) << false;
+        QTest::newRow("game end, 1 set") << named_game(game_end_engine(1)) << false;
+    }
+    void pictures() {
+        QFETCH(QJsonObject, game);
+        QFETCH(bool, scores);
+        for (const QSizeF canvas : {TALL, SHORT}) {
+            // The screen opens before the result so that it is new to it.
+            Screen s(game_json(engine_json(cards({"S-2#1"}))));
+            s.server.now = 5000;
+            s.server.game = game;
+            s.c->state_changed();
+            if (scores) s.tap("SCORES");
+            Texts t;
+            const QImage img = render(*s.c, canvas, &t);
+            save(img, QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()));
+            QVERIFY2(t.squeezed.isEmpty(), qPrintable(t.squeezed.join("; ")));
+            if (QByteArray(QTest::currentDataTag()) == "set end") {
+                QVERIFY(t.all.contains(QString::fromUtf8("4. EL BİTTİ")));
+                QVERIFY(t.all.contains(QString::fromUtf8("Yeni el 4 sn sonra başlıyor...")));
+                QVERIFY(t.all.contains(QString::fromUtf8("— boş (bitirdi)")));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestGameEnd)
+#include "test_game_end.moc"
