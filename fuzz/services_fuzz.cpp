@@ -5,13 +5,13 @@
 // Besides "does not crash", each mode checks the rules that other code relies on, so
 // the fuzzer also finds inputs that leave the services in a state nobody expects.
 
-#include "services/auth.h"
-#include "services/channel_transport.h"
-#include "services/documents.h"
-#include "services/game_state.h"
-#include "services/json_read.h"
-#include "services/result_record.h"
-#include "services/screen_router.h"
+#include "client/services/auth.h"
+#include "client/services/channel_transport.h"
+#include "client/services/documents.h"
+#include "client/services/game_state.h"
+#include "client/services/json_read.h"
+#include "client/services/result_record.h"
+#include "client/services/screen_router.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <memory>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 
@@ -71,7 +71,8 @@ void read_documents(const QJsonObject& table, const QJsonObject& game, const QJs
     (void)(t.creator_id() + t.creator_name() + t.current_game() + t.created_at());
     const GameDoc g{game};
     (void)(g.id() + g.status() + g.table());
-    for (const GamePlayer& p : g.players()) (void)(p.user_id() + p.name() + p.ai_name() + QString::number(p.seat()));
+    for (const PlayerRecord& p : g.players())
+        (void)(p.user_id() + p.name() + p.ai_name() + QString::number(p.seat()));
     const EngineView e{engine};
     const int turn = e.current_turn_seat();
     (void)e.hand_of(turn);

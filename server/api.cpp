@@ -140,7 +140,7 @@ QByteArray Api::table_text(const Table& table) const {
     return _lobby.document_text(table, users());
 }
 
-QByteArray Api::game_text_for(const Game& game, const QString& user_id) const {
+QByteArray Api::game_text_for(const GameRecord& game, const QString& user_id) const {
     return _games.document_text(game, user_id, users());
 }
 
@@ -335,12 +335,12 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
     }
     if (p.size() == 4 && p[2] == u"mine" && p[3] == u"active") {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
-        const Game* g = _games.active_game_of(c.user->id);
+        const GameRecord* g = _games.active_game_of(c.user->id);
         return one_document("game", g ? game_text_for(*g, c.user->id) : QByteArray());
     }
     if (p.size() == 3) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
-        const Game* g = _games.find(p[2]);
+        const GameRecord* g = _games.find(p[2]);
         if (!g) return refused(404, texts::game_not_found);
         if (!_games.seats_of(*g))
             return Api::error_response(409, QString::fromUtf8(engine::texts::GAME_UNREADABLE));
@@ -382,12 +382,12 @@ ApiResponse Api::admin_route(Context& c, const QStringList& p) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Table* t = _lobby.find(p[3]);
         if (!t) return refused(404, texts::table_not_found);
-        const Game* g = t->current_game.isEmpty() ? nullptr : _games.find(t->current_game);
+        const GameRecord* g = t->current_game.isEmpty() ? nullptr : _games.find(t->current_game);
         return one_document("game", g ? _games.full_document_text(*g, users()) : QByteArray());
     }
     if (p.size() == 4 && p[2] == u"games") {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
-        const Game* g = _games.find(p[3]);
+        const GameRecord* g = _games.find(p[3]);
         if (!g) return refused(404, texts::game_not_found);
         return one_document("game", _games.full_document_text(*g, users()));
     }

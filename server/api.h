@@ -63,7 +63,7 @@ private:
 
     documents::UserLookup users() const;
     QByteArray table_text(const Table& table) const;
-    QByteArray game_text_for(const Game& game, const QString& user_id) const;
+    QByteArray game_text_for(const GameRecord& game, const QString& user_id) const;
 
     Accounts& _accounts;
     Lobby& _lobby;

@@ -10,7 +10,7 @@ namespace vorta::server {
 namespace {
 
 // Why the engine state of a game cannot be read; empty when it can.
-QString unreadable_engine(const Game& game) {
+QString unreadable_engine(const GameRecord& game) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(game.engine, &error);
     if (!doc.isObject()) return QStringLiteral("engine state not readable JSON");
@@ -26,11 +26,11 @@ QStringList set_aside_damaged(Store& store, StoredState& state) {
     QHash<QString, QString> bad_tables, bad_games; // id -> why
     for (const DamagedRow& d : state.damaged)
         (d.kind == u"table" ? bad_tables : bad_games).insert(d.id, d.reason);
-    for (const Game& g : state.games)
+    for (const GameRecord& g : state.games)
         if (!bad_games.contains(g.id))
             if (const QString why = unreadable_engine(g); !why.isEmpty()) bad_games.insert(g.id, why);
     // A game and its table go together: neither holds its players without the other.
-    for (const Game& g : state.games)
+    for (const GameRecord& g : state.games)
         if (bad_tables.contains(g.table_id) && !bad_games.contains(g.id))
             bad_games.insert(g.id, QStringLiteral("its table %1 is damaged").arg(g.table_id));
     for (const Table& t : state.tables)
@@ -56,7 +56,7 @@ QStringList set_aside_damaged(Store& store, StoredState& state) {
     for (auto it = bad_tables.cbegin(); it != bad_tables.cend(); ++it)
         lines.append(QStringLiteral("table %1: %2; %3 as cancelled, its seats are free again")
                          .arg(it.key(), it.value(), outcome));
-    std::erase_if(state.games, [&](const Game& g) { return bad_games.contains(g.id); });
+    std::erase_if(state.games, [&](const GameRecord& g) { return bad_games.contains(g.id); });
     std::erase_if(state.tables, [&](const Table& t) { return bad_tables.contains(t.id); });
     lines.sort();
     return lines;

@@ -71,7 +71,7 @@ QByteArray table_document_text(const Table& table, const std::vector<Seat>& seat
     return QByteArray::fromStdString(w.out);
 }
 
-QByteArray game_document_text(const Game& game, const GameSeats* seats,
+QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
                               const QByteArray& engine_view_text, const UserLookup& users) {
     engine::JsonText w;
     w.open('{');

@@ -22,7 +22,7 @@ QByteArray table_document_text(const Table& table, const std::vector<Seat>& seat
 // The game document as compact JSON text around the engine view's text (the engine state as
 // the reader may see it); `players` from the game's own seats, none when they are unknown.
 using GameSeats = std::array<engine::SeatInfo, engine::SEATS>;
-QByteArray game_document_text(const Game& game, const GameSeats* seats,
+QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
                               const QByteArray& engine_view_text, const UserLookup& users);
 
 // Storage forms of the nested parts.

@@ -34,12 +34,12 @@ GameService::GameService(Store& store, Clock clock, SeedSource seeds)
 }
 
 void GameService::load(const StoredState& state) {
-    for (const Game& g : state.games)
+    for (const GameRecord& g : state.games)
         adopt(g);
 }
 
-Outcome<Game> GameService::create_for(const Table& table) const {
-    Game game;
+Outcome<GameRecord> GameService::create_for(const Table& table) const {
+    GameRecord game;
     const qint64 now = _clock();
     game.id = ids::new_object_id(now / 1000);
     game.table_id = table.id;
@@ -62,7 +62,7 @@ void GameService::adopt_entry(Entry& e) {
                  qPrintable(e.record.id), qPrintable(why));
 }
 
-void GameService::adopt(Game game) {
+void GameService::adopt(GameRecord game) {
     const QString id = game.id;
     _ended.erase(id);
     Entry& e = _games[id];
@@ -81,7 +81,7 @@ GameService::Entry* GameService::entry(const QString& game_id) const {
         return const_cast<Entry*>(&it->second);
     if (Entry* e = _ended.find(game_id)) return e;
     if (game_id.isEmpty()) return nullptr;
-    std::optional<Game> stored = _store.find_game(game_id);
+    std::optional<GameRecord> stored = _store.find_game(game_id);
     if (!stored) return nullptr;
     Entry e;
     e.record = std::move(*stored);
@@ -102,12 +102,12 @@ void GameService::retire_ended() {
     }
 }
 
-const Game* GameService::find(const QString& game_id) const {
+const GameRecord* GameService::find(const QString& game_id) const {
     const Entry* e = entry(game_id);
     return e ? &e->record : nullptr;
 }
 
-const Game* GameService::active_game_of(const QString& user_id) const {
+const GameRecord* GameService::active_game_of(const QString& user_id) const {
     for (const auto& [id, e] : _games)
         if (e.record.status == u"playing" && seat_in(e, user_id) >= 0) return &e.record;
     return nullptr;
@@ -117,17 +117,17 @@ int GameService::seat_in(const Entry& e, const QString& user_id) {
     return e.live ? e.live->seat_of_user(user_id) : -1;
 }
 
-int GameService::seat_of(const Game& game, const QString& user_id) const {
+int GameService::seat_of(const GameRecord& game, const QString& user_id) const {
     const Entry* e = entry(game.id);
     return e ? seat_in(*e, user_id) : -1;
 }
 
-const GameService::Seats* GameService::seats_of(const Game& game) const {
+const GameService::Seats* GameService::seats_of(const GameRecord& game) const {
     const Entry* e = entry(game.id);
     return e && e->live ? &e->live->engine().state().seats : nullptr;
 }
 
-QByteArray GameService::view_text_for(const Game& game, const QString& user_id) const {
+QByteArray GameService::view_text_for(const GameRecord& game, const QString& user_id) const {
     const Entry* e = entry(game.id);
     // Without a readable state there is nothing safe to show: the stored form holds every hand.
     if (!e || !e->live) return QByteArrayLiteral("{}");
@@ -137,17 +137,17 @@ QByteArray GameService::view_text_for(const Game& game, const QString& user_id) 
     return text;
 }
 
-QByteArray GameService::document_text(const Game& game, const QString& reader,
+QByteArray GameService::document_text(const GameRecord& game, const QString& reader,
                                       const documents::UserLookup& users) const {
     return documents::game_document_text(game, seats_of(game), view_text_for(game, reader), users);
 }
 
-QByteArray GameService::full_document_text(const Game& game,
+QByteArray GameService::full_document_text(const GameRecord& game,
                                            const documents::UserLookup& users) const {
     return documents::game_document_text(game, seats_of(game), full_view_text(game), users);
 }
 
-QByteArray GameService::full_view_text(const Game& game) const {
+QByteArray GameService::full_view_text(const GameRecord& game) const {
     const Entry* e = entry(game.id);
     return e && e->live ? e->live->admin_view_text() : QByteArrayLiteral("{}");
 }
@@ -156,15 +156,15 @@ bool GameService::is_known_action(const QString& action) {
     return engine::action_from_name(action.toStdString()).has_value();
 }
 
-Game GameService::record_of(const Entry& e, const engine::Game& next) const {
-    Game record = e.record;
+GameRecord GameService::record_of(const Entry& e, const engine::Game& next) const {
+    GameRecord record = e.record;
     record.engine = next.to_text();
     record.status = next.status();
     record.updated_at = iso_of(_clock());
     return record;
 }
 
-void GameService::install(Entry& e, Game record, engine::Game next) {
+void GameService::install(Entry& e, GameRecord record, engine::Game next) {
     for (QJsonObject ev : next.take_events()) {
         if (ev.value(QStringLiteral("type")).toString() != u"move") continue;
         ev.remove(QStringLiteral("type"));
@@ -176,20 +176,20 @@ void GameService::install(Entry& e, Game record, engine::Game next) {
     e.views = {};
 }
 
-bool GameService::save_step(const Game& before, const Game& after) {
+bool GameService::save_step(const GameRecord& before, const GameRecord& after) {
     const bool ends = before.status != u"finished" && after.status == u"finished";
     return _store.save_game(after) && (!ends || !_end_writer || _end_writer(after));
 }
 
 bool GameService::commit(Entry& e, engine::Game next) {
-    Game record = record_of(e, next);
+    GameRecord record = record_of(e, next);
     if (!_store.transaction([&] { return save_step(e.record, record); })) return false;
     install(e, std::move(record), std::move(next));
     return true;
 }
 
-Outcome<const Game*> GameService::move(const QString& game_id, const QString& user_id,
-                                       const QString& action, const QJsonObject& payload) {
+Outcome<const GameRecord*> GameService::move(const QString& game_id, const QString& user_id,
+                                             const QString& action, const QJsonObject& payload) {
     Entry* e = entry(game_id);
     if (!e) return refuse(404, texts::game_not_found);
     // Who plays the game is kept in its state: an unreadable one has no players to check.
@@ -206,7 +206,8 @@ Outcome<const Game*> GameService::move(const QString& game_id, const QString& us
     return &e->record;
 }
 
-Outcome<Game> GameService::prepare_surrender(const QString& game_id, const QString& user_id) const {
+Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
+                                                   const QString& user_id) const {
     const Entry* e = entry(game_id);
     if (!e) return refuse(404, texts::game_not_found);
     if (!e->live) return Refusal{409, QString::fromUtf8(engine::texts::GAME_UNREADABLE)};
@@ -221,7 +222,7 @@ Outcome<Game> GameService::prepare_surrender(const QString& game_id, const QStri
     // Nobody would watch the bots play on.
     if (std::all_of(seats.begin(), seats.end(), [](const auto& s) { return s.is_ai; }))
         next.abandon();
-    Game game = e->record;
+    GameRecord game = e->record;
     game.engine = next.to_text();
     game.status = next.status();
     game.updated_at = iso_of(now);
@@ -232,7 +233,7 @@ std::vector<QString> GameService::advance() {
     struct Step {
         Entry* entry;
         engine::Game next;
-        Game record;
+        GameRecord record;
     };
     retire_ended();
     std::vector<Step> steps;
@@ -243,7 +244,7 @@ std::vector<QString> GameService::advance() {
         if (due <= 0 || due > now) continue;
         engine::Game next = *e.live;
         next.advance(now);
-        Game record = record_of(e, next);
+        GameRecord record = record_of(e, next);
         steps.push_back({&e, std::move(next), std::move(record)});
     }
     if (steps.empty()) return {};

@@ -36,48 +36,48 @@ public:
 
     // Runs inside the transaction that stores the step ending a game (a move or a timer
     // step), for the writes that must commit with it; false fails the whole transaction.
-    using EndWriter = std::function<bool(const Game& ended)>;
+    using EndWriter = std::function<bool(const GameRecord& ended)>;
     void set_end_writer(EndWriter writer) { _end_writer = std::move(writer); }
 
     // A new game for the seats of `table`, not yet stored; `adopt` takes it in once stored.
     // Seats the table left empty are played by bots. Refused when the table's rules are (a
     // table stored before its rules were checked).
-    Outcome<Game> create_for(const Table& table) const;
-    void adopt(Game game);
+    Outcome<GameRecord> create_for(const Table& table) const;
+    void adopt(GameRecord game);
     void forget_table(const QString& table_id);
 
-    const Game* find(const QString& game_id) const;
+    const GameRecord* find(const QString& game_id) const;
     // The running game in which the user holds a seat (surrendered seats excluded).
-    const Game* active_game_of(const QString& user_id) const;
+    const GameRecord* active_game_of(const QString& user_id) const;
 
     // Who holds each seat of the game and whether a bot plays it: the game's own record of it,
     // kept in its state. Null when the stored state could not be read.
     using Seats = std::array<engine::SeatInfo, engine::SEATS>;
-    const Seats* seats_of(const Game& game) const;
+    const Seats* seats_of(const GameRecord& game) const;
     // The seat the user plays, -1 for none (a seat given up to a bot is none).
-    int seat_of(const Game& game, const QString& user_id) const;
+    int seat_of(const GameRecord& game, const QString& user_id) const;
 
     // The engine state as `user_id` may see it, as compact JSON text: a player sees the own
     // hand and only counts of the others; anybody else sees counts only ("{}" when the stored
     // state could not be read).
-    QByteArray view_text_for(const Game& game, const QString& user_id) const;
+    QByteArray view_text_for(const GameRecord& game, const QString& user_id) const;
     // Every hand: the administrator's watch.
-    QByteArray full_view_text(const Game& game) const;
+    QByteArray full_view_text(const GameRecord& game) const;
 
     // The game document for `reader`: what the reply to a move, GET, "game:join" and every
     // push carry, all written here, so that no two of them can differ.
-    QByteArray document_text(const Game& game, const QString& reader,
+    QByteArray document_text(const GameRecord& game, const QString& reader,
                              const documents::UserLookup& users) const;
     // The game document with every hand, for the administrator.
-    QByteArray full_document_text(const Game& game, const documents::UserLookup& users) const;
+    QByteArray full_document_text(const GameRecord& game, const documents::UserLookup& users) const;
 
     // Applies one move of the user's seat and stores the result.
-    Outcome<const Game*> move(const QString& game_id, const QString& user_id, const QString& action,
-                              const QJsonObject& payload);
+    Outcome<const GameRecord*> move(const QString& game_id, const QString& user_id,
+                                    const QString& action, const QJsonObject& payload);
 
     // The game after the user's seat passed to a bot, not yet stored; it ends when no person is
     // left in it.
-    Outcome<Game> prepare_surrender(const QString& game_id, const QString& user_id) const;
+    Outcome<GameRecord> prepare_surrender(const QString& game_id, const QString& user_id) const;
 
     // Runs the engine's timers up to now and stores every changed game in one transaction;
     // returns the ids of the games that changed.
@@ -96,7 +96,7 @@ public:
 
 private:
     struct Entry {
-        Game record;
+        GameRecord record;
         std::optional<engine::Game> live; // empty when the stored state could not be read
         std::vector<QJsonObject> moves;   // not yet pushed as "game:move"
         // Each reader's view of the live state, written once per change however many readers
@@ -113,12 +113,12 @@ private:
     // Stores `next` as the game's state and, once committed, makes it the live engine.
     bool commit(Entry& e, engine::Game next);
     // The record that stores `next`; install() makes both current once it is stored.
-    Game record_of(const Entry& e, const engine::Game& next) const;
-    void install(Entry& e, Game record, engine::Game next);
+    GameRecord record_of(const Entry& e, const engine::Game& next) const;
+    void install(Entry& e, GameRecord record, engine::Game next);
     static void adopt_entry(Entry& e);
 
     // The writes of a step that is stored: the game, and what its end closes.
-    bool save_step(const Game& before, const Game& after);
+    bool save_step(const GameRecord& before, const GameRecord& after);
 
     Store& _store;
     Clock _clock;

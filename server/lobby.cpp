@@ -45,7 +45,7 @@ Lobby::Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock)
       _notifier(&_null_notifier) {
     // The step that ends a game stores the closed table in its own transaction: a table
     // never stays "playing" after its game.
-    _games.set_end_writer([this](const Game& ended) {
+    _games.set_end_writer([this](const GameRecord& ended) {
         const std::optional<Table> closed = closed_table_of(ended);
         return !closed || _store.save_table(*closed);
     });
@@ -69,7 +69,7 @@ void Lobby::reconcile() {
     std::vector<Table> mended;
     for (const QString& id : _open_ids) {
         const Table& t = *find(id);
-        const Game* game = t.current_game.isEmpty() ? nullptr : _games.find(t.current_game);
+        const GameRecord* game = t.current_game.isEmpty() ? nullptr : _games.find(t.current_game);
         Table m = t;
         if (t.status == u"playing" && (!game || game->status == u"finished")) {
             m.seats = seats_now(t);
@@ -123,7 +123,8 @@ void Lobby::forget(const QString& table_id) {
 
 std::vector<Seat> Lobby::seats_now(const Table& table) const {
     if (!table.is_open()) return table.seats;
-    const Game* game = table.current_game.isEmpty() ? nullptr : _games.find(table.current_game);
+    const GameRecord* game =
+        table.current_game.isEmpty() ? nullptr : _games.find(table.current_game);
     const GameService::Seats* played = game ? _games.seats_of(*game) : nullptr;
     std::vector<Seat> seats = table.seats;
     if (!played) return seats;
@@ -181,7 +182,7 @@ int Lobby::open_count() const {
     return static_cast<int>(_open_ids.size());
 }
 
-Outcome<const Table*> Lobby::commit(Table table, std::optional<Game> started) {
+Outcome<const Table*> Lobby::commit(Table table, std::optional<GameRecord> started) {
     const bool stored = _store.transaction(
         [&] { return _store.save_table(table) && (!started || _store.save_game(*started)); });
     if (!stored) return refuse(500, texts::store_failed);
@@ -198,7 +199,7 @@ Outcome<const Table*> Lobby::commit(Table table, std::optional<Game> started) {
     return saved;
 }
 
-std::optional<Refusal> Lobby::start_game_in(Table& table, std::optional<Game>& started) {
+std::optional<Refusal> Lobby::start_game_in(Table& table, std::optional<GameRecord>& started) {
     for (Seat& s : table.seats)
         s.ready = true;
     auto created = _games.create_for(table);
@@ -251,7 +252,7 @@ Outcome<const Table*> Lobby::join(const User& user, const QString& table_id) {
     t.seats.push_back(Seat{first_free_seat(t), user.id, false, false, {}});
     sort_seats(t);
     update_waiting_status(t);
-    std::optional<Game> started;
+    std::optional<GameRecord> started;
     if (static_cast<int>(t.seats.size()) >= t.capacity)
         if (const auto refused = start_game_in(t, started)) return *refused;
     return commit(std::move(t), std::move(started));
@@ -312,7 +313,7 @@ Outcome<const Table*> Lobby::add_bot(const User& user, const QString& table_id,
                                engine::texts::BOT_NAME, {std::to_string(index + 1)}))});
     sort_seats(t);
     update_waiting_status(t);
-    std::optional<Game> started;
+    std::optional<GameRecord> started;
     if (static_cast<int>(t.seats.size()) >= t.capacity)
         if (const auto refused = start_game_in(t, started)) return *refused;
     return commit(std::move(t), std::move(started));
@@ -332,7 +333,7 @@ Outcome<const Table*> Lobby::remove_bot(const User& user, const QString& table_i
     return commit(std::move(t));
 }
 
-Outcome<const Game*> Lobby::start(const User& user, const QString& table_id) {
+Outcome<const GameRecord*> Lobby::start(const User& user, const QString& table_id) {
     const Table* found = find(table_id);
     if (!found) return refuse(404, texts::table_not_found);
     if (found->creator_id != user.id) return refuse(403, texts::creator_only);
@@ -340,7 +341,7 @@ Outcome<const Game*> Lobby::start(const User& user, const QString& table_id) {
     if (!is_waiting(*found)) return refuse(409, texts::table_not_open);
     if (found->seats.size() < 2) return refuse(409, texts::too_few_players);
     Table t = *found;
-    std::optional<Game> started;
+    std::optional<GameRecord> started;
     if (const auto refused = start_game_in(t, started)) return *refused;
     const QString game_id = started->id;
     const auto done = commit(std::move(t), std::move(started));
@@ -370,11 +371,11 @@ Outcome<bool> Lobby::set_max_open_tables(int limit) {
     return true;
 }
 
-Outcome<const Game*> Lobby::move(const User& user, const QString& game_id, const QString& action,
-                                 const QJsonObject& payload) {
+Outcome<const GameRecord*> Lobby::move(const User& user, const QString& game_id,
+                                       const QString& action, const QJsonObject& payload) {
     auto moved = _games.move(game_id, user.id, action, payload);
     if (!moved.ok()) return moved;
-    const Game* game = moved.value();
+    const GameRecord* game = moved.value();
     take_in_closed_table(*game);
     _notifier->game_changed(*game, false);
     return game;
@@ -384,14 +385,14 @@ void Lobby::advance_games() {
     // A timer step whose write fails changes nothing, the closing of its table included; the
     // next tick runs it again.
     for (const QString& id : _games.advance()) {
-        const Game* game = _games.find(id);
+        const GameRecord* game = _games.find(id);
         if (!game) continue;
         take_in_closed_table(*game);
         _notifier->game_changed(*game, false);
     }
 }
 
-std::optional<Table> Lobby::closed_table_of(const Game& game) const {
+std::optional<Table> Lobby::closed_table_of(const GameRecord& game) const {
     const Table* table = find(game.table_id);
     if (game.status != u"finished" || !table || table->status != u"playing") return std::nullopt;
     Table t = *table;
@@ -402,7 +403,7 @@ std::optional<Table> Lobby::closed_table_of(const Game& game) const {
     return t;
 }
 
-void Lobby::take_in_closed_table(const Game& game) {
+void Lobby::take_in_closed_table(const GameRecord& game) {
     std::optional<Table> closed = closed_table_of(game);
     if (!closed) return;
     const Table* kept = keep(std::move(*closed));
@@ -415,7 +416,7 @@ Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {
     if (!prepared.ok()) return prepared.refusal();
     // The seat passes to a bot in the game's record alone; the table changes only when the
     // game ends with it.
-    Game& game = prepared.value();
+    GameRecord& game = prepared.value();
     std::optional<Table> closed = closed_table_of(game);
     const bool stored = _store.transaction(
         [&] { return _store.save_game(game) && (!closed || _store.save_table(*closed)); });

@@ -60,12 +60,12 @@ public:
     Outcome<const Table*> add_bot(const User& user, const QString& table_id,
                                   std::optional<int> seat);
     Outcome<const Table*> remove_bot(const User& user, const QString& table_id, int seat);
-    Outcome<const Game*> start(const User& user, const QString& table_id);
+    Outcome<const GameRecord*> start(const User& user, const QString& table_id);
     Outcome<bool> remove(const QString& table_id);
     Outcome<bool> set_max_open_tables(int limit);
 
-    Outcome<const Game*> move(const User& user, const QString& game_id, const QString& action,
-                              const QJsonObject& payload);
+    Outcome<const GameRecord*> move(const User& user, const QString& game_id, const QString& action,
+                                    const QJsonObject& payload);
     Outcome<bool> surrender(const User& user, const QString& game_id);
     // Runs the games' timers; a game that ends by them closes its table like a last move does.
     void advance_games();
@@ -74,14 +74,14 @@ public:
 
 private:
     // Stores the changed table (and a started game) and then takes them in.
-    Outcome<const Table*> commit(Table table, std::optional<Game> started = std::nullopt);
-    std::optional<Refusal> start_game_in(Table& table, std::optional<Game>& started);
+    Outcome<const Table*> commit(Table table, std::optional<GameRecord> started = std::nullopt);
+    std::optional<Refusal> start_game_in(Table& table, std::optional<GameRecord>& started);
     void reconcile();
     bool holds_seat(const Table& table, const QString& user_id) const;
     // The table of a game that has just ended is finished: its seats are free again. The
     // game's last step stores it; take_in_closed_table() then takes it into memory.
-    std::optional<Table> closed_table_of(const Game& game) const;
-    void take_in_closed_table(const Game& game);
+    std::optional<Table> closed_table_of(const GameRecord& game) const;
+    void take_in_closed_table(const GameRecord& game);
     // Every change of `_tables` goes through these two, which keep the indexes below right.
     const Table* keep(Table table);
     void forget(const QString& table_id);

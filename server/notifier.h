@@ -14,7 +14,7 @@ public:
     virtual void table_changed(const Table& table) = 0;
     // "game:state" to the game's room (and to the table's room when the game has just
     // started), each reader with the own view.
-    virtual void game_changed(const Game& game, bool just_started) = 0;
+    virtual void game_changed(const GameRecord& game, bool just_started) = 0;
     // "table:killed" to everyone in the rooms of the table and its game.
     virtual void table_removed(const QString& table_id, const QString& game_id) = 0;
     // "force:logout" to the connections that signed in with these tokens.
@@ -26,7 +26,7 @@ public:
 class NullNotifier final : public Notifier {
 public:
     void table_changed(const Table&) override {}
-    void game_changed(const Game&, bool) override {}
+    void game_changed(const GameRecord&, bool) override {}
     void table_removed(const QString&, const QString&) override {}
     void sign_ins_ended(const QStringList&) override {}
 };

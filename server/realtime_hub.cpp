@@ -239,7 +239,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         return {};
     }
     if (name == u"game:join") {
-        const Game* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
+        const GameRecord* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         for (const QString& room : QStringList(c.rooms))
@@ -249,7 +249,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         return {};
     }
     if (name == u"game:chat") {
-        const Game* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
+        const GameRecord* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         const QJsonValue raw = payload.value(QStringLiteral("text"));
@@ -279,7 +279,7 @@ OutFrame RealtimeHub::table_state_frame(const Table& table) const {
     return OutFrame::from_utf8(wire::event_frame_utf8("table:state", "{\"table\":" + doc + '}'));
 }
 
-OutFrame RealtimeHub::game_state_frame(const Game& game, const QString& reader) const {
+OutFrame RealtimeHub::game_state_frame(const GameRecord& game, const QString& reader) const {
     const QByteArray doc = _games.document_text(
         game, reader, [this](const QString& id) { return _accounts.find(id); });
     return OutFrame::from_utf8(wire::event_frame_utf8("game:state", "{\"game\":" + doc + '}'));
@@ -294,7 +294,7 @@ void RealtimeHub::table_changed(const Table& table) {
     schedule_presence();
 }
 
-void RealtimeHub::game_changed(const Game& game, bool just_started) {
+void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
     stage_trace::mark("committed");
     QSet<Connection*> readers;
     if (const auto it = _rooms.constFind(game_room(game.id)); it != _rooms.cend())

@@ -104,7 +104,7 @@ public:
     int connection_count() const { return static_cast<int>(_connections.size()); }
 
     void table_changed(const Table& table) override;
-    void game_changed(const Game& game, bool just_started) override;
+    void game_changed(const GameRecord& game, bool just_started) override;
     void table_removed(const QString& table_id, const QString& game_id) override;
     void sign_ins_ended(const QStringList& token_hashes) override;
     void signed_out(const QString& token_hash) override;
@@ -130,7 +130,7 @@ private:
     // "table:state" with the table document, written as text once for every recipient.
     OutFrame table_state_frame(const Table& table) const;
     // "game:state" with the game document as `reader` may see it: the join and every push.
-    OutFrame game_state_frame(const Game& game, const QString& reader) const;
+    OutFrame game_state_frame(const GameRecord& game, const QString& reader) const;
 
     Accounts& _accounts;
     Lobby& _lobby;

@@ -64,7 +64,7 @@ struct Table {
     }
 };
 
-struct Game {
+struct GameRecord {
     QString id;
     QString table_id;
     QString status = QStringLiteral("playing"); // playing, finished

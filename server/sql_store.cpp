@@ -55,8 +55,8 @@ Table table_of_row(const QSqlQuery& q, QStringList& damage) {
 
 // The players column (3) of the first schema is left unread: who plays each seat is in the
 // engine state, whose readability the start checks on its own.
-Game game_of_row(const QSqlQuery& q) {
-    Game g;
+GameRecord game_of_row(const QSqlQuery& q) {
+    GameRecord g;
     g.id = q.value(0).toString();
     g.table_id = q.value(1).toString();
     g.status = q.value(2).toString();
@@ -391,7 +391,7 @@ std::optional<Table> SqlStore::find_table(const QString& table_id) {
     return table_of_row(q, damage);
 }
 
-std::optional<Game> SqlStore::find_game(const QString& game_id) {
+std::optional<GameRecord> SqlStore::find_game(const QString& game_id) {
     QSqlQuery q(QSqlDatabase::database(_connection_name, false));
     if (!q.prepare(QStringLiteral("SELECT ") + game_columns +
                    QStringLiteral(" FROM games WHERE id = ?")))
@@ -496,7 +496,7 @@ bool SqlStore::delete_table(const QString& table_id) {
     });
 }
 
-bool SqlStore::save_game(const Game& g) {
+bool SqlStore::save_game(const GameRecord& g) {
     // The players column of the first schema is kept empty: who plays each seat is stored
     // with the engine state.
     const QVariantList values{

@@ -57,12 +57,12 @@ public:
     bool delete_session(const QString& token_hash) override;
     bool save_table(const Table& table) override;
     bool delete_table(const QString& table_id) override;
-    bool save_game(const Game& game) override;
+    bool save_game(const GameRecord& game) override;
     bool save_settings(const Settings& settings) override;
     QString last_error() const override { return _last_error; }
 
     std::optional<Table> find_table(const QString& table_id) override;
-    std::optional<Game> find_game(const QString& game_id) override;
+    std::optional<GameRecord> find_game(const QString& game_id) override;
     std::vector<Table> closed_tables() override;
     bool set_aside_table(const QString& table_id) override;
     bool set_aside_game(const QString& game_id) override;

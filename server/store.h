@@ -26,7 +26,7 @@ struct StoredState {
     std::vector<User> users;
     std::vector<Session> sessions;
     std::vector<Table> tables;
-    std::vector<Game> games;
+    std::vector<GameRecord> games;
     Settings settings;
     std::vector<DamagedRow> damaged; // rows of `tables` and `games` read with a part missing
 };
@@ -54,13 +54,13 @@ public:
     virtual bool save_table(const Table& table) = 0;
     // Removes the table and every game played at it.
     virtual bool delete_table(const QString& table_id) = 0;
-    virtual bool save_game(const Game& game) = 0;
+    virtual bool save_game(const GameRecord& game) = 0;
 
     virtual bool save_settings(const Settings& settings) = 0;
 
     // One table or game by id, open or not; empty when there is none or it cannot be read.
     virtual std::optional<Table> find_table(const QString& table_id) = 0;
-    virtual std::optional<Game> find_game(const QString& game_id) = 0;
+    virtual std::optional<GameRecord> find_game(const QString& game_id) = 0;
     // Every finished and cancelled table, for the administrator's full list.
     virtual std::vector<Table> closed_tables() = 0;
 

@@ -1,13 +1,13 @@
 // Vorta: the window, the start-up routing and the screens it leads to.
 
-#include "app/app_window.h"
-#include "app/font_chain.h"
-#include "offline/paint/offline_screen.h"
-#include "screens/main_screen.h"
-#include "screens/online_context.h"
-#include "screens/screen_clock.h"
-#include "screens/screen_registry.h"
-#include "services/online_services.h"
+#include "client/app/app_window.h"
+#include "client/app/font_chain.h"
+#include "client/offline/paint/offline_screen.h"
+#include "client/screens/main_screen.h"
+#include "client/screens/online_context.h"
+#include "client/screens/screen_clock.h"
+#include "client/screens/screen_registry.h"
+#include "client/services/online_services.h"
 
 #include <QApplication>
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     fonts::apply_to_application();
 
     // The services come first: the stored sign-in, Net, then the store.
-    online::OnlineServices services(all_args);
+    services::OnlineServices services(all_args);
     QtScreenClock clock;
     OnlineContext online{services.auth, services.net, services.state, clock};
     // The offline setup choices keep their last value while the program runs.
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     HostRouter router(window);
     services.state.set_router(&router);
     // The channel answers pings and reads events whatever screen is shown.
-    services.ticker.start(online::ChannelTicker::idle_interval_ms);
+    services.ticker.start(services::ChannelTicker::idle_interval_ms);
     window.fit_to_screen();
     window.show();
 

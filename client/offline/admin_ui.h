@@ -5,7 +5,7 @@
 // result on its admin_* fields at every recompute while the picker is open; the drawing reads
 // those fields and click() hit-tests them, so drawing and input always agree.
 
-#include "offline/card.h"
+#include "rules/offline/card.h"
 
 #include <QRectF>
 #include <QSizeF>

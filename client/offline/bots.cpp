@@ -1,6 +1,6 @@
 // The bots' turns: every decision comes from AI; this applies it to the table.
-#include "offline/ai.h"
 #include "offline_game.h"
+#include "rules/offline/ai.h"
 
 #include <algorithm>
 #include <optional>

@@ -3,7 +3,7 @@
 // controller places and scales it, the painter draws it, and pointer input reaches the
 // controller, which finds the card under a press itself.
 
-#include "offline/card.h"
+#include "rules/offline/card.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #include "game_log.h"
 
-#include "offline/rules.h"
 #include "offline_game.h"
+#include "rules/offline/rules.h"
 
 #include <QDateTime>
 #include <QDir>

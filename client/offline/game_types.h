@@ -2,7 +2,7 @@
 // Plain records of the offline table that the controller keeps and the painter reads.
 
 #include "card_view.h"
-#include "offline/table.h"
+#include "rules/offline/table.h"
 
 #include <QRectF>
 #include <QString>

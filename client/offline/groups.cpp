@@ -44,7 +44,8 @@ void OfflineGame::analyze_row(int r, AnalyzedRow& row) const {
             continue;
         }
         if (size == 0) continue;
-        const MeldResult res = PerCheck::check_cards(std::span<const CardData* const>(run.data(), size));
+        const PerCheckResult res =
+            PerCheck::check_cards(std::span<const CardData* const>(run.data(), size));
         GroupInfo g;
         g.row = r;
         g.start = start;

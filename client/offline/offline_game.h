@@ -12,9 +12,9 @@
 
 #include "card_view.h"
 #include "game_types.h"
-#include "offline/ai.h"
-#include "offline/rules.h"
 #include "rules/core/opening.h"
+#include "rules/offline/ai.h"
+#include "rules/offline/rules.h"
 #include "sfx.h"
 
 #include <QDateTime>

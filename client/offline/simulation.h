@@ -7,7 +7,7 @@
 // timer expiry. With checks on, every action is followed by a check that each card of the
 // set is in exactly one place, that every table meld is a meld, and that no score went down.
 
-#include "offline/card.h"
+#include "rules/offline/card.h"
 
 #include <QString>
 #include <functional>

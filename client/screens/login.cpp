@@ -1,10 +1,10 @@
 #include "login.h"
 
-#include "app/font_chain.h"
+#include "client/app/font_chain.h"
+#include "client/services/endpoints.h"
+#include "client/services/result_record.h"
 #include "login_texts.h"
 #include "online_context.h"
-#include "services/endpoints.h"
-#include "services/result_record.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -105,7 +105,7 @@ void Login::open() {
         if (_host.shows(this) && result.contains(QStringLiteral("error"))) set_status(QString::fromUtf8(T::NO_INTERNET));
     };
     if (_services.get) {
-        _services.get(online::endpoints::health(), this, done);
+        _services.get(services::endpoints::health(), this, done);
     } else {
         // Without the online services no server can be reached.
         QTimer::singleShot(0, this, [done] {
@@ -115,13 +115,13 @@ void Login::open() {
 }
 
 void Login::send_login() {
-    send(online::endpoints::auth_login(),
+    send(services::endpoints::auth_login(),
          {{QStringLiteral("emailOrUsername"), _email->text().trimmed()},
           {QStringLiteral("password"), _password->text()}});
 }
 
 void Login::send_signup() {
-    send(online::endpoints::auth_signup(),
+    send(services::endpoints::auth_signup(),
          {{QStringLiteral("username"), _username->text().trimmed()},
           {QStringLiteral("email"), _email->text().trimmed()},
           {QStringLiteral("password"), _password->text()}});
@@ -142,8 +142,7 @@ void Login::on_reply(const QJsonObject& result) {
     // A second press's reply may come after the first one has moved on.
     if (!_host.shows(this)) return;
     if (result.contains(QStringLiteral("error"))) {
-        set_status(QString::fromUtf8(T::ERROR_PREFIX) +
-                   online::failure_text(result));
+        set_status(QString::fromUtf8(T::ERROR_PREFIX) + services::failure_text(result));
         return;
     }
     const QJsonValue token = result.value(QStringLiteral("token"));

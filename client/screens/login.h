@@ -1,7 +1,7 @@
 #pragma once
 // The screen of a signed-out user: log in, sign up, or play offline against the bots.
 
-#include "app/screen_host.h"
+#include "client/app/screen_host.h"
 #include "login_services.h"
 #include "online_style.h"
 

@@ -1,7 +1,7 @@
 #include "main_screen.h"
 
+#include "client/services/startup_route.h"
 #include "screen_registry.h"
-#include "services/startup_route.h"
 
 namespace vorta {
 
@@ -10,7 +10,7 @@ namespace vorta {
 ScreenId Main::route(const Routing& routing, const QStringList& all_args,
                      const QStringList& program_args) {
     const bool logged_in = routing.is_logged_in && routing.is_logged_in();
-    const online::StartupRoute route = online::startup_route(logged_in, all_args, program_args);
+    const services::StartupRoute route = services::startup_route(logged_in, all_args, program_args);
     if (route.connect_socket && routing.connect_socket) routing.connect_socket();
     return screen_for(route.screen);
 }

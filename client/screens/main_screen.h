@@ -1,7 +1,7 @@
 #pragma once
 // The program's first screen: it has no controls and only sends the user on.
 
-#include "app/screen_host.h"
+#include "client/app/screen_host.h"
 
 #include <QStringList>
 #include <functional>

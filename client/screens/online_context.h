@@ -2,20 +2,20 @@
 // What every online screen works with: the three service objects and the clock its
 // timers run on. The program makes one; each test makes its own.
 
+#include "client/services/auth.h"
+#include "client/services/game_state.h"
+#include "client/services/network_client.h"
 #include "screen_clock.h"
-#include "services/auth.h"
-#include "services/game_state.h"
-#include "services/network_client.h"
 
 namespace vorta {
 
 struct OnlineContext {
-    online::Auth& auth;
-    online::NetworkClient& net;
-    online::GameState& state;
+    services::Auth& auth;
+    services::NetworkClient& net;
+    services::GameState& state;
     ScreenClock& clock;
 
-    online::UserRecord me() const { return auth.user_record(); }
+    services::UserRecord me() const { return auth.user_record(); }
 };
 
 } // namespace vorta

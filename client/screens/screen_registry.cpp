@@ -1,7 +1,7 @@
 #include "screen_registry.h"
 
 #include "admin/table_manager.h"
-#include "app/app_window.h"
+#include "client/app/app_window.h"
 #include "game/game_screen.h"
 #include "lobby/table_list.h"
 #include "login.h"
@@ -10,18 +10,21 @@
 
 namespace vorta {
 
-ScreenId screen_for(online::OnlineScreen screen) {
+ScreenId screen_for(services::OnlineScreen screen) {
     switch (screen) {
-    case online::OnlineScreen::lobby: return ScreenId::TableList;
-    case online::OnlineScreen::table_manager: return ScreenId::Admin;
-    case online::OnlineScreen::login: break;
+    case services::OnlineScreen::lobby:
+        return ScreenId::TableList;
+    case services::OnlineScreen::table_manager:
+        return ScreenId::Admin;
+    case services::OnlineScreen::login:
+        break;
     }
     return ScreenId::Login;
 }
 
-void HostRouter::switch_to(online::OnlineScreen screen, online::SwitchTiming timing) {
+void HostRouter::switch_to(services::OnlineScreen screen, services::SwitchTiming timing) {
     _host.go(screen_for(screen),
-             timing == online::SwitchTiming::now ? SwitchWhen::AtOnce : SwitchWhen::AfterFrame);
+             timing == services::SwitchTiming::now ? SwitchWhen::AtOnce : SwitchWhen::AfterFrame);
 }
 
 void register_online_screens(AppWindow& window, OnlineContext& ctx) {

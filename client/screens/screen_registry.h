@@ -1,8 +1,8 @@
 #pragma once
 // Puts the online screens into the window and lets the services switch between them.
 
-#include "app/screen_host.h"
-#include "services/screen_router.h"
+#include "client/app/screen_host.h"
+#include "client/services/screen_router.h"
 
 namespace vorta {
 
@@ -10,13 +10,13 @@ class AppWindow;
 struct OnlineContext;
 
 // The window's screen for a screen the services name.
-ScreenId screen_for(online::OnlineScreen screen);
+ScreenId screen_for(services::OnlineScreen screen);
 
 // What "table:killed" and "force:logout" switch through: the window's own switching.
-class HostRouter final : public online::ScreenRouter {
+class HostRouter final : public services::ScreenRouter {
 public:
     explicit HostRouter(ScreenHost& host) : _host(host) {}
-    void switch_to(online::OnlineScreen screen, online::SwitchTiming timing) override;
+    void switch_to(services::OnlineScreen screen, services::SwitchTiming timing) override;
 
 private:
     ScreenHost& _host;

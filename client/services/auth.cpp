@@ -1,4 +1,4 @@
-#include "services/auth.h"
+#include "client/services/auth.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace vorta::online {
+namespace vorta::services {
 namespace {
 
 const QString token_key = QStringLiteral("auth/token");
@@ -85,4 +85,4 @@ void Auth::logout() {
     emit changed();
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

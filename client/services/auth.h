@@ -3,7 +3,7 @@
 // The signed-in user: the bearer token and the user record that came with it, kept
 // in auth.cfg in the per-user data folder so that a restart resumes the sign-in.
 
-#include "services/documents.h"
+#include "client/services/documents.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <utility>
 
-namespace vorta::online {
+namespace vorta::services {
 
 class Auth : public QObject {
     Q_OBJECT
@@ -55,4 +55,4 @@ private:
     QJsonObject _user;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -1,10 +1,10 @@
-#include "services/channel_ticker.h"
+#include "client/services/channel_ticker.h"
 
-#include "services/network_client.h"
+#include "client/services/network_client.h"
 
 #include <utility>
 
-namespace vorta::online {
+namespace vorta::services {
 
 ChannelTicker::ChannelTicker(NetworkClient& net, QObject* parent) : QObject(parent), _net(net) {
     connect(&_timer, &QTimer::timeout, this, &ChannelTicker::tick);
@@ -38,4 +38,4 @@ void ChannelTicker::tick() {
     _net.update(seconds);
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

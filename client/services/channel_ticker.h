@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QTimer>
 
-namespace vorta::online {
+namespace vorta::services {
 
 class NetworkClient;
 
@@ -40,4 +40,4 @@ private:
     bool _news_pending = false;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -1,6 +1,6 @@
-#include "services/channel_transport.h"
+#include "client/services/channel_transport.h"
 
-namespace vorta::online {
+namespace vorta::services {
 
 void MemoryTransport::open(const QUrl& url) {
     if (_has_socket) closes.push_back({1000, QString()});
@@ -36,4 +36,4 @@ QStringList MemoryTransport::take_sent() {
     return out;
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

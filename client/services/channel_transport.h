@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-namespace vorta::online {
+namespace vorta::services {
 
 class ChannelTransport {
 public:
@@ -85,4 +85,4 @@ private:
     qsizetype _sent_taken = 0;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

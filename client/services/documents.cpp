@@ -1,11 +1,11 @@
-#include "services/documents.h"
+#include "client/services/documents.h"
 
-#include "services/json_read.h"
-#include "services/texts.h"
+#include "client/services/json_read.h"
+#include "client/services/texts.h"
 
 #include <QJsonArray>
 
-namespace vorta::online {
+namespace vorta::services {
 namespace {
 
 QString key_text(const QJsonObject& o, const char* key) { return json_text(o.value(QLatin1String(key))); }
@@ -46,9 +46,9 @@ bool TableDoc::is_closed() const {
     return s == QLatin1String("finished") || s == QLatin1String("cancelled");
 }
 
-TableRules TableDoc::rules() const {
+TableRulesDoc TableDoc::rules() const {
     const QJsonObject r = json_object(raw.value(QLatin1String("rules")));
-    TableRules out;
+    TableRulesDoc out;
     out.set_count = key_int(r, "setCount");
     out.min_baraj = key_int(r, "minBaraj");
     out.min_move_time = key_int(r, "minMoveTime");
@@ -86,20 +86,30 @@ QString PresenceRecord::table_name() const {
 int SettingsRecord::max_open_tables() const { return key_int(raw, "maxOpenTables"); }
 int SettingsRecord::open_count() const { return key_int(raw, "openCount"); }
 
-int GamePlayer::seat() const { return key_int(raw, "seat", -1); }
-QString GamePlayer::user_id() const { return uid_of(raw.value(QLatin1String("user"))); }
-QString GamePlayer::name() const { return key_text(raw, "name"); }
-bool GamePlayer::is_ai() const { return key_bool(raw, "isAI"); }
-QString GamePlayer::ai_name() const { return key_text(raw, "aiName"); }
+int PlayerRecord::seat() const {
+    return key_int(raw, "seat", -1);
+}
+QString PlayerRecord::user_id() const {
+    return uid_of(raw.value(QLatin1String("user")));
+}
+QString PlayerRecord::name() const {
+    return key_text(raw, "name");
+}
+bool PlayerRecord::is_ai() const {
+    return key_bool(raw, "isAI");
+}
+QString PlayerRecord::ai_name() const {
+    return key_text(raw, "aiName");
+}
 
 QString GameDoc::id() const { return document_id(raw); }
 QString GameDoc::status() const { return key_text(raw, "status"); }
 QString GameDoc::table() const { return uid_of(raw.value(QLatin1String("table"))); }
 
-std::vector<GamePlayer> GameDoc::players() const {
-    std::vector<GamePlayer> out;
+std::vector<PlayerRecord> GameDoc::players() const {
+    std::vector<PlayerRecord> out;
     for (const QJsonValue& p : json_array(raw.value(QLatin1String("players"))))
-        if (p.isObject()) out.push_back(GamePlayer{p.toObject()});
+        if (p.isObject()) out.push_back(PlayerRecord{p.toObject()});
     return out;
 }
 
@@ -119,4 +129,4 @@ QStringList EngineView::hand_of(int seat) const {
     return {};
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace vorta::online {
+namespace vorta::services {
 
 // The user record that came with the token. Keys we do not read are kept in `raw`.
 struct UserRecord {
@@ -20,7 +20,7 @@ struct UserRecord {
     int chips() const;
 };
 
-struct TableRules {
+struct TableRulesDoc {
     int set_count = 0;
     int min_baraj = 0;
     int min_move_time = 0;
@@ -48,7 +48,7 @@ struct TableDoc {
     QString status() const;
     // "finished" and "cancelled" tables are closed; every other status is open.
     bool is_closed() const;
-    TableRules rules() const;
+    TableRulesDoc rules() const;
     int capacity() const;
     std::vector<SeatRecord> seats() const;
     QString creator_id() const;
@@ -71,7 +71,7 @@ struct SettingsRecord {
     int open_count() const;
 };
 
-struct GamePlayer {
+struct PlayerRecord {
     QJsonObject raw;
     int seat() const;
     QString user_id() const;
@@ -86,7 +86,7 @@ struct GameDoc {
     QString id() const;
     QString status() const;
     QString table() const;
-    std::vector<GamePlayer> players() const;
+    std::vector<PlayerRecord> players() const;
     QJsonObject engine_state() const;
 };
 
@@ -98,4 +98,4 @@ struct EngineView {
     QStringList hand_of(int seat) const;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

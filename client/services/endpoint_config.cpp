@@ -1,6 +1,6 @@
-#include "services/endpoint_config.h"
+#include "client/services/endpoint_config.h"
 
-#include "services/texts.h"
+#include "client/services/texts.h"
 
 #include <QHostAddress>
 #include <QProcessEnvironment>
@@ -11,7 +11,7 @@
 #define VORTA_DEFAULT_SERVER_HOST "127.0.0.1"
 #endif
 
-namespace vorta::online {
+namespace vorta::services {
 namespace {
 
 constexpr int desktop_port = 6060;
@@ -141,4 +141,4 @@ EndpointConfig endpoint_config_for_process(const QStringList& args) {
     return make_endpoint_config(kind, choice.address);
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

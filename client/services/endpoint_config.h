@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <optional>
 
-namespace vorta::online {
+namespace vorta::services {
 
 enum class BuildKind {
     desktop,       // plain HTTP and WebSocket, port 6060, no prefix
@@ -55,4 +55,4 @@ EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address
 // desktop line to the console when that configuration is taken.
 EndpointConfig endpoint_config_for_process(const QStringList& args);
 
-} // namespace vorta::online
+} // namespace vorta::services

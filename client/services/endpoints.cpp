@@ -1,8 +1,8 @@
-#include "services/endpoints.h"
+#include "client/services/endpoints.h"
 
 #include <QUrl>
 
-namespace vorta::online::endpoints {
+namespace vorta::services::endpoints {
 namespace {
 QString with_id(const char* before, const QString& id, const char* after = "") {
     return QLatin1String(before) + segment(id) + QLatin1String(after);
@@ -42,4 +42,4 @@ QString admin_table_game(const QString& id) { return with_id("/api/admin/tables/
 QString admin_settings() { return QStringLiteral("/api/admin/settings"); }
 QString admin_game(const QString& id) { return with_id("/api/admin/games/", id); }
 
-} // namespace vorta::online::endpoints
+} // namespace vorta::services::endpoints

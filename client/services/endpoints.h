@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace vorta::online::endpoints {
+namespace vorta::services::endpoints {
 
 QString segment(const QString& id);
 
@@ -32,4 +32,4 @@ QString admin_table_game(const QString& table_id);
 QString admin_settings();
 QString admin_game(const QString& game_id);
 
-} // namespace vorta::online::endpoints
+} // namespace vorta::services::endpoints

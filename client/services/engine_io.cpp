@@ -1,10 +1,10 @@
-#include "services/engine_io.h"
+#include "client/services/engine_io.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-namespace vorta::online::engine_io {
+namespace vorta::services::engine_io {
 
 FrameKind classify(const QString& frame) {
     if (frame.isEmpty()) return FrameKind::empty;
@@ -36,4 +36,4 @@ QString encode_event(const QString& name, const QJsonObject& payload) {
     return QStringLiteral("42") + QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact));
 }
 
-} // namespace vorta::online::engine_io
+} // namespace vorta::services::engine_io

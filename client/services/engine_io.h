@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace vorta::online::engine_io {
+namespace vorta::services::engine_io {
 
 inline constexpr char ping_frame[] = "2";
 inline constexpr char pong_frame[] = "3";
@@ -32,4 +32,4 @@ std::optional<Event> parse_event(const QString& frame);
 // "42" followed by the JSON array [name, payload].
 QString encode_event(const QString& name, const QJsonObject& payload);
 
-} // namespace vorta::online::engine_io
+} // namespace vorta::services::engine_io

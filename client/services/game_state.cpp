@@ -1,12 +1,12 @@
-#include "services/game_state.h"
+#include "client/services/game_state.h"
 
-#include "services/auth.h"
-#include "services/endpoints.h"
-#include "services/json_read.h"
-#include "services/screen_router.h"
-#include "services/texts.h"
+#include "client/services/auth.h"
+#include "client/services/endpoints.h"
+#include "client/services/json_read.h"
+#include "client/services/screen_router.h"
+#include "client/services/texts.h"
 
-namespace vorta::online {
+namespace vorta::services {
 namespace {
 
 // A reason the server gave, or the fallback when it gave none.
@@ -44,7 +44,7 @@ bool GameState::is_me(const QJsonValue& reference) const {
 
 int GameState::my_seat() const {
     if (_auth.user_record().id().isEmpty()) return -1;
-    for (const GamePlayer& p : game_doc().players())
+    for (const PlayerRecord& p : game_doc().players())
         if (is_me(p.raw.value(QLatin1String("user")))) return p.seat();
     return -1;
 }
@@ -100,4 +100,4 @@ void GameState::on_force_logout(const QJsonObject& payload) {
     if (_router) _router->switch_to(OnlineScreen::login, SwitchTiming::now);
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -5,14 +5,14 @@
 // first, stores table and game pushes, and carries out the two server commands that
 // act across screens ("table:killed", "force:logout").
 
-#include "services/documents.h"
-#include "services/network_client.h"
+#include "client/services/documents.h"
+#include "client/services/network_client.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 
-namespace vorta::online {
+namespace vorta::services {
 
 class Auth;
 class ScreenRouter;
@@ -81,4 +81,4 @@ private:
     QJsonObject _engine;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

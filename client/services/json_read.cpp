@@ -1,9 +1,9 @@
-#include "services/json_read.h"
+#include "client/services/json_read.h"
 
 #include <cmath>
 #include <limits>
 
-namespace vorta::online {
+namespace vorta::services {
 
 int json_int(const QJsonValue& v, int fallback) {
     if (!v.isDouble()) return fallback;
@@ -52,4 +52,4 @@ QString uid_of(const QJsonValue& reference) {
     return json_text(reference);
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -10,7 +10,7 @@
 #include <QJsonValue>
 #include <QString>
 
-namespace vorta::online {
+namespace vorta::services {
 
 // Numbers arrive as JSON reals; integers are taken by truncation toward zero.
 // Values outside the int range are clamped so that no conversion overflows.
@@ -28,4 +28,4 @@ QString document_id(const QJsonObject& doc);
 // The id of a user reference: a bare id text, or a user object.
 QString uid_of(const QJsonValue& reference);
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -1,15 +1,15 @@
-#include "services/network_client.h"
+#include "client/services/network_client.h"
 
-#include "services/auth.h"
-#include "services/result_record.h"
-#include "services/websocket_transport.h"
+#include "client/services/auth.h"
+#include "client/services/result_record.h"
+#include "client/services/websocket_transport.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
-namespace vorta::online {
+namespace vorta::services {
 
 NetworkClient::NetworkClient(Auth& auth, EndpointConfig config,
                              std::unique_ptr<ChannelTransport> transport, QObject* parent)
@@ -104,4 +104,4 @@ void NetworkClient::del_(const QString& path, const QObject* context, ResultHand
     rest(QStringLiteral("DELETE"), path, {}, context, std::move(done));
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

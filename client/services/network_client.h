@@ -4,8 +4,8 @@
 // Requests go out over HTTP with JSON bodies and always come back as one result
 // record; the realtime channel (RealtimeChannel) rides along on the same object.
 
-#include "services/endpoint_config.h"
-#include "services/realtime_channel.h"
+#include "client/services/endpoint_config.h"
+#include "client/services/realtime_channel.h"
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace vorta::online {
+namespace vorta::services {
 
 class Auth;
 
@@ -83,4 +83,4 @@ private:
     int _time_limit_ms = default_time_limit_ms;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -8,14 +8,14 @@
 // The shell starts `ticker` (or calls `net.update(seconds)` from a frame tick of its
 // own) and gives the store a ScreenRouter for the two cross-screen commands.
 
-#include "services/auth.h"
-#include "services/channel_ticker.h"
-#include "services/game_state.h"
-#include "services/network_client.h"
+#include "client/services/auth.h"
+#include "client/services/channel_ticker.h"
+#include "client/services/game_state.h"
+#include "client/services/network_client.h"
 
 #include <QStringList>
 
-namespace vorta::online {
+namespace vorta::services {
 
 struct OnlineServices {
     // `args` is the command line (for --server); `cfg_path` is auth.cfg.
@@ -28,4 +28,4 @@ struct OnlineServices {
     ChannelTicker ticker;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -1,8 +1,8 @@
-#include "services/realtime_channel.h"
+#include "client/services/realtime_channel.h"
 
-#include "services/engine_io.h"
+#include "client/services/engine_io.h"
 
-namespace vorta::online {
+namespace vorta::services {
 
 RealtimeChannel::RealtimeChannel(QUrl ws_url, std::unique_ptr<ChannelTransport> transport,
                                  TokenSource token, QObject* parent)
@@ -122,4 +122,4 @@ void RealtimeChannel::join_rooms_again() {
     if (rooms.game_id.isEmpty() && rooms.table_id.isEmpty()) emit_event(QStringLiteral("lobby:join"));
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

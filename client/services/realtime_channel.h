@@ -6,7 +6,7 @@
 // namespace is confirmed, retries every 2.0 s of closed time while a connection is
 // wanted, and joins its rooms again after a reconnect.
 
-#include "services/channel_transport.h"
+#include "client/services/channel_transport.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-namespace vorta::online {
+namespace vorta::services {
 
 // The rooms to join again after a reconnect, as GameState holds them.
 struct RoomIds {
@@ -77,4 +77,4 @@ private:
     bool _was_reconnect = false;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

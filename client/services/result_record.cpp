@@ -1,12 +1,12 @@
-#include "services/result_record.h"
+#include "client/services/result_record.h"
 
-#include "services/json_read.h"
-#include "services/texts.h"
+#include "client/services/json_read.h"
+#include "client/services/texts.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-namespace vorta::online {
+namespace vorta::services {
 
 QJsonObject start_failure_record(int platform_error) {
     return {{QStringLiteral("error"), QString::fromUtf8(texts::start_failure).arg(platform_error)}};
@@ -39,4 +39,4 @@ QString failure_text(const QJsonObject& result) {
     return text.isEmpty() ? QString::fromUtf8(texts::generic_error) : text;
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace vorta::online {
+namespace vorta::services {
 
 // The request could not be started; `platform_error` is non-zero.
 QJsonObject start_failure_record(int platform_error);
@@ -20,4 +20,4 @@ inline bool is_failure(const QJsonObject& result) { return result.contains(QLati
 // The failure text to show; empty for a success.
 QString failure_text(const QJsonObject& result);
 
-} // namespace vorta::online
+} // namespace vorta::services

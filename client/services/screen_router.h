@@ -5,7 +5,7 @@
 // are to show when they open: the login screen `pending_message` of Auth, the lobby
 // `pending_notice` of GameState.
 
-namespace vorta::online {
+namespace vorta::services {
 
 enum class OnlineScreen { login, lobby, table_manager };
 
@@ -20,4 +20,4 @@ public:
     virtual void switch_to(OnlineScreen screen, SwitchTiming timing) = 0;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

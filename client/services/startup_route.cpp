@@ -1,9 +1,9 @@
-#include "services/startup_route.h"
+#include "client/services/startup_route.h"
 
-#include "services/auth.h"
-#include "services/network_client.h"
+#include "client/services/auth.h"
+#include "client/services/network_client.h"
 
-namespace vorta::online {
+namespace vorta::services {
 
 StartupRoute startup_route(bool logged_in, const QStringList& all_args,
                            const QStringList& program_args) {
@@ -20,4 +20,4 @@ void run_startup(const Auth& auth, NetworkClient& net, ScreenRouter& router,
     router.switch_to(route.screen, SwitchTiming::after_frame);
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

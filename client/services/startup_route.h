@@ -4,11 +4,11 @@
 // lobby or, with "--admin" on the command line, the table manager, with the realtime
 // channel opened before either.
 
-#include "services/screen_router.h"
+#include "client/services/screen_router.h"
 
 #include <QStringList>
 
-namespace vorta::online {
+namespace vorta::services {
 
 struct StartupRoute {
     OnlineScreen screen = OnlineScreen::login;
@@ -29,4 +29,4 @@ class NetworkClient;
 void run_startup(const Auth& auth, NetworkClient& net, ScreenRouter& router,
                  const QStringList& all_args, const QStringList& program_args);
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -2,7 +2,7 @@
 
 // Every text of the online services that a user or the console sees, once each.
 
-namespace vorta::online::texts {
+namespace vorta::services::texts {
 
 inline constexpr char desktop_mode_line[] = "[Net] masaüstü modu → TLS'siz 6060";
 inline constexpr char bad_server_override[] = "[Net] geçersiz sunucu adresi yok sayıldı";
@@ -14,4 +14,4 @@ inline constexpr char unknown_username[] = "?";
 inline constexpr char table_killed_notice[] = "Masa admin tarafından silindi";
 inline constexpr char forced_logout_message[] = "Başka bir cihazdan giriş yapıldı";
 
-} // namespace vorta::online::texts
+} // namespace vorta::services::texts

@@ -1,9 +1,9 @@
-#include "services/websocket_transport.h"
+#include "client/services/websocket_transport.h"
 
 #include <QNetworkRequest>
 #include <QTimer>
 
-namespace vorta::online {
+namespace vorta::services {
 namespace {
 // A peer that never answers our close must not keep a retired socket alive forever.
 constexpr int retire_grace_ms = 3000;
@@ -86,4 +86,4 @@ void WebSocketTransport::retire(QWebSocket* socket, QWebSocketProtocol::CloseCod
     socket->flush();
 }
 
-} // namespace vorta::online
+} // namespace vorta::services

@@ -3,14 +3,14 @@
 // The channel's socket on the platform: one QWebSocket at a time. Received frames are
 // kept in arrival order until the channel takes them in its per-frame update.
 
-#include "services/channel_transport.h"
+#include "client/services/channel_transport.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QWebSocket>
 #include <deque>
 
-namespace vorta::online {
+namespace vorta::services {
 
 class WebSocketTransport : public QObject, public ChannelTransport {
     Q_OBJECT
@@ -37,4 +37,4 @@ private:
     std::deque<QString> _incoming;
 };
 
-} // namespace vorta::online
+} // namespace vorta::services

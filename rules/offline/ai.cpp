@@ -70,7 +70,7 @@ int found_points(const detail::FoundGroups& found, std::size_t g,
     if (n > buf.size()) return 0; // no meld is that long
     for (std::size_t k = 0; k < n; ++k)
         buf[k] = cards[found.items[begin + k]];
-    const MeldResult r = PerCheck::check_cards(std::span<const CardData* const>(buf.data(), n));
+    const PerCheckResult r = PerCheck::check_cards(std::span<const CardData* const>(buf.data(), n));
     return r.valid ? r.points : 0;
 }
 
@@ -121,7 +121,7 @@ template <class Table> DiscardChoice discard_choice(const std::vector<Card>& han
 } // namespace
 
 int AI::per_points(const std::vector<Card>& cards) {
-    const MeldResult r = check_cards(cards);
+    const PerCheckResult r = check_cards(cards);
     return r.valid ? r.points : 0;
 }
 

@@ -26,17 +26,17 @@ struct RecordFace {
 
 } // namespace
 
-MeldResult PerCheck::check_cards(std::span<const CardData* const> cards) {
+PerCheckResult PerCheck::check_cards(std::span<const CardData* const> cards) {
     if (cards.size() < 2) return {};
     if (cards.size() == 2) return check_pair_cards(cards);
     if (has_repeat(cards)) return {};
     // A group that is both (one real card and jokers) counts as a küt.
-    MeldResult kut = check_kut_cards(cards);
+    PerCheckResult kut = check_kut_cards(cards);
     if (kut.valid) return kut;
     return check_ardisik_cards(cards);
 }
 
-MeldResult PerCheck::check_pair_cards(std::span<const CardData* const> cards) {
+PerCheckResult PerCheck::check_pair_cards(std::span<const CardData* const> cards) {
     if (cards.size() != 2 || cards[0] == cards[1]) return {};
     // Two jokers are no pair in the offline game.
     const int points =
@@ -45,7 +45,7 @@ MeldResult PerCheck::check_pair_cards(std::span<const CardData* const> cards) {
     return {true, kPairType, points};
 }
 
-MeldResult PerCheck::check_kut_cards(std::span<const CardData* const> cards) {
+PerCheckResult PerCheck::check_kut_cards(std::span<const CardData* const> cards) {
     if (cards.size() < 3 || cards.size() > 4 || has_repeat(cards)) return {};
     const int points = rules_core::kut_points(cards, RecordFace{});
     if (points < 0) return {};
@@ -57,7 +57,7 @@ RunPlacement PerCheck::place_run(std::span<const CardData* const> cards) {
     return rules_core::place_run(cards, RecordFace{});
 }
 
-MeldResult PerCheck::check_ardisik_cards(std::span<const CardData* const> cards) {
+PerCheckResult PerCheck::check_ardisik_cards(std::span<const CardData* const> cards) {
     const int n = static_cast<int>(cards.size());
     if (n < 3) return {};
     const RunPlacement place = place_run(cards);
@@ -65,7 +65,7 @@ MeldResult PerCheck::check_ardisik_cards(std::span<const CardData* const> cards)
     return {true, with_count(kRunType, n), rules_core::run_points(place.start, n)};
 }
 
-MeldResult check_cards(const std::vector<Card>& cards) {
+PerCheckResult check_cards(const std::vector<Card>& cards) {
     if (cards.size() > PerCheck::max_meld) return {};
     const CardSpan span(cards);
     return PerCheck::check_cards(span.view());

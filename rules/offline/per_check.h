@@ -3,7 +3,7 @@
 // The order of the cards given never matters.
 
 #include "card.h"
-#include "meld_result.h"
+#include "per_check_result.h"
 #include "rules/core/groups.h"
 
 #include <array>
@@ -24,28 +24,28 @@ public:
     static constexpr std::size_t max_meld = rules_core::MAX_RUN;
 
     // Any list of card items (CardWrap, hand views or pointers to them).
-    template <class Items> static MeldResult check(const Items& items) {
+    template <class Items> static PerCheckResult check(const Items& items) {
         return with_cards(items, [](std::span<const CardData* const> c) { return check_cards(c); });
     }
-    template <class Items> static MeldResult check_pair(const Items& items) {
+    template <class Items> static PerCheckResult check_pair(const Items& items) {
         return with_cards(items,
                           [](std::span<const CardData* const> c) { return check_pair_cards(c); });
     }
-    template <class Items> static MeldResult check_kut(const Items& items) {
+    template <class Items> static PerCheckResult check_kut(const Items& items) {
         return with_cards(items,
                           [](std::span<const CardData* const> c) { return check_kut_cards(c); });
     }
-    template <class Items> static MeldResult check_ardisik(const Items& items) {
+    template <class Items> static PerCheckResult check_ardisik(const Items& items) {
         return with_cards(
             items, [](std::span<const CardData* const> c) { return check_ardisik_cards(c); });
     }
 
     // The same checks on bare card records (null or malformed entries, or one record listed
     // twice, make a group invalid).
-    static MeldResult check_cards(std::span<const CardData* const> cards);
-    static MeldResult check_pair_cards(std::span<const CardData* const> cards);
-    static MeldResult check_kut_cards(std::span<const CardData* const> cards);
-    static MeldResult check_ardisik_cards(std::span<const CardData* const> cards);
+    static PerCheckResult check_cards(std::span<const CardData* const> cards);
+    static PerCheckResult check_pair_cards(std::span<const CardData* const> cards);
+    static PerCheckResult check_kut_cards(std::span<const CardData* const> cards);
+    static PerCheckResult check_ardisik_cards(std::span<const CardData* const> cards);
 
     // How the checker lays out the cards as one run, whatever their number (even below
     // three); `ok` false when they cannot be one run (no real card, a null or malformed
@@ -63,7 +63,7 @@ private:
     // Reads the cards of the items into a buffer on the stack: a group longer than any meld
     // is refused before its cards are read.
     template <class Items, class Check>
-    static MeldResult with_cards(const Items& items, const Check& check_fn) {
+    static PerCheckResult with_cards(const Items& items, const Check& check_fn) {
         if (std::size(items) > max_meld) return {};
         std::array<const CardData*, max_meld> buf{};
         std::size_t n = 0;
@@ -76,6 +76,6 @@ private:
 };
 
 // Convenience for plain card lists.
-MeldResult check_cards(const std::vector<Card>& cards);
+PerCheckResult check_cards(const std::vector<Card>& cards);
 
 } // namespace vorta

@@ -1,8 +1,8 @@
-#include "online/card_id.h"
+#include "rules/online/card_id.h"
 
 #include <array>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 namespace {
 
@@ -99,8 +99,8 @@ std::string _suit_of(std::string_view id) {
     return std::string(suit_piece(id));
 }
 
-CardInfo _cinfo(std::string_view id) {
-    CardInfo info;
+CardIdParts _cinfo(std::string_view id) {
+    CardIdParts info;
     if (_is_joker(id)) {
         info.joker = true;
         info.valid = true;
@@ -148,4 +148,4 @@ int _suit_idx(std::string_view id) {
     return parse_card(id).suit;
 }
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

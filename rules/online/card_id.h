@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 using CardId = std::string;
 
@@ -36,13 +36,13 @@ std::string face_text(int suit_idx, int ord);
 
 // The card info record: for a joker only `joker`; otherwise the suit letter, rank text and
 // rank order. `valid` is false for a text that is neither a joker nor a well-formed card.
-struct CardInfo {
+struct CardIdParts {
     bool joker = false;
     bool valid = false;
     std::string suit;
     std::string rank;
     int ord = -1;
-    friend bool operator==(const CardInfo&, const CardInfo&) = default;
+    friend bool operator==(const CardIdParts&, const CardIdParts&) = default;
 };
 
 bool _is_joker(std::string_view id);
@@ -53,7 +53,7 @@ std::string _suit_sym(std::string_view id);
 bool _is_red(std::string_view id);
 // The text before the first "-" (empty for a joker).
 std::string _suit_of(std::string_view id);
-CardInfo _cinfo(std::string_view id);
+CardIdParts _cinfo(std::string_view id);
 // Rank order of a rank text: "2" -> 0 ... "10" -> 8, "J" 9, "Q" 10, "K" 11, "A" 12; -1 else.
 int _ord_of(std::string_view rank_text);
 int _card_ord2(std::string_view id);
@@ -64,4 +64,4 @@ int _pts_ord(int ord);
 // 0 "S", 1 "H", 2 "D", 3 "C"; -1 for jokers and unknown letters.
 int _suit_idx(std::string_view id);
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

@@ -1,14 +1,14 @@
-#include "online/hand_groups.h"
+#include "rules/online/hand_groups.h"
 
 #include "rules/core/opening.h"
 
 #include <algorithm>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 namespace {
 
-bool counts(const MeldResult& laid, bool went_double) {
+bool counts(const GroupTestResult& laid, bool went_double) {
     return laid.valid && (!laid.is_pair() || went_double);
 }
 
@@ -122,4 +122,4 @@ std::string_view _cifte_baraj_txt(int double_level) {
     return "4 çift + 1 per";
 }
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

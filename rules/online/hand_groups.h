@@ -5,8 +5,8 @@
 // doubles test, the test that the card taken from the discard pile ended in a valid group,
 // and the label of each doubles level.
 
-#include "online/meld_check.h"
 #include "rules/core/opening.h"
+#include "rules/online/meld_check.h"
 
 #include <array>
 #include <bitset>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 inline constexpr int HAND_COLS = 10;
 inline constexpr int HAND_ROWS = 4;
@@ -42,7 +42,7 @@ struct HandAnalysis {
 // double. On parsed cards, for a caller that keeps its cards parsed and has seen to it that no
 // card is given twice (the server's opening check).
 struct GroupVerdict {
-    MeldResult laid;
+    GroupTestResult laid;
     bool counts = false;
 };
 GroupVerdict judge_group(std::span<const ParsedCard> cards, bool went_double);
@@ -77,4 +77,4 @@ bool _ak_in_valid_groups(std::span<const HandGroup> groups, std::string_view ak_
 // The label of a doubles level; levels below 0 read as level 0.
 std::string_view _cifte_baraj_txt(int double_level);
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

@@ -1,8 +1,8 @@
-#include "online/hand_sort.h"
+#include "rules/online/hand_sort.h"
 
 #include <algorithm>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 namespace {
 
@@ -388,4 +388,4 @@ bool _sort_hand(HandSlots& hand_slots, Cards hand, std::string_view mode) {
     return true;
 }
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

@@ -5,13 +5,13 @@
 // plan out row by row; a run longer than a row is split into two valid runs, and any card
 // that the layout cannot place is put back the way new cards are, so no card is lost.
 
-#include "online/hand_groups.h"
+#include "rules/online/hand_groups.h"
 
 #include <span>
 #include <string_view>
 #include <vector>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 inline constexpr std::string_view SORT_MODE_DUZ = "duz";
 inline constexpr std::string_view SORT_MODE_CIFT = "cift";
@@ -43,4 +43,4 @@ HandSlots lay_out_plan(const SortPlan& plan, Cards hand);
 // Sort in "duz" or "cift"; false (and the slots untouched) for any other mode.
 bool _sort_hand(HandSlots& hand_slots, Cards hand, std::string_view mode);
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

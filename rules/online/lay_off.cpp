@@ -1,9 +1,9 @@
-#include "online/lay_off.h"
+#include "rules/online/lay_off.h"
 
 #include <algorithm>
 #include <array>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 namespace {
 
@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t MAX_TRIAL = 14;
 
 // The laid reading of a meld's parsed cards; a meld longer than any laid group is not read.
-MeldResult laid_reading(std::span<const ParsedCard> parsed) {
-    return parsed.size() >= MAX_TRIAL ? MeldResult{} : valid_laid_group(parsed);
+GroupTestResult laid_reading(std::span<const ParsedCard> parsed) {
+    return parsed.size() >= MAX_TRIAL ? GroupTestResult{} : valid_laid_group(parsed);
 }
 
 // A meld with its reading as laid on the table. `ids` is empty for a meld given parsed: such a
@@ -21,7 +21,7 @@ MeldResult laid_reading(std::span<const ParsedCard> parsed) {
 struct MeldView {
     Cards ids;
     std::span<const ParsedCard> parsed;
-    MeldResult laid;
+    GroupTestResult laid;
 
     bool holds_id(std::string_view id) const {
         return !id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -31,7 +31,7 @@ struct MeldView {
         return laid.valid && !card.is_invalid() && parsed.size() < MAX_TRIAL && !holds_id(id);
     }
     // The laid reading of the meld with the card at its front or its back.
-    MeldResult with(const ParsedCard& card, bool front) const {
+    GroupTestResult with(const ParsedCard& card, bool front) const {
         std::array<ParsedCard, MAX_TRIAL> buffer;
         const std::size_t n = parsed.size();
         std::copy(parsed.begin(), parsed.end(), buffer.begin() + (front ? 1 : 0));
@@ -44,7 +44,7 @@ struct MeldView {
 class IdMeld {
 public:
     explicit IdMeld(Cards cards) {
-        MeldResult laid;
+        GroupTestResult laid;
         if (cards.size() < MAX_TRIAL) {
             _parsed = parse_cards(cards);
             if (!has_repeated_id(cards, _parsed)) laid = valid_laid_group(_parsed);
@@ -239,8 +239,8 @@ bool LaidTable::could_lay_off(const ParsedCard& card) const {
     return false;
 }
 
-MeldResult LaidTable::with_card(std::size_t meld, const ParsedCard& card, bool front) const {
+GroupTestResult LaidTable::with_card(std::size_t meld, const ParsedCard& card, bool front) const {
     return MeldView{{}, _melds[meld], _laid[meld]}.with(card, front);
 }
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

@@ -7,14 +7,14 @@
 // discard pile and the penalty for laid-off-able throws ask, and the server's judgement of
 // the moves that lay off a card or take a joker.
 
-#include "online/meld_check.h"
+#include "rules/online/meld_check.h"
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 // A meld on the table as the game document has it: the seat that laid it (below 0: nobody)
 // and its cards from `bas` to `son`.
@@ -101,17 +101,17 @@ public:
 
     std::size_t size() const { return _melds.size(); }
     // The meld as laid on the table: its group test in positional order.
-    const MeldResult& reading(std::size_t meld) const { return _laid[meld]; }
+    const GroupTestResult& reading(std::size_t meld) const { return _laid[meld]; }
     bool fits_front(std::size_t meld, const ParsedCard& card) const;
     bool fits_back(std::size_t meld, const ParsedCard& card) const;
     // True exactly when fits_front or fits_back holds for some meld.
     bool could_lay_off(const ParsedCard& card) const;
     // The meld's reading with the card added at its front or back (whether or not it fits).
-    MeldResult with_card(std::size_t meld, const ParsedCard& card, bool front) const;
+    GroupTestResult with_card(std::size_t meld, const ParsedCard& card, bool front) const;
 
 private:
     std::vector<std::vector<ParsedCard>> _melds;
-    std::vector<MeldResult> _laid;
+    std::vector<GroupTestResult> _laid;
 };
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

@@ -1,28 +1,28 @@
-#include "online/meld_check.h"
+#include "rules/online/meld_check.h"
 
 #include "rules/core/groups.h"
 
 #include <algorithm>
 #include <array>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 namespace {
 
 using rules_core::MAX_RUN;
 
-MeldResult result(std::string_view type, int points) {
+GroupTestResult result(std::string_view type, int points) {
     return {true, type, points};
 }
 
 // A test's points, -1 for no group.
-MeldResult result_if(std::string_view type, int points) {
-    return points < 0 ? MeldResult{} : result(type, points);
+GroupTestResult result_if(std::string_view type, int points) {
+    return points < 0 ? GroupTestResult{} : result(type, points);
 }
 
 // Sizes are checked first, so a huge list costs nothing; no valid group is longer than a run
 // of thirteen, so the parsed cards fit a buffer on the stack.
-template <class Test> MeldResult on_ids(Cards cards, std::size_t max_size, Test test) {
+template <class Test> GroupTestResult on_ids(Cards cards, std::size_t max_size, Test test) {
     if (cards.size() > max_size) return {};
     std::array<ParsedCard, MAX_RUN> buffer;
     const std::span<ParsedCard> parsed(buffer.data(), cards.size());
@@ -63,13 +63,13 @@ bool has_repeated_id(Cards cards, std::span<const ParsedCard> parsed) {
 }
 
 // Two jokers make a pair in the online game, worth nothing.
-MeldResult valid_pair(std::span<const ParsedCard> cards) {
+GroupTestResult valid_pair(std::span<const ParsedCard> cards) {
     if (cards.size() != 2) return {};
     return result_if(TYPE_PAIR,
                      rules_core::pair_points(cards[0], cards[1], rules_core::JokerPairs::allowed));
 }
 
-MeldResult valid_set(std::span<const ParsedCard> cards) {
+GroupTestResult valid_set(std::span<const ParsedCard> cards) {
     return result_if(TYPE_SET, rules_core::kut_points(cards));
 }
 
@@ -84,7 +84,7 @@ int straight_seq_points(std::span<const ParsedCard> cards) {
 }
 
 // Positional when the cards lie so, otherwise as the jokers lie in free order.
-MeldResult valid_straight(std::span<const ParsedCard> cards) {
+GroupTestResult valid_straight(std::span<const ParsedCard> cards) {
     if (cards.size() < 3 || cards.size() > MAX_RUN) return {};
     if (const int seq = straight_seq_points(cards); seq >= 0) return result(TYPE_STRAIGHT, seq);
     const rules_core::RunPlacement place = rules_core::place_run(cards);
@@ -92,31 +92,31 @@ MeldResult valid_straight(std::span<const ParsedCard> cards) {
     return result(TYPE_STRAIGHT, rules_core::run_points(place.start, place.count));
 }
 
-MeldResult valid_group(std::span<const ParsedCard> cards) {
+GroupTestResult valid_group(std::span<const ParsedCard> cards) {
     if (cards.size() == 2) return valid_pair(cards);
     if (auto run = valid_straight(cards); run.valid) return run;
     return valid_set(cards);
 }
 
-MeldResult valid_laid_group(std::span<const ParsedCard> cards) {
+GroupTestResult valid_laid_group(std::span<const ParsedCard> cards) {
     auto r = valid_group(cards);
     if (r.is_run() && straight_seq_base(cards) < 0) return {};
     return r;
 }
 
-MeldResult _valid_pair(Cards cards) {
+GroupTestResult _valid_pair(Cards cards) {
     return on_ids(cards, 2, [](auto p) { return valid_pair(p); });
 }
-MeldResult _valid_set(Cards cards) {
+GroupTestResult _valid_set(Cards cards) {
     return on_ids(cards, 4, [](auto p) { return valid_set(p); });
 }
-MeldResult _valid_straight(Cards cards) {
+GroupTestResult _valid_straight(Cards cards) {
     return on_ids(cards, MAX_RUN, [](auto p) { return valid_straight(p); });
 }
-MeldResult _valid_group(Cards cards) {
+GroupTestResult _valid_group(Cards cards) {
     return on_ids(cards, MAX_RUN, [](auto p) { return valid_group(p); });
 }
-MeldResult valid_laid_group(Cards cards) {
+GroupTestResult valid_laid_group(Cards cards) {
     return on_ids(cards, MAX_RUN, [](auto p) { return valid_laid_group(p); });
 }
 
@@ -131,4 +131,4 @@ bool _straight_seq_ok(Cards cards) {
     return _straight_seq_points(cards) >= 0;
 }
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

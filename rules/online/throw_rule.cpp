@@ -1,8 +1,8 @@
-#include "online/throw_rule.h"
+#include "rules/online/throw_rule.h"
 
 #include <algorithm>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 bool holds_both_copies(std::string_view card, Cards hand) {
     if (!parse_card(card).is_real()) return false;
@@ -49,4 +49,4 @@ bool may_throw(const ParsedCard& card, std::span<const ParsedCard> hand, const L
     return !another_stays;
 }
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

@@ -3,11 +3,11 @@
 // hand holds another card that could not, unless both copies of it are in the hand or it
 // is the last card.
 
-#include "online/lay_off.h"
+#include "rules/online/lay_off.h"
 
 #include <string_view>
 
-namespace vorta::online {
+namespace vorta::online_rules {
 
 inline constexpr std::string_view THROW_REFUSED =
     "İşler kartı atamazsın — önce işlenemeyen bir kart at";
@@ -24,4 +24,4 @@ bool _throwable_ok(std::string_view card, Cards hand, Melds melds);
 bool holds_both_copies(const ParsedCard& card, std::span<const ParsedCard> hand);
 bool may_throw(const ParsedCard& card, std::span<const ParsedCard> hand, const LaidTable& table);
 
-} // namespace vorta::online
+} // namespace vorta::online_rules

@@ -1,6 +1,6 @@
 #include "bot_cards.h"
 
-#include "online/lay_off.h"
+#include "rules/online/lay_off.h"
 
 #include <array>
 
@@ -56,9 +56,9 @@ std::vector<LayoffOption> BotTable::options(const CardData& card) const {
     const rules_core::CardFace face = face_of(&card);
     for (std::size_t i = 0; i < _table.size(); ++i) {
         if (_table.fits_front(i, face))
-            out.push_back({static_cast<int>(i), std::string(online::POS_BAS)});
+            out.push_back({static_cast<int>(i), std::string(online_rules::POS_BAS)});
         if (_table.fits_back(i, face))
-            out.push_back({static_cast<int>(i), std::string(online::POS_SON)});
+            out.push_back({static_cast<int>(i), std::string(online_rules::POS_SON)});
     }
     return out;
 }
@@ -72,7 +72,8 @@ bool BotTable::first(const CardData& card, LayoffOption& opt) const {
     for (std::size_t i = 0; i < _table.size(); ++i) {
         const bool front = _table.fits_front(i, face);
         if (front || _table.fits_back(i, face)) {
-            opt = {static_cast<int>(i), std::string(front ? online::POS_BAS : online::POS_SON)};
+            opt = {static_cast<int>(i),
+                   std::string(front ? online_rules::POS_BAS : online_rules::POS_SON)};
             return true;
         }
     }
@@ -83,10 +84,11 @@ bool BotTable::first(const CardData& card, LayoffOption& opt) const {
 int BotTable::joker_value(const LayoffOption& place) const {
     if (place.meld < 0 || static_cast<std::size_t>(place.meld) >= _table.size()) return 0;
     const auto meld = static_cast<std::size_t>(place.meld);
-    const bool front = place.pos == online::POS_BAS;
-    if (!front && place.pos != online::POS_SON) return 0;
-    const online::MeldResult with = _table.with_card(meld, rules_core::CardFace::joker(), front);
-    const online::MeldResult& now = _table.reading(meld);
+    const bool front = place.pos == online_rules::POS_BAS;
+    if (!front && place.pos != online_rules::POS_SON) return 0;
+    const online_rules::GroupTestResult with =
+        _table.with_card(meld, rules_core::CardFace::joker(), front);
+    const online_rules::GroupTestResult& now = _table.reading(meld);
     return with.valid && now.valid ? with.points - now.points : 0;
 }
 

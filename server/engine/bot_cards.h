@@ -6,8 +6,8 @@
 
 #include "cards.h"
 #include "judge.h"
-#include "offline/card.h"
-#include "offline/table.h"
+#include "rules/offline/card.h"
+#include "rules/offline/table.h"
 
 #include <vector>
 

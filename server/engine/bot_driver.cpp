@@ -1,9 +1,9 @@
 #include "bot_driver.h"
 
 #include "bot_cards.h"
-#include "online/hand_groups.h"
-#include "offline/ai.h"
-#include "offline/rules.h"
+#include "rules/offline/ai.h"
+#include "rules/offline/rules.h"
+#include "rules/online/hand_groups.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ bool opens_by_points(const std::vector<std::vector<CardIx>>& groups, size_t hand
     size_t laid = 0;
     int total = 0;
     for (const auto& g : groups) {
-        const GroupResult r = test_group(g);
+        const JudgedGroup r = test_group(g);
         if (!r.valid || r.type == GroupType::Pair) return false;
         total += r.points;
         laid += g.size();
@@ -44,14 +44,15 @@ bool opens_by_points(const std::vector<std::vector<CardIx>>& groups, size_t hand
 
 bool opens_double(const std::vector<std::vector<CardIx>>& groups, size_t hand_size, int need) {
     size_t laid = 0;
-    online::PairsPers counts;
+    online_rules::PairsPers counts;
     for (const auto& g : groups) {
-        const GroupResult r = test_group(g);
+        const JudgedGroup r = test_group(g);
         if (!r.valid) return false;
         ++(r.type == GroupType::Pair ? counts.pairs : counts.pers);
         laid += g.size();
     }
-    return laid < hand_size && online::double_fault(counts, need) == rules_core::DoubleFault::none;
+    return laid < hand_size &&
+           online_rules::double_fault(counts, need) == rules_core::DoubleFault::none;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The moves of a turn and their checks.
 
 #include "engine.h"
-#include "online/hand_groups.h"
+#include "rules/online/hand_groups.h"
 #include "texts.h"
 
 #include <algorithm>
@@ -265,7 +265,7 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
 
     std::array<bool, CARD_COUNT> used{};
     size_t laid = 0;
-    online::PairsPers counts;
+    online_rules::PairsPers counts;
     int total = 0;
     bool ak_in = false;
     for (const auto& g : groups) {
@@ -279,7 +279,8 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
             if (c == _st.ak_card) ak_in = true;
         }
         // The group as the hand analysis judges it; no card is in it twice (checked above).
-        const online::GroupVerdict v = online::judge_group(Faces(g).view(), p.went_double);
+        const online_rules::GroupVerdict v =
+            online_rules::judge_group(Faces(g).view(), p.went_double);
         if (!v.laid.valid) return texts::fill(texts::BAD_GROUP, {cards_text(g)});
         if (!v.counts) return texts::fill(texts::PAIR_NEEDS_DOUBLE, {cards_text(g)});
         ++(v.laid.is_pair() ? counts.pairs : counts.pers);
@@ -295,10 +296,10 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
         return {};
     }
     if (p.went_double) {
-        const int need = online::double_need(_st.double_level);
+        const int need = online_rules::double_need(_st.double_level);
         const std::string pairs = std::to_string(counts.pairs);
         const std::string pers = std::to_string(counts.pers);
-        switch (online::double_fault(counts, need)) {
+        switch (online_rules::double_fault(counts, need)) {
         case rules_core::DoubleFault::none:
             return {};
         case rules_core::DoubleFault::few_pairs:
@@ -318,7 +319,7 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
 }
 
 void Engine::lay_group(int seat, const std::vector<CardIx>& group) {
-    const GroupResult r = test_group(group);
+    const JudgedGroup r = test_group(group);
     Meld m;
     m.owner = seat;
     m.kind = r.type;
@@ -337,7 +338,7 @@ std::string Engine::open(int seat, const Move& m, bool continuing) {
     PlayerState& p = _st.players[static_cast<size_t>(seat)];
     int pers = 0, total = 0;
     for (const auto& g : m.groups) {
-        const GroupResult r = test_group(g);
+        const JudgedGroup r = test_group(g);
         if (r.type != GroupType::Pair) ++pers;
         total += r.points;
         lay_group(seat, g);

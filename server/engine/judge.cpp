@@ -1,13 +1,13 @@
 #include "judge.h"
 
-#include "online/meld_check.h"
-#include "online/throw_rule.h"
+#include "rules/online/meld_check.h"
+#include "rules/online/throw_rule.h"
 
 namespace vorta::engine {
 
 namespace {
 
-GroupType group_type(const online::MeldResult& r) {
+GroupType group_type(const online_rules::GroupTestResult& r) {
     if (!r.valid) return GroupType::None;
     return r.is_run() ? GroupType::Run : r.is_set() ? GroupType::Set : GroupType::Pair;
 }
@@ -35,18 +35,18 @@ OnlineMelds online_melds(const std::vector<Meld>& melds) {
     return OnlineMelds(std::move(parsed));
 }
 
-GroupResult test_group(std::span<const CardIx> cards) {
-    const online::MeldResult r = online::valid_laid_group(Faces(cards).view());
+JudgedGroup test_group(std::span<const CardIx> cards) {
+    const online_rules::GroupTestResult r = online_rules::valid_laid_group(Faces(cards).view());
     if (!r.valid) return {};
     return {true, group_type(r), r.points};
 }
 
 bool fits_bas(CardIx card, const Meld& meld) {
-    return online::fits_front(Faces(meld.cards).view(), card_face(card));
+    return online_rules::fits_front(Faces(meld.cards).view(), card_face(card));
 }
 
 bool fits_son(CardIx card, const Meld& meld) {
-    return online::fits_back(Faces(meld.cards).view(), card_face(card));
+    return online_rules::fits_back(Faces(meld.cards).view(), card_face(card));
 }
 
 bool could_lay_off(CardIx card, const OnlineMelds& melds) {
@@ -54,15 +54,15 @@ bool could_lay_off(CardIx card, const OnlineMelds& melds) {
 }
 
 int joker_place_for(CardIx card, const Meld& meld) {
-    return online::joker_place_for(Faces(meld.cards).view(), card_face(card));
+    return online_rules::joker_place_for(Faces(meld.cards).view(), card_face(card));
 }
 
 bool holds_both(CardIx card, std::span<const CardIx> hand) {
-    return online::holds_both_copies(card_face(card), Faces(hand).view());
+    return online_rules::holds_both_copies(card_face(card), Faces(hand).view());
 }
 
 bool may_throw(CardIx card, std::span<const CardIx> hand, const OnlineMelds& melds) {
-    return online::may_throw(card_face(card), Faces(hand).view(), melds);
+    return online_rules::may_throw(card_face(card), Faces(hand).view(), melds);
 }
 
 } // namespace vorta::engine

@@ -7,7 +7,7 @@
 // locked discard and the lay-off penalty.
 
 #include "cards.h"
-#include "online/lay_off.h"
+#include "rules/online/lay_off.h"
 
 #include <array>
 #include <span>
@@ -17,7 +17,7 @@ namespace vorta::engine {
 
 enum class GroupType { None, Run, Set, Pair };
 
-struct GroupResult {
+struct JudgedGroup {
     bool valid = false;
     GroupType type = GroupType::None;
     int points = 0;
@@ -49,12 +49,12 @@ private:
 };
 
 // The table as the online rules read it; build it once per move and reuse it.
-using OnlineMelds = online::LaidTable;
+using OnlineMelds = online_rules::LaidTable;
 OnlineMelds online_melds(const std::vector<Meld>& melds);
 
 // A group as it may be laid: a pair, a küt, or a run in positional order. The caller
 // sees to it that no card is given twice.
-GroupResult test_group(std::span<const CardIx> cards);
+JudgedGroup test_group(std::span<const CardIx> cards);
 
 bool fits_bas(CardIx card, const Meld& meld);
 bool fits_son(CardIx card, const Meld& meld);

@@ -33,14 +33,14 @@ public:
     bool delete_session(const QString&) override { return !fail; }
     bool save_table(const Table&) override { return !fail; }
     bool delete_table(const QString&) override { return !fail; }
-    bool save_game(const Game&) override {
+    bool save_game(const GameRecord&) override {
         games_saved += !fail;
         return !fail;
     }
     bool save_settings(const Settings&) override { return !fail; }
     bool touch_session(const QString&, const QString&) override { return !fail; }
     std::optional<Table> find_table(const QString&) override { return std::nullopt; }
-    std::optional<Game> find_game(const QString&) override { return std::nullopt; }
+    std::optional<GameRecord> find_game(const QString&) override { return std::nullopt; }
     std::vector<Table> closed_tables() override { return {}; }
     bool set_aside_table(const QString&) override { return !fail; }
     bool set_aside_game(const QString&) override { return !fail; }
@@ -61,7 +61,7 @@ struct Service {
     QString id;
 
     Service() {
-        Game g = games.create_for(one_person_table()).value();
+        GameRecord g = games.create_for(one_person_table()).value();
         id = g.id;
         games.adopt(std::move(g));
     }
@@ -145,7 +145,7 @@ void TestGameService::games_due_together_are_stored_together() {
     Table other = one_person_table();
     other.id = QStringLiteral("cccccccccccccccccccccccc");
     other.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
-    Game second = s.games.create_for(other).value();
+    GameRecord second = s.games.create_for(other).value();
     const QString second_id = second.id;
     s.games.adopt(std::move(second));
     s.now = s.games.next_due();
@@ -162,7 +162,7 @@ void TestGameService::unreadable_game_shows_nothing() {
     FlakyStore store;
     GameService games(store, [] { return qint64{1'700'000'000'000}; });
     StoredState state;
-    Game broken;
+    GameRecord broken;
     broken.id = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb");
     broken.table_id = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
     // Whole hands, but not a game the engine can read.
@@ -172,7 +172,7 @@ void TestGameService::unreadable_game_shows_nothing() {
             .toJson(QJsonDocument::Compact);
     state.games.push_back(broken);
     games.load(state);
-    const Game* g = games.find(broken.id);
+    const GameRecord* g = games.find(broken.id);
     QVERIFY(g);
     QCOMPARE(games.view_text_for(*g, QStringLiteral("u0")), QByteArray("{}"));
     QCOMPARE(games.full_view_text(*g), QByteArray("{}"));
@@ -219,7 +219,7 @@ void TestGameService::documents_read_back() {
         const QJsonObject o = QJsonDocument::fromJson(text, &error).object();
         return error.error == QJsonParseError::NoError ? o : QJsonObject{{"unreadable", true}};
     };
-    const Game playing = *s.games.find(s.id);
+    const GameRecord playing = *s.games.find(s.id);
     const QJsonObject own = read(s.games.document_text(playing, "u0", users));
     const QJsonObject seat0 = own.value("players").toArray()[0].toObject();
     QCOMPARE(seat0.value("user").toObject().value("username").toString(), ayse.username);
@@ -231,7 +231,7 @@ void TestGameService::documents_read_back() {
     const auto surrendered = s.games.prepare_surrender(s.id, QStringLiteral("u0"));
     QVERIFY(surrendered.ok());
     s.games.adopt(surrendered.value());
-    const Game& after = *s.games.find(s.id);
+    const GameRecord& after = *s.games.find(s.id);
     const QJsonObject bot =
         read(s.games.document_text(after, "u0", users)).value("players").toArray()[0].toObject();
     QCOMPARE(bot.value("isAI").toBool(), true);

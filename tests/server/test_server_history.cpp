@@ -52,7 +52,7 @@ bool seed_finished_games(const QString& file, const QString& user_id, int count)
         vorta::engine::Game::create({}, seats, 7, 1'700'000'000'000);
     if (!finished) return false;
     finished->abandon();
-    Game g;
+    GameRecord g;
     g.status = finished->status();
     g.engine = finished->to_text();
     g.created_at = g.updated_at = QStringLiteral("2026-01-02T03:04:05.006Z");

@@ -83,7 +83,7 @@ void TestServerStore::records_come_back_as_written() {
     t.creator_id = ali_id;
     t.current_game = QStringLiteral("6b00000000000000000000bb");
     t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
-    Game g;
+    GameRecord g;
     g.id = t.current_game;
     g.table_id = t.id;
     g.engine =

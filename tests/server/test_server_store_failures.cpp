@@ -47,13 +47,13 @@ public:
         return !failing && !failing_tables && _real.save_table(t);
     }
     bool delete_table(const QString& id) override { return !failing && _real.delete_table(id); }
-    bool save_game(const Game& g) override { return !failing && _real.save_game(g); }
+    bool save_game(const GameRecord& g) override { return !failing && _real.save_game(g); }
     bool save_settings(const Settings& s) override { return !failing && _real.save_settings(s); }
     bool touch_session(const QString& h, const QString& at) override {
         return !failing && _real.touch_session(h, at);
     }
     std::optional<Table> find_table(const QString& id) override { return _real.find_table(id); }
-    std::optional<Game> find_game(const QString& id) override { return _real.find_game(id); }
+    std::optional<GameRecord> find_game(const QString& id) override { return _real.find_game(id); }
     std::vector<Table> closed_tables() override { return _real.closed_tables(); }
     bool set_aside_table(const QString& id) override {
         return !failing && _real.set_aside_table(id);
@@ -69,7 +69,7 @@ class CountingNotifier final : public Notifier {
 public:
     int calls = 0;
     void table_changed(const Table&) override { ++calls; }
-    void game_changed(const Game&, bool) override { ++calls; }
+    void game_changed(const GameRecord&, bool) override { ++calls; }
     void table_removed(const QString&, const QString&) override { ++calls; }
     void sign_ins_ended(const QStringList&) override { ++calls; }
 };
@@ -106,7 +106,7 @@ struct World {
         return t ? t->status : QString();
     }
     QString stored_status_of_game(const QString& id) {
-        const std::optional<Game> g = store.find_game(id);
+        const std::optional<GameRecord> g = store.find_game(id);
         return g ? g->status : QString();
     }
     const User& user(const QString& name) {
@@ -325,7 +325,7 @@ void TestServerStoreFailures::start_mends_stored_tables() {
     const User& ece = w.user(QStringLiteral("ece"));
     const EndingGame e = last_card_game(w, can, deniz);
     const QString waiting = w.lobby.create(ece, {}, 4).value()->id;
-    Game ended = *w.games.find(e.game);
+    GameRecord ended = *w.games.find(e.game);
     ended.status = QStringLiteral("finished");
     QVERIFY(w.store.save_game(ended));
     const User& fatma = w.user(QStringLiteral("fatma"));

@@ -3,10 +3,10 @@
 // the timer redraws), and the game-end screen after 13 sets with its chart of the course.
 
 #include "../../../tests/client/screens/game/end_fixture.h"
-#include "screens/game/game_paint.h"
-#include "screens/game/popups.h"
-#include "screens/game/score_table.h"
-#include "screens/game/set_end_overlay.h"
+#include "client/screens/game/game_paint.h"
+#include "client/screens/game/popups.h"
+#include "client/screens/game/score_table.h"
+#include "client/screens/game/set_end_overlay.h"
 
 #include <QGuiApplication>
 #include <QImage>

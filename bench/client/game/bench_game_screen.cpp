@@ -3,8 +3,8 @@
 // live on it), so one paint has to be cheap and a second of watching cheaper still.
 
 #include "../../../tests/client/screens/game/fixture.h"
-#include "screens/game/popups.h"
-#include "screens/game/game_paint.h"
+#include "client/screens/game/game_paint.h"
+#include "client/screens/game/popups.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -3,15 +3,15 @@
 // has not, only the signature. Net's reading of the reply is measured on its own. The lobby refreshes
 // every 7 s and on every "lobby:update", so the unchanged case is the common one.
 
-#include "app/app_window.h"
-#include "app/font_chain.h"
+#include "client/app/app_window.h"
+#include "client/app/font_chain.h"
+#include "client/services/endpoints.h"
+#include "client/services/result_record.h"
 #include "lobby/table_list.h"
 #include "online_context.h"
 #include "screen_clock.h"
 #include "screen_registry.h"
 #include "server_app.h"
-#include "services/endpoints.h"
-#include "services/result_record.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace vorta;
-namespace E = vorta::online::endpoints;
+namespace E = vorta::services::endpoints;
 
 namespace {
 
@@ -98,15 +98,16 @@ QByteArray with_one_more_seat(const QByteArray& body) {
 }
 
 struct Lobby {
-    online::Auth auth;
-    online::NetworkClient net;
-    online::GameState state{auth, net};
+    services::Auth auth;
+    services::NetworkClient net;
+    services::GameState state{auth, net};
     QtScreenClock clock;
     OnlineContext ctx{auth, net, state, clock};
     AppWindow window;
 
     explicit Lobby(Fixture& f, const QString& cfg)
-        : auth(cfg), net(auth, online::make_endpoint_config(online::BuildKind::desktop, {"127.0.0.1", 1})) {
+        : auth(cfg), net(auth, services::make_endpoint_config(services::BuildKind::desktop,
+                                                              {"127.0.0.1", 1})) {
         auth.login_as(f.viewer_token, f.viewer);
         register_online_screens(window, ctx);
         window.resize(540, 960);
@@ -121,8 +122,9 @@ void refresh(benchmark::State& state, bool changes) {
     Fixture& f = fixture();
     Lobby lobby(f, f.dir.filePath(QStringLiteral("bench.cfg")));
     // Net hands the screen the result record; reading the body is Net's part (BM_read_reply).
-    const QJsonObject replies[2] = {online::result_from_reply(200, f.list_body),
-                                    online::result_from_reply(200, with_one_more_seat(f.list_body))};
+    const QJsonObject replies[2] = {
+        services::result_from_reply(200, f.list_body),
+        services::result_from_reply(200, with_one_more_seat(f.list_body))};
     int turn = 0;
     // The first look builds every row; what is measured is a refresh after it.
     lobby.screen().show_list(replies[1], std::nullopt);
@@ -145,14 +147,15 @@ void BM_lobby_refresh_list_unchanged(benchmark::State& state) {
 // Net's part of every refresh: the reply body read into the result record.
 void BM_read_reply(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) benchmark::DoNotOptimize(online::result_from_reply(200, f.list_body));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(services::result_from_reply(200, f.list_body));
     state.counters["bytes"] = double(f.list_body.size());
 }
 
 // The first look at a lobby of 500 tables: every row is made, styled and laid out.
 void BM_lobby_first_list(benchmark::State& state) {
     Fixture& f = fixture();
-    const QJsonObject reply = online::result_from_reply(200, f.list_body);
+    const QJsonObject reply = services::result_from_reply(200, f.list_body);
     for (auto _ : state) {
         state.PauseTiming();
         auto lobby = std::make_unique<Lobby>(f, f.dir.filePath(QStringLiteral("first.cfg")));

@@ -1,8 +1,8 @@
 // Whole offline games played headless, as the simulation test plays them: the person on
 // autopilot, the bots playing, nine sets from the deal to the final table. Measured with the
 // game log written to a file and with the log off.
-#include "offline/offline_game.h"
-#include "offline/simulation.h"
+#include "client/offline/offline_game.h"
+#include "client/offline/simulation.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

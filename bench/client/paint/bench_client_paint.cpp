@@ -3,8 +3,8 @@
 // frame while a card is dragged, so it has to stay far inside a 60 Hz frame.
 
 #include "../../../tests/rules/offline/card_notation.h"
-#include "offline/offline_game.h"
-#include "offline/paint/painter.h"
+#include "client/offline/offline_game.h"
+#include "client/offline/paint/painter.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The rules the offline table runs on every change of the hand grid and every bot turn.
-#include "offline/ai.h"
-#include "offline/per_check.h"
-#include "offline/rules.h"
+#include "rules/offline/ai.h"
+#include "rules/offline/per_check.h"
+#include "rules/offline/rules.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,13 +1,13 @@
 // The group test runs for every hand group at every redraw of the game screen and for every
 // meld the server judges; the lay-off search runs over the whole table for a selected card.
 
-#include "online/hand_sort.h"
-#include "online/lay_off.h"
-#include "online/throw_rule.h"
+#include "rules/online/hand_sort.h"
+#include "rules/online/lay_off.h"
+#include "rules/online/throw_rule.h"
 
 #include <benchmark/benchmark.h>
 
-using namespace vorta::online;
+using namespace vorta::online_rules;
 
 namespace {
 

@@ -89,7 +89,7 @@ struct Bench {
         table.rules.set_count = static_cast<int>(vorta::engine::SET_COUNT_RANGE.max);
         table.seats = {Seat{0, person.id, true, false, {}}};
         if (!store.save_table(table)) return false;
-        Game g = games.create_for(table).value();
+        GameRecord g = games.create_for(table).value();
         if (!store.save_game(g)) return false;
         game_id = g.id;
         games.adopt(std::move(g));
@@ -120,7 +120,7 @@ struct Bench {
 
     // The "game:state" texts of both people.
     qsizetype push_texts() {
-        const Game& g = *games.find(game_id);
+        const GameRecord& g = *games.find(game_id);
         qsizetype bytes = 0;
         for (const QString& user : {person.id, QStringLiteral("someone")}) {
             const QByteArray doc =

@@ -1,7 +1,7 @@
 #include "offline_screen.h"
 
-#include "app/canvas_widget.h"
-#include "offline/qt_sfx_backend.h"
+#include "client/app/canvas_widget.h"
+#include "client/offline/qt_sfx_backend.h"
 #include "painter.h"
 
 #include <QPainter>

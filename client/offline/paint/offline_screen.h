@@ -3,9 +3,9 @@
 // events and size changes to the controller and paints it with the Painter. A size change
 // recomputes the game's layout at once; the paint only draws what the game holds.
 
-#include "app/canvas_screen.h"
-#include "app/screen_host.h"
-#include "offline/offline_game.h"
+#include "client/app/canvas_screen.h"
+#include "client/app/screen_host.h"
+#include "client/offline/offline_game.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small conversions that every part of the painter uses.
 
-#include "offline/offline_game.h"
+#include "client/offline/offline_game.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 // The drawing helpers, the card pictures and the screen dispatch.
-#include "app/font_chain.h"
-#include "offline/offline_game.h"
+#include "client/app/font_chain.h"
+#include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "painter.h"
 #include "palette.h"

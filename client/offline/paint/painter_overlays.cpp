@@ -1,6 +1,6 @@
 // The overlays over the table: the thrown-card zoom, the lay-off choice, the confirmation
 // dialog, the set result and the final table.
-#include "offline/offline_game.h"
+#include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "paint_util.h"
 #include "painter.h"

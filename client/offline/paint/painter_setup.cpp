@@ -1,6 +1,6 @@
 // The setup screen and the test-hand picker.
-#include "offline/admin_ui.h"
-#include "offline/offline_game.h"
+#include "client/offline/admin_ui.h"
+#include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "paint_util.h"
 #include "painter.h"

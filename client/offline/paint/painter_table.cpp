@@ -1,6 +1,6 @@
 // The table screen: header, rivals, status lines, zones, table melds, hand marks, timer
 // and action buttons.
-#include "offline/offline_game.h"
+#include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "paint_util.h"
 #include "painter.h"

@@ -1,7 +1,7 @@
 #include "admin/manager_rules.h"
 
 #include "admin/manager_texts.h"
-#include "services/texts.h"
+#include "client/services/texts.h"
 
 #include <QStringList>
 
@@ -24,12 +24,12 @@ StatusLook status_look(const QString& status) {
     return {u8(T::OTHER).arg(status), QStringLiteral("closed")};
 }
 
-QString row_title(const online::TableDoc& table) {
+QString row_title(const services::TableDoc& table) {
     return u8(T::ROW_TITLE).arg(status_look(table.status()).text, table.name(), table.creator_name());
 }
 
-QString row_rules(const online::TableDoc& table) {
-    const online::TableRules r = table.rules();
+QString row_rules(const services::TableDoc& table) {
+    const services::TableRulesDoc r = table.rules();
     return u8(T::ROW_RULES)
         .arg(table.capacity())
         .arg(r.set_count)
@@ -39,16 +39,16 @@ QString row_rules(const online::TableDoc& table) {
         .arg(r.entry_chips);
 }
 
-QString row_seats(const online::TableDoc& table) {
-    const std::vector<online::SeatRecord> seats = table.seats();
+QString row_seats(const services::TableDoc& table) {
+    const std::vector<services::SeatRecord> seats = table.seats();
     QStringList names;
-    for (const online::SeatRecord& s : seats) {
+    for (const services::SeatRecord& s : seats) {
         if (s.is_ai()) {
             names << u8(T::BOT_SEAT).arg(s.ai_name().isEmpty() ? u8(T::BOT_UNNAMED) : s.ai_name());
             continue;
         }
         QString name = s.username();
-        if (name.isEmpty()) name = u8(online::texts::unknown_username);
+        if (name.isEmpty()) name = u8(services::texts::unknown_username);
         if (s.ready()) name += u8(T::READY_MARK);
         names << name;
     }
@@ -65,13 +65,13 @@ QString short_date(const QString& created_at) {
     return created_at.mid(5, 5) + u' ' + created_at.mid(11, 5);
 }
 
-QString row_meta(const online::TableDoc& table) {
+QString row_meta(const services::TableDoc& table) {
     return u8(T::ROW_META).arg(id_tail(table.id()), short_date(table.created_at()));
 }
 
-QString creator_name_or_unknown(const online::TableDoc& table) {
+QString creator_name_or_unknown(const services::TableDoc& table) {
     const QString name = table.creator_name();
-    return name.isEmpty() ? u8(online::texts::unknown_username) : name;
+    return name.isEmpty() ? u8(services::texts::unknown_username) : name;
 }
 
 } // namespace vorta::manager

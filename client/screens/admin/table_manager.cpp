@@ -2,10 +2,10 @@
 
 #include "admin/manager_rules.h"
 #include "admin/manager_texts.h"
+#include "client/services/endpoints.h"
+#include "client/services/json_read.h"
+#include "client/services/result_record.h"
 #include "screen_texts.h"
-#include "services/endpoints.h"
-#include "services/json_read.h"
-#include "services/result_record.h"
 #include "widgets.h"
 
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@
 namespace vorta {
 
 namespace T = manager_texts;
-namespace E = online::endpoints;
+namespace E = services::endpoints;
 
 namespace {
 constexpr double POLL_SECONDS = 5.0;
@@ -86,18 +86,19 @@ void Admin::refresh() {
     _ctx.net.get_(E::admin_tables(_show_closed), this, [this](const QJsonObject& r) {
         _busy = false;
         if (!_host.shows(this)) return;
-        if (online::is_failure(r)) {
-            const bool forbidden = online::json_int(r.value(QLatin1String("code"))) == FORBIDDEN;
-            set_status(forbidden ? u8(T::NOT_ALLOWED) : u8(T::FAILED).arg(online::failure_text(r)));
+        if (services::is_failure(r)) {
+            const bool forbidden = services::json_int(r.value(QLatin1String("code"))) == FORBIDDEN;
+            set_status(forbidden ? u8(T::NOT_ALLOWED)
+                                 : u8(T::FAILED).arg(services::failure_text(r)));
             return;
         }
-        _tables = online::json_array(r.value(QLatin1String("tables")));
+        _tables = services::json_array(r.value(QLatin1String("tables")));
         const int count = int(_tables.size());
         _ctx.net.get_(E::admin_settings(), this, [this, count](const QJsonObject& s) {
             if (!_host.shows(this)) return;
             QString limit;
-            if (!online::is_failure(s)) {
-                const online::SettingsRecord settings{s};
+            if (!services::is_failure(s)) {
+                const services::SettingsRecord settings{s};
                 limit = u8(T::LIMIT).arg(settings.open_count()).arg(settings.max_open_tables());
             }
             set_status(u8(T::COUNT).arg(QString::number(count), limit));
@@ -117,13 +118,13 @@ void Admin::rebuild() {
         layout->addWidget(none);
     }
     for (const QJsonValue& t : _tables)
-        layout->addWidget(make_row(online::TableDoc{online::json_object(t)}, list));
+        layout->addWidget(make_row(services::TableDoc{services::json_object(t)}, list));
     layout->addStretch(1);
     _area->setWidget(list);
     _list = list;
 }
 
-QWidget* Admin::make_row(const online::TableDoc& table, QWidget* parent) {
+QWidget* Admin::make_row(const services::TableDoc& table, QWidget* parent) {
     const QString look = manager::status_look(table.status()).style;
     auto* row = make_card(parent);
     row->setProperty(online_style::STATUS, look);
@@ -143,7 +144,7 @@ QWidget* Admin::make_row(const online::TableDoc& table, QWidget* parent) {
     return row;
 }
 
-void Admin::confirm_delete(const online::TableDoc& table) {
+void Admin::confirm_delete(const services::TableDoc& table) {
     // Only one confirmation at a time: a second one replaces the first.
     if (_confirm_layer) delete _confirm_layer.data();
     auto* overlay = new Overlay(this);
@@ -186,8 +187,8 @@ void Admin::delete_table(const QString& table_id) {
     set_status(u8(T::DELETING));
     _ctx.net.del_(E::admin_table(table_id), this, [this](const QJsonObject& r) {
         if (!_host.shows(this)) return;
-        if (online::is_failure(r)) {
-            set_status(u8(T::DELETE_FAILED).arg(online::failure_text(r)));
+        if (services::is_failure(r)) {
+            set_status(u8(T::DELETE_FAILED).arg(services::failure_text(r)));
             return;
         }
         refresh();

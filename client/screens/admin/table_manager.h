@@ -3,7 +3,7 @@
 // seats and age, the open count against the limit, and a guarded delete. It polls
 // every 5.0 s; the server, not this screen, decides who may see the list.
 
-#include "app/screen_host.h"
+#include "client/app/screen_host.h"
 #include "online_context.h"
 #include "online_style.h"
 #include "widgets.h"
@@ -41,8 +41,8 @@ protected:
 
 private:
     void rebuild();
-    QWidget* make_row(const online::TableDoc& table, QWidget* parent);
-    void confirm_delete(const online::TableDoc& table);
+    QWidget* make_row(const services::TableDoc& table, QWidget* parent);
+    void confirm_delete(const services::TableDoc& table);
     void delete_table(const QString& table_id);
     void set_status(const QString& text);
 

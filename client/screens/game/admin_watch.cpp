@@ -1,12 +1,11 @@
 #include "admin_watch.h"
 
+#include "client/offline/paint/palette.h"
+#include "client/services/result_record.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"
 #include "game_texts.h"
-
-#include "offline/paint/palette.h"
-#include "services/result_record.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -23,8 +22,8 @@ constexpr double CARD_GAP = 4;
 constexpr double SIDE = 12;
 
 QString card_text(const CardId& card) {
-    if (online::_is_joker(card)) return std_text(online::_rank_text(card));
-    return std_text(online::_rank_text(card)) + std_text(online::_suit_sym(card));
+    if (online_rules::_is_joker(card)) return std_text(online_rules::_rank_text(card));
+    return std_text(online_rules::_rank_text(card)) + std_text(online_rules::_suit_sym(card));
 }
 
 } // namespace
@@ -53,7 +52,7 @@ void WatchPoller::poll() {
 
 void WatchPoller::on_reply(quint64 poll, const QJsonObject& result) {
     ++_replies;
-    if (online::is_failure(result)) return;
+    if (services::is_failure(result)) return;
     const QJsonValue game = result.value(QLatin1String("game"));
     if (!game.isObject()) return;
     // A later poll's document is on show already: this one is older.
@@ -65,7 +64,8 @@ void WatchPoller::on_reply(quint64 poll, const QJsonObject& result) {
 // --- texts
 
 QString watch_header(const EngineDoc& e) {
-    const QString top = e.discard.empty() ? u8(texts::WATCH_NO_DISCARD) : std_text(online::_rank_text(e.discard.back()));
+    const QString top = e.discard.empty() ? u8(texts::WATCH_NO_DISCARD)
+                                          : std_text(online_rules::_rank_text(e.discard.back()));
     return u8(texts::WATCH_LINE)
         .arg(e.current_set)
         .arg(e.set_count)

@@ -1,8 +1,8 @@
 #include "course_chart.h"
 
+#include "client/offline/paint/painter.h"
+#include "client/offline/paint/palette.h"
 #include "game_paint.h"
-#include "offline/paint/painter.h"
-#include "offline/paint/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
 #include "game_controller.h"
 
+#include "client/services/json_read.h"
+#include "client/services/result_record.h"
 #include "game_texts.h"
-#include "online/hand_sort.h"
-#include "online/throw_rule.h"
-#include "services/json_read.h"
-#include "services/result_record.h"
+#include "rules/online/hand_sort.h"
+#include "rules/online/throw_rule.h"
 
 #include <QLineF>
 #include <algorithm>
@@ -23,14 +23,14 @@ GameController::~GameController() = default;
 // --- documents
 
 void GameController::state_changed() {
-    set_doc(_link.read_doc ? _link.read_doc() : GameDoc{});
+    set_doc(_link.read_doc ? _link.read_doc() : GameSnapshot{});
     for (const OverlayEntry& e : _overlays) e.overlay->on_state();
     redraw();
 }
 
-void GameController::set_doc(GameDoc doc) {
+void GameController::set_doc(GameSnapshot doc) {
     _doc = std::move(doc);
-    online::_sync_hand_slots(_slots, _doc.my_hand);
+    online_rules::_sync_hand_slots(_slots, _doc.my_hand);
     // A selection or a drag of a card that left the hand means nothing any more.
     const auto held = [&](const CardId& c) {
         return std::find(_doc.my_hand.begin(), _doc.my_hand.end(), c) != _doc.my_hand.end();
@@ -43,12 +43,14 @@ void GameController::set_doc(GameDoc doc) {
     reanalyse();
 }
 
-void GameController::reanalyse() { _analysis = online::_analyze_groups(_slots, _doc.me().went_double); }
+void GameController::reanalyse() {
+    _analysis = online_rules::_analyze_groups(_slots, _doc.me().went_double);
+}
 
 void GameController::apply_reply_game(const QJsonObject& result) {
     const QJsonValue game = result.value(QLatin1String("game"));
     if (game.isObject() && _link.apply_game) _link.apply_game(game.toObject());
-    set_doc(_link.read_doc ? _link.read_doc() : GameDoc{});
+    set_doc(_link.read_doc ? _link.read_doc() : GameSnapshot{});
 }
 
 // --- overlays
@@ -138,9 +140,9 @@ void GameController::press_zone(const TapZone& zone) {
     } else if (id == QLatin1String(ids::SCORES)) {
         if (show_scores) show_scores();
     } else if (id == QLatin1String(ids::SORT_DUZ)) {
-        sort_hand(online::SORT_MODE_DUZ);
+        sort_hand(online_rules::SORT_MODE_DUZ);
     } else if (id == QLatin1String(ids::SORT_CIFT)) {
-        sort_hand(online::SORT_MODE_CIFT);
+        sort_hand(online_rules::SORT_MODE_CIFT);
     } else if (id == QLatin1String(ids::ISLE) && !zone.enabled) {
         set_status(isle_refusal(f));
     } else if (id == QLatin1String(ids::GOSTAL) && !zone.enabled) {
@@ -158,15 +160,17 @@ void GameController::on_button(const QString& id) {
         do_move(take_discard_move(f));
     } else if (id == QLatin1String(ids::AT)) {
         if (_selected.empty()) return;
-        if (!online::_throwable_ok(_selected, _doc.my_hand, _doc.engine.melds)) {
-            set_status(QString::fromUtf8(online::THROW_REFUSED.data(), qsizetype(online::THROW_REFUSED.size())));
+        if (!online_rules::_throwable_ok(_selected, _doc.my_hand, _doc.engine.melds)) {
+            set_status(QString::fromUtf8(online_rules::THROW_REFUSED.data(),
+                                         qsizetype(online_rules::THROW_REFUSED.size())));
             return;
         }
         if (locks_pile(f, _selected)) _isler_both_msg = u8(texts::LOCK_AFTER_BUTTON);
         do_move(throw_move(_selected));
     } else if (id == QLatin1String(ids::ISLE)) {
         if (_selected.empty()) return;
-        std::vector<online::LayOffOption> opts = online::_find_all_melds_for(_selected, _doc.engine.melds);
+        std::vector<online_rules::LayOffOption> opts =
+            online_rules::_find_all_melds_for(_selected, _doc.engine.melds);
         if (opts.empty()) {
             set_status(u8(texts::FITS_NOWHERE));
         } else if (opts.size() == 1) {
@@ -265,7 +269,7 @@ void GameController::finish_drag() {
         }
     } else {
         const int to = _record.hand.slot_at(at);
-        if (to >= 0 && to != from && from >= 0 && from < online::HAND_SLOT_COUNT) {
+        if (to >= 0 && to != from && from >= 0 && from < online_rules::HAND_SLOT_COUNT) {
             std::swap(_slots[size_t(to)], _slots[size_t(from)]);
             reanalyse();
         }
@@ -274,7 +278,7 @@ void GameController::finish_drag() {
 }
 
 void GameController::sort_hand(std::string_view mode) {
-    online::_sort_hand(_slots, _doc.my_hand, mode);
+    online_rules::_sort_hand(_slots, _doc.my_hand, mode);
     reanalyse();
     redraw();
 }
@@ -287,8 +291,8 @@ void GameController::do_move(const Move& move) {
     set_status(u8(texts::SENDING));
     _link.send_move(move, [this](const QJsonObject& result) {
         _move_busy = false;
-        if (online::is_failure(result)) {
-            _status = u8(texts::MOVE_FAILED) + online::failure_text(result);
+        if (services::is_failure(result)) {
+            _status = u8(texts::MOVE_FAILED) + services::failure_text(result);
             _isler_both_msg.clear();
         } else {
             _status = _isler_both_msg;
@@ -301,7 +305,7 @@ void GameController::do_move(const Move& move) {
     });
 }
 
-void GameController::do_isle_opt(const CardId& card, const online::LayOffOption& option) {
+void GameController::do_isle_opt(const CardId& card, const online_rules::LayOffOption& option) {
     do_move(lay_off_move(option, card));
 }
 
@@ -320,7 +324,7 @@ void GameController::open_pressed() {
 }
 
 void GameController::devam_pressed() {
-    std::vector<CardList> groups = online::_valid_group_cards(_analysis);
+    std::vector<CardList> groups = online_rules::_valid_group_cards(_analysis);
     if (groups.empty()) {
         set_status(u8(texts::CANNOT_CONTINUE) + u8(texts::OPEN_NO_GROUPS));
         return;
@@ -336,18 +340,20 @@ void GameController::devam_pressed() {
 void GameController::do_open() {
     if (!_link.send_move) return;
     // The opening goes out beside the move sender: it neither waits for nor sets the busy flag.
-    _link.send_move(open_move(open_devam, open_groups, open_double), [this](const QJsonObject& result) {
-        if (online::is_failure(result)) {
-            _status = u8(texts::CANNOT_OPEN) + online::failure_text(result);
-        } else {
-            apply_reply_game(result);
-            _selected.clear();
-            open_groups.clear();
-            _status.clear();
-            for (const OverlayEntry& e : _overlays) e.overlay->on_state();
-        }
-        redraw();
-    });
+    _link.send_move(open_move(open_devam, open_groups, open_double),
+                    [this](const QJsonObject& result) {
+                        if (services::is_failure(result)) {
+                            _status = u8(texts::CANNOT_OPEN) + services::failure_text(result);
+                        } else {
+                            apply_reply_game(result);
+                            _selected.clear();
+                            open_groups.clear();
+                            _status.clear();
+                            for (const OverlayEntry& e : _overlays)
+                                e.overlay->on_state();
+                        }
+                        redraw();
+                    });
 }
 
 void GameController::refresh_game() {
@@ -358,8 +364,8 @@ void GameController::refresh_game() {
             apply_reply_game(result);
             _status.clear();
             for (const OverlayEntry& e : _overlays) e.overlay->on_state();
-        } else if (online::is_failure(result)) {
-            _status = u8(texts::REFRESH_FAILED) + online::failure_text(result);
+        } else if (services::is_failure(result)) {
+            _status = u8(texts::REFRESH_FAILED) + services::failure_text(result);
         }
         redraw();
     });
@@ -375,8 +381,8 @@ void GameController::do_surrender() {
         return;
     }
     _link.surrender([this, leave](const QJsonObject& result) {
-        if (online::is_failure(result) && _link.log_error)
-            _link.log_error(u8(texts::SURRENDER_LOG) + online::failure_text(result));
+        if (services::is_failure(result) && _link.log_error)
+            _link.log_error(u8(texts::SURRENDER_LOG) + services::failure_text(result));
         leave();
     });
 }

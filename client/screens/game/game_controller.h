@@ -8,8 +8,8 @@
 #include "game_doc.h"
 #include "game_overlay.h"
 #include "game_rules.h"
-#include "online/hand_groups.h"
 #include "paint_record.h"
+#include "rules/online/hand_groups.h"
 
 #include <QJsonObject>
 #include <QPointF>
@@ -24,7 +24,7 @@ namespace vorta::game {
 struct GameLink {
     using Done = std::function<void(const QJsonObject& result)>;
     // The documents as they stand now, read from the store.
-    std::function<GameDoc()> read_doc;
+    std::function<GameSnapshot()> read_doc;
     // Replaces the stored game with a reply's document.
     std::function<void(const QJsonObject& game)> apply_game;
     std::function<void(const Move& move, Done done)> send_move;
@@ -55,10 +55,10 @@ public:
     // --- documents
     // Reads the documents again (a push or an applied reply) and runs the state handling.
     void state_changed();
-    const GameDoc& doc() const { return _doc; }
+    const GameSnapshot& doc() const { return _doc; }
     TurnFacts facts() const { return {_doc, _slots, _analysis, _selected}; }
-    const online::HandSlots& hand_slots() const { return _slots; }
-    const online::HandAnalysis& analysis() const { return _analysis; }
+    const online_rules::HandSlots& hand_slots() const { return _slots; }
+    const online_rules::HandAnalysis& analysis() const { return _analysis; }
     bool admin_watch() const { return _link.admin_watch && _link.admin_watch(); }
 
     // --- input (canvas units)
@@ -83,7 +83,7 @@ public:
     // --- actions (also what overlays call)
     void on_button(const QString& id);
     void do_move(const Move& move);
-    void do_isle_opt(const CardId& card, const online::LayOffOption& option);
+    void do_isle_opt(const CardId& card, const online_rules::LayOffOption& option);
     void open_pressed();
     void devam_pressed();
     void do_open();
@@ -121,7 +121,7 @@ public:
     // Lay-off pop-up.
     bool isle_popup = false;
     CardId isle_card;
-    std::vector<online::LayOffOption> isle_opts;
+    std::vector<online_rules::LayOffOption> isle_opts;
     // Hooks the chat panel and the score table fill in.
     std::function<void()> toggle_chat;
     std::function<void()> show_scores;
@@ -136,7 +136,7 @@ private:
         ++_revision;
         if (on_redraw) on_redraw();
     }
-    void set_doc(GameDoc doc);
+    void set_doc(GameSnapshot doc);
     void reanalyse();
     bool duplicate_press(QPointF pos, qint64 now);
     void press_zone(const TapZone& zone);
@@ -145,9 +145,9 @@ private:
     void apply_reply_game(const QJsonObject& result);
 
     GameLink _link;
-    GameDoc _doc;
-    online::HandSlots _slots{};
-    online::HandAnalysis _analysis;
+    GameSnapshot _doc;
+    online_rules::HandSlots _slots{};
+    online_rules::HandAnalysis _analysis;
     CardId _selected;
     CardId _drag_card;
     int _drag_slot = -1;

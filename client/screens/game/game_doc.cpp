@@ -1,16 +1,16 @@
 #include "game_doc.h"
 
+#include "client/services/json_read.h"
 #include "game_texts.h"
-#include "services/json_read.h"
 
 namespace vorta::game {
 namespace {
 
-using online::json_array;
-using online::json_bool;
-using online::json_int;
-using online::json_object;
-using online::json_text;
+using services::json_array;
+using services::json_bool;
+using services::json_int;
+using services::json_object;
+using services::json_text;
 
 QJsonValue at(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)); }
 int int_at(const QJsonObject& o, const char* key, int fallback = 0) { return json_int(at(o, key), fallback); }
@@ -135,13 +135,13 @@ EngineDoc read_engine(const QJsonObject& e) {
     return d;
 }
 
-const PlayerState& GameDoc::me() const {
+const PlayerState& GameSnapshot::me() const {
     static const PlayerState nobody;
     const PlayerState* p = my_seat >= 0 ? engine.player(my_seat) : nullptr;
     return p ? *p : nobody;
 }
 
-QString GameDoc::seat_name(int seat) const {
+QString GameSnapshot::seat_name(int seat) const {
     for (const GamePlayerRecord& p : players) {
         if (p.seat != seat) continue;
         if (!p.name.isEmpty()) return p.name;
@@ -152,11 +152,11 @@ QString GameDoc::seat_name(int seat) const {
     return QString::fromUtf8(texts::SEAT_EMPTY).arg(seat);
 }
 
-GameDoc read_game(const QJsonObject& game, int my_seat) {
-    GameDoc g;
-    g.id = online::document_id(game);
+GameSnapshot read_game(const QJsonObject& game, int my_seat) {
+    GameSnapshot g;
+    g.id = services::document_id(game);
     g.status = json_text(at(game, "status"));
-    g.table = online::uid_of(at(game, "table"));
+    g.table = services::uid_of(at(game, "table"));
     for (const QJsonValue& v : json_array(at(game, "players")))
         if (v.isObject()) g.players.push_back(read_game_player(v.toObject()));
     g.engine = read_engine(json_object(at(game, "engineState")));

@@ -3,7 +3,7 @@
 // its default when it is missing or of the wrong type, read once per change into plain
 // records so that the screen's rules and painting never look into JSON. Cards stay card ids.
 
-#include "online/lay_off.h"
+#include "rules/online/lay_off.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -12,9 +12,9 @@
 
 namespace vorta::game {
 
-using online::CardId;
-using online::CardList;
-using online::TableMeld;
+using online_rules::CardId;
+using online_rules::CardList;
+using online_rules::TableMeld;
 
 // The barrier the opening check and the hand's total line fall back to.
 inline constexpr int DEFAULT_BARRIER = 51;
@@ -100,7 +100,7 @@ struct EngineDoc {
 EngineDoc read_engine(const QJsonObject& engine);
 
 // The game as the screen sees it from one seat.
-struct GameDoc {
+struct GameSnapshot {
     QString id;
     QString status;
     QString table;
@@ -116,6 +116,6 @@ struct GameDoc {
 };
 
 // `my_seat` is the signed-in user's seat (GameState::my_seat()); -1 for none.
-GameDoc read_game(const QJsonObject& game, int my_seat);
+GameSnapshot read_game(const QJsonObject& game, int my_seat);
 
 } // namespace vorta::game

@@ -1,5 +1,7 @@
 #include "game_end_view.h"
 
+#include "client/offline/paint/palette.h"
+#include "client/screens/screen_texts.h"
 #include "course_chart.h"
 #include "game_controller.h"
 #include "game_paint.h"
@@ -7,9 +9,6 @@
 #include "game_texts.h"
 #include "overlay_frame.h"
 #include "set_end_rules.h"
-#include "screens/screen_texts.h"
-
-#include "offline/paint/palette.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -55,7 +54,7 @@ void paint_game_end(QPainter& p, QSizeF canvas, GameController& c) { paint_game_
 namespace {
 
 // What the screen shows, as one text: the screen is painted again only when it changes.
-quint64 screen_key(const GameDoc& doc) {
+quint64 screen_key(const GameSnapshot& doc) {
     const EngineDoc& e = doc.engine;
     QString s = QString::number(doc.my_seat) + u'/' + QString::number(e.match_winner_seat);
     for (int seat : end_seats(doc)) s += u'|' + end_seat_name(doc, seat) + u'=' + QString::number(total_of(e, seat));
@@ -67,11 +66,12 @@ quint64 screen_key(const GameDoc& doc) {
     return qHash(s) + 1;
 }
 
-void paint_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, const GameEndLayout& l);
+void paint_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const GameEndLayout& l);
 
 } // namespace
 
-void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, PaintRecord& record) {
+void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
+                           PaintRecord& record) {
     const GameEndLayout l = game_end_layout(canvas, int(doc.engine.set_results.size()));
     // Nothing on this screen moves: it is drawn once into a backdrop while the game stays over.
     static frame::Backdrop backdrop;
@@ -81,7 +81,7 @@ void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, Paint
 
 namespace {
 
-void paint_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, const GameEndLayout& l) {
+void paint_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const GameEndLayout& l) {
     const EngineDoc& e = doc.engine;
     const double w = canvas.width();
     paint_felt(p, canvas);

@@ -26,6 +26,7 @@ GameEndLayout game_end_layout(QSizeF canvas, int set_results);
 // Draws the screen from its dimmed felt up and records `QUIT_END`.
 void paint_game_end(QPainter& p, QSizeF canvas, GameController& c);
 struct PaintRecord;
-void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameDoc& doc, PaintRecord& record);
+void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
+                           PaintRecord& record);
 
 } // namespace vorta::game

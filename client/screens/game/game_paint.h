@@ -3,16 +3,16 @@
 // the tap zones, meld frames, hand hit areas and hand geometry of this paint into the
 // controller's record, which input then uses until the next paint.
 
-#include "online/card_id.h"
 #include "paint_record.h"
+#include "rules/online/card_id.h"
 
 #include <QColor>
 #include <QImage>
-#include <QTransform>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 #include <functional>
 
 class QPainter;
@@ -63,7 +63,7 @@ QColor seat_color(int seat);
 double card_width(QSizeF canvas);
 double card_height(double card_width);
 // A card from its id: face up, or a back when face down or the id is empty.
-void card(QPainter& p, const QRectF& r, const online::CardId& id, bool face_up = true);
+void card(QPainter& p, const QRectF& r, const online_rules::CardId& id, bool face_up = true);
 // Text with a shadow at the given size plus 4, shrunk into its box when wider.
 void text(QPainter& p, const QRectF& box, const QString& s, double size, const QColor& color,
           int align = 0x0084 /* Qt::AlignCenter */, bool bold = false);

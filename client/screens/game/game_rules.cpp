@@ -1,7 +1,7 @@
 #include "game_rules.h"
 
 #include "game_texts.h"
-#include "online/throw_rule.h"
+#include "rules/online/throw_rule.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -16,9 +16,9 @@ bool seat_is_me(const std::optional<int>& seat, int me) { return seat && me >= 0
 
 bool double_take_refused(const TurnFacts& f) { return f.e().last_discard_by_double && !f.dbl(); }
 
-std::vector<online::LayOffOption> options_for(const TurnFacts& f) {
+std::vector<online_rules::LayOffOption> options_for(const TurnFacts& f) {
     if (!f.one_selected()) return {};
-    return online::_find_all_melds_for(f.selected, f.e().melds);
+    return online_rules::_find_all_melds_for(f.selected, f.e().melds);
 }
 
 bool isle_enabled(const TurnFacts& f) {
@@ -31,13 +31,16 @@ bool devam_enabled(const TurnFacts& f) {
     if (!f.my_turn() || !f.drawn() || !f.opened()) return false;
     const int valid = f.valid_count();
     if (valid <= 0 || f.slot_count() - valid < 1) return false;
-    if (!online::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) return false;
-    if (f.dbl() && f.doc.me().double_pers + online::_count_pairs_pers(f.analysis.groups).pers > 1) return false;
+    if (!online_rules::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) return false;
+    if (f.dbl() &&
+        f.doc.me().double_pers + online_rules::_count_pairs_pers(f.analysis.groups).pers > 1)
+        return false;
     return true;
 }
 
 bool meld_has_joker(const TableMeld& m) {
-    return std::any_of(m.cards.begin(), m.cards.end(), [](const CardId& c) { return online::_is_joker(c); });
+    return std::any_of(m.cards.begin(), m.cards.end(),
+                       [](const CardId& c) { return online_rules::_is_joker(c); });
 }
 
 } // namespace
@@ -124,12 +127,15 @@ QString gostal_refusal(const TurnFacts& f) {
 QString drop_throw_refusal(const TurnFacts& f, const CardId& card) {
     if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
     if (!f.drawn()) return u8(texts::DRAW_FIRST_THROW);
-    if (!online::_throwable_ok(card, f.doc.my_hand, f.e().melds)) return QString::fromUtf8(online::THROW_REFUSED.data(), qsizetype(online::THROW_REFUSED.size()));
+    if (!online_rules::_throwable_ok(card, f.doc.my_hand, f.e().melds))
+        return QString::fromUtf8(online_rules::THROW_REFUSED.data(),
+                                 qsizetype(online_rules::THROW_REFUSED.size()));
     return {};
 }
 
 bool locks_pile(const TurnFacts& f, const CardId& card) {
-    return online::_holds_both(card, f.doc.my_hand) && online::_can_meld_any(card, f.e().melds);
+    return online_rules::_holds_both(card, f.doc.my_hand) &&
+           online_rules::_can_meld_any(card, f.e().melds);
 }
 
 bool lock_hint_shown(const TurnFacts& f) {
@@ -138,8 +144,8 @@ bool lock_hint_shown(const TurnFacts& f) {
 
 Move throw_move(const CardId& card) { return {u8(actions::KAGITAT), {{QStringLiteral("cardId"), qs(card)}}}; }
 
-Move lay_off_move(const online::LayOffOption& option, const CardId& card) {
-    if (option.pos == online::POS_JOKER)
+Move lay_off_move(const online_rules::LayOffOption& option, const CardId& card) {
+    if (option.pos == online_rules::POS_JOKER)
         return {u8(actions::JOKERAL), {{QStringLiteral("meldIdx"), option.idx}, {QStringLiteral("giveCard"), qs(card)}}};
     return {u8(actions::ISLE),
             {{QStringLiteral("cardId"), qs(card)},
@@ -148,11 +154,12 @@ Move lay_off_move(const online::LayOffOption& option, const CardId& card) {
 }
 
 Move meld_tap_move(const TurnFacts& f, int meld_idx) {
-    for (const online::LayOffOption& o : options_for(f))
+    for (const online_rules::LayOffOption& o : options_for(f))
         if (o.idx == meld_idx) return lay_off_move(o, f.selected);
     const auto& melds = f.e().melds;
     const bool joker = meld_idx >= 0 && meld_idx < int(melds.size()) && meld_has_joker(melds[size_t(meld_idx)]);
-    const online::LayOffOption fallback{meld_idx, std::string(joker ? online::POS_JOKER : online::POS_SON), {}};
+    const online_rules::LayOffOption fallback{
+        meld_idx, std::string(joker ? online_rules::POS_JOKER : online_rules::POS_SON), {}};
     return lay_off_move(fallback, f.selected);
 }
 
@@ -169,16 +176,16 @@ OpenCheck open_check(const TurnFacts& f) {
         c.reason = u8(texts::OPEN_KEEP_ONE);
         return c;
     }
-    if (!online::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) {
+    if (!online_rules::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) {
         c.reason = u8(texts::OPEN_AK_OUTSIDE);
         return c;
     }
-    const online::PairsPers pp = online::_count_pairs_pers(f.analysis.groups);
+    const online_rules::PairsPers pp = online_rules::_count_pairs_pers(f.analysis.groups);
     c.pairs = pp.pairs;
     c.pers = pp.pers;
     if (c.dbl) {
-        const int need = online::double_need(f.e().double_level);
-        if (!online::_double_ok(f.analysis.groups, need)) {
+        const int need = online_rules::double_need(f.e().double_level);
+        if (!online_rules::_double_ok(f.analysis.groups, need)) {
             if (pp.pairs < need)
                 c.reason = u8(texts::OPEN_FEW_PAIRS).arg(need).arg(pp.pairs);
             else if (pp.pers > 1)
@@ -192,7 +199,7 @@ OpenCheck open_check(const TurnFacts& f) {
         return c;
     }
     c.ok = true;
-    c.groups = online::_valid_group_cards(f.analysis);
+    c.groups = online_rules::_valid_group_cards(f.analysis);
     return c;
 }
 

@@ -5,7 +5,7 @@
 // drawing; the controller and the painter both ask these.
 
 #include "game_doc.h"
-#include "online/hand_groups.h"
+#include "rules/online/hand_groups.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -72,9 +72,9 @@ struct Move {
 // What the rules read of one moment: the documents, the hand slots with their analysis and
 // the selected card.
 struct TurnFacts {
-    const GameDoc& doc;
-    const online::HandSlots& hand_slots;
-    const online::HandAnalysis& analysis;
+    const GameSnapshot& doc;
+    const online_rules::HandSlots& hand_slots;
+    const online_rules::HandAnalysis& analysis;
     CardId selected; // empty: nothing selected
 
     const EngineDoc& e() const { return doc.engine; }
@@ -118,7 +118,7 @@ bool locks_pile(const TurnFacts& f, const CardId& card);
 bool lock_hint_shown(const TurnFacts& f);
 
 Move throw_move(const CardId& card);
-Move lay_off_move(const online::LayOffOption& option, const CardId& card);
+Move lay_off_move(const online_rules::LayOffOption& option, const CardId& card);
 // A tap on a table meld with a card selected: what the lay-off search offers for that card
 // on that meld (the joker swap first, else the place it names); when it offers nothing
 // there, the joker take on a meld with a joker and the lay-off at "son" on any other, so

@@ -1,13 +1,13 @@
 #include "game_screen.h"
 
-#include "app/canvas_widget.h"
 #include "chat_panel.h"
+#include "client/app/canvas_widget.h"
+#include "client/services/endpoints.h"
+#include "client/services/game_state.h"
+#include "client/services/network_client.h"
 #include "popups.h"
 #include "score_table.h"
 #include "set_end_overlay.h"
-#include "services/endpoints.h"
-#include "services/game_state.h"
-#include "services/network_client.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -27,15 +27,15 @@ qint64 program_ms() {
 
 } // namespace
 
-GameScreen::GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net,
+GameScreen::GameScreen(ScreenHost& host, services::GameState& state, services::NetworkClient& net,
                        std::function<qint64()> clock)
     : _host(host), _state(state), _net(net), _context(std::make_unique<QObject>()) {
     _controller = std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
     install_overlays();
     _controller->on_redraw = [this] { redraw(); };
-    QObject::connect(&_state, &online::GameState::state_changed, _context.get(),
+    QObject::connect(&_state, &services::GameState::state_changed, _context.get(),
                      [this] { _controller->state_changed(); });
-    QObject::connect(&_state, &online::GameState::chat_received, _context.get(),
+    QObject::connect(&_state, &services::GameState::chat_received, _context.get(),
                      [this](const QJsonObject& line) { _chat->receive(line); });
     // Every way into this screen has joined the game's room ("game:join", answered with a
     // "game:state" push), and the channel joins it again after every reconnect, asking the
@@ -65,7 +65,8 @@ void GameScreen::install_overlays() {
     WatchLink w;
     w.has_game_id = [this] { return !_state.current_game_id.isEmpty(); };
     w.fetch = [this](WatchLink::Done done) {
-        _net.get_(online::endpoints::admin_game(_state.current_game_id), _context.get(), std::move(done));
+        _net.get_(services::endpoints::admin_game(_state.current_game_id), _context.get(),
+                  std::move(done));
     };
     w.apply = [this](const QJsonObject& game) {
         _state.set_game(game);
@@ -89,11 +90,13 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
         _state.send_move(m.action, m.payload, _context.get(), std::move(done));
     };
     l.fetch_game = [this](GameLink::Done done) {
-        _net.get_(online::endpoints::game(_state.current_game_id), _context.get(), std::move(done));
+        _net.get_(services::endpoints::game(_state.current_game_id), _context.get(),
+                  std::move(done));
     };
     l.has_game_id = [this] { return !_state.current_game_id.isEmpty(); };
     l.surrender = [this](GameLink::Done done) {
-        _net.post(online::endpoints::game_surrender(_state.current_game_id), _context.get(), std::move(done));
+        _net.post(services::endpoints::game_surrender(_state.current_game_id), _context.get(),
+                  std::move(done));
     };
     l.leave_to_lobby = [this] {
         _state.admin_watch = false;
@@ -137,7 +140,8 @@ FrameNeed GameScreen::frame_need() const {
     return _controller->doc().engine.empty ? FrameNeed::Idle : FrameNeed::Slow;
 }
 
-QWidget* make_game_screen(ScreenHost& host, online::GameState& state, online::NetworkClient& net) {
+QWidget* make_game_screen(ScreenHost& host, services::GameState& state,
+                          services::NetworkClient& net) {
     auto screen = std::make_unique<GameScreen>(host, state, net);
     GameScreen* game = screen.get();
     auto* widget = new CanvasWidget(std::move(screen));

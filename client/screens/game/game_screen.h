@@ -4,8 +4,8 @@
 // state and decisions; the painter draws it; this class only wires them to the services.
 
 #include "admin_watch.h"
-#include "app/canvas_screen.h"
-#include "app/screen_host.h"
+#include "client/app/canvas_screen.h"
+#include "client/app/screen_host.h"
 #include "game_controller.h"
 #include "game_paint.h"
 
@@ -18,10 +18,10 @@ namespace vorta {
 class CanvasWidget;
 }
 
-namespace vorta::online {
+namespace vorta::services {
 class GameState;
 class NetworkClient;
-} // namespace vorta::online
+} // namespace vorta::services
 
 namespace vorta::game {
 
@@ -31,7 +31,7 @@ class SetEndOverlay;
 class GameScreen : public CanvasScreen {
 public:
     // `clock`: milliseconds since the program started (tests pass their own).
-    GameScreen(ScreenHost& host, online::GameState& state, online::NetworkClient& net,
+    GameScreen(ScreenHost& host, services::GameState& state, services::NetworkClient& net,
                std::function<qint64()> clock = {});
     ~GameScreen() override;
 
@@ -55,8 +55,8 @@ private:
     void install_overlays();
 
     ScreenHost& _host;
-    online::GameState& _state;
-    online::NetworkClient& _net;
+    services::GameState& _state;
+    services::NetworkClient& _net;
     std::unique_ptr<GameController> _controller;
     ChatOverlay* _chat = nullptr; // owned by the controller, as the next
     SetEndOverlay* _set_end = nullptr;
@@ -67,6 +67,7 @@ private:
     std::unique_ptr<QObject> _context;
 };
 
-QWidget* make_game_screen(ScreenHost& host, online::GameState& state, online::NetworkClient& net);
+QWidget* make_game_screen(ScreenHost& host, services::GameState& state,
+                          services::NetworkClient& net);
 
 } // namespace vorta::game

@@ -1,9 +1,9 @@
 #include "overlay_frame.h"
 
+#include "client/offline/paint/painter.h"
+#include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
-#include "offline/paint/painter.h"
-#include "offline/paint/palette.h"
 
 #include <QPainter>
 #include <algorithm>

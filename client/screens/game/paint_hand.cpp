@@ -1,5 +1,7 @@
 // The lower part of the table view: the hand in its slots, the lock hint, the action
 // buttons, the top bar and the status line.
+#include "client/offline/paint/painter.h"
+#include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"
@@ -7,9 +9,6 @@
 #include "paint_parts.h"
 #include "popups.h"
 #include "table_layout.h"
-
-#include "offline/paint/painter.h"
-#include "offline/paint/palette.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -28,9 +27,10 @@ void progress_line(QPainter& p, const QRectF& box, const TurnFacts& f) {
     QString s;
     bool reached = false;
     if (f.dbl()) {
-        const online::PairsPers pp = online::_count_pairs_pers(f.analysis.groups);
+        const online_rules::PairsPers pp = online_rules::_count_pairs_pers(f.analysis.groups);
         s = u8(texts::HAND_DOUBLE).arg(pp.pairs).arg(pp.pers);
-        reached = online::_double_ok(f.analysis.groups, online::double_need(f.e().double_level));
+        reached = online_rules::_double_ok(f.analysis.groups,
+                                           online_rules::double_need(f.e().double_level));
     } else {
         s = u8(texts::HAND_TOTAL).arg(f.analysis.total).arg(f.e().check_barrier());
         reached = f.analysis.total >= f.e().check_barrier();
@@ -42,7 +42,8 @@ void progress_line(QPainter& p, const QRectF& box, const TurnFacts& f) {
 
 QRectF hand_frame(const HandLayout& h) {
     const double w = h.cols * h.cw + (h.cols - 1) * HandLayout::GAP;
-    const double height = online::HAND_ROWS * h.ch + (online::HAND_ROWS - 1) * HandLayout::GAP;
+    const double height =
+        online_rules::HAND_ROWS * h.ch + (online_rules::HAND_ROWS - 1) * HandLayout::GAP;
     return QRectF(HandLayout::MARGIN_X, h.y, w, height).adjusted(-6, -6, 6, 6);
 }
 
@@ -79,14 +80,14 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
                      [&](QPainter& ip, const QRectF& r) {
                          HandLayout at = h;
                          at.y = r.top();
-                         for (int s = 0; s < online::HAND_SLOT_COUNT; ++s) {
+                         for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {
                              const QRectF slot = at.slot_rect(s).translated(r.left() - HandLayout::MARGIN_X, 0);
                              draw::outline(ip, slot, 10, QColor(255, 255, 255, 40), 2);
                          }
                      });
     const auto& valid = f.analysis.valid_slots;
     int selected_slot = -1;
-    for (int s = 0; s < online::HAND_SLOT_COUNT; ++s) {
+    for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {
         const QRectF r = h.slot_rect(s);
         const CardId& card = f.hand_slots[size_t(s)];
         if (card.empty() || (c.dragging() && s == c.drag_slot())) continue;
@@ -98,7 +99,7 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
         rec.hand_hits.push_back({r.adjusted(0, -12, 0, 0), card, s});
     }
     // The green outlines of valid groups lie round the cards, so that the cards do not hide them.
-    for (int s = 0; s < online::HAND_SLOT_COUNT; ++s)
+    for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s)
         if (valid.test(size_t(s))) draw::outline(p, h.slot_rect(s).adjusted(-2, -2, 2, 2), 10, colors::VALID, 4);
     if (selected_slot >= 0) {
         // Drawn last so that it lies above its neighbours.

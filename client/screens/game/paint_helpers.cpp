@@ -1,9 +1,9 @@
 // Drawing means of the game screen, on top of the offline table's painter helpers.
+#include "client/offline/paint/painter.h"
+#include "client/offline/paint/palette.h"
 #include "game_paint.h"
 #include "game_palette.h"
-#include "offline/paint/painter.h"
-#include "offline/paint/palette.h"
-#include "offline/card.h"
+#include "rules/offline/card.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -25,13 +25,13 @@ QColor seat_color(int seat) {
 double card_width(QSizeF canvas) { return 0.088 * canvas.width(); }
 double card_height(double card_width) { return 1.42 * card_width; }
 
-void card(QPainter& p, const QRectF& r, const online::CardId& id, bool face_up) {
+void card(QPainter& p, const QRectF& r, const online_rules::CardId& id, bool face_up) {
     if (!face_up || id.empty()) {
         Painter::mini_card(p, r, nullptr, false);
         return;
     }
     // The offline card pictures draw online cards too: both number the suits alike.
-    const online::ParsedCard c = online::parse_card(id);
+    const online_rules::ParsedCard c = online_rules::parse_card(id);
     if (c.is_joker()) {
         const CardData joker(CardData::JOKER, 0);
         Painter::mini_card(p, r, &joker);

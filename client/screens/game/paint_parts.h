@@ -14,11 +14,11 @@ class GameController;
 namespace vorta::game::parts {
 
 void double_tint(QPainter& p, QSizeF canvas);
-void header(QPainter& p, QSizeF canvas, const GameDoc& doc);
+void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc);
 void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, qint64 now_ms);
 // The indicator, deck and discard zones; returns where the table melds may begin.
 double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
-void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc);
+void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc);
 // Returns the lower edge of the table melds area.
 double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top);
 // The hand's frame on the own turn, 6 px outside the slots.

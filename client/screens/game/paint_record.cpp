@@ -1,6 +1,6 @@
 #include "paint_record.h"
 
-#include "online/hand_groups.h"
+#include "rules/online/hand_groups.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@ int HandLayout::slot_at(QPointF p) const {
     if (!valid || cw <= 0 || ch <= 0) return -1;
     const int col = int(std::floor((p.x() - MARGIN_X) / (cw + GAP)));
     const int row = int(std::floor((p.y() - y) / (ch + GAP)));
-    if (col < 0 || col >= cols || row < 0 || row >= online::HAND_ROWS) return -1;
+    if (col < 0 || col >= cols || row < 0 || row >= online_rules::HAND_ROWS) return -1;
     return row * cols + col;
 }
 

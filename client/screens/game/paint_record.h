@@ -3,7 +3,7 @@
 // table melds, the hit areas of the hand's cards, the discard zone and the hand's slot
 // geometry. Painting rebuilds it every time; presses are judged against it alone.
 
-#include "online/card_id.h"
+#include "rules/online/card_id.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -25,7 +25,7 @@ struct MeldFrame {
 
 struct HandHit {
     QRectF rect;
-    online::CardId card;
+    online_rules::CardId card;
     int slot = -1;
 };
 

@@ -1,14 +1,13 @@
 // The upper part of the table view: the double tint, the header, the turn timer, the
 // indicator, deck and discard zones, the other players' panels and the table melds.
+#include "client/offline/paint/painter.h"
+#include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"
 #include "game_texts.h"
 #include "paint_parts.h"
 #include "table_layout.h"
-
-#include "offline/paint/painter.h"
-#include "offline/paint/palette.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -36,7 +35,7 @@ void double_tint(QPainter& p, QSizeF canvas) {
     draw::text(p, QRectF(0, -1, canvas.width(), 16), u8(texts::GOING_DOUBLE), 8, P::TEXT, Qt::AlignCenter, true);
 }
 
-void header(QPainter& p, QSizeF canvas, const GameDoc& doc) {
+void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     const EngineDoc& e = doc.engine;
     const double w = canvas.width(), y = layout::HEADER_Y;
     draw::text(p, QRectF(24, y, 240, 40), u8(texts::SET_OF).arg(e.current_set).arg(e.set_count), 24, P::GOLD,
@@ -92,8 +91,9 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     draw::text(p, QRectF(deck.center().x() - 170, below, 340, 28), u8(texts::BARRIER).arg(e.header_barrier()), 16,
                P::TEXT, Qt::AlignCenter);
     draw::text(p, QRectF(deck.center().x() - 170, below + 28, 340, 28),
-               u8(texts::DOUBLE_LEVEL).arg(QString::fromUtf8(online::_cifte_baraj_txt(e.double_level).data())), 16,
-               P::TEXT, Qt::AlignCenter);
+               u8(texts::DOUBLE_LEVEL)
+                   .arg(QString::fromUtf8(online_rules::_cifte_baraj_txt(e.double_level).data())),
+               16, P::TEXT, Qt::AlignCenter);
 
     // The discard pile, at 74 %.
     const QRectF top_card(0.74 * w - cw / 2, card_y, cw, ch);
@@ -120,7 +120,7 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     return std::max(below + 56, yer.bottom() + 34);
 }
 
-void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc) {
+void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     std::vector<const PlayerState*> others;
     for (const PlayerState& ps : doc.engine.players)
         if (ps.seat != doc.my_seat) others.push_back(&ps);
@@ -170,7 +170,7 @@ void other_players(QPainter& p, QSizeF canvas, const GameDoc& doc) {
 }
 
 double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
-    const GameDoc& doc = c.doc();
+    const GameSnapshot& doc = c.doc();
     const auto& melds = doc.engine.melds;
     const double w = canvas.width();
     draw::text(p, QRectF(20, top, w - 40, 30), u8(texts::TABLE_MELDS), 18, P::TEXT,

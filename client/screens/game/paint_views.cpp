@@ -1,15 +1,14 @@
 // The choice of view and the table view's drawing order.
 #include "admin_watch.h"
+#include "client/offline/paint/painter.h"
+#include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_end_view.h"
-#include "overlay_frame.h"
 #include "game_paint.h"
 #include "game_palette.h"
 #include "game_texts.h"
+#include "overlay_frame.h"
 #include "paint_parts.h"
-
-#include "offline/paint/painter.h"
-#include "offline/paint/palette.h"
 
 #include <QPainter>
 #include <cmath>
@@ -81,7 +80,7 @@ void paint_loading(QPainter& p, QSizeF canvas) {
 
 void paint_table_still(QPainter& p, QSizeF canvas, GameController& c) {
     const TurnFacts f = c.facts();
-    const GameDoc& doc = c.doc();
+    const GameSnapshot& doc = c.doc();
     if (doc.me().went_double) parts::double_tint(p, canvas);
     parts::header(p, canvas, doc);
     const double melds_top = parts::zones(p, canvas, c, f);

@@ -1,14 +1,13 @@
 #include "popups.h"
 
+#include "client/offline/paint/painter.h"
+#include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"
 #include "game_texts.h"
 #include "overlay_frame.h"
-
-#include "offline/paint/painter.h"
-#include "offline/paint/palette.h"
-#include "online/hand_groups.h"
+#include "rules/online/hand_groups.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -36,7 +35,7 @@ QString open_count_line(const std::vector<CardList>& groups) {
 
 QString open_group_label(const CardList& group, bool dbl) {
     const std::vector<CardList> one{group};
-    const std::vector<online::HandGroup> read = online::read_groups(one, dbl);
+    const std::vector<online_rules::HandGroup> read = online_rules::read_groups(one, dbl);
     const int points = read.empty() ? 0 : read.front().points;
     return u8(texts::OPEN_GROUP).arg(u8(group.size() == 2 ? texts::GROUP_PAIR : texts::GROUP_PER)).arg(points);
 }
@@ -47,13 +46,14 @@ QString open_summary(const std::vector<CardList>& groups, bool dbl) {
         for (const CardList& g : groups) pairs += g.size() == 2 ? 1 : 0;
         return u8(texts::HAND_DOUBLE).arg(pairs).arg(int(groups.size()) - pairs);
     }
-    return u8(texts::OPEN_TOTAL).arg(online::total_points(online::read_groups(groups, false)));
+    return u8(texts::OPEN_TOTAL)
+        .arg(online_rules::total_points(online_rules::read_groups(groups, false)));
 }
 
-QString lay_off_row_text(const online::LayOffOption& option) {
-    const char* where = option.pos == online::POS_BAS   ? texts::ISLE_POS_BAS
-                        : option.pos == online::POS_SON ? texts::ISLE_POS_SON
-                                                        : texts::ISLE_POS_JOKER;
+QString lay_off_row_text(const online_rules::LayOffOption& option) {
+    const char* where = option.pos == online_rules::POS_BAS   ? texts::ISLE_POS_BAS
+                        : option.pos == online_rules::POS_SON ? texts::ISLE_POS_SON
+                                                              : texts::ISLE_POS_JOKER;
     return u8(texts::ISLE_ROW).arg(option.idx + 1).arg(u8(where));
 }
 
@@ -199,7 +199,7 @@ public:
         for (size_t i = 0; i < _c.isle_opts.size(); ++i)
             if (z == u8(ids::ISLEOPT).arg(i)) {
                 const CardId card = _c.isle_card;
-                const online::LayOffOption option = _c.isle_opts[i];
+                const online_rules::LayOffOption option = _c.isle_opts[i];
                 close();
                 _c.do_isle_opt(card, option);
                 break;
@@ -220,8 +220,8 @@ public:
         const QRectF cancel(box.center().x() - 120, box.bottom() - 66, 240, 52);
         double y = box.top() + 200;
         for (int i = 0; i < n; ++i, y += ROW_H + 10) {
-            const online::LayOffOption& o = _c.isle_opts[size_t(i)];
-            const bool joker = o.pos == online::POS_JOKER;
+            const online_rules::LayOffOption& o = _c.isle_opts[size_t(i)];
+            const bool joker = o.pos == online_rules::POS_JOKER;
             const QRectF row(box.left() + 20, y, box.width() - 40, ROW_H);
             draw::round(p, row, 12, joker ? QColor(96, 44, 150, 220) : QColor(30, 70, 140, 220),
                         joker ? palette::PURPLE : palette::PALE_BLUE, 2);

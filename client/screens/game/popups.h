@@ -5,7 +5,7 @@
 // functions so that tests read them without a window.
 
 #include "game_doc.h"
-#include "online/lay_off.h"
+#include "rules/online/lay_off.h"
 
 #include <QSizeF>
 #include <QString>
@@ -26,7 +26,7 @@ QString open_group_label(const CardList& group, bool dbl);
 // "ÇİFTE: %d çift + %d per" with the double flag, else "Toplam: %d puan".
 QString open_summary(const std::vector<CardList>& groups, bool dbl);
 // "Per %d   %s": the meld counted from 1 and the direction.
-QString lay_off_row_text(const online::LayOffOption& option);
+QString lay_off_row_text(const online_rules::LayOffOption& option);
 
 // --- drawing
 // The warning box of the status line; a progress message has no title. It takes no presses.

@@ -1,13 +1,12 @@
 #include "score_table.h"
 
+#include "client/offline/paint/palette.h"
 #include "course_chart.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_texts.h"
 #include "overlay_frame.h"
 #include "set_end_rules.h"
-
-#include "offline/paint/palette.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -36,7 +35,7 @@ bool ScoreTable::press(QPointF, const PaintRecord&) {
 
 void ScoreTable::paint(QPainter& p, QSizeF canvas, PaintRecord&) { paint_score_table(p, canvas, _c.doc()); }
 
-void paint_score_table(QPainter& p, QSizeF canvas, const GameDoc& doc) {
+void paint_score_table(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     const EngineDoc& e = doc.engine;
     const int sets = int(e.set_results.size());
     const int columns = score_table_columns(e);

@@ -34,6 +34,6 @@ private:
 };
 
 // The table's box; the screen under it is dimmed by the backdrop.
-void paint_score_table(QPainter& p, QSizeF canvas, const GameDoc& doc);
+void paint_score_table(QPainter& p, QSizeF canvas, const GameSnapshot& doc);
 
 } // namespace vorta::game

@@ -1,12 +1,11 @@
 #include "set_end_overlay.h"
 
+#include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"
 #include "game_texts.h"
 #include "overlay_frame.h"
-
-#include "offline/paint/palette.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -19,7 +18,8 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 constexpr double SCORE_ROW = 86;
 constexpr double HAND_CARD_W = 34, HAND_CARD_H = HAND_CARD_W * 1.42, HAND_ROW = HAND_CARD_H + 26;
 
-void score_rows(QPainter& p, const QRectF& inner, double y, const GameDoc& doc, const SetResult& r) {
+void score_rows(QPainter& p, const QRectF& inner, double y, const GameSnapshot& doc,
+                const SetResult& r) {
     for (const ScoreRow& row : r.scores) {
         const bool winner = row.seat >= 0 && row.seat == r.winner_seat;
         draw::text(p, QRectF(inner.left(), y, inner.width() * 0.45, 40), named_seat(doc, row.seat), 24,
@@ -38,8 +38,8 @@ void score_rows(QPainter& p, const QRectF& inner, double y, const GameDoc& doc, 
     }
 }
 
-void hands_left(QPainter& p, const QRectF& box, const QRectF& inner, double y, const GameDoc& doc,
-                const std::vector<SetEndHand>& hands) {
+void hands_left(QPainter& p, const QRectF& box, const QRectF& inner, double y,
+                const GameSnapshot& doc, const std::vector<SetEndHand>& hands) {
     draw::text(p, QRectF(inner.left(), y, inner.width(), 34), u8(texts::HANDS_LEFT), 20, palette::GOLD,
                Qt::AlignLeft | Qt::AlignVCenter, true);
     y += 40;
@@ -81,7 +81,8 @@ const std::vector<SetEndHand>& hands_of(const EngineDoc& e) {
 
 } // namespace
 
-void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r, qint64 unix_ms) {
+void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
+                             const SetResult& r, qint64 unix_ms) {
     const int left = next_set_seconds(doc.engine, unix_ms);
     if (left < 0) return;
     const QRectF box = box_of(canvas, r, hands_of(doc.engine).size());
@@ -89,7 +90,7 @@ void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameDoc& doc, con
                left <= COUNTDOWN_URGENT_S ? palette::YELLOW : palette::TEXT_DIM, Qt::AlignCenter);
 }
 
-void paint_set_end(QPainter& p, QSizeF canvas, const GameDoc& doc, const SetResult& r) {
+void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const SetResult& r) {
     const std::vector<SetEndHand>& hands = hands_of(doc.engine);
     const QRectF shape = box_of(canvas, r, hands.size());
     const QRectF box = frame::centred_box(p, canvas, shape.width(), shape.height(), palette::GOLD);

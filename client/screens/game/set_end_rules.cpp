@@ -45,11 +45,11 @@ void SetEndTracker::close() {
 
 // --- the set-end pop-up
 
-QString named_seat(const GameDoc& doc, int seat) {
+QString named_seat(const GameSnapshot& doc, int seat) {
     return seat >= 0 && seat == doc.my_seat ? u8(texts::SEAT_ME) : doc.seat_name(seat);
 }
 
-QString set_end_reason(const GameDoc& doc, const SetResult& r) {
+QString set_end_reason(const GameSnapshot& doc, const SetResult& r) {
     if (r.reason == QLatin1String("deckEmpty")) return u8(texts::REASON_DECK_EMPTY);
     if (r.winner_seat < 0) return u8(texts::REASON_OTHER);
     const QString who = named_seat(doc, r.winner_seat);
@@ -93,7 +93,7 @@ int score_table_columns(const EngineDoc& e) {
 
 // --- the game end
 
-std::vector<int> end_seats(const GameDoc& doc) {
+std::vector<int> end_seats(const GameSnapshot& doc) {
     std::vector<int> seats;
     for (const GamePlayerRecord& p : doc.players) seats.push_back(p.seat);
     std::sort(seats.begin(), seats.end());
@@ -102,7 +102,7 @@ std::vector<int> end_seats(const GameDoc& doc) {
     return seats;
 }
 
-QString end_seat_name(const GameDoc& doc, int seat) {
+QString end_seat_name(const GameSnapshot& doc, int seat) {
     for (const GamePlayerRecord& p : doc.players)
         if (p.seat == seat) {
             // An empty name would leave a column without a heading; it reads as no name.

@@ -39,9 +39,9 @@ private:
 
 // --- the set-end pop-up
 // "SEN" for the own seat, else the seat name.
-QString named_seat(const GameDoc& doc, int seat);
+QString named_seat(const GameSnapshot& doc, int seat);
 // Why the set ended, by the result's reason and winner.
-QString set_end_reason(const GameDoc& doc, const SetResult& r);
+QString set_end_reason(const GameSnapshot& doc, const SetResult& r);
 // The whole seconds until the next set; -1 when no deadline is shown.
 int next_set_seconds(const EngineDoc& e, qint64 unix_ms);
 // The countdown turns yellow once this few seconds remain.
@@ -59,9 +59,9 @@ int score_table_columns(const EngineDoc& e);
 
 // --- the game-end screen
 // The players' seats in ascending order; with no players, 0 to the length of the scores − 1.
-std::vector<int> end_seats(const GameDoc& doc);
+std::vector<int> end_seats(const GameSnapshot& doc);
 // The player's `name`, else "K%d".
-QString end_seat_name(const GameDoc& doc, int seat);
+QString end_seat_name(const GameSnapshot& doc, int seat);
 // "Set %d" with a suffix when the set had a winner.
 QString end_set_label(const SetResult& r);
 // The seat's score of that set (0 without a row), as "%+d".

@@ -1,6 +1,6 @@
 #include "table_layout.h"
 
-#include "online/hand_groups.h"
+#include "rules/online/hand_groups.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ QRectF button_rect(QSizeF canvas, int buttons, int index) {
 
 HandLayout hand_layout(QSizeF canvas, int buttons, double melds_bottom) {
     const double g = HandLayout::GAP, mx = HandLayout::MARGIN_X;
-    const int cols = online::HAND_COLS, rows = online::HAND_ROWS;
+    const int cols = online_rules::HAND_COLS, rows = online_rules::HAND_ROWS;
     const double band = button_band(buttons);
     const double top = std::max(canvas.height() / 2, melds_bottom + 34);
     const double avail = std::max(canvas.height() - band - top, 130.0);

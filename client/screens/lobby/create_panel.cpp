@@ -1,11 +1,11 @@
 #include "lobby/create_panel.h"
 
+#include "client/services/endpoints.h"
+#include "client/services/json_read.h"
+#include "client/services/result_record.h"
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
 #include "online_style.h"
-#include "services/endpoints.h"
-#include "services/json_read.h"
-#include "services/result_record.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +14,7 @@
 namespace vorta {
 
 namespace T = lobby_texts;
-namespace E = online::endpoints;
+namespace E = services::endpoints;
 
 CreatePanel::CreatePanel(TableList& lobby, lobby::CreateChoices& choices, OnlineContext& ctx)
     : Overlay(&lobby), _lobby(lobby), _choices(choices), _ctx(ctx) {
@@ -78,15 +78,15 @@ void CreatePanel::create() {
     hide();
     _ctx.net.post(E::tables(), _choices.body(), this, [this](const QJsonObject& r) {
         if (!_lobby.shown()) return;
-        if (online::is_failure(r)) {
-            const QString error = online::failure_text(r);
+        if (services::is_failure(r)) {
+            const QString error = services::failure_text(r);
             if (lobby::says_already_seated(error))
                 go_to_own_table();
             else
                 _lobby.set_status(QString::fromUtf8(T::CREATE_FAILED) + error);
             return;
         }
-        const online::TableDoc table{online::json_object(r.value(QLatin1String("table")))};
+        const services::TableDoc table{services::json_object(r.value(QLatin1String("table")))};
         _lobby._open_table(table.id());
     });
 }
@@ -95,8 +95,9 @@ void CreatePanel::go_to_own_table() {
     _ctx.net.get_(E::tables_mine(), this, [this](const QJsonObject& r) {
         if (!_lobby.shown()) return;
         // A failed request counts as no table.
-        const online::TableDoc table{online::is_failure(r) ? QJsonObject{}
-                                                           : online::json_object(r.value(QLatin1String("table")))};
+        const services::TableDoc table{
+            services::is_failure(r) ? QJsonObject{}
+                                    : services::json_object(r.value(QLatin1String("table")))};
         if (table.is_empty()) {
             _lobby.set_status(QString::fromUtf8(T::OWN_TABLE_MISSING));
             return;
@@ -109,7 +110,8 @@ void CreatePanel::go_to_own_table() {
         }
         _ctx.net.get_(E::games_mine_active(), this, [this, table_id](const QJsonObject& active) {
             if (!_lobby.shown()) return;
-            const QJsonValue game = online::is_failure(active) ? QJsonValue() : active.value(QLatin1String("game"));
+            const QJsonValue game =
+                services::is_failure(active) ? QJsonValue() : active.value(QLatin1String("game"));
             if (game.isObject())
                 _lobby.enter_game(game.toObject());
             else

@@ -1,37 +1,39 @@
 #include "lobby/lobby_rules.h"
 
+#include "client/services/json_read.h"
+#include "client/services/texts.h"
 #include "lobby/lobby_texts.h"
-#include "services/json_read.h"
-#include "services/texts.h"
 
 #include <algorithm>
 
 namespace vorta::lobby {
 
 namespace T = lobby_texts;
-using online::json_int;
-using online::json_text;
+using services::json_int;
+using services::json_text;
 
 namespace {
 
 bool seats_hold(const QJsonArray& seats, const QString& my_id) {
     if (my_id.isEmpty()) return false;
     for (const QJsonValue& s : seats)
-        if (s.isObject() && online::uid_of(s.toObject().value(QLatin1String("user"))) == my_id) return true;
+        if (s.isObject() && services::uid_of(s.toObject().value(QLatin1String("user"))) == my_id)
+            return true;
     return false;
 }
 
 QJsonArray seats_of(const QJsonObject& table) {
-    return online::json_array(table.value(QLatin1String("seats")));
+    return services::json_array(table.value(QLatin1String("seats")));
 }
 
 } // namespace
 
-bool sits_at(const online::TableDoc& table, const QString& my_id) {
+bool sits_at(const services::TableDoc& table, const QString& my_id) {
     return seats_hold(seats_of(table.raw), my_id);
 }
 
-QString list_signature(const QString& active_game_id, const std::optional<online::SettingsRecord>& admin_settings,
+QString list_signature(const QString& active_game_id,
+                       const std::optional<services::SettingsRecord>& admin_settings,
                        const QJsonArray& tables, const QString& my_id) {
     QString sig;
     sig.reserve(64 + tables.size() * 48);
@@ -45,9 +47,9 @@ QString list_signature(const QString& active_game_id, const std::optional<online
         sig += u'|';
     }
     for (const QJsonValue& v : tables) {
-        const QJsonObject t = online::json_object(v);
+        const QJsonObject t = services::json_object(v);
         const QJsonArray seats = seats_of(t);
-        sig += online::document_id(t);
+        sig += services::document_id(t);
         sig += u':';
         sig += json_text(t.value(QLatin1String("status")));
         sig += u':';
@@ -62,7 +64,7 @@ QString list_signature(const QString& active_game_id, const std::optional<online
 QString presence_signature(const QJsonArray& users) {
     QString sig;
     for (const QJsonValue& v : users) {
-        const QJsonObject u = online::json_object(v);
+        const QJsonObject u = services::json_object(v);
         sig += json_text(u.value(QLatin1String("username")));
         sig += u':';
         sig += json_text(u.value(QLatin1String("at")));
@@ -73,7 +75,7 @@ QString presence_signature(const QJsonArray& users) {
     return sig;
 }
 
-RowButtons row_buttons(const online::TableDoc& table, const QString& my_id, bool admin) {
+RowButtons row_buttons(const services::TableDoc& table, const QString& my_id, bool admin) {
     RowButtons b;
     const QString status = table.status();
     if (sits_at(table, my_id))
@@ -87,8 +89,8 @@ RowButtons row_buttons(const online::TableDoc& table, const QString& my_id, bool
     return b;
 }
 
-QString row_info(const online::TableDoc& table, bool admin) {
-    const online::TableRules rules = table.rules();
+QString row_info(const services::TableDoc& table, bool admin) {
+    const services::TableRulesDoc rules = table.rules();
     const QString tail = admin ? QString::fromUtf8(T::ROW_STATUS_SEPARATOR) + table.status()
                                : QString::fromUtf8(T::ROW_PLAYERS);
     return QString::fromUtf8(T::ROW_INFO)
@@ -99,7 +101,7 @@ QString row_info(const online::TableDoc& table, bool admin) {
         .arg(tail);
 }
 
-PresenceLine presence_line(const online::PresenceRecord& record) {
+PresenceLine presence_line(const services::PresenceRecord& record) {
     const QString at = record.at();
     const char* mark = T::MARK_LOBBY;
     QString where = QString::fromUtf8(T::IN_LOBBY);
@@ -116,11 +118,11 @@ PresenceLine presence_line(const online::PresenceRecord& record) {
     return {QString::fromUtf8(T::PRESENCE_LINE).arg(QString::fromUtf8(mark), record.username(), where), cls};
 }
 
-int card_limit(const online::SettingsRecord& settings) {
+int card_limit(const services::SettingsRecord& settings) {
     return json_int(settings.raw.value(QLatin1String("maxOpenTables")), 20);
 }
 
-QString limit_line(const online::SettingsRecord& settings) {
+QString limit_line(const services::SettingsRecord& settings) {
     return QString::fromUtf8(T::LIMIT_LINE).arg(card_limit(settings)).arg(settings.open_count());
 }
 

@@ -3,7 +3,7 @@
 // signatures that decide whether anything is redrawn, the buttons and texts of a
 // table row, the presence lines, the create panel's choices and the coalesced refresh.
 
-#include "services/documents.h"
+#include "client/services/documents.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,13 +14,14 @@
 namespace vorta::lobby {
 
 // The user sits at the table: some seat names the user by object `_id` or bare id.
-bool sits_at(const online::TableDoc& table, const QString& my_id);
+bool sits_at(const services::TableDoc& table, const QString& my_id);
 
 // What the table list shows, reduced to what changes its rows and buttons: the
 // running game, an administrator's limit and open count, and per table its id, status,
 // number of seats and whether the user sits there. Names and rules are left out on
 // purpose: a renamed table redraws nothing.
-QString list_signature(const QString& active_game_id, const std::optional<online::SettingsRecord>& admin_settings,
+QString list_signature(const QString& active_game_id,
+                       const std::optional<services::SettingsRecord>& admin_settings,
                        const QJsonArray& tables, const QString& my_id);
 
 // Every presence record's user name, place and table name.
@@ -33,20 +34,20 @@ struct RowButtons {
     bool remove = false;
     friend bool operator==(const RowButtons&, const RowButtons&) = default;
 };
-RowButtons row_buttons(const online::TableDoc& table, const QString& my_id, bool admin);
+RowButtons row_buttons(const services::TableDoc& table, const QString& my_id, bool admin);
 
 // "3 set · baraj 71 · 2/4 oyuncu", or the raw status for an administrator.
-QString row_info(const online::TableDoc& table, bool admin);
+QString row_info(const services::TableDoc& table, bool admin);
 
 struct PresenceLine {
     QString text;
     QString at; // the style class: "table", "game" or "lobby"
 };
-PresenceLine presence_line(const online::PresenceRecord& record);
+PresenceLine presence_line(const services::PresenceRecord& record);
 
 // The settings card reads a missing limit as 20, unlike the signature, which reads 0.
-int card_limit(const online::SettingsRecord& settings);
-QString limit_line(const online::SettingsRecord& settings);
+int card_limit(const services::SettingsRecord& settings);
+QString limit_line(const services::SettingsRecord& settings);
 inline constexpr std::array<int, 4> LIMIT_CHOICES{2, 5, 10, 15};
 int clamp_limit(int limit);
 

@@ -1,11 +1,11 @@
 #include "lobby/table_list.h"
 
+#include "client/services/endpoints.h"
+#include "client/services/json_read.h"
+#include "client/services/result_record.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "screen_texts.h"
-#include "services/endpoints.h"
-#include "services/json_read.h"
-#include "services/result_record.h"
 #include "widgets.h"
 
 #include <QGridLayout>
@@ -19,9 +19,9 @@
 namespace vorta {
 
 namespace T = lobby_texts;
-namespace E = online::endpoints;
-using online::failure_text;
-using online::is_failure;
+namespace E = services::endpoints;
+using services::failure_text;
+using services::is_failure;
 
 namespace {
 
@@ -107,7 +107,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     // Opening.
     header_status();
     if (!_ctx.state.pending_notice.isEmpty()) show_notice(std::exchange(_ctx.state.pending_notice, QString()));
-    connect(&_ctx.net, &online::NetworkClient::event_received, this, &TableList::on_event);
+    connect(&_ctx.net, &services::NetworkClient::event_received, this, &TableList::on_event);
     _ctx.net.emit_event(QStringLiteral("lobby:join"));
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
     draw_presence();
@@ -148,7 +148,7 @@ void TableList::set_status(const QString& text) {
 }
 
 void TableList::header_status() {
-    const online::UserRecord me = _ctx.me();
+    const services::UserRecord me = _ctx.me();
     set_status(u8(T::STATUS_USER).arg(me.username(), QString::number(me.chips())));
 }
 
@@ -164,7 +164,7 @@ void TableList::on_event(const QString& name, const QJsonObject& payload) {
     if (name == QLatin1String("lobby:update")) {
         refresh();
     } else if (name == QLatin1String("presence:update")) {
-        _presence_users = online::json_array(payload.value(QLatin1String("users")));
+        _presence_users = services::json_array(payload.value(QLatin1String("users")));
         draw_presence();
     }
 }
@@ -178,7 +178,7 @@ void TableList::check_active_game(std::function<void()> then) {
     _ctx.net.get_(E::games_mine_active(), this, [this, then = std::move(then)](const QJsonObject& r) {
         if (!_host.shows(this)) return;
         if (const auto game = active_game_of(r)) {
-            const online::GameDoc doc{*game};
+            const services::GameDoc doc{*game};
             _active_gid = doc.id();
             _active_tid = doc.table();
             _ctx.state.set_game(*game);
@@ -222,22 +222,24 @@ void TableList::run_refresh() {
             _ctx.net.get_(E::admin_settings(), this, [this, r](const QJsonObject& settings) {
                 if (!_host.shows(this)) return;
                 // A failed settings request reads as a record without its keys.
-                show_list(r, online::SettingsRecord{settings});
+                show_list(r, services::SettingsRecord{settings});
                 refresh_done();
             });
         });
     });
 }
 
-void TableList::show_list(const QJsonObject& tables_reply, const std::optional<online::SettingsRecord>& settings) {
-    const QJsonArray tables = online::json_array(tables_reply.value(QLatin1String("tables")));
+void TableList::show_list(const QJsonObject& tables_reply,
+                          const std::optional<services::SettingsRecord>& settings) {
+    const QJsonArray tables = services::json_array(tables_reply.value(QLatin1String("tables")));
     QString sig = lobby::list_signature(_active_gid, settings, tables, my_id());
     if (sig == _last_sig) return;
     _last_sig = std::move(sig);
     rebuild_list(tables, settings);
 }
 
-void TableList::rebuild_list(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings) {
+void TableList::rebuild_list(const QJsonArray& tables,
+                             const std::optional<services::SettingsRecord>& settings) {
     // The list is edited, not built again: rows whose table still shows the same
     // status, seats and buttons stay where they are and only get their texts again,
     // and only new or changed rows are made. A lobby update mostly touches one table,
@@ -247,7 +249,7 @@ void TableList::rebuild_list(const QJsonArray& tables, const std::optional<onlin
     // the whole list out again, once per row.
     int to_make = 0;
     for (const QJsonValue& t : tables) {
-        const online::TableDoc table{online::json_object(t)};
+        const services::TableDoc table{services::json_object(t)};
         const auto old = _rows.find(table.id());
         if (old == _rows.end() || old->second.key != row_key(table)) ++to_make;
     }
@@ -282,7 +284,7 @@ void TableList::rebuild_list(const QJsonArray& tables, const std::optional<onlin
     std::unordered_map<QString, Row> shown;
     shown.reserve(size_t(tables.size()));
     for (const QJsonValue& t : tables) {
-        const online::TableDoc table{online::json_object(t)};
+        const services::TableDoc table{services::json_object(t)};
         const QString id = table.id();
         const QString key = row_key(table);
         const bool repeated = shown.count(id) > 0; // a second row with the same id
@@ -312,7 +314,7 @@ void TableList::rebuild_list(const QJsonArray& tables, const std::optional<onlin
     if (bulk) _list->show();
 }
 
-QString TableList::row_key(const online::TableDoc& table) const {
+QString TableList::row_key(const services::TableDoc& table) const {
     const lobby::RowButtons b = lobby::row_buttons(table, my_id(), is_admin());
     return QStringLiteral("%1|%2|%3%4%5").arg(table.status())
         .arg(table.seats().size())
@@ -321,7 +323,7 @@ QString TableList::row_key(const online::TableDoc& table) const {
         .arg(int(b.remove));
 }
 
-TableList::Row TableList::make_row(const online::TableDoc& table, QWidget* parent) {
+TableList::Row TableList::make_row(const services::TableDoc& table, QWidget* parent) {
     auto* row = make_card(parent);
     row->setMinimumHeight(px(124)); // rows with and without buttons line up
     row->setProperty("tableId", table.id());
@@ -366,7 +368,7 @@ TableList::Row TableList::make_row(const online::TableDoc& table, QWidget* paren
     return out;
 }
 
-QWidget* TableList::make_settings_card(const online::SettingsRecord& settings, QWidget* parent) {
+QWidget* TableList::make_settings_card(const services::SettingsRecord& settings, QWidget* parent) {
     auto* card = make_card(parent);
     card->setProperty("settingsCard", true);
     auto* layout = new QVBoxLayout(card);
@@ -397,7 +399,8 @@ void TableList::draw_presence() {
         layout->addWidget(make_label(u8(T::PRESENCE_NOBODY), "dim", list));
     } else {
         for (const QJsonValue& v : _presence_users) {
-            const lobby::PresenceLine line = lobby::presence_line(online::PresenceRecord{online::json_object(v)});
+            const lobby::PresenceLine line =
+                lobby::presence_line(services::PresenceRecord{services::json_object(v)});
             auto* label = make_label(line.text, nullptr, list, true);
             label->setProperty(online_style::WHERE, line.at);
             layout->addWidget(label);
@@ -418,7 +421,7 @@ void TableList::show_notice(const QString& notice) {
 }
 
 void TableList::_open_table(const QString& table_id) {
-    online::GameState& s = _ctx.state;
+    services::GameState& s = _ctx.state;
     s.clear_game();
     s.current_game_id.clear();
     s.admin_watch = false;
@@ -428,7 +431,7 @@ void TableList::_open_table(const QString& table_id) {
 }
 
 void TableList::_rejoin() {
-    online::GameState& s = _ctx.state;
+    services::GameState& s = _ctx.state;
     s.current_game_id = _active_gid;
     s.current_table_id = _active_tid;
     s.admin_watch = false;
@@ -437,9 +440,9 @@ void TableList::_rejoin() {
 }
 
 void TableList::enter_game(const QJsonObject& game) {
-    online::GameState& s = _ctx.state;
+    services::GameState& s = _ctx.state;
     s.set_game(game);
-    s.current_game_id = online::GameDoc{game}.id();
+    s.current_game_id = services::GameDoc{game}.id();
     s.admin_watch = false;
     _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), s.current_game_id}});
     _host.go(ScreenId::Game);
@@ -464,9 +467,9 @@ void TableList::watch(const QString& table_id) {
             set_status(u8(T::NOTHING_TO_WATCH));
             return;
         }
-        online::GameState& s = _ctx.state;
+        services::GameState& s = _ctx.state;
         s.set_game(*game);
-        s.current_game_id = online::GameDoc{*game}.id();
+        s.current_game_id = services::GameDoc{*game}.id();
         s.admin_watch = true;
         _host.go(ScreenId::Game);
     });

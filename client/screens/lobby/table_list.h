@@ -5,7 +5,7 @@
 // folded into one coalesced refresh; rows are rebuilt only when the list's signature
 // changes.
 
-#include "app/screen_host.h"
+#include "client/app/screen_host.h"
 #include "lobby/lobby_rules.h"
 #include "online_context.h"
 #include "online_style.h"
@@ -52,7 +52,8 @@ public:
     void set_status(const QString& text);
     // Takes the reply of a table list (and an administrator's settings) into the list:
     // the rows are built again only when the list's signature has changed.
-    void show_list(const QJsonObject& tables_reply, const std::optional<online::SettingsRecord>& settings);
+    void show_list(const QJsonObject& tables_reply,
+                   const std::optional<services::SettingsRecord>& settings);
     // Stores a running game, joins its room and opens the game screen.
     void enter_game(const QJsonObject& game);
     // Still the screen shown: replies that come later are dropped.
@@ -67,16 +68,17 @@ private:
     void check_active_game(std::function<void()> then);
     void run_refresh();
     void refresh_done();
-    void rebuild_list(const QJsonArray& tables, const std::optional<online::SettingsRecord>& settings);
+    void rebuild_list(const QJsonArray& tables,
+                      const std::optional<services::SettingsRecord>& settings);
     struct Row {
         QWidget* frame = nullptr;
         QLabel* name = nullptr;
         QLabel* info = nullptr;
         QString key; // what decides the row's buttons
     };
-    Row make_row(const online::TableDoc& table, QWidget* parent);
-    QString row_key(const online::TableDoc& table) const;
-    QWidget* make_settings_card(const online::SettingsRecord& settings, QWidget* parent);
+    Row make_row(const services::TableDoc& table, QWidget* parent);
+    QString row_key(const services::TableDoc& table) const;
+    QWidget* make_settings_card(const services::SettingsRecord& settings, QWidget* parent);
     void draw_presence();
     void show_notice(const QString& notice);
 

@@ -1,9 +1,9 @@
 #include "table/waiting_room.h"
 
+#include "client/services/endpoints.h"
+#include "client/services/json_read.h"
+#include "client/services/result_record.h"
 #include "screen_texts.h"
-#include "services/endpoints.h"
-#include "services/json_read.h"
-#include "services/result_record.h"
 #include "table/waiting_rules.h"
 #include "table/waiting_texts.h"
 #include "widgets.h"
@@ -16,7 +16,7 @@
 namespace vorta {
 
 namespace T = waiting_texts;
-namespace E = online::endpoints;
+namespace E = services::endpoints;
 
 namespace {
 QString u8(const char* text) {
@@ -57,7 +57,7 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     connect(_ready_button, &QPushButton::clicked, this, &Table::toggle_ready);
     connect(_start, &QPushButton::clicked, this, &Table::start);
     connect(_leave, &QPushButton::clicked, this, &Table::leave);
-    connect(&_ctx.state, &online::GameState::state_changed, this, &Table::redraw_if_shown);
+    connect(&_ctx.state, &services::GameState::state_changed, this, &Table::redraw_if_shown);
 
     apply_unit();
     draw();
@@ -79,10 +79,10 @@ void Table::set_status(const QString& text) {
     _status->setText(text);
 }
 
-online::TableDoc Table::room_table() const {
+services::TableDoc Table::room_table() const {
     // The store may still hold the document of a table visited before; until this
     // table's own document arrives there is nothing to show or to act on.
-    const online::TableDoc table = _ctx.state.table_doc();
+    const services::TableDoc table = _ctx.state.table_doc();
     if (table.is_empty() || table.id() != _ctx.state.current_table_id) return {};
     return table;
 }
@@ -92,12 +92,12 @@ void Table::redraw_if_shown() {
 }
 
 void Table::draw() {
-    const online::TableDoc table = room_table();
+    const services::TableDoc table = room_table();
     if (table.status() == QLatin1String("cancelled")) {
         _host.go(ScreenId::TableList);
         return;
     }
-    const online::GameDoc game = _ctx.state.game_doc();
+    const services::GameDoc game = _ctx.state.game_doc();
     const QString& table_id = _ctx.state.current_table_id;
     if (game.status() == QLatin1String("playing") && !_ctx.state.current_game_id.isEmpty() &&
         game.table() == table_id) {
@@ -115,7 +115,7 @@ void Table::draw() {
     set_status(waiting::full_table_text(table));
 }
 
-void Table::draw_seats(const online::TableDoc& table) {
+void Table::draw_seats(const services::TableDoc& table) {
     clear_layout(_seats_layout);
     for (const waiting::SeatRow& row : waiting::seat_rows(table, _ctx.me().id())) {
         if (row.mine) _ready = row.ready;
@@ -154,11 +154,11 @@ void Table::draw_seats(const online::TableDoc& table) {
 
 void Table::take_table_reply(const QJsonObject& result, const char* prefix) {
     if (!_host.shows(this)) return;
-    if (online::is_failure(result)) {
-        set_status(u8(prefix) + online::failure_text(result));
+    if (services::is_failure(result)) {
+        set_status(u8(prefix) + services::failure_text(result));
         return;
     }
-    _ctx.state.table = online::json_object(result.value(QLatin1String("table")));
+    _ctx.state.table = services::json_object(result.value(QLatin1String("table")));
     draw();
 }
 
@@ -168,8 +168,8 @@ void Table::refetch() {
         if (r.value(QLatin1String("table")).isObject()) {
             _ctx.state.table = r.value(QLatin1String("table")).toObject();
             draw();
-        } else if (online::is_failure(r)) {
-            set_status(u8(T::REFRESH_FAILED) + online::failure_text(r));
+        } else if (services::is_failure(r)) {
+            set_status(u8(T::REFRESH_FAILED) + services::failure_text(r));
         }
     });
 }
@@ -188,14 +188,14 @@ void Table::toggle_ready() {
 void Table::start() {
     _ctx.net.post(E::game_start(_ctx.state.current_table_id), this, [this](const QJsonObject& r) {
         if (!_host.shows(this)) return;
-        if (online::is_failure(r)) {
-            set_status(u8(T::START_FAILED) + online::failure_text(r));
+        if (services::is_failure(r)) {
+            set_status(u8(T::START_FAILED) + services::failure_text(r));
             return;
         }
-        const QJsonObject game = online::json_object(r.value(QLatin1String("game")));
-        online::GameState& s = _ctx.state;
+        const QJsonObject game = services::json_object(r.value(QLatin1String("game")));
+        services::GameState& s = _ctx.state;
         s.set_game(game);
-        s.current_game_id = online::GameDoc{game}.id();
+        s.current_game_id = services::GameDoc{game}.id();
         _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), s.current_game_id}});
         _host.go(ScreenId::Game);
     });

@@ -3,7 +3,7 @@
 // start, leaving; it moves on by itself to the game when this table's game starts, and
 // back to the lobby when the table is cancelled. It draws from the store only.
 
-#include "app/screen_host.h"
+#include "client/app/screen_host.h"
 #include "online_context.h"
 #include "online_style.h"
 #include "widgets.h"
@@ -40,10 +40,10 @@ protected:
 
 private:
     // The store's table when it is the one this room is for; empty otherwise.
-    online::TableDoc room_table() const;
+    services::TableDoc room_table() const;
     void draw();
     void redraw_if_shown();
-    void draw_seats(const online::TableDoc& table);
+    void draw_seats(const services::TableDoc& table);
     void refetch();
     void bot(const QString& path, int seat);
     void toggle_ready();

@@ -1,7 +1,7 @@
 #include "table/waiting_rules.h"
 
+#include "client/services/texts.h"
 #include "screen_texts.h"
-#include "services/texts.h"
 #include "table/waiting_texts.h"
 
 namespace vorta::waiting {
@@ -14,18 +14,18 @@ QString u8(const char* text) {
 }
 } // namespace
 
-bool is_creator(const online::TableDoc& table, const QString& my_id) {
+bool is_creator(const services::TableDoc& table, const QString& my_id) {
     return !my_id.isEmpty() && table.creator_id() == my_id;
 }
 
-std::vector<SeatRow> seat_rows(const online::TableDoc& table, const QString& my_id) {
+std::vector<SeatRow> seat_rows(const services::TableDoc& table, const QString& my_id) {
     const int capacity = table.capacity();
     const bool creator = is_creator(table, my_id);
-    const std::vector<online::SeatRecord> seats = table.seats();
+    const std::vector<services::SeatRecord> seats = table.seats();
     std::vector<SeatRow> rows;
     for (int i = 0; i < capacity; ++i) {
-        const online::SeatRecord* holder = nullptr;
-        for (const online::SeatRecord& s : seats)
+        const services::SeatRecord* holder = nullptr;
+        for (const services::SeatRecord& s : seats)
             if (s.seat_index() == i) holder = &s;
         SeatRow row;
         row.index = i;
@@ -44,7 +44,7 @@ std::vector<SeatRow> seat_rows(const online::TableDoc& table, const QString& my_
         } else {
             const QJsonValue user = holder->raw.value(QLatin1String("user"));
             QString name = user.isObject() ? holder->username() : u8(T::PLAYER);
-            if (user.isObject() && name.isEmpty()) name = u8(online::texts::unknown_username);
+            if (user.isObject() && name.isEmpty()) name = u8(services::texts::unknown_username);
             row.mine = !my_id.isEmpty() && holder->user_id() == my_id;
             if (row.mine) name = u8(T::ME);
             row.text = u8(T::SEAT_TAKEN).arg(i).arg(name);
@@ -55,19 +55,19 @@ std::vector<SeatRow> seat_rows(const online::TableDoc& table, const QString& my_
     return rows;
 }
 
-bool shows_start(const online::TableDoc& table, const QString& my_id) {
+bool shows_start(const services::TableDoc& table, const QString& my_id) {
     const int players = int(table.seats().size());
     return is_creator(table, my_id) && players >= 2 && players < table.capacity();
 }
 
-QString full_table_text(const online::TableDoc& table) {
+QString full_table_text(const services::TableDoc& table) {
     const int capacity = table.capacity();
     if (int(table.seats().size()) < capacity) return {};
     return u8(T::FULL).arg(capacity).arg(capacity);
 }
 
-QString rules_line(const online::TableDoc& table) {
-    const online::TableRules r = table.rules();
+QString rules_line(const services::TableDoc& table) {
+    const services::TableRulesDoc r = table.rules();
     return u8(T::RULES_LINE)
         .arg(r.set_count)
         .arg(r.min_baraj)

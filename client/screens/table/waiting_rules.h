@@ -3,7 +3,7 @@
 // each seat number gets, who may add and remove bots and start, and what the status
 // line says about a full table.
 
-#include "services/documents.h"
+#include "client/services/documents.h"
 
 #include <QString>
 #include <vector>
@@ -21,15 +21,15 @@ struct SeatRow {
     bool mine = false;
 };
 
-bool is_creator(const online::TableDoc& table, const QString& my_id);
+bool is_creator(const services::TableDoc& table, const QString& my_id);
 // One row per seat number 0 … capacity − 1; a seat number held by several records
 // shows the last of them, and records outside that range are not drawn.
-std::vector<SeatRow> seat_rows(const online::TableDoc& table, const QString& my_id);
+std::vector<SeatRow> seat_rows(const services::TableDoc& table, const QString& my_id);
 // The creator may start a table that has at least two players and is not full; the
 // server starts a full one by itself.
-bool shows_start(const online::TableDoc& table, const QString& my_id);
+bool shows_start(const services::TableDoc& table, const QString& my_id);
 // The full-table text, or empty.
-QString full_table_text(const online::TableDoc& table);
-QString rules_line(const online::TableDoc& table);
+QString full_table_text(const services::TableDoc& table);
+QString rules_line(const services::TableDoc& table);
 
 } // namespace vorta::waiting

@@ -2,7 +2,7 @@
 // shows as an empty box on the table. The texts are read from the sources themselves,
 // so a new text is checked the day it is written.
 
-#include "app/font_chain.h"
+#include "client/app/font_chain.h"
 
 #include <QApplication>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The shell: canvas geometry, pointer mapping, frame pacing and screen switching.
 
-#include "app/app_window.h"
-#include "app/canvas_widget.h"
+#include "client/app/app_window.h"
+#include "client/app/canvas_widget.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // A small offline table for tests: silent, logging off unless asked, files in a temp folder,
 // cards written as "7s", "10h", "Ad", "Kc" or "JK".
 
-#include "offline/offline_game.h"
-#include "offline/sfx.h"
+#include "client/offline/offline_game.h"
+#include "client/offline/sfx.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The game log: its file name and first line, a file that cannot be made, the state dump's
 // optional lines, and a short scripted sequence compared line by line with its transcript.
+#include "client/offline/game_log.h"
 #include "fixture.h"
-#include "offline/game_log.h"
 
 #include <QFile>
 #include <QtTest>

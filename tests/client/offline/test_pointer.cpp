@@ -1,8 +1,7 @@
 // The pointer handler: which screen or overlay takes a press, picking up, dragging, dropping,
 // and the test-hand picker's presses.
+#include "client/offline/admin_ui.h"
 #include "fixture.h"
-
-#include "offline/admin_ui.h"
 
 #include <QtTest>
 

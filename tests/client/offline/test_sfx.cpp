@@ -1,8 +1,8 @@
 // Sounds: the preference file, clips that are missing or broken, the on/off switch, which
 // event plays which clip, and the packaged clips through the real Qt output (which must stay
 // silent and quick on a machine without an audio device).
+#include "client/offline/qt_sfx_backend.h"
 #include "fixture.h"
-#include "offline/qt_sfx_backend.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>

@@ -1,8 +1,8 @@
 // Whole games played headless: the person on autopilot or scripted, the bots playing, every
 // step checked for lost or doubled cards, invalid table melds and falling scores.
+#include "client/offline/admin_ui.h"
+#include "client/offline/simulation.h"
 #include "fixture.h"
-#include "offline/admin_ui.h"
-#include "offline/simulation.h"
 
 #include <QtTest>
 

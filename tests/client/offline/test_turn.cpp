@@ -1,7 +1,7 @@
 // The person's turn: timers and their automatic moves, the tick, drawing, the AK card
 // obligation, giving back, the throw rule and the forced throw.
+#include "client/offline/game_log.h"
 #include "fixture.h"
-#include "offline/game_log.h"
 
 #include <QtTest>
 

@@ -1,33 +1,36 @@
 #include "online_fixture.h"
 
-#include "services/endpoints.h"
+#include "client/services/endpoints.h"
 
 namespace vorta::test {
 
 SignIn sign_up(TestServer& server, const QString& name, bool admin) {
     const QString password = QStringLiteral("parola123");
-    auto r = server.request("POST", online::endpoints::auth_signup(),
+    auto r = server.request("POST", services::endpoints::auth_signup(),
                             {{QStringLiteral("username"), name},
                              {QStringLiteral("email"), name + QStringLiteral("@example.com")},
                              {QStringLiteral("password"), password}});
     if (admin) {
         server.make_admin(name);
-        r = server.request("POST", online::endpoints::auth_login(),
-                           {{QStringLiteral("emailOrUsername"), name}, {QStringLiteral("password"), password}});
+        r = server.request(
+            "POST", services::endpoints::auth_login(),
+            {{QStringLiteral("emailOrUsername"), name}, {QStringLiteral("password"), password}});
     }
     return {r.json.value(QStringLiteral("token")).toString(), r.json.value(QStringLiteral("user")).toObject()};
 }
 
 Player::Player(quint16 port, const QString& name)
     : auth(dir.filePath(name + QStringLiteral(".cfg"))),
-      net(auth, online::make_endpoint_config(online::BuildKind::desktop, {QStringLiteral("127.0.0.1"), port})),
+      net(auth, services::make_endpoint_config(services::BuildKind::desktop,
+                                               {QStringLiteral("127.0.0.1"), port})),
       state(auth, net) {
     state.set_router(&router);
     register_online_screens(window, ctx);
     window.resize(540, 960);
     window.show();
-    QObject::connect(&net, &online::NetworkClient::request_sent, &window,
-                     [this](const QString& method, const QString& path) { requests << method + u' ' + path; });
+    QObject::connect(
+        &net, &services::NetworkClient::request_sent, &window,
+        [this](const QString& method, const QString& path) { requests << method + u' ' + path; });
     ticker.start(5);
 }
 

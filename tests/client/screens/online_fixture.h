@@ -3,12 +3,12 @@
 // clock the test moves, and the window with every online screen registered. The
 // realtime channel runs on its own ticker, as in the program.
 
-#include "app/app_window.h"
+#include "client/app/app_window.h"
+#include "client/services/channel_ticker.h"
 #include "manual_clock.h"
 #include "online_context.h"
 #include "screen_registry.h"
 #include "server_fixture.h"
-#include "services/channel_ticker.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -51,14 +51,14 @@ public:
     int count(const QString& request) const { return int(requests.count(request)); }
 
     QTemporaryDir dir;
-    online::Auth auth;
-    online::NetworkClient net;
-    online::GameState state;
+    services::Auth auth;
+    services::NetworkClient net;
+    services::GameState state;
     ManualClock clock;
     OnlineContext ctx{auth, net, state, clock};
     AppWindow window;
     HostRouter router{window};
-    online::ChannelTicker ticker{net};
+    services::ChannelTicker ticker{net};
 };
 
 // Not hidden on purpose, itself or by a parent: a widget on its way out is hidden

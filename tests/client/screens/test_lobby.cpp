@@ -2,11 +2,11 @@
 // coalesced refresh and the signature, the notice banner, the create panel with its
 // fallback, the automatic return to a game, an administrator's lobby and logout.
 
+#include "client/services/endpoints.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
 #include "online_fixture.h"
-#include "services/endpoints.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -15,7 +15,7 @@
 
 using namespace vorta;
 using namespace vorta::test;
-namespace E = vorta::online::endpoints;
+namespace E = vorta::services::endpoints;
 
 namespace {
 
@@ -221,7 +221,7 @@ private slots:
         click(panel->create_button());
         QTRY_COMPARE(a.shown(), ScreenId::Table);
         QTRY_VERIFY(!a.state.table_doc().is_empty());
-        const online::TableDoc table = a.state.table_doc();
+        const services::TableDoc table = a.state.table_doc();
         QCOMPARE(table.capacity(), 3);
         QCOMPARE(table.rules().set_count, 13);
         QCOMPARE(table.rules().arttirmali, false);
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(a.shown(), ScreenId::Login);
         QVERIFY(!a.auth.is_logged_in());
         QVERIFY(!a.net.channel().wants_socket());
-        QVERIFY(!online::Auth(a.auth.cfg_path()).is_logged_in());
+        QVERIFY(!services::Auth(a.auth.cfg_path()).is_logged_in());
     }
 };
 

@@ -1,8 +1,8 @@
 // The login screen and the start-up routing, against fake services.
 
-#include "screens/login.h"
-#include "screens/login_texts.h"
-#include "screens/main_screen.h"
+#include "client/screens/login.h"
+#include "client/screens/login_texts.h"
+#include "client/screens/main_screen.h"
 
 #include <QJsonDocument>
 #include <QLineEdit>

@@ -3,12 +3,12 @@
 // the widget that shows it.
 
 #include "admin/table_manager.h"
-#include "app/font_chain.h"
+#include "client/app/font_chain.h"
+#include "client/services/endpoints.h"
 #include "lobby/create_panel.h"
 #include "lobby/table_list.h"
 #include "login.h"
 #include "online_fixture.h"
-#include "services/endpoints.h"
 #include "table/waiting_room.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@
 
 using namespace vorta;
 using namespace vorta::test;
-namespace E = vorta::online::endpoints;
+namespace E = vorta::services::endpoints;
 
 namespace {
 

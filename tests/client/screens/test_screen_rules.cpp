@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace vorta;
-using online::TableDoc;
+using services::TableDoc;
 
 namespace {
 
@@ -61,7 +61,7 @@ private slots:
     void an_administrators_signature_carries_the_limit() {
         const QJsonArray none;
         const auto sig = [&](const char* settings) {
-            return lobby::list_signature({}, online::SettingsRecord{json(settings)}, none, "me");
+            return lobby::list_signature({}, services::SettingsRecord{json(settings)}, none, "me");
         };
         QCOMPARE(sig("{}"), QStringLiteral("|s0/0|"));
         QCOMPARE(sig("{'maxOpenTables':5,'openCount':2}"), QStringLiteral("|s5/2|"));
@@ -127,14 +127,15 @@ private slots:
         QFETCH(QJsonObject, record);
         QFETCH(QString, text);
         QFETCH(QString, at);
-        const lobby::PresenceLine line = lobby::presence_line(online::PresenceRecord{record});
+        const lobby::PresenceLine line = lobby::presence_line(services::PresenceRecord{record});
         QCOMPARE(line.text, text);
         QCOMPARE(line.at, at);
     }
 
     void settings_card() {
-        QCOMPARE(lobby::limit_line(online::SettingsRecord{json("{}")}), u8("Açık oda limiti: 20   (şu an 0 açık)"));
-        QCOMPARE(lobby::card_limit(online::SettingsRecord{json("{'maxOpenTables':15}")}), 15);
+        QCOMPARE(lobby::limit_line(services::SettingsRecord{json("{}")}),
+                 u8("Açık oda limiti: 20   (şu an 0 açık)"));
+        QCOMPARE(lobby::card_limit(services::SettingsRecord{json("{'maxOpenTables':15}")}), 15);
         QCOMPARE(lobby::clamp_limit(0), 1);
         QCOMPARE(lobby::clamp_limit(900), 500);
         QCOMPARE(lobby::clamp_limit(10), 10);

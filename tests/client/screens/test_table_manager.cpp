@@ -3,15 +3,15 @@
 // and a server that never answers.
 
 #include "admin/table_manager.h"
+#include "client/services/endpoints.h"
 #include "online_fixture.h"
-#include "services/endpoints.h"
 
 #include <QPushButton>
 #include <QTcpServer>
 
 using namespace vorta;
 using namespace vorta::test;
-namespace E = vorta::online::endpoints;
+namespace E = vorta::services::endpoints;
 
 namespace {
 

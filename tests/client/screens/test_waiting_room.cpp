@@ -2,15 +2,15 @@
 // nothing for the others, the start rule, start and the switch of the others, leave,
 // a cancelled table, failures behind their prefixes and the leave confirmation.
 
+#include "client/services/endpoints.h"
 #include "online_fixture.h"
-#include "services/endpoints.h"
 #include "table/waiting_room.h"
 
 #include <QPushButton>
 
 using namespace vorta;
 using namespace vorta::test;
-namespace E = vorta::online::endpoints;
+namespace E = vorta::services::endpoints;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The stored sign-in and the start-up routing.
 
-#include "services/auth.h"
-#include "services/channel_transport.h"
-#include "services/network_client.h"
-#include "services/online_services.h"
-#include "services/startup_route.h"
+#include "client/services/auth.h"
+#include "client/services/channel_transport.h"
+#include "client/services/network_client.h"
+#include "client/services/online_services.h"
+#include "client/services/startup_route.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,9 +14,9 @@
 #include <QTest>
 #include <sys/stat.h>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
-Q_DECLARE_METATYPE(vorta::online::OnlineScreen)
+Q_DECLARE_METATYPE(vorta::services::OnlineScreen)
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Hostile or broken input from the network: nothing may crash, hang or leave the
 // store in a state the screens cannot read.
 
-#include "services/auth.h"
-#include "services/channel_transport.h"
-#include "services/game_state.h"
-#include "services/result_record.h"
+#include "client/services/auth.h"
+#include "client/services/channel_transport.h"
+#include "client/services/game_state.h"
+#include "client/services/result_record.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 
@@ -29,7 +29,8 @@ void read_everything(const GameState& s) {
     for (const SeatRecord& seat : t.seats()) (void)(seat.user_id() + seat.username() + seat.ai_name());
     (void)t.creator_id();
     (void)t.current_game();
-    for (const GamePlayer& p : s.game_doc().players()) (void)(p.user_id() + p.name());
+    for (const PlayerRecord& p : s.game_doc().players())
+        (void)(p.user_id() + p.name());
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // The realtime channel's rules, driven frame by frame through a memory transport.
 
-#include "services/engine_io.h"
-#include "services/realtime_channel.h"
+#include "client/services/engine_io.h"
+#include "client/services/realtime_channel.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 

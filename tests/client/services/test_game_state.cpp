@@ -1,11 +1,11 @@
 // The game state store: server events, the cross-screen commands and the seat lookups.
 
+#include "client/services/auth.h"
+#include "client/services/channel_ticker.h"
+#include "client/services/channel_transport.h"
+#include "client/services/game_state.h"
+#include "client/services/screen_router.h"
 #include "http_test_server.h"
-#include "services/auth.h"
-#include "services/channel_ticker.h"
-#include "services/channel_transport.h"
-#include "services/game_state.h"
-#include "services/screen_router.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Result records, endpoint configuration and the tolerant reading of server documents.
 
-#include "services/documents.h"
-#include "services/endpoint_config.h"
-#include "services/endpoints.h"
-#include "services/json_read.h"
-#include "services/result_record.h"
+#include "client/services/documents.h"
+#include "client/services/endpoint_config.h"
+#include "client/services/endpoints.h"
+#include "client/services/json_read.h"
+#include "client/services/result_record.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }

@@ -1,20 +1,20 @@
 // Server requests against an HTTP server on loopback.
 
+#include "client/services/auth.h"
+#include "client/services/channel_transport.h"
+#include "client/services/network_client.h"
 #include "http_test_server.h"
-#include "services/auth.h"
-#include "services/channel_transport.h"
-#include "services/network_client.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
-using namespace vorta::online;
+using namespace vorta::services;
 using vorta::test::HttpReply;
 using vorta::test::HttpTestServer;
 

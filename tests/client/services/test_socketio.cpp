@@ -1,9 +1,9 @@
 // Interop with the real socket.io server from npm: proof that the channel speaks the
 // protocol, not just our reading of it.
 
-#include "services/auth.h"
-#include "services/game_state.h"
-#include "services/network_client.h"
+#include "client/services/auth.h"
+#include "client/services/game_state.h"
+#include "client/services/network_client.h"
 #include "support/npm_peers.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 

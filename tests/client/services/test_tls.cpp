@@ -3,9 +3,9 @@
 // for is never talked to, and the same server is reached once its certificate is
 // trusted (so the refusal was the check, not a broken server).
 
-#include "services/auth.h"
-#include "services/network_client.h"
-#include "services/websocket_transport.h"
+#include "client/services/auth.h"
+#include "client/services/network_client.h"
+#include "client/services/websocket_transport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,7 +21,7 @@
 #include <QWebSocketServer>
 #include <optional>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The realtime channel over a real WebSocket, against a scripted server on loopback.
 
-#include "services/realtime_channel.h"
-#include "services/websocket_transport.h"
+#include "client/services/realtime_channel.h"
+#include "client/services/websocket_transport.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -9,7 +9,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 

@@ -2,20 +2,20 @@
 // loopback: sign-up through Net, a table through the channel into the store, and a
 // sign-in elsewhere that the server ends with "force:logout".
 
+#include "client/services/auth.h"
+#include "client/services/endpoints.h"
+#include "client/services/game_state.h"
+#include "client/services/network_client.h"
+#include "client/services/result_record.h"
+#include "client/services/screen_router.h"
 #include "server_app.h"
-#include "services/auth.h"
-#include "services/endpoints.h"
-#include "services/game_state.h"
-#include "services/network_client.h"
-#include "services/result_record.h"
-#include "services/screen_router.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
-using namespace vorta::online;
+using namespace vorta::services;
 
 namespace {
 

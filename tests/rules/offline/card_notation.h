@@ -2,7 +2,7 @@
 // Short card notation for the rules tests: "5s", "10h", "Ad", "Kc", "jk" (s h d c = ♠ ♥ ♦ ♣),
 // separated by spaces. Each token makes a new record, so "5s 5s" is both packs' five.
 
-#include "offline/card.h"
+#include "rules/offline/card.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "card_notation.h"
-#include "offline/ai.h"
-#include "offline/rules.h"
+#include "rules/offline/ai.h"
+#include "rules/offline/rules.h"
 
 #include <QTest>
 

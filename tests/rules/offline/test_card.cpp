@@ -1,5 +1,5 @@
-#include "offline/card.h"
-#include "offline/rules.h"
+#include "rules/offline/card.h"
+#include "rules/offline/rules.h"
 
 #include <QTest>
 

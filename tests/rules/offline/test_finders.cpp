@@ -1,5 +1,5 @@
 #include "card_notation.h"
-#include "offline/rules.h"
+#include "rules/offline/rules.h"
 
 #include <QTest>
 #include <set>

@@ -1,6 +1,6 @@
 #include "card_notation.h"
-#include "offline/per_check.h"
-#include "offline/rules.h"
+#include "rules/offline/per_check.h"
+#include "rules/offline/rules.h"
 
 #include <QTest>
 #include <memory>
@@ -16,7 +16,7 @@ struct FakeView {
     Card data;
 };
 
-MeldResult check_text(const QString& text) {
+PerCheckResult check_text(const QString& text) {
     return PerCheck::check(Rules::wrap_cards(parse_cards(text)));
 }
 
@@ -85,7 +85,7 @@ private slots:
         QFETCH(bool, valid);
         QFETCH(QString, type);
         QFETCH(int, points);
-        const MeldResult r = check_text(cards);
+        const PerCheckResult r = check_text(cards);
         QCOMPARE(r.valid, valid);
         QCOMPARE(QString::fromStdString(r.type), type);
         QCOMPARE(r.points, points);
@@ -120,9 +120,9 @@ private slots:
         QFETCH(QString, cards);
         QFETCH(int, points);
         const auto items = Rules::wrap_cards(parse_cards(cards));
-        const MeldResult r = kind == "pair"  ? PerCheck::check_pair(items)
-                             : kind == "kut" ? PerCheck::check_kut(items)
-                                             : PerCheck::check_ardisik(items);
+        const PerCheckResult r = kind == "pair"  ? PerCheck::check_pair(items)
+                                 : kind == "kut" ? PerCheck::check_kut(items)
+                                                 : PerCheck::check_ardisik(items);
         QCOMPARE(r.valid, points > 0);
         QCOMPARE(r.points, points);
         if (!r.valid) QVERIFY(r.type.empty());
@@ -168,11 +168,11 @@ private slots:
         QCOMPARE(PerCheck::check(run).points, 18);
 
         ptrs[1] = nullptr;
-        QCOMPARE(PerCheck::check(ptrs), MeldResult{});
+        QCOMPARE(PerCheck::check(ptrs), PerCheckResult{});
         shared[2].reset();
-        QCOMPARE(PerCheck::check(shared), MeldResult{});
+        QCOMPARE(PerCheck::check(shared), PerCheckResult{});
         views[0].data.reset();
-        QCOMPARE(PerCheck::check(views), MeldResult{});
+        QCOMPARE(PerCheck::check(views), PerCheckResult{});
     }
     void bad_groups_data() {
         QTest::addColumn<QString>("cards");
@@ -202,11 +202,11 @@ private slots:
         for (const QString& at : layout.split(' '))
             group.push_back(at == "n" ? Card{} : pool[at.toUInt()]);
         const auto items = Rules::wrap_cards(group);
-        QCOMPARE(PerCheck::check(items), MeldResult{});
-        QCOMPARE(PerCheck::check_pair(items), MeldResult{});
-        QCOMPARE(PerCheck::check_kut(items), MeldResult{});
-        QCOMPARE(PerCheck::check_ardisik(items), MeldResult{});
-        QCOMPARE(check_cards(group), MeldResult{});
+        QCOMPARE(PerCheck::check(items), PerCheckResult{});
+        QCOMPARE(PerCheck::check_pair(items), PerCheckResult{});
+        QCOMPARE(PerCheck::check_kut(items), PerCheckResult{});
+        QCOMPARE(PerCheck::check_ardisik(items), PerCheckResult{});
+        QCOMPARE(check_cards(group), PerCheckResult{});
     }
 };
 

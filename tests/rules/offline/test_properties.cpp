@@ -2,9 +2,9 @@
 // every group built by the rules and refuses its mutations, and lay-offs offered by the table
 // rules keep every meld one the checker accepts.
 #include "card_notation.h"
-#include "offline/ai.h"
-#include "offline/per_check.h"
-#include "offline/rules.h"
+#include "rules/offline/ai.h"
+#include "rules/offline/per_check.h"
+#include "rules/offline/rules.h"
 
 #include <QTest>
 #include <algorithm>
@@ -146,7 +146,7 @@ private slots:
             Built b = kind == 0 ? build_run(d) : kind == 1 ? build_kut(d) : build_pair(d);
             std::shuffle(b.cards.begin(), b.cards.end(), d.rng());
             const QString text = text_of(b.cards);
-            const MeldResult r = check_cards(b.cards);
+            const PerCheckResult r = check_cards(b.cards);
             QVERIFY2(r.valid, qPrintable(text));
             QVERIFY2(r.points == b.points, qPrintable(text + " " + QString::number(r.points)));
             const QString n = QString::number(b.cards.size());
@@ -225,7 +225,7 @@ private slots:
                     cards.push_back(card);
                 if (Rules::meld_kind(cards) == "run") Rules::sort_run(cards);
                 ++laid;
-                const MeldResult r = check_cards(cards);
+                const PerCheckResult r = check_cards(cards);
                 QVERIFY2(r.valid,
                          qPrintable(was + " + " + text_of(card) + " -> " + text_of(cards)));
                 // A real card extends a run just below or just above it as the checker reads it.

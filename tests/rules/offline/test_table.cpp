@@ -1,6 +1,6 @@
 #include "card_notation.h"
-#include "offline/per_check.h"
-#include "offline/rules.h"
+#include "rules/offline/per_check.h"
+#include "rules/offline/rules.h"
 
 #include <QTest>
 

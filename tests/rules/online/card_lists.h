@@ -3,12 +3,12 @@
 // ("H-5#0", "H-6#1", "JOKER#2"); a token that already carries "#" is kept as written. A tag
 // prefix keeps the ids of different lists (a meld, a hand) apart.
 
-#include "online/lay_off.h"
+#include "rules/online/lay_off.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace vorta::online::testing {
+namespace vorta::online_rules::testing {
 
 inline CardList cards(const QString& text, const QString& tag_prefix = {}) {
     CardList out;
@@ -48,4 +48,4 @@ inline QString joined(const CardList& list) {
     return parts.join(' ');
 }
 
-} // namespace vorta::online::testing
+} // namespace vorta::online_rules::testing

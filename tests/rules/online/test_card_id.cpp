@@ -1,8 +1,8 @@
-#include "online/card_id.h"
+#include "rules/online/card_id.h"
 
 #include <QTest>
 
-using namespace vorta::online;
+using namespace vorta::online_rules;
 
 namespace {
 QString q(const std::string& s) {

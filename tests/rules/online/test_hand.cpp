@@ -1,13 +1,13 @@
 #include "card_lists.h"
-#include "online/hand_groups.h"
-#include "online/hand_sort.h"
+#include "rules/online/hand_groups.h"
+#include "rules/online/hand_sort.h"
 
 #include <QTest>
 #include <algorithm>
 #include <random>
 
-using namespace vorta::online;
-using namespace vorta::online::testing;
+using namespace vorta::online_rules;
+using namespace vorta::online_rules::testing;
 
 namespace {
 

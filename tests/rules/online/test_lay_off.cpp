@@ -1,11 +1,11 @@
 #include "card_lists.h"
-#include "online/lay_off.h"
-#include "online/throw_rule.h"
+#include "rules/online/lay_off.h"
+#include "rules/online/throw_rule.h"
 
 #include <QTest>
 
-using namespace vorta::online;
-using namespace vorta::online::testing;
+using namespace vorta::online_rules;
+using namespace vorta::online_rules::testing;
 
 namespace {
 
@@ -198,7 +198,7 @@ private slots:
         QFETCH(QString, card);
         QFETCH(QString, options);
         const auto on_table = melds(table);
-        const auto id = vorta::online::testing::card(card);
+        const auto id = vorta::online_rules::testing::card(card);
         const auto found = _find_all_melds_for(id, on_table);
         QCOMPARE(describe(found), options);
         // "Could it be laid off?" says yes exactly when a "bas" or "son" place exists.
@@ -284,7 +284,8 @@ private slots:
         QFETCH(QString, pos);
         QFETCH(QString, after);
         const auto before = cards(meld, "m");
-        const auto laid = lay_off(before, vorta::online::testing::card(card), pos.toStdString());
+        const auto laid =
+            lay_off(before, vorta::online_rules::testing::card(card), pos.toStdString());
         QCOMPARE(laid.ok, !after.isEmpty());
         QCOMPARE(faces(laid.cards), after);
     }

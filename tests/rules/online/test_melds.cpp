@@ -1,10 +1,10 @@
 #include "card_lists.h"
-#include "online/meld_check.h"
+#include "rules/online/meld_check.h"
 
 #include <QTest>
 
-using namespace vorta::online;
-using vorta::online::testing::cards;
+using namespace vorta::online_rules;
+using vorta::online_rules::testing::cards;
 
 namespace {
 
@@ -145,7 +145,7 @@ private slots:
         QFETCH(int, set);
         QFETCH(int, straight);
         const auto group = cards(list);
-        const auto score = [](const MeldResult& r) { return r.valid ? r.points : -1; };
+        const auto score = [](const GroupTestResult& r) { return r.valid ? r.points : -1; };
         QCOMPARE(score(_valid_pair(group)), pair);
         QCOMPARE(score(_valid_set(group)), set);
         QCOMPARE(score(_valid_straight(group)), straight);

@@ -5,9 +5,9 @@
 // every test.
 
 #include "../../../rules/offline/card_notation.h"
-#include "app/canvas_widget.h"
-#include "app/screen_host.h"
-#include "offline/paint/offline_screen.h"
+#include "client/app/canvas_widget.h"
+#include "client/app/screen_host.h"
+#include "client/offline/paint/offline_screen.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The main states of the offline game, built directly on the controller's fields so that
 // each picture shows many marks at once.
 
-#include "offline/admin_ui.h"
+#include "client/offline/admin_ui.h"
 #include "paint_fixture.h"
 
 namespace vorta::test {

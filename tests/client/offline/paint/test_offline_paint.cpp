@@ -1,9 +1,9 @@
 // Painting of the offline game in a real window: every main state renders at two window
 // sizes, and the rectangles the painting stores are the ones input reaches.
 
-#include "offline/paint/painter.h"
-#include "offline/paint/palette.h"
-#include "offline/simulation.h"
+#include "client/offline/paint/painter.h"
+#include "client/offline/paint/palette.h"
+#include "client/offline/simulation.h"
 #include "states.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 // Small game documents for the game screen's tests, and a link to a fake server that
 // records the moves and answers when the test says so.
 
-#include "screens/game/game_controller.h"
-#include "screens/game/game_doc.h"
+#include "client/screens/game/game_controller.h"
+#include "client/screens/game/game_doc.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +13,7 @@
 namespace game_fixture {
 
 using namespace vorta::game;
-namespace online = vorta::online;
+namespace online_rules = vorta::online_rules;
 
 // JSON is written with single quotes in the tests (the meta-object compiler cannot read raw
 // strings); these turn them into double quotes.

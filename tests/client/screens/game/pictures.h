@@ -3,10 +3,9 @@
 // noted with the size it was asked for and the size it got after shrinking into its box,
 // and the picture is kept in the temporary folder for looking at.
 
-#include "screens/game/game_controller.h"
-#include "screens/game/game_paint.h"
-
-#include "offline/paint/painter.h"
+#include "client/offline/paint/painter.h"
+#include "client/screens/game/game_controller.h"
+#include "client/screens/game/game_paint.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,18 +2,18 @@
 // taking its own presses) and the administrator's watch: overlapping polls, and a slow
 // server that answers the first poll after the second without setting the view back.
 
+#include "../../services/http_test_server.h"
+#include "client/screens/game/admin_watch.h"
+#include "client/screens/game/chat_panel.h"
+#include "client/screens/game/game_screen.h"
+#include "client/screens/game/popups.h"
+#include "client/services/auth.h"
+#include "client/services/channel_transport.h"
+#include "client/services/endpoint_config.h"
+#include "client/services/game_state.h"
+#include "client/services/network_client.h"
 #include "fixture.h"
 #include "pictures.h"
-#include "screens/game/admin_watch.h"
-#include "screens/game/chat_panel.h"
-#include "screens/game/game_screen.h"
-#include "screens/game/popups.h"
-#include "services/auth.h"
-#include "services/channel_transport.h"
-#include "services/endpoint_config.h"
-#include "services/game_state.h"
-#include "services/network_client.h"
-#include "../../services/http_test_server.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -169,11 +169,12 @@ private slots:
     void a_slow_server_answering_the_first_poll_last() {
         QTemporaryDir dir;
         vorta::test::HttpTestServer http;
-        vorta::online::EndpointConfig config;
+        vorta::services::EndpointConfig config;
         config.base_url = http.base_url();
-        vorta::online::Auth auth(dir.filePath("auth.cfg"));
-        vorta::online::NetworkClient net(auth, config, std::make_unique<vorta::online::MemoryTransport>());
-        vorta::online::GameState state(auth, net);
+        vorta::services::Auth auth(dir.filePath("auth.cfg"));
+        vorta::services::NetworkClient net(auth, config,
+                                           std::make_unique<vorta::services::MemoryTransport>());
+        vorta::services::GameState state(auth, net);
         state.current_game_id = "g1";
         state.admin_watch = true;
         state.set_game(watched_game(3));

@@ -2,9 +2,9 @@
 // dispatch order with overlays, the duplicate-press filter, the busy drop, the status
 // line on a clock the test moves, dragging, and the flows of the moves.
 
+#include "client/screens/game/game_paint.h"
+#include "client/screens/game/popups.h"
 #include "fixture.h"
-#include "screens/game/popups.h"
-#include "screens/game/game_paint.h"
 
 #include <QImage>
 #include <QPainter>
@@ -274,7 +274,7 @@ private slots:
         t.tap(QPointF(540, 640));
         QCOMPARE(t.c->selected(), CardId());
         // A drop outside the grid and the discard zone leaves the hand as it was.
-        const online::HandSlots before = s;
+        const online_rules::HandSlots before = s;
         t.drag("H-2#1", QPointF(540, 200));
         QVERIFY(before == s);
         QVERIFY(t.sent().isEmpty());

@@ -11,7 +11,7 @@ class TestGameDoc : public QObject {
     Q_OBJECT
 private slots:
     void empty_engine_reads_as_loading() {
-        const GameDoc d = read_game(obj("{'_id':'g1'}"), 0);
+        const GameSnapshot d = read_game(obj("{'_id':'g1'}"), 0);
         QVERIFY(d.engine.empty);
         QCOMPARE(d.id, QStringLiteral("g1"));
         QCOMPARE(d.me().opened, false);
@@ -90,11 +90,12 @@ private slots:
     }
 
     void own_record_and_hand() {
-        const GameDoc d = read_game(game_json(engine_json(cards({"H-5#1", "S-2#1"}), {}, obj("{'wentDouble':true}"))), 0);
+        const GameSnapshot d = read_game(
+            game_json(engine_json(cards({"H-5#1", "S-2#1"}), {}, obj("{'wentDouble':true}"))), 0);
         QCOMPARE(d.my_hand, (CardList{"H-5#1", "S-2#1"}));
         QVERIFY(d.me().went_double);
         QVERIFY(d.my_turn());
-        const GameDoc watcher = read_game(game_json(engine_json(cards({"H-5#1"}))), -1);
+        const GameSnapshot watcher = read_game(game_json(engine_json(cards({"H-5#1"}))), -1);
         QVERIFY(watcher.my_hand.empty());
         QVERIFY(!watcher.my_turn());
         QVERIFY(!watcher.me().went_double);

@@ -2,12 +2,12 @@
 // the texts of its rows, the names and columns of both tables, the course of the totals,
 // the presses at game end, and pictures of each at two canvas sizes.
 
+#include "client/screens/game/popups.h"
+#include "client/screens/game/score_table.h"
+#include "client/screens/game/set_end_overlay.h"
+#include "client/screens/game/set_end_rules.h"
 #include "end_fixture.h"
 #include "pictures.h"
-#include "screens/game/popups.h"
-#include "screens/game/score_table.h"
-#include "screens/game/set_end_overlay.h"
-#include "screens/game/set_end_rules.h"
 
 #include <QTest>
 
@@ -132,7 +132,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(int, winner);
         QFETCH(QString, text);
-        const GameDoc doc = read_game(game_json(engine_json(cards({}))), 0);
+        const GameSnapshot doc = read_game(game_json(engine_json(cards({}))), 0);
         SetResult r;
         r.reason = reason;
         r.winner_seat = winner;
@@ -169,7 +169,7 @@ private slots:
         QJsonArray players = g.value("players").toArray();
         players.removeLast();
         g.insert("players", players);
-        const GameDoc doc = read_game(g, 0);
+        const GameSnapshot doc = read_game(g, 0);
         QCOMPARE(score_table_columns(doc.engine), 4);
         QCOMPARE(doc.seat_name(3), QString("Koltuk 3"));
         QCOMPARE(end_seats(doc), (std::vector<int>{0, 1, 2}));

@@ -5,12 +5,12 @@
 // surrender goes through its confirmation. The server's clock is the test's: turns left to
 // the timer, bots and the pause after a set run when the test moves it.
 
+#include "client/app/canvas_widget.h"
+#include "client/screens/game/chat_panel.h"
+#include "client/screens/game/game_screen.h"
+#include "client/screens/game/set_end_overlay.h"
+#include "client/services/endpoints.h"
 #include "online_fixture.h"
-#include "screens/game/chat_panel.h"
-#include "screens/game/game_screen.h"
-#include "screens/game/set_end_overlay.h"
-#include "app/canvas_widget.h"
-#include "services/endpoints.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -46,12 +46,13 @@ struct Seat {
     }
     CanvasWidget& canvas() { return *static_cast<CanvasWidget*>(widget.get()); }
     GameScreen& screen() { return static_cast<GameScreen&>(canvas().screen()); }
-    const game::GameDoc& doc() { return screen().controller().doc(); }
+    const game::GameSnapshot& doc() { return screen().controller().doc(); }
     // Enters the game as the lobby does: the game stored, the screen opened.
     bool open(TestServer& server, const SignIn& who, const QString& game_id, bool watch) {
         player.state.current_game_id = game_id;
         player.state.admin_watch = watch;
-        const QString path = watch ? online::endpoints::admin_game(game_id) : online::endpoints::game(game_id);
+        const QString path =
+            watch ? services::endpoints::admin_game(game_id) : services::endpoints::game(game_id);
         player.state.set_game(server.request("GET", path, {}, who.token).json.value("game").toObject());
         // A seat joins the game's room as the lobby does; a watch only polls.
         if (!watch) player.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), game_id}});
@@ -98,18 +99,31 @@ struct Game {
         ayse = sign_up(server, "ayse");
         mehmet = sign_up(server, "mehmet");
         admin = sign_up(server, "yonetici", true);
-        const QString table = server.request("POST", online::endpoints::tables(),
-                                             {{"capacity", 4}, {"setCount", set_count}, {"minMoveTime", 5}}, ayse.token)
-                                  .json.value("table").toObject().value("_id").toString();
-        server.request("POST", online::endpoints::table_join(table), {}, mehmet.token);
-        for (int seat : {2, 3}) server.request("POST", online::endpoints::table_ai(table), {{"seatIndex", seat}}, ayse.token);
-        game_id = server.request("GET", online::endpoints::games_mine_active(), {}, ayse.token)
-                      .json.value("game").toObject().value("_id").toString();
+        const QString table =
+            server
+                .request("POST", services::endpoints::tables(),
+                         {{"capacity", 4}, {"setCount", set_count}, {"minMoveTime", 5}}, ayse.token)
+                .json.value("table")
+                .toObject()
+                .value("_id")
+                .toString();
+        server.request("POST", services::endpoints::table_join(table), {}, mehmet.token);
+        for (int seat : {2, 3})
+            server.request("POST", services::endpoints::table_ai(table), {{"seatIndex", seat}},
+                           ayse.token);
+        game_id = server.request("GET", services::endpoints::games_mine_active(), {}, ayse.token)
+                      .json.value("game")
+                      .toObject()
+                      .value("_id")
+                      .toString();
         return !game_id.isEmpty();
     }
     QJsonObject full() {
-        return server.request("GET", online::endpoints::admin_game(game_id), {}, admin.token)
-            .json.value("game").toObject().value("engineState").toObject();
+        return server.request("GET", services::endpoints::admin_game(game_id), {}, admin.token)
+            .json.value("game")
+            .toObject()
+            .value("engineState")
+            .toObject();
     }
     // Moves the clock to the server's next timer (a bot's move, a turn running out, the
     // next set) and lets it act.
@@ -235,8 +249,10 @@ private slots:
         QVERIFY(b.tap("SUR_YES"));
         QTRY_COMPARE(b.host.went, QList<ScreenId>{ScreenId::TableList});
         QVERIFY(id_at_leaving.isEmpty());
-        const QJsonObject game = g.server.request("GET", online::endpoints::admin_game(g.game_id), {}, g.admin.token)
-                                     .json.value("game").toObject();
+        const QJsonObject game =
+            g.server.request("GET", services::endpoints::admin_game(g.game_id), {}, g.admin.token)
+                .json.value("game")
+                .toObject();
         bool bot_in_seat_1 = false;
         for (const QJsonValue& p : game.value("players").toArray())
             if (p.toObject().value("seat").toInt() == 1) bot_in_seat_1 = p.toObject().value("isAI").toBool();

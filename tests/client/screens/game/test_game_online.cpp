@@ -5,13 +5,13 @@
 // a lay-off by "İŞLE" and one by a tap on a meld, a joker swap, a refused move, a throw by
 // button and the last card thrown by a drop.
 
-#include "app/canvas_widget.h"
+#include "client/app/canvas_widget.h"
+#include "client/screens/game/game_screen.h"
+#include "client/services/auth.h"
+#include "client/services/endpoint_config.h"
+#include "client/services/game_state.h"
+#include "client/services/network_client.h"
 #include "game_table.h"
-#include "screens/game/game_screen.h"
-#include "services/auth.h"
-#include "services/endpoint_config.h"
-#include "services/game_state.h"
-#include "services/network_client.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,17 +50,19 @@ class TestGameOnline : public QObject {
 
     // The person's program: the services signed in as seat 0 and the game screen in a window.
     struct Client {
-        online::Auth auth;
-        online::NetworkClient net;
-        online::GameState state;
+        services::Auth auth;
+        services::NetworkClient net;
+        services::GameState state;
         RecordingHost host;
         qint64 now = 1;
         GameScreen* screen = nullptr;
         std::unique_ptr<CanvasWidget> widget;
 
-        Client(const QString& cfg, quint16 port, const server::testing::Account& who, const QString& game)
-            : auth(cfg), net(auth, online::make_endpoint_config(online::BuildKind::desktop,
-                                                                {QStringLiteral("127.0.0.1"), port})),
+        Client(const QString& cfg, quint16 port, const server::testing::Account& who,
+               const QString& game)
+            : auth(cfg),
+              net(auth, services::make_endpoint_config(services::BuildKind::desktop,
+                                                       {QStringLiteral("127.0.0.1"), port})),
               state(auth, net) {
             auth.login_as(who.token, {{"id", who.id}, {"username", who.name}});
             net.connect_socket();

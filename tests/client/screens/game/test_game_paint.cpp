@@ -1,10 +1,10 @@
 // The game screen rendered offscreen at two canvas sizes in the states of play: every text
 // inside its box, the zones rebuilt at every paint, and the pictures kept for looking at.
 
+#include "client/offline/paint/painter.h"
+#include "client/screens/game/game_paint.h"
+#include "client/screens/game/popups.h"
 #include "fixture.h"
-#include "offline/paint/painter.h"
-#include "screens/game/popups.h"
-#include "screens/game/game_paint.h"
 
 #include <QDir>
 #include <QImage>
@@ -114,7 +114,7 @@ private slots:
                 c.select("S-7#1");
                 c.isle_popup = true;
                 c.isle_card = "JOKER#1";
-                c.isle_opts = online::_find_all_melds_for("JOKER#1", c.doc().engine.melds);
+                c.isle_opts = online_rules::_find_all_melds_for("JOKER#1", c.doc().engine.melds);
             }
             if (overlay == "warning")
                 c.set_status(QString::fromUtf8("Açamazsın: çifte açış: 3 çift + 1 per uygun değil (4çift+1per / "

@@ -2,9 +2,9 @@
 // the warning box that grows with its text, rows below the lay-off box still taken, and
 // pictures of each box at two canvas sizes.
 
+#include "client/screens/game/popups.h"
 #include "fixture.h"
 #include "pictures.h"
-#include "screens/game/popups.h"
 
 #include <QTest>
 
@@ -49,8 +49,10 @@ private slots:
                                            {2, list({"C-4#1", "JOKER#1", "C-6#2"})},
                                            {3, list({"C-10#1", "C-J#1", "C-Q#1"})}};
         QStringList rows;
-        for (const auto& o : online::_find_all_melds_for("C-5#1", melds)) rows << lay_off_row_text(o);
-        for (const auto& o : online::_find_all_melds_for("C-9#2", melds)) rows << lay_off_row_text(o);
+        for (const auto& o : online_rules::_find_all_melds_for("C-5#1", melds))
+            rows << lay_off_row_text(o);
+        for (const auto& o : online_rules::_find_all_melds_for("C-9#2", melds))
+            rows << lay_off_row_text(o);
         QCOMPARE(rows, (QStringList{QString::fromUtf8("Per 1   << BASA"), QString::fromUtf8("Per 3   JOKERİ AL (yerine gec)"),
                                     QString::fromUtf8("Per 1   SONA >>"), QString::fromUtf8("Per 4   << BASA")}));
     }
@@ -75,7 +77,7 @@ private slots:
         install_popups(c);
         c.isle_popup = true;
         c.isle_card = "H-7#1";
-        c.isle_opts = online::_find_all_melds_for("H-7#1", c.doc().engine.melds);
+        c.isle_opts = online_rules::_find_all_melds_for("H-7#1", c.doc().engine.melds);
         QCOMPARE(c.isle_opts.size(), size_t(14));
         render(c, SHORT);
         // The box ends 20 px above the bottom edge; row 11 reaches below it.
@@ -128,7 +130,7 @@ private slots:
             if (box == "isle") {
                 c.isle_popup = true;
                 c.isle_card = "C-9#2";
-                c.isle_opts = online::_find_all_melds_for("C-9#2", c.doc().engine.melds);
+                c.isle_opts = online_rules::_find_all_melds_for("C-9#2", c.doc().engine.melds);
                 QCOMPARE(c.isle_opts.size(), size_t(3));
             }
             Texts t;

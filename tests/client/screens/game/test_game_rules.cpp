@@ -3,7 +3,7 @@
 // table meld sends.
 
 #include "fixture.h"
-#include "online/hand_sort.h"
+#include "rules/online/hand_sort.h"
 
 #include <QTest>
 
@@ -13,9 +13,9 @@ namespace {
 
 // A moment of play: the documents and the hand laid out from row 0, "" leaving a gap.
 struct Moment {
-    GameDoc doc;
-    online::HandSlots hand_slots{};
-    online::HandAnalysis analysis;
+    GameSnapshot doc;
+    online_rules::HandSlots hand_slots{};
+    online_rules::HandAnalysis analysis;
     CardId selected;
 
     Moment(std::initializer_list<const char*> row, const QJsonObject& extra = {}, const QJsonObject& me = {}) {
@@ -29,7 +29,7 @@ struct Moment {
             ++i;
         }
         doc = read_game(game_json(engine_json(hand, extra, me)), 0);
-        analysis = online::_analyze_groups(hand_slots, doc.me().went_double);
+        analysis = online_rules::_analyze_groups(hand_slots, doc.me().went_double);
     }
     TurnFacts facts() const { return {doc, hand_slots, analysis, selected}; }
 };
@@ -312,7 +312,7 @@ private slots:
             if (!keep[i].isEmpty()) hand.append(QString::fromLatin1(keep[i]));
         }
         m.doc = read_game(game_json(engine_json(hand, extra, me)), 0);
-        m.analysis = online::_analyze_groups(m.hand_slots, m.doc.me().went_double);
+        m.analysis = online_rules::_analyze_groups(m.hand_slots, m.doc.me().went_double);
         const OpenCheck c = open_check(m.facts());
         QCOMPARE(c.reason, reason);
         QCOMPARE(c.ok, reason.isEmpty());
