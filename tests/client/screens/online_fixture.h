@@ -71,4 +71,13 @@ QAbstractButton* button_named(const QWidget* root, const QString& text);
 QStringList label_texts(const QWidget* root);
 void click(QAbstractButton* button);
 
+inline QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+// A request of `who` straight to the server, past every screen.
+inline QJsonObject post(TestServer& server, const QString& path, const SignIn& who,
+                        const QJsonObject& body = {}) {
+    return server.request("POST", path, body, who.token).json;
+}
+
 } // namespace vorta::test

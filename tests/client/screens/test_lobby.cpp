@@ -19,14 +19,6 @@ namespace E = vorta::services::endpoints;
 
 namespace {
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QJsonObject post(TestServer& server, const QString& path, const SignIn& who, const QJsonObject& body = {}) {
-    return server.request("POST", path, body, who.token).json;
-}
-
 QString create_table(TestServer& server, const SignIn& who, int capacity = 4) {
     return post(server, E::tables(), who, {{"capacity", capacity}}).value("table").toObject().value("_id").toString();
 }

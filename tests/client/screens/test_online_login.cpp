@@ -12,9 +12,6 @@ using namespace vorta;
 using namespace vorta::test;
 
 namespace {
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 } // namespace
 
 class TestOnlineLogin : public QObject {

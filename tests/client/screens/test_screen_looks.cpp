@@ -27,10 +27,6 @@ const QSize WIDE(800, 1200);
 // create panel's rows pile onto one another.
 const QSize LANDSCAPE(1000, 600);
 
-QJsonObject post(TestServer& server, const QString& path, const SignIn& who, const QJsonObject& body = {}) {
-    return server.request("POST", path, body, who.token).json;
-}
-
 // Texts that do not fit their widget, described for the failure message.
 QStringList overflowing(const QWidget* screen) {
     QStringList out;

@@ -15,14 +15,6 @@ namespace E = vorta::services::endpoints;
 
 namespace {
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QJsonObject post(TestServer& server, const QString& path, const SignIn& who, const QJsonObject& body = {}) {
-    return server.request("POST", path, body, who.token).json;
-}
-
 QList<QWidget*> rows(const Admin* manager) {
     QList<QWidget*> out;
     for (QWidget* w : manager->table_list()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -14,14 +14,6 @@ namespace E = vorta::services::endpoints;
 
 namespace {
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QJsonObject post(TestServer& server, const QString& path, const SignIn& who, const QJsonObject& body = {}) {
-    return server.request("POST", path, body, who.token).json;
-}
-
 // The seat rows' texts, top to bottom.
 QStringList seat_texts(const Table* room) {
     QStringList out;
