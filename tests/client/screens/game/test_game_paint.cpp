@@ -165,6 +165,34 @@ private slots:
         QVERIFY(same_as_full());
     }
 
+    // The build mark stands inside the gold frame (its inner line ends 14 units from the
+    // edge), large enough to read, and clear of every control, the indicator's button included.
+    void the_build_mark_stands_clear_of_the_frame_and_the_controls() {
+        for (const QSizeF canvas : {TALL, SHORT}) {
+            FakeServer server;
+            server.game = game_json(engine_json(cards({"S-2#1", "H-9#1"}), obj("{'gostergeSeat':0}")));
+            GameController c(server.link());
+            QRectF mark;
+            int size = 0;
+            vorta::Painter::text_observer = [&](const QString& s, double, int used, const QRectF& box, double width) {
+                if (s != QLatin1String("b260918-2021")) return;
+                size = used;
+                mark = QRectF(box.center().x() - width / 2, box.center().y() - used * 0.6, width, used * 1.2);
+            };
+            QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&img);
+            paint_game(p, canvas, c);
+            p.end();
+            vorta::Painter::text_observer = nullptr;
+            QVERIFY(c.record().zone(QStringLiteral("GOSTAL")));
+            QVERIFY2(size >= 16, qPrintable(QString::number(size)));
+            QVERIFY2(mark.top() > 14, qPrintable(QString::number(mark.top())));
+            QCOMPARE(mark.center().x(), canvas.width() / 2);
+            for (const TapZone& z : c.record().zones)
+                QVERIFY2(!z.rect.intersects(mark), qPrintable(z.id));
+        }
+    }
+
     void every_paint_rebuilds_the_zones() {
         FakeServer server;
         server.game = game_json(busy_table());
