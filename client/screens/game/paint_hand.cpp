@@ -141,7 +141,7 @@ void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::ve
 void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
     PaintRecord& rec = c.record();
     const layout::TopBar bar = layout::top_bar(canvas);
-    draw::text(p, bar.build_mark, u8(screen_texts::BUILD_MARK), 14, P::TEXT_DIM, Qt::AlignCenter);
+    draw::text(p, bar.build_mark, u8(screen_texts::BUILD_MARK), 15, P::TEXT_DIM, Qt::AlignCenter);
 
     draw::button(p, bar.surrender, u8(texts::BTN_SURRENDER), true, 20, P::RED_FACE);
     rec.add_zone(id(ids::SURRENDER), bar.surrender);

@@ -32,8 +32,12 @@ void zone_label(QPainter& p, double cx, double y, const QString& s) {
 
 void double_tint(QPainter& p, QSizeF canvas) {
     p.fillRect(QRectF(QPointF(0, 0), canvas), colors::DOUBLE_TINT);
+    // The strip is too narrow for words above the top bar; they stand in a violet tab of
+    // the strip's at the right end of the header, where nothing else is.
     p.fillRect(QRectF(0, 0, canvas.width(), 14), colors::DOUBLE);
-    draw::text(p, QRectF(0, -1, canvas.width(), 16), u8(texts::GOING_DOUBLE), 8, P::TEXT, Qt::AlignCenter, true);
+    const QRectF tab = layout::going_double_tab(canvas);
+    draw::round(p, tab, 12, colors::DOUBLE, QColor(255, 255, 255, 90), 2);
+    draw::text(p, tab.adjusted(8, 0, -8, 0), u8(texts::GOING_DOUBLE), 16, P::TEXT, Qt::AlignCenter, true);
 }
 
 void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {

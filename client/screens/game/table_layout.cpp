@@ -21,6 +21,11 @@ TopBar top_bar(QSizeF canvas) {
     return b;
 }
 
+QRectF going_double_tab(QSizeF canvas) {
+    const double w = 250, h = 36;
+    return {canvas.width() - EDGE_MARGIN - w, HEADER_Y + 2, w, h};
+}
+
 double zones_y(QSizeF canvas) { return std::max(0.2 * canvas.height(), 400.0); }
 
 int button_rows(int buttons) { return (buttons + 2) / 3; }

@@ -38,6 +38,9 @@ struct TopBar {
     QRectF chat, refresh, scores, surrender, indicator, build_mark;
 };
 TopBar top_bar(QSizeF canvas);
+// Where the words of the going-double strip stand: at the right end of the header's first
+// line, clear of the turn's name in its middle.
+QRectF going_double_tab(QSizeF canvas);
 
 // The top of the middle row of zones: the larger of 20 % of the height and 400.
 double zones_y(QSizeF canvas);
