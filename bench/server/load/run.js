@@ -105,13 +105,19 @@ async function fanoutPhase(pool, server, pid, o, durationMs) {
   return mergeFanout(parts, servers.cpuMs(pid) - cpu0, durationMs / 1000);
 }
 
+// Appends one by one: a spread of a long list (a phase has hundreds of thousands of
+// latencies) overflows the call stack.
+function append(list, items) {
+  for (const item of items) list.push(item);
+}
+
 function mergeFanout(parts, cpuMs, seconds) {
   const merged = { latencies: [], http: [], lost: 0, refused: [], changes: 0, cpuMs, seconds };
   for (const p of parts) {
-    merged.latencies.push(...p.latencies);
-    merged.http.push(...p.http);
+    append(merged.latencies, p.latencies);
+    append(merged.http, p.http);
     merged.lost += p.lost;
-    merged.refused.push(...p.refused);
+    append(merged.refused, p.refused);
     merged.changes += p.changes;
   }
   return merged;
@@ -138,7 +144,7 @@ async function requestPhase(pool, server, pid, token, o, durationMs) {
   const cpu = servers.cpuMs(pid) - cpu0;
   const merged = { latencies: [], errors: 0, bytes: 0, reconnects: 0, cpuMs: cpu, seconds: Math.max(...parts.map((p) => p.elapsed)) / 1000 };
   for (const p of parts) {
-    merged.latencies.push(...p.latencies);
+    append(merged.latencies, p.latencies);
     merged.errors += p.errors;
     merged.bytes += p.bytes;
     merged.reconnects += p.reconnects;
@@ -150,7 +156,7 @@ function fold(list) {
   const out = { latencies: [], http: [], lost: 0, refused: [], changes: 0, errors: 0, bytes: 0, reconnects: 0, cpuMs: 0, seconds: 0 };
   for (const p of list)
     for (const [k, v] of Object.entries(p)) {
-      if (Array.isArray(v)) out[k].push(...v);
+      if (Array.isArray(v)) append(out[k], v);
       else out[k] += v;
     }
   return out;
