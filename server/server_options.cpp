@@ -52,30 +52,24 @@ ServerOptions parse_options(const QStringList& arguments) {
                                    QStringLiteral("name"), QStringLiteral("vorta"));
     const QCommandLineOption pg_user(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."),
                                      QStringLiteral("user"));
-    const QCommandLineOption front(
-        QStringLiteral("front"),
-        QStringLiteral("Network front: direct (Beast's parser on plain sockets) or qt "
-                       "(QtHttpServer and QtWebSockets) (default %1).")
-            .arg(front_kind_name(ServerConfig().front)),
-        QStringLiteral("kind"), front_kind_name(ServerConfig().front));
     const QCommandLineOption event_loop(
         QStringLiteral("event-loop"),
         QStringLiteral("Event loop: epoll (the server's own) or qt (Qt's) (default epoll)."),
         QStringLiteral("kind"), QStringLiteral("epoll"));
     const QCommandLineOption request_timeout(
         QStringLiteral("request-timeout"),
-        QStringLiteral("Direct front: ms a whole HTTP request may take to arrive after the "
+        QStringLiteral("ms a whole HTTP request may take to arrive after the "
                        "connection opened or the last answer (%1).")
             .arg(FrontLimits().request_timeout_ms),
         QStringLiteral("ms"), QString::number(FrontLimits().request_timeout_ms));
     const QCommandLineOption per_address(
         QStringLiteral("max-connections-per-address"),
-        QStringLiteral("Direct front: open connections from one address other than loopback, "
+        QStringLiteral("Open connections from one address other than loopback, "
                        "0 for no cap (%1).")
             .arg(FrontLimits().max_connections_per_address),
         QStringLiteral("n"), QString::number(FrontLimits().max_connections_per_address));
     for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
-                          hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user, front,
+                          hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user,
                           event_loop, request_timeout, per_address})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
@@ -170,12 +164,6 @@ ServerOptions parse_options(const QStringList& arguments) {
     }
     c.front_limits.request_timeout_ms = static_cast<int>(number(request_timeout, 100, 3600000));
     c.front_limits.max_connections_per_address = static_cast<int>(number(per_address, 0, 1000000));
-    if (const auto kind = front_kind_named(p.value(front))) {
-        c.front = *kind;
-    } else {
-        out.ok = false;
-        out.message = QStringLiteral("invalid value for --front: %1").arg(p.value(front));
-    }
     if (p.value(event_loop) == u"epoll" || p.value(event_loop) == u"qt") {
         out.epoll_loop = p.value(event_loop) == u"epoll";
     } else {
