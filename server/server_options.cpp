@@ -42,6 +42,12 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("sync-every-commit"),
         QStringLiteral("SQLite: wait for the disk at every commit, so that not even a power "
                        "loss takes a change back (slower)."));
+    const QCommandLineOption wal_limit(
+        QStringLiteral("wal-limit"),
+        QStringLiteral("SQLite: MiB the store's log may grow to before it is folded back into "
+                       "the database and cut back; every change waits while that happens (%1).")
+            .arg(SqlStoreConfig().wal_limit_bytes / (1024 * 1024)),
+        QStringLiteral("MiB"), QString::number(SqlStoreConfig().wal_limit_bytes / (1024 * 1024)));
     const QCommandLineOption pg_host(
         QStringLiteral("pg-host"), QStringLiteral("Use PostgreSQL on this host instead of SQLite."),
         QStringLiteral("host"));
@@ -69,7 +75,7 @@ ServerOptions parse_options(const QStringList& arguments) {
             .arg(FrontLimits().max_connections_per_address),
         QStringLiteral("n"), QString::number(FrontLimits().max_connections_per_address));
     for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
-                          hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user,
+                          hash_mem, sync_commits, wal_limit, pg_host, pg_port, pg_db, pg_user,
                           event_loop, request_timeout, per_address})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
@@ -149,6 +155,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.passwords.ops = static_cast<unsigned long long>(number(hash_ops, 1, 20));
     c.passwords.mem_bytes = static_cast<std::size_t>(number(hash_mem, 8, 4 * 1024 * 1024)) * 1024u;
     c.database.sync_every_commit = p.isSet(sync_commits);
+    c.database.wal_limit_bytes = number(wal_limit, 1, 1024 * 1024) * 1024 * 1024;
     for (size_t i = 0; i < limit_options.size(); ++i)
         c.limits.*limits[i].field = static_cast<int>(number(limit_options[i], 0, 1'000'000));
     c.hash_queue.waiting = static_cast<int>(number(hash_queue, 1, 1'000'000));
