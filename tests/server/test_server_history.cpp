@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace vorta::server;
@@ -25,26 +23,15 @@ qint64 wal_size(const ServerProgram& p) {
     return QFileInfo(p.store_path() + QStringLiteral("-wal")).size();
 }
 
-// Runs one statement on the store file, as an operator's sqlite3 would.
-bool poke(const QString& file, const QString& sql) {
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "poke");
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql) && q.numRowsAffected() > 0;
-        }
-    }
-    QSqlDatabase::removeDatabase("poke");
-    return ok;
+// Runs one statement on the stopped program's store, as an operator's own client would;
+// whether it changed a row.
+bool poke(const ServerProgram& p, const QString& sql) {
+    return run_sql(p.store(), {sql}).changed > 0;
 }
 
 // `count` finished games of `user_id` against three bots, each at its own finished table,
 // written straight into the store as a long-running server would have left them.
-bool seed_finished_games(const QString& file, const QString& user_id, int count) {
-    SqlStoreConfig config;
-    config.database = file;
+bool seed_finished_games(const SqlStoreConfig& config, const QString& user_id, int count) {
     SqlStore store(config);
     if (!store.open()) return false;
     std::vector<vorta::engine::Seating> seats{{false, user_id, QStringLiteral("ali"), {}}};
@@ -88,6 +75,7 @@ private slots:
 };
 
 void TestServerHistory::log_of_the_store_stays_bounded() {
+    if (on_postgres()) QSKIP("the log in question is SQLite's file beside the store");
     ServerProgram p;
     QVERIFY(p.start());
     std::vector<Account> users;
@@ -125,7 +113,7 @@ void TestServerHistory::past_games_cost_nothing_while_idle() {
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
     p.stop();
-    QVERIFY(seed_finished_games(p.store_path(), ali.id, finished_games));
+    QVERIFY(seed_finished_games(p.store().config, ali.id, finished_games));
     QVERIFY(p.start());
     qInfo("with %d finished games: listening after %lld ms", finished_games, p.start_ms());
     // Idle: no client, no running game. The timers must not walk the history.
@@ -172,7 +160,7 @@ void TestServerHistory::damaged_rows_are_set_aside() {
     const QString game = table_of(joined).value("currentGame").toString();
     QVERIFY(ids_like(game));
     p.stop();
-    QVERIFY(poke(p.store_path(), damage.arg(table)));
+    QVERIFY(poke(p, damage.arg(table)));
 
     QVERIFY(p.start());
     const QString id = logged == u"game" ? game : table;
@@ -204,6 +192,7 @@ void TestServerHistory::unusable_store_is_refused_data() {
 void TestServerHistory::unusable_store_is_refused() {
     QFETCH(QByteArray, content);
     QFETCH(QString, said);
+    if (on_postgres()) QSKIP("a store file damaged on disk is SQLite's own");
     ServerProgram p;
     QFile file(p.store_path());
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -7,8 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,22 +31,7 @@ User user(const QString& id, const QString& name) {
 // A look at the store from outside, as an operator's sqlite3 or psql would see it; invalid
 // when the query fails.
 QVariant scalar(const FreshStore& fresh, const QString& sql) {
-    QVariant out;
-    {
-        const SqlStoreConfig& c = fresh.config;
-        QSqlDatabase db = QSqlDatabase::addDatabase(c.driver, "inspect");
-        db.setDatabaseName(c.database);
-        db.setHostName(c.host);
-        db.setPort(c.port > 0 ? c.port : -1);
-        db.setUserName(c.user);
-        db.setPassword(c.password);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next()) out = q.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase("inspect");
-    return out;
+    return run_sql(fresh.store, {sql}).value;
 }
 
 const QString ali_id = QStringLiteral("6b0000000000000000000001");
