@@ -76,7 +76,11 @@ QStringList known_to_program(const QStringList& args) {
             out.append(a);
             continue;
         }
-        qInfo().noquote() << "the other build has no" << a << "; left out";
+        static QSet<QString> told;
+        if (!told.contains(a)) {
+            told.insert(a);
+            qInfo().noquote() << "the other build has no" << a << "and runs without it";
+        }
         if (i + 1 < args.size() && !args[i + 1].startsWith(u"--")) ++i;
     }
     return out;

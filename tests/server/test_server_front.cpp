@@ -91,6 +91,15 @@ QByteArray upgrade_request(const QString& token) {
            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
 }
 
+// Upgrades `c` and joins the namespace, as a client that waits for the handshake's answer
+// before its first frame (RFC 6455 wants it so); whether the join was confirmed.
+bool join_channel(RawClient& c, const QString& token) {
+    c.send(upgrade_request(token));
+    if (!QTest::qWaitFor([&] { return c.got.contains("\"pingInterval\""); }, 5000)) return false;
+    c.send(client_frame("40"));
+    return QTest::qWaitFor([&] { return c.got.contains("40{\"sid\""); }, 5000);
+}
+
 // The code of the first close frame the server sent after its 101, 0 when none came.
 int close_code_in(const QByteArray& got) {
     qsizetype at = got.indexOf("\r\n\r\n");
@@ -165,7 +174,7 @@ void TestServerFront::whole_request_limits_data() {
     QTest::newRow("body at the limit") << "plain" << int(max_body_bytes) << 200;
     QTest::newRow("body sent after 100 Continue") << "continue" << 2048 << 200;
     QTest::newRow("chunked, 4 KiB pieces, under the limit") << "chunked" << 32 * 1024 << 200;
-    QTest::newRow("chunked, 4 KiB pieces, over the limit") << "chunked" << 80 * 1024 << 413;
+    QTest::newRow("chunked, 4 KiB pieces, over the limit") << "chunked" << 1024 * 1024 << 413;
     QTest::newRow("header lines in 1 KiB pieces past 16 KiB") << "headers" << 20 * 1024 << 431;
 }
 
@@ -182,6 +191,7 @@ void TestServerFront::whole_request_limits() {
     body.insert(1, QByteArray(size - body.size(), ' '));
     RawClient c(p.port());
     QVERIFY(c.connected);
+    bool sent_whole = true;
     if (shape == u"plain") {
         c.send(post("/api/tables", ali.token,
                     "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n") +
@@ -195,8 +205,10 @@ void TestServerFront::whole_request_limits() {
     } else if (shape == u"chunked") {
         c.send(post("/api/tables", ali.token, "Transfer-Encoding: chunked\r\n\r\n"));
         const QByteArray all = chunked(body, 4096);
-        for (qsizetype at = 0; at < all.size() && !c.closed() && !c.status(); at += 4096)
+        for (qsizetype at = 0; at < all.size() && !c.closed() && !c.status(); at += 4096) {
             c.send(all.mid(at, 4096), 2);
+            sent_whole = at + 4096 >= all.size();
+        }
     } else {
         c.send("GET /health HTTP/1.1\r\nHost: x\r\n");
         for (int sent = 0; sent < size && !c.closed() && !c.status(); sent += 1024)
@@ -206,6 +218,8 @@ void TestServerFront::whole_request_limits() {
     const int answer = shape == u"continue" ? 1 : 0; // after the interim answer
     QTRY_VERIFY(c.status(answer) != 0);
     QCOMPARE(c.status(answer), status);
+    // Refused as soon as the limit is passed, not once the whole of it has been taken in.
+    if (status == 413) QVERIFY(!sent_whole);
     QCOMPARE(p.request("GET", "/health").status, 200);
 }
 
@@ -287,8 +301,7 @@ void TestServerFront::unmasked_client_frame_is_a_protocol_error() {
     QTRY_VERIFY(c.closed());
     // the same frame masked is a namespace join like any other
     RawClient good(p.port());
-    good.send(upgrade_request(ali.token) + client_frame("40"));
-    QTRY_VERIFY(good.got.contains("40{\"sid\""));
+    QVERIFY(join_channel(good, ali.token));
 }
 
 // The close handshake answers with the client's code, unless the code is one nobody may send.
@@ -311,8 +324,7 @@ void TestServerFront::client_close_is_answered() {
     const Account ali = p.sign_up(QStringLiteral("ali"));
     const int before = p.open_sockets();
     RawClient c(p.port());
-    c.send(upgrade_request(ali.token) + client_frame("40"));
-    QTRY_VERIFY(c.got.contains("40{\"sid\""));
+    QVERIFY(join_channel(c, ali.token));
     c.send(client_frame(payload, true, 0x8));
     QTRY_COMPARE(close_code_in(c.got), answer);
     QTRY_VERIFY(c.closed());
@@ -329,8 +341,7 @@ void TestServerFront::reader_that_falls_behind_is_cut_off() {
     const int before = p.open_sockets();
     const qint64 rss_before = usage_of(p.pid()).rss_kib;
     RawClient c(p.port(), 4096);
-    c.send(upgrade_request(ali.token) + client_frame("40"));
-    QTRY_VERIFY(c.got.contains("40{\"sid\""));
+    QVERIFY(join_channel(c, ali.token));
     // From here on the client reads nothing, and Qt takes no more off the kernel for it.
     QObject::disconnect(&c.socket, &QTcpSocket::readyRead, nullptr, nullptr);
     c.socket.setReadBufferSize(4096);
