@@ -72,6 +72,8 @@ private slots:
     void damaged_rows_are_set_aside();
     void unusable_store_is_refused_data();
     void unusable_store_is_refused();
+    void store_server_restart_is_outlived_data();
+    void store_server_restart_is_outlived();
 };
 
 void TestServerHistory::log_of_the_store_stays_bounded() {
@@ -201,6 +203,33 @@ void TestServerHistory::unusable_store_is_refused() {
     QCOMPARE(p.run_to_end(), 1);
     QVERIFY2(p.log().contains(said), qPrintable(p.log()));
     QCOMPARE(QFileInfo(p.store_path()).size(), content.size()); // left as it was found
+}
+
+void TestServerHistory::store_server_restart_is_outlived_data() {
+    QTest::addColumn<QString>("first"); // what is asked of the store first after its restart
+    QTest::newRow("a past game") << "read";
+    QTest::newRow("a new table") << "change";
+}
+
+// An operator restarts PostgreSQL under the running server: the first request after it finds
+// the server's connection gone, and is answered as any other once it is made again.
+void TestServerHistory::store_server_restart_is_outlived() {
+    QFETCH(QString, first);
+    if (!on_postgres()) QSKIP("a SQLite file has no server of its own to restart");
+    ServerProgram p;
+    QVERIFY(p.start());
+    const Account ali = p.sign_up(QStringLiteral("ali"));
+    p.stop();
+    QVERIFY(seed_finished_games(p.store().config, ali.id, 1));
+    QVERIFY(p.start());
+    QVERIFY(restart_postgres());
+    const QString past = QStringLiteral("6b%1").arg(0, 22, 10, QLatin1Char('0'));
+    const auto read = [&] { return p.request("GET", "/api/games/" + past, {}, ali.token); };
+    const auto change = [&] { return p.request("POST", "/api/tables", {}, ali.token); };
+    const Reply r = first == u"read" ? read() : change();
+    QVERIFY2(r.status == 200, qPrintable(QString::number(r.status) + u' ' + r.error()));
+    QCOMPARE((first == u"read" ? change() : read()).status, 200);
+    QCOMPARE(game_of(read()).value("status").toString(), QStringLiteral("finished"));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerHistory)
