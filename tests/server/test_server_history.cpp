@@ -31,34 +31,56 @@ bool poke(const ServerProgram& p, const QString& sql) {
 
 // `count` finished games of `user_id` against three bots, each at its own finished table,
 // written straight into the store as a long-running server would have left them.
-bool seed_finished_games(const SqlStoreConfig& config, const QString& user_id, int count) {
-    SqlStore store(config);
-    if (!store.open()) return false;
-    std::vector<vorta::engine::Seating> seats{{false, user_id, QStringLiteral("ali"), {}}};
-    std::optional<vorta::engine::Game> finished =
-        vorta::engine::Game::create({}, seats, 7, 1'700'000'000'000);
-    if (!finished) return false;
-    finished->abandon();
-    GameRecord g;
-    g.status = finished->status();
-    g.engine = finished->to_text();
-    g.created_at = g.updated_at = QStringLiteral("2026-01-02T03:04:05.006Z");
-    return store.transaction([&] {
-        for (int i = 0; i < count; ++i) {
-            Table t;
-            t.id = QStringLiteral("6a%1").arg(i, 22, 10, QLatin1Char('0'));
-            t.name = QStringLiteral("Masa %1").arg(i + 1);
-            t.status = QStringLiteral("finished");
-            t.seats = {Seat{0, user_id, true, false, {}}};
-            t.creator_id = user_id;
-            t.created_at = g.created_at;
-            g.id = QStringLiteral("6b%1").arg(i, 22, 10, QLatin1Char('0'));
-            g.table_id = t.id;
-            t.current_game = g.id;
-            if (!store.save_table(t) || !store.save_game(g)) return false;
-        }
-        return true;
-    });
+bool seed_finished_games(const TestStore& at, const QString& user_id, int count) {
+    const auto id = [](const char* kind, int i) {
+        return QString::fromLatin1(kind) + QStringLiteral("%1").arg(i, 22, 10, QLatin1Char('0'));
+    };
+    {
+        SqlStore store(at.config);
+        if (!store.open()) return false;
+        std::vector<vorta::engine::Seating> seats{{false, user_id, QStringLiteral("ali"), {}}};
+        std::optional<vorta::engine::Game> finished =
+            vorta::engine::Game::create({}, seats, 7, 1'700'000'000'000);
+        if (!finished) return false;
+        finished->abandon();
+        Table t;
+        t.id = id("6a", 0);
+        t.name = QStringLiteral("Masa 1");
+        t.status = QStringLiteral("finished");
+        t.seats = {Seat{0, user_id, true, false, {}}};
+        t.creator_id = user_id;
+        t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+        GameRecord g;
+        g.id = t.current_game = id("6b", 0);
+        g.table_id = t.id;
+        g.status = finished->status();
+        g.engine = finished->to_text();
+        g.created_at = g.updated_at = t.created_at;
+        if (!store.transaction([&] { return store.save_table(t) && store.save_game(g); }))
+            return false;
+    }
+    if (count == 1) return true;
+    // The others are copies of the first, made by the database itself: sent row by row,
+    // 20,000 games took PostgreSQL some 8 s. The SQL is the same on SQLite and PostgreSQL.
+    const QString numbers = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                .arg(count - 1);
+    const QString padded =
+        QStringLiteral("substr('0000000000000000000000' || i, length('' || i) + 1, 22)");
+    return run_sql(at, {numbers + QStringLiteral(
+                                      "INSERT INTO tables (id, name, status, capacity, rules, "
+                                      "seats, creator_id, current_game, created_at) SELECT "
+                                      "'6a' || %1, 'Masa ' || (i + 1), status, capacity, rules, "
+                                      "seats, creator_id, '6b' || %1, created_at FROM tables, n "
+                                      "WHERE id = '%2'")
+                                      .arg(padded, id("6a", 0)),
+                        numbers + QStringLiteral(
+                                      "INSERT INTO games (id, table_id, status, players, engine, "
+                                      "created_at, updated_at) SELECT '6b' || %1, '6a' || %1, "
+                                      "status, players, engine, created_at, updated_at FROM "
+                                      "games, n WHERE id = '%2'")
+                                      .arg(padded, id("6b", 0))})
+        .ok;
 }
 
 } // namespace
@@ -115,7 +137,7 @@ void TestServerHistory::past_games_cost_nothing_while_idle() {
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
     p.stop();
-    QVERIFY(seed_finished_games(p.store().config, ali.id, finished_games));
+    QVERIFY(seed_finished_games(p.store(), ali.id, finished_games));
     QVERIFY(p.start());
     qInfo("with %d finished games: listening after %lld ms", finished_games, p.start_ms());
     // Idle: no client, no running game. The timers must not walk the history.
@@ -220,7 +242,7 @@ void TestServerHistory::store_server_restart_is_outlived() {
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
     p.stop();
-    QVERIFY(seed_finished_games(p.store().config, ali.id, 1));
+    QVERIFY(seed_finished_games(p.store(), ali.id, 1));
     QVERIFY(p.start());
     QVERIFY(restart_postgres());
     const QString past = QStringLiteral("6b%1").arg(0, 22, 10, QLatin1Char('0'));
