@@ -32,10 +32,6 @@ ProcessUsage usage_of(qint64 pid) {
     return u;
 }
 
-bool on_qt_front() {
-    return qEnvironmentVariable("VORTA_SERVER_FRONT") == u"qt";
-}
-
 namespace {
 
 // VORTA_SERVER_PROGRAM points at another build of the program, such as one from before a
@@ -107,8 +103,6 @@ QStringList ServerProgram::arguments(const QStringList& extra) const {
     for (const char* limit : {"logins", "logins-per-address", "signups-per-address", "chat",
                               "chat-per-address", "tables", "tables-per-address"})
         args << QStringLiteral("--limit-") + QString::fromLatin1(limit) << QStringLiteral("0");
-    const QString front = qEnvironmentVariable("VORTA_SERVER_FRONT");
-    if (!front.isEmpty()) args << QStringLiteral("--front") << front;
     if (qEnvironmentVariable("VORTA_EVENT_LOOP") == u"qt")
         args << QStringLiteral("--event-loop") << QStringLiteral("qt");
     // Later options win, so a test's own limits come after these.

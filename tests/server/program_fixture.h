@@ -1,9 +1,8 @@
 #pragma once
 // The real vorta-server program on 127.0.0.1 port 0 with its own data folder, as an operator
 // runs it: for what only shows from outside (its memory and processor time, its sockets, its
-// log, the files it leaves, how it starts and stops). It runs on the store, the network front
-// and the event loop the suite runs on (stores_under_test.h, VORTA_SERVER_FRONT,
-// VORTA_EVENT_LOOP).
+// log, the files it leaves, how it starts and stops). It runs on the store and the event loop
+// the suite runs on (stores_under_test.h, VORTA_EVENT_LOOP).
 
 #include "server_fixture.h"
 
@@ -28,10 +27,6 @@ struct ProcessUsage {
     qint64 rss_kib = 0;
 };
 ProcessUsage usage_of(qint64 pid);
-
-// The Qt front is under test (the *_qt_front variants): it lacks some of the direct front's
-// limits.
-bool on_qt_front();
 
 class ServerProgram {
 public:

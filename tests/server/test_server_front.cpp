@@ -1,8 +1,7 @@
 // The real program's network front under clients that do not play by the rules: requests
 // that come in pieces or never end, sockets that never read, never join or send unmasked
 // frames, an upgrade queued behind another request, crowds from one address, peers that go
-// quiet. The server stays bounded and answers everybody else. Limits that only the direct
-// front keeps are skipped on the Qt front.
+// quiet. The server stays bounded and answers everybody else.
 
 #include "program_fixture.h"
 #include "server_test_main.h"
@@ -182,7 +181,6 @@ void TestServerFront::whole_request_limits() {
     QFETCH(QString, shape);
     QFETCH(int, size);
     QFETCH(int, status);
-    if (on_qt_front()) QSKIP("the Qt front counts request bytes per read");
     ServerProgram p;
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
@@ -236,7 +234,6 @@ void TestServerFront::overdue_requests_are_closed_data() {
 
 void TestServerFront::overdue_requests_are_closed() {
     QFETCH(QByteArray, before);
-    if (on_qt_front()) QSKIP("the Qt front has no request time-out");
     ServerProgram p({"--request-timeout", "300"});
     QVERIFY(p.start());
     RawClient c(p.port());
@@ -248,7 +245,6 @@ void TestServerFront::overdue_requests_are_closed() {
 
 // Loopback stands for any one address here: the cap holds it only when asked to.
 void TestServerFront::connections_per_address_are_capped() {
-    if (on_qt_front()) QSKIP("the Qt front has no cap per address");
     ServerProgram p({"--max-connections-per-address", "3", "--cap-loopback"});
     QVERIFY(p.start());
     std::vector<std::unique_ptr<RawClient>> held;
@@ -270,7 +266,6 @@ void TestServerFront::connections_per_address_are_capped() {
 // An upgrade sent behind a sign-up, before its answer, would find that answer at the start
 // of its stream: it is refused after the sign-up is answered, and nothing is upgraded.
 void TestServerFront::pipelined_upgrade_is_refused() {
-    if (on_qt_front()) QSKIP("the Qt front upgrades before the request ahead is answered");
     ServerProgram p;
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
@@ -288,7 +283,6 @@ void TestServerFront::pipelined_upgrade_is_refused() {
 }
 
 void TestServerFront::unmasked_client_frame_is_a_protocol_error() {
-    if (on_qt_front()) QSKIP("QtWebSockets takes unmasked client frames");
     ServerProgram p;
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
@@ -318,7 +312,6 @@ void TestServerFront::client_close_is_answered_data() {
 void TestServerFront::client_close_is_answered() {
     QFETCH(QByteArray, payload);
     QFETCH(int, answer);
-    if (on_qt_front()) QSKIP("QtWebSockets answers closes its own way");
     ServerProgram p;
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
@@ -334,7 +327,6 @@ void TestServerFront::client_close_is_answered() {
 // A socket that asks for echoes and never reads them is closed once its unsent output
 // passes the bound, instead of growing the server without end.
 void TestServerFront::reader_that_falls_behind_is_cut_off() {
-    if (on_qt_front()) QSKIP("the Qt front buffers without a bound");
     ServerProgram p;
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
@@ -376,7 +368,6 @@ void TestServerFront::channel_must_join_in_time_and_hears_nothing_before() {
 // A peer that vanishes without a word (power, network) sends no FIN: the kernel's keepalive
 // probes find it gone some 90 s after it fell quiet, instead of never.
 void TestServerFront::quiet_connections_are_probed() {
-    if (on_qt_front()) QSKIP("the Qt front sets no TCP keepalive");
     ServerProgram p;
     QVERIFY(p.start());
     RawClient c(p.port());
