@@ -22,13 +22,6 @@ namespace {
 
 const QString too_many = QString::fromUtf8(texts::too_many_tries);
 
-// Answer times hold in the optimised build; under a sanitizer every step is many times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool answer_times_hold = false;
-#else
-constexpr bool answer_times_hold = true;
-#endif
-
 Reply log_in(ServerProgram& p, const QString& name, const QString& password) {
     return p.request("POST", "/api/auth/login",
                      {{"emailOrUsername", name}, {"password", password}});
@@ -216,7 +209,7 @@ void TestServerLimits::flood_of_sign_ups_waits_in_a_bounded_queue() {
     QCOMPARE(signed_up + busy, waiting);
     QVERIFY(busy > 0 && signed_up >= 32);
     QVERIFY(times.front() >= 0); // no probe went unanswered
-    if (answer_times_hold) QVERIFY2(p99 < 50, qPrintable(QString::number(p99)));
+    if (figures_hold) QVERIFY2(p99 < 50, qPrintable(QString::number(p99)));
     // Some 2,000 hashes would take 40 s of processor time or more.
     QVERIFY2(cpu_ms < 10000, qPrintable(QString::number(cpu_ms)));
 }
