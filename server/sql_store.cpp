@@ -18,9 +18,6 @@ namespace vorta::server {
 
 namespace {
 
-QString to_text(const QJsonArray& a) {
-    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-}
 // Reads a nested JSON part of a row; `damage` collects what did not parse.
 QJsonObject object_of(const QString& text, const char* column, QStringList& damage) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -198,7 +195,7 @@ bool SqlStore::open() {
         _last_error = db.lastError().text();
         return false;
     }
-    if (_config.driver == u"QSQLITE") {
+    if (is_sqlite()) {
         // WAL keeps readers off the writer's back and makes a commit one append to the log.
         if (!exec_plain(QStringLiteral("PRAGMA journal_mode=WAL")) ||
             !exec_plain(_config.sync_every_commit ? QStringLiteral("PRAGMA synchronous=FULL")
@@ -308,23 +305,48 @@ bool SqlStore::reconnect(QSqlDatabase& db) {
     return db.open() && exec_plain(QStringLiteral("SET client_min_messages TO WARNING"));
 }
 
+bool SqlStore::is_sqlite() const {
+    return _config.driver == u"QSQLITE";
+}
+
+// SQLite: BEGIN, COMMIT and ROLLBACK run as statements prepared once, like every other:
+// Qt's own transaction calls prepare them anew at every change. PostgreSQL cannot prepare
+// them, so there Qt's calls stay.
+bool SqlStore::begin_transaction() {
+    if (is_sqlite()) return exec(QStringLiteral("BEGIN"));
+    QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
+    if (db.transaction() || (reconnect(db) && db.transaction())) return true;
+    _last_error = db.lastError().text();
+    return false;
+}
+
+bool SqlStore::commit_transaction() {
+    if (is_sqlite()) return exec(QStringLiteral("COMMIT"));
+    QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
+    if (db.commit()) return true;
+    _last_error = db.lastError().text();
+    return false;
+}
+
+// Keeps the error that made the transaction fail: a rollback that finds nothing to undo
+// (SQLite has undone a failed commit itself) would otherwise overwrite it.
+void SqlStore::rollback_transaction() {
+    const QString why = _last_error;
+    if (is_sqlite())
+        exec(QStringLiteral("ROLLBACK"));
+    else
+        QSqlDatabase::database(_connection_name, false).rollback();
+    _last_error = why;
+}
+
 bool SqlStore::transaction(const std::function<bool()>& work) {
     if (_in_transaction) return work(); // nested: the outer transaction decides
-    QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
-    if (!db.transaction() && !(reconnect(db) && db.transaction())) {
-        _last_error = db.lastError().text();
-        return false;
-    }
+    if (!begin_transaction()) return false;
     _in_transaction = true;
     const bool ok = work();
     _in_transaction = false;
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        _last_error = db.lastError().text();
-        db.rollback();
+    if (!ok || !commit_transaction()) {
+        rollback_transaction();
         return false;
     }
     return true;
@@ -469,7 +491,7 @@ bool SqlStore::save_table(const Table& t) {
                               t.status,
                               t.capacity,
                               QString::fromUtf8(documents::rules_text(t.rules)),
-                              to_text(documents::seats_to_json(t.seats)),
+                              QString::fromUtf8(documents::seats_text(t.seats)),
                               t.creator_id,
                               game,
                               t.created_at,

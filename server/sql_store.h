@@ -77,6 +77,10 @@ private:
     int run(const QString& sql, const QVariantList& values);
     bool migrate();
     bool write(const QString& sql, const QVariantList& values);
+    bool is_sqlite() const;
+    bool begin_transaction();
+    bool commit_transaction();
+    void rollback_transaction();
 
     SqlStoreConfig _config;
     std::vector<Migration> _steps;
