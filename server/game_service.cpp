@@ -229,23 +229,35 @@ Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
     return game;
 }
 
-std::vector<QString> GameService::advance() {
+std::vector<QString> GameService::advance(std::size_t at_most) {
     struct Step {
         Entry* entry;
         engine::Game next;
         GameRecord record;
     };
     retire_ended();
-    std::vector<Step> steps;
     const qint64 now = _clock();
+    std::vector<std::pair<qint64, Entry*>> due;
     for (auto& [id, e] : _games) {
         if (!e.live || e.record.status != u"playing") continue;
-        const qint64 due = e.live->next_due();
-        if (due <= 0 || due > now) continue;
-        engine::Game next = *e.live;
+        const qint64 at = e.live->next_due();
+        if (at > 0 && at <= now) due.emplace_back(at, &e);
+    }
+    if (due.size() > at_most) {
+        // The map's order would always serve the same games first.
+        std::partial_sort(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(at_most),
+                          due.end(), [](const auto& a, const auto& b) {
+                              return a.first != b.first ? a.first < b.first
+                                                        : a.second->record.id < b.second->record.id;
+                          });
+        due.resize(at_most);
+    }
+    std::vector<Step> steps;
+    for (const auto& [at, e] : due) {
+        engine::Game next = *e->live;
         next.advance(now);
-        GameRecord record = record_of(e, next);
-        steps.push_back({&e, std::move(next), std::move(record)});
+        GameRecord record = record_of(*e, next);
+        steps.push_back({e, std::move(next), std::move(record)});
     }
     if (steps.empty()) return {};
     // Every game that fell due is stored in one transaction: one write to disk per tick

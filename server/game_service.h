@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -79,9 +80,10 @@ public:
     // left in it.
     Outcome<GameRecord> prepare_surrender(const QString& game_id, const QString& user_id) const;
 
-    // Runs the engine's timers up to now and stores every changed game in one transaction;
-    // returns the ids of the games that changed.
-    std::vector<QString> advance();
+    // Runs the engine's timers up to now for at most `at_most` of the games that have fallen
+    // due, the longest due first, and stores them in one transaction; returns the ids of the
+    // games that changed (none when the write failed: they stay due).
+    std::vector<QString> advance(std::size_t at_most = std::numeric_limits<std::size_t>::max());
     // The earliest time at which advance() has work; 0 when no game waits for anything.
     qint64 next_due() const;
 

@@ -381,15 +381,19 @@ Outcome<const GameRecord*> Lobby::move(const User& user, const QString& game_id,
     return game;
 }
 
-void Lobby::advance_games() {
+bool Lobby::advance_games(std::size_t at_most) {
     // A timer step whose write fails changes nothing, the closing of its table included; the
     // next tick runs it again.
-    for (const QString& id : _games.advance()) {
+    const std::vector<QString> changed = _games.advance(at_most);
+    for (const QString& id : changed) {
         const GameRecord* game = _games.find(id);
         if (!game) continue;
         take_in_closed_table(*game);
         _notifier->game_changed(*game, false);
     }
+    if (changed.empty()) return false;
+    const qint64 next = _games.next_due();
+    return next > 0 && next <= _clock();
 }
 
 std::optional<Table> Lobby::closed_table_of(const GameRecord& game) const {

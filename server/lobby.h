@@ -14,6 +14,7 @@
 #include "store.h"
 
 #include <QHash>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -67,8 +68,10 @@ public:
     Outcome<const GameRecord*> move(const User& user, const QString& game_id, const QString& action,
                                     const QJsonObject& payload);
     Outcome<bool> surrender(const User& user, const QString& game_id);
-    // Runs the games' timers; a game that ends by them closes its table like a last move does.
-    void advance_games();
+    // Runs the games' timers for at most `at_most` of the games due; a game that ends by them
+    // closes its table like a last move does. True when these were stored and more games are
+    // due now.
+    bool advance_games(std::size_t at_most = std::numeric_limits<std::size_t>::max());
 
     Presence presence_of(const QString& user_id) const;
 
