@@ -63,6 +63,20 @@ GameRecord game_of_row(const QSqlQuery& q) {
     return g;
 }
 
+// A statement whose text parameters are written %1: each store's dialect of it, written once.
+// SQLite takes a text value as bytes cast to text (SqlStore::text_value()).
+class TextStatement {
+public:
+    explicit TextStatement(const QString& sql)
+        : _sqlite(QString(sql).replace(QStringLiteral("%1"), QStringLiteral("CAST(? AS TEXT)"))),
+          _other(QString(sql).replace(QStringLiteral("%1"), QStringLiteral("?"))) {}
+    const QString& in(bool sqlite) const { return sqlite ? _sqlite : _other; }
+
+private:
+    QString _sqlite;
+    QString _other;
+};
+
 DamagedRow damaged(const char* kind, const QString& id, const QStringList& parts) {
     return {QString::fromLatin1(kind), id,
             QStringLiteral("%1 not readable JSON").arg(parts.join(QStringLiteral(", ")))};
@@ -485,29 +499,37 @@ bool SqlStore::delete_session(const QString& token_hash) {
     return write(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {token_hash});
 }
 
+// A text value. SQLite is handed the UTF-8 as it is, as bytes that the statement casts to text
+// (TextStatement): Qt would hand over a QString as UTF-16, which SQLite turns back into UTF-8,
+// half the cost of storing a game's state. PostgreSQL takes the text as Qt gives it.
+QVariant SqlStore::text_value(const QByteArray& utf8) const {
+    return is_sqlite() ? QVariant(utf8) : QVariant(QString::fromUtf8(utf8));
+}
+
+// A row is updated first and inserted when there was none: portable across SQLite and
+// PostgreSQL. The indexed columns (a status, the game's table) are set by a statement of their
+// own that writes only when they differ: setting a column rewrites its index entry even when
+// the value stays, a second page for the log at every change that leaves the status alone.
 bool SqlStore::save_table(const Table& t) {
     const QVariant game = t.current_game.isEmpty() ? QVariant() : QVariant(t.current_game);
-    const QVariantList values{t.name,
-                              t.status,
-                              t.capacity,
-                              QString::fromUtf8(documents::rules_text(t.rules)),
-                              QString::fromUtf8(documents::seats_text(t.seats)),
-                              t.creator_id,
-                              game,
-                              t.created_at,
-                              t.id};
-    // An update first, an insert when no row was there: portable across SQLite and PostgreSQL.
+    const QVariant rules = text_value(documents::rules_text(t.rules));
+    const QVariant seats = text_value(documents::seats_text(t.seats));
+    static const TextStatement update(
+        QStringLiteral("UPDATE tables SET name = ?, capacity = ?, rules = %1, seats = %1, "
+                       "creator_id = ?, current_game = ?, created_at = ? WHERE id = ?"));
+    static const TextStatement insert(
+        QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
+                       "current_game, created_at, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?)"));
     return transaction([&] {
         const int updated =
-            run(QStringLiteral("UPDATE tables SET name = ?, status = ?, capacity = ?, rules = ?, "
-                               "seats = ?, creator_id = ?, current_game = ?, created_at = ? "
-                               "WHERE id = ?"),
-                values);
-        if (updated != 0) return updated > 0;
-        return exec(QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, "
-                                   "creator_id, current_game, created_at, id) VALUES (?, ?, ?, "
-                                   "?, ?, ?, ?, ?, ?)"),
-                    values);
+            run(update.in(is_sqlite()),
+                {t.name, t.capacity, rules, seats, t.creator_id, game, t.created_at, t.id});
+        if (updated < 0) return false;
+        if (updated == 0)
+            return exec(insert.in(is_sqlite()), {t.name, t.status, t.capacity, rules, seats,
+                                                 t.creator_id, game, t.created_at, t.id});
+        return exec(QStringLiteral("UPDATE tables SET status = ? WHERE id = ? AND status <> ?"),
+                    {t.status, t.id, t.status});
     });
 }
 
@@ -519,20 +541,23 @@ bool SqlStore::delete_table(const QString& table_id) {
 }
 
 bool SqlStore::save_game(const GameRecord& g) {
+    const QVariant engine = text_value(g.engine);
+    static const TextStatement update(QStringLiteral(
+        "UPDATE games SET engine = %1, created_at = ?, updated_at = ? WHERE id = ?"));
     // The players column of the first schema is kept empty: who plays each seat is stored
     // with the engine state.
-    const QVariantList values{
-        g.table_id,   g.status, QStringLiteral("[]"), QString::fromUtf8(g.engine), g.created_at,
-        g.updated_at, g.id};
+    static const TextStatement insert(
+        QStringLiteral("INSERT INTO games (table_id, status, players, engine, created_at, "
+                       "updated_at, id) VALUES (?, ?, '[]', %1, ?, ?, ?)"));
     return transaction([&] {
-        const int updated =
-            run(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, engine = "
-                               "?, created_at = ?, updated_at = ? WHERE id = ?"),
-                values);
-        if (updated != 0) return updated > 0;
-        return exec(QStringLiteral("INSERT INTO games (table_id, status, players, engine, "
-                                   "created_at, updated_at, id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    values);
+        const int updated = run(update.in(is_sqlite()), {engine, g.created_at, g.updated_at, g.id});
+        if (updated < 0) return false;
+        if (updated == 0)
+            return exec(insert.in(is_sqlite()),
+                        {g.table_id, g.status, engine, g.created_at, g.updated_at, g.id});
+        return exec(QStringLiteral("UPDATE games SET table_id = ?, status = ? WHERE id = ? AND "
+                                   "(table_id <> ? OR status <> ?)"),
+                    {g.table_id, g.status, g.id, g.table_id, g.status});
     });
 }
 

@@ -78,6 +78,7 @@ private:
     bool migrate();
     bool write(const QString& sql, const QVariantList& values);
     bool is_sqlite() const;
+    QVariant text_value(const QByteArray& utf8) const;
     bool begin_transaction();
     bool commit_transaction();
     void rollback_transaction();
