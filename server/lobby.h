@@ -46,6 +46,8 @@ public:
     // game's record (a person who gave a seat up left it to a bot).
     std::vector<Seat> seats_now(const Table& table) const;
     // The table document: what replies, the list and "table:state" carry, all written here.
+    // An open table's is kept until the table changes: `users` must name the same users
+    // whoever asks (user names never change).
     QByteArray document_text(const Table& table, const documents::UserLookup& users) const;
     // The open table at which the user sits, if any.
     const Table* table_of(const QString& user_id) const;
@@ -102,6 +104,7 @@ private:
     mutable std::vector<Table> _closed_list;
     std::set<QString> _open_ids;
     QHash<QString, QString> _open_table_of_user; // user id -> the open table the user sits at
+    mutable QHash<QString, QByteArray> _document_of; // open table id -> its document text
     Settings _settings;
     quint64 _revision = 1;
 };
