@@ -1,6 +1,7 @@
 // The store, on SQLite or PostgreSQL: records come back as they were written, a failed transaction leaves
 // nothing behind, and the schema moves forward by its migrations and never backward.
 
+#include "clock.h"
 #include "server_test_main.h"
 #include "sql_store.h"
 #include "stores_under_test.h"
@@ -66,6 +67,8 @@ private slots:
     void failing_step_is_rolled_back();
     void newer_schema_is_refused();
     void database_restart_is_outlived();
+    void times_are_written_as_qt_writes_them_data();
+    void times_are_written_as_qt_writes_them();
 };
 
 void TestServerStore::records_come_back_as_written() {
@@ -273,6 +276,21 @@ void TestServerStore::database_restart_is_outlived() {
     StoredState s;
     QVERIFY(store.load(s));
     QCOMPARE(s.users.size(), size_t(2));
+}
+
+// Every stored record notes its times in one ISO form, written without Qt's date classes:
+// it must read back as Qt writes it, to the millisecond.
+void TestServerStore::times_are_written_as_qt_writes_them_data() {
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("epoch") << qint64{0};
+    QTest::newRow("leap day, small milliseconds") << qint64{1'709'164'800'007};
+    QTest::newRow("last millisecond of a year") << qint64{1'735'689'599'999};
+    QTest::newRow("now-ish") << qint64{1'798'640'533'123};
+}
+
+void TestServerStore::times_are_written_as_qt_writes_them() {
+    QFETCH(qint64, ms);
+    QCOMPARE(iso_of(ms), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerStore)
