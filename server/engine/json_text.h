@@ -96,9 +96,13 @@ public:
     void card(CardIx c) {
         if (c < 0 || c >= CARD_COUNT) {
             null();
-        } else {
-            text(card_id(c));
+            return;
         }
+        // Card ids are plain ASCII ("H-10#1"): nothing in them needs an escape.
+        separate();
+        out += '"';
+        out += card_id(c);
+        out += '"';
     }
     void cards(const std::vector<CardIx>& cs) {
         open('[');
