@@ -360,9 +360,31 @@ bool SqlStore::transaction(const std::function<bool()>& work) {
     _in_transaction = false;
     if (!ok || !commit_transaction()) {
         rollback_transaction();
+        settle_indexed(false);
         return false;
     }
+    settle_indexed(true);
     return true;
+}
+
+void SqlStore::settle_indexed(bool committed) {
+    // Rows pile up over the server's life; forgotten, a row costs one statement more once.
+    constexpr size_t most = 4096;
+    // A commit that failed may still have reached the store (a connection lost on the way):
+    // its rows are forgotten rather than taken as they were.
+    for (auto& [id, status] : _pending_indexed.table_status)
+        if (committed)
+            _indexed.table_status.insert_or_assign(id, std::move(status));
+        else
+            _indexed.table_status.erase(id);
+    for (auto& [id, columns] : _pending_indexed.game_table_status)
+        if (committed)
+            _indexed.game_table_status.insert_or_assign(id, std::move(columns));
+        else
+            _indexed.game_table_status.erase(id);
+    if (_indexed.table_status.size() > most) _indexed.table_status.clear();
+    if (_indexed.game_table_status.size() > most) _indexed.game_table_status.clear();
+    _pending_indexed = {};
 }
 
 bool SqlStore::load(StoredState& out) {
@@ -455,10 +477,12 @@ std::vector<Table> SqlStore::closed_tables() {
 }
 
 bool SqlStore::set_aside_table(const QString& table_id) {
+    forget_indexed(table_id, {});
     return write(QStringLiteral("UPDATE tables SET status = 'cancelled' WHERE id = ?"), {table_id});
 }
 
 bool SqlStore::set_aside_game(const QString& game_id) {
+    forget_indexed({}, game_id);
     return write(QStringLiteral("UPDATE games SET status = 'damaged' WHERE id = ?"), {game_id});
 }
 
@@ -524,15 +548,47 @@ bool SqlStore::save_table(const Table& t) {
             run(update.in(is_sqlite()),
                 {t.name, t.capacity, rules, seats, t.creator_id, game, t.created_at, t.id});
         if (updated < 0) return false;
-        if (updated == 0)
-            return exec(insert.in(is_sqlite()), {t.name, t.status, t.capacity, rules, seats,
-                                                 t.creator_id, game, t.created_at, t.id});
-        return exec(QStringLiteral("UPDATE tables SET status = ? WHERE id = ? AND status <> ?"),
-                    {t.status, t.id, t.status});
+        if (updated == 0) {
+            if (!exec(insert.in(is_sqlite()), {t.name, t.status, t.capacity, rules, seats,
+                                               t.creator_id, game, t.created_at, t.id}))
+                return false;
+            _pending_indexed.table_status.insert_or_assign(t.id, t.status);
+            return true;
+        }
+        if (known_table_status(t.id) == t.status) return true;
+        if (!exec(QStringLiteral("UPDATE tables SET status = ? WHERE id = ? AND status <> ?"),
+                  {t.status, t.id, t.status}))
+            return false;
+        _pending_indexed.table_status.insert_or_assign(t.id, t.status);
+        return true;
     });
 }
 
+QString SqlStore::known_table_status(const QString& table_id) const {
+    if (const auto it = _pending_indexed.table_status.find(table_id);
+        it != _pending_indexed.table_status.end())
+        return it->second;
+    const auto it = _indexed.table_status.find(table_id);
+    return it == _indexed.table_status.end() ? QString() : it->second;
+}
+
+std::pair<QString, QString> SqlStore::known_game_columns(const QString& game_id) const {
+    if (const auto it = _pending_indexed.game_table_status.find(game_id);
+        it != _pending_indexed.game_table_status.end())
+        return it->second;
+    const auto it = _indexed.game_table_status.find(game_id);
+    return it == _indexed.game_table_status.end() ? std::pair<QString, QString>() : it->second;
+}
+
+void SqlStore::forget_indexed(const QString& table_id, const QString& game_id) {
+    for (IndexedColumns* c : {&_indexed, &_pending_indexed}) {
+        c->table_status.erase(table_id);
+        c->game_table_status.erase(game_id);
+    }
+}
+
 bool SqlStore::delete_table(const QString& table_id) {
+    forget_indexed(table_id, {});
     return transaction([&] {
         return exec(QStringLiteral("DELETE FROM games WHERE table_id = ?"), {table_id}) &&
                exec(QStringLiteral("DELETE FROM tables WHERE id = ?"), {table_id});
@@ -551,12 +607,19 @@ bool SqlStore::save_game(const GameRecord& g) {
     return transaction([&] {
         const int updated = run(update.in(is_sqlite()), {engine, g.created_at, g.updated_at, g.id});
         if (updated < 0) return false;
-        if (updated == 0)
-            return exec(insert.in(is_sqlite()),
-                        {g.table_id, g.status, engine, g.created_at, g.updated_at, g.id});
-        return exec(QStringLiteral("UPDATE games SET table_id = ?, status = ? WHERE id = ? AND "
-                                   "(table_id <> ? OR status <> ?)"),
-                    {g.table_id, g.status, g.id, g.table_id, g.status});
+        const std::pair<QString, QString> columns{g.table_id, g.status};
+        if (updated == 0) {
+            if (!exec(insert.in(is_sqlite()),
+                      {g.table_id, g.status, engine, g.created_at, g.updated_at, g.id}))
+                return false;
+        } else if (known_game_columns(g.id) != columns &&
+                   !exec(QStringLiteral("UPDATE games SET table_id = ?, status = ? WHERE id = ? "
+                                        "AND (table_id <> ? OR status <> ?)"),
+                         {g.table_id, g.status, g.id, g.table_id, g.status})) {
+            return false;
+        }
+        _pending_indexed.game_table_status.insert_or_assign(g.id, columns);
+        return true;
     });
 }
 

@@ -61,6 +61,8 @@ class TestServerStore : public QObject {
 private slots:
     void records_come_back_as_written();
     void failed_transaction_leaves_nothing();
+    void statuses_are_stored_after_a_failed_change_data();
+    void statuses_are_stored_after_a_failed_change();
     void file_is_wal_with_foreign_keys();
     void fresh_store_is_at_the_latest_version();
     void upgrade_runs_only_the_new_steps();
@@ -172,6 +174,53 @@ void TestServerStore::failed_transaction_leaves_nothing() {
     QVERIFY(s.tables.empty());
     QCOMPARE(s.settings.max_open_tables, 9); // as committed before, not as in the failed one
     QVERIFY(store.transaction([&] { return store.save_table(t); })); // usable afterwards
+}
+
+// A save leaves a status it knows to be stored alone; what it knows must follow the
+// commits, not the writes of a transaction that was rolled back.
+void TestServerStore::statuses_are_stored_after_a_failed_change_data() {
+    QTest::addColumn<bool>("game"); // the game's status, else the table's
+    QTest::newRow("table") << false;
+    QTest::newRow("game") << true;
+}
+
+void TestServerStore::statuses_are_stored_after_a_failed_change() {
+    QFETCH(bool, game);
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    SqlStore store(fresh.config);
+    QVERIFY(store.open());
+    QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
+    Table t;
+    t.id = QStringLiteral("6b00000000000000000000aa");
+    t.name = QStringLiteral("Masa 1");
+    t.status = QStringLiteral("playing");
+    t.creator_id = ali_id;
+    t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    GameRecord g;
+    g.id = QStringLiteral("6b00000000000000000000bb");
+    g.table_id = t.id;
+    g.engine = "{}";
+    g.created_at = g.updated_at = t.created_at;
+    QVERIFY(store.save_table(t) && store.save_game(g));
+    const auto save = [&](const QString& status) {
+        if (game) {
+            g.status = status;
+            return store.save_game(g);
+        }
+        t.status = status;
+        return store.save_table(t);
+    };
+    const auto stored = [&] {
+        return game ? store.find_game(g.id)->status : store.find_table(t.id)->status;
+    };
+    QVERIFY(!store.transaction([&] { return save(QStringLiteral("finished")) && false; }));
+    QCOMPARE(stored(), QStringLiteral("playing"));
+    QVERIFY(save(QStringLiteral("finished")));
+    QCOMPARE(stored(), QStringLiteral("finished"));
+    QVERIFY(save(QStringLiteral("playing")));
+    QVERIFY(save(QStringLiteral("playing")));
+    QCOMPARE(stored(), QStringLiteral("playing"));
 }
 
 void TestServerStore::file_is_wal_with_foreign_keys() {
