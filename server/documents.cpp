@@ -121,15 +121,20 @@ TableRules rules_from_json(const QJsonObject& j) {
     return r;
 }
 
-QJsonArray seats_to_json(const std::vector<Seat>& seats) {
-    QJsonArray out;
-    for (const Seat& s : seats)
-        out.append(QJsonObject{{QStringLiteral("seatIndex"), s.seat_index},
-                               {QStringLiteral("user"), s.user_id},
-                               {QStringLiteral("ready"), s.ready},
-                               {QStringLiteral("isAI"), s.is_ai},
-                               {QStringLiteral("aiName"), s.ai_name}});
-    return out;
+QByteArray seats_text(const std::vector<Seat>& seats) {
+    engine::JsonText w;
+    w.open('[');
+    for (const Seat& s : seats) {
+        w.open('{');
+        w.key("seatIndex").integer(s.seat_index);
+        w.key("user").text(s.user_id);
+        w.key("ready").boolean(s.ready);
+        w.key("isAI").boolean(s.is_ai);
+        w.key("aiName").text(s.ai_name);
+        w.close('}');
+    }
+    w.close(']');
+    return QByteArray::fromStdString(w.out);
 }
 
 std::vector<Seat> seats_from_json(const QJsonArray& json) {

@@ -28,7 +28,7 @@ QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
 // Storage forms of the nested parts.
 QByteArray rules_text(const TableRules& rules);
 TableRules rules_from_json(const QJsonObject& json);
-QJsonArray seats_to_json(const std::vector<Seat>& seats);
+QByteArray seats_text(const std::vector<Seat>& seats);
 std::vector<Seat> seats_from_json(const QJsonArray& json);
 
 } // namespace vorta::server::documents

@@ -55,7 +55,7 @@ Outcome<GameRecord> GameService::create_for(const Table& table) const {
 
 void GameService::adopt_entry(Entry& e) {
     QString why;
-    e.views = {};
+    forget_views(e);
     e.live = engine::Game::from_json(QJsonDocument::fromJson(e.record.engine).object(), &why);
     if (!e.live)
         qWarning("game %s: stored state unreadable (%s); the game cannot go on",
@@ -137,9 +137,22 @@ QByteArray GameService::view_text_for(const GameRecord& game, const QString& use
     return text;
 }
 
+void GameService::forget_views(Entry& e) {
+    e.views = {};
+    e.documents = {};
+}
+
 QByteArray GameService::document_text(const GameRecord& game, const QString& reader,
                                       const documents::UserLookup& users) const {
-    return documents::game_document_text(game, seats_of(game), view_text_for(game, reader), users);
+    const Entry* e = entry(game.id);
+    if (!e || &e->record != &game)
+        return documents::game_document_text(game, seats_of(game), view_text_for(game, reader),
+                                             users);
+    QByteArray& text = e->documents[static_cast<size_t>(seat_in(*e, reader) + 1)];
+    if (text.isEmpty())
+        text = documents::game_document_text(game, seats_of(game), view_text_for(game, reader),
+                                             users);
+    return text;
 }
 
 QByteArray GameService::full_document_text(const GameRecord& game,
@@ -173,7 +186,7 @@ void GameService::install(Entry& e, GameRecord record, engine::Game next) {
     }
     e.record = std::move(record);
     e.live = std::move(next);
-    e.views = {};
+    forget_views(e);
 }
 
 bool GameService::save_step(const GameRecord& before, const GameRecord& after) {
@@ -229,23 +242,35 @@ Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
     return game;
 }
 
-std::vector<QString> GameService::advance() {
+std::vector<QString> GameService::advance(std::size_t at_most) {
     struct Step {
         Entry* entry;
         engine::Game next;
         GameRecord record;
     };
     retire_ended();
-    std::vector<Step> steps;
     const qint64 now = _clock();
+    std::vector<std::pair<qint64, Entry*>> due;
     for (auto& [id, e] : _games) {
         if (!e.live || e.record.status != u"playing") continue;
-        const qint64 due = e.live->next_due();
-        if (due <= 0 || due > now) continue;
-        engine::Game next = *e.live;
+        const qint64 at = e.live->next_due();
+        if (at > 0 && at <= now) due.emplace_back(at, &e);
+    }
+    if (due.size() > at_most) {
+        // The map's order would always serve the same games first.
+        std::partial_sort(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(at_most),
+                          due.end(), [](const auto& a, const auto& b) {
+                              return a.first != b.first ? a.first < b.first
+                                                        : a.second->record.id < b.second->record.id;
+                          });
+        due.resize(at_most);
+    }
+    std::vector<Step> steps;
+    for (const auto& [at, e] : due) {
+        engine::Game next = *e->live;
         next.advance(now);
-        GameRecord record = record_of(e, next);
-        steps.push_back({&e, std::move(next), std::move(record)});
+        GameRecord record = record_of(*e, next);
+        steps.push_back({e, std::move(next), std::move(record)});
     }
     if (steps.empty()) return {};
     // Every game that fell due is stored in one transaction: one write to disk per tick
@@ -285,7 +310,7 @@ std::vector<QJsonObject> GameService::take_moves(const QString& game_id) {
 engine::Game* GameService::live(const QString& game_id) {
     Entry* e = entry(game_id);
     if (!e || !e->live) return nullptr;
-    e->views = {}; // the caller may change the state in place
+    forget_views(*e); // the caller may change the state in place
     return &*e->live;
 }
 

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -65,7 +66,8 @@ public:
     QByteArray full_view_text(const GameRecord& game) const;
 
     // The game document for `reader`: what the reply to a move, GET, "game:join" and every
-    // push carry, all written here, so that no two of them can differ.
+    // push carry, all written here, so that no two of them can differ. Kept until the game
+    // changes: `users` must name the same users whoever asks (user names never change).
     QByteArray document_text(const GameRecord& game, const QString& reader,
                              const documents::UserLookup& users) const;
     // The game document with every hand, for the administrator.
@@ -79,9 +81,10 @@ public:
     // left in it.
     Outcome<GameRecord> prepare_surrender(const QString& game_id, const QString& user_id) const;
 
-    // Runs the engine's timers up to now and stores every changed game in one transaction;
-    // returns the ids of the games that changed.
-    std::vector<QString> advance();
+    // Runs the engine's timers up to now for at most `at_most` of the games that have fallen
+    // due, the longest due first, and stores them in one transaction; returns the ids of the
+    // games that changed (none when the write failed: they stay due).
+    std::vector<QString> advance(std::size_t at_most = std::numeric_limits<std::size_t>::max());
     // The earliest time at which advance() has work; 0 when no game waits for anything.
     qint64 next_due() const;
 
@@ -99,11 +102,14 @@ private:
         GameRecord record;
         std::optional<engine::Game> live; // empty when the stored state could not be read
         std::vector<QJsonObject> moves;   // not yet pushed as "game:move"
-        // Each reader's view of the live state, written once per change however many readers
-        // ask (the pushes to every reader and the mover's reply); cleared whenever the state
-        // moves. [0] for anybody without a seat, [seat + 1] for a player.
+        // Each reader's view of the live state and the game document around it, written once
+        // per change however many readers ask (the pushes to every reader and the mover's
+        // reply); cleared whenever the state moves (forget_views()). [0] for anybody without a
+        // seat, [seat + 1] for a player.
         mutable std::array<QByteArray, engine::SEATS + 1> views;
+        mutable std::array<QByteArray, engine::SEATS + 1> documents;
     };
+    static void forget_views(Entry& e);
     // A running game from memory; any other from the recent ones or, failing that, the store.
     Entry* entry(const QString& game_id) const;
     // Games that have ended leave the running set for the recent ones, so that the timers

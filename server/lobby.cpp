@@ -111,6 +111,7 @@ const Table* Lobby::keep(Table table) {
 
 void Lobby::forget(const QString& table_id) {
     _closed.erase(table_id);
+    _document_of.remove(table_id);
     const auto it = _tables.find(table_id);
     if (it == _tables.end()) return;
     // The seats as the table filled them: everybody who may be indexed here.
@@ -139,7 +140,12 @@ std::vector<Seat> Lobby::seats_now(const Table& table) const {
 }
 
 QByteArray Lobby::document_text(const Table& table, const documents::UserLookup& users) const {
-    return documents::table_document_text(table, seats_now(table), users);
+    const auto open = _tables.find(table.id);
+    if (open == _tables.end() || &open->second != &table)
+        return documents::table_document_text(table, seats_now(table), users);
+    QByteArray& text = _document_of[table.id];
+    if (text.isEmpty()) text = documents::table_document_text(table, seats_now(table), users);
+    return text;
 }
 
 bool Lobby::holds_seat(const Table& table, const QString& user_id) const {
@@ -381,15 +387,19 @@ Outcome<const GameRecord*> Lobby::move(const User& user, const QString& game_id,
     return game;
 }
 
-void Lobby::advance_games() {
+bool Lobby::advance_games(std::size_t at_most) {
     // A timer step whose write fails changes nothing, the closing of its table included; the
     // next tick runs it again.
-    for (const QString& id : _games.advance()) {
+    const std::vector<QString> changed = _games.advance(at_most);
+    for (const QString& id : changed) {
         const GameRecord* game = _games.find(id);
         if (!game) continue;
         take_in_closed_table(*game);
         _notifier->game_changed(*game, false);
     }
+    if (changed.empty()) return false;
+    const qint64 next = _games.next_due();
+    return next > 0 && next <= _clock();
 }
 
 std::optional<Table> Lobby::closed_table_of(const GameRecord& game) const {

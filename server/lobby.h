@@ -14,6 +14,7 @@
 #include "store.h"
 
 #include <QHash>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -45,6 +46,8 @@ public:
     // game's record (a person who gave a seat up left it to a bot).
     std::vector<Seat> seats_now(const Table& table) const;
     // The table document: what replies, the list and "table:state" carry, all written here.
+    // An open table's is kept until the table changes: `users` must name the same users
+    // whoever asks (user names never change).
     QByteArray document_text(const Table& table, const documents::UserLookup& users) const;
     // The open table at which the user sits, if any.
     const Table* table_of(const QString& user_id) const;
@@ -67,8 +70,10 @@ public:
     Outcome<const GameRecord*> move(const User& user, const QString& game_id, const QString& action,
                                     const QJsonObject& payload);
     Outcome<bool> surrender(const User& user, const QString& game_id);
-    // Runs the games' timers; a game that ends by them closes its table like a last move does.
-    void advance_games();
+    // Runs the games' timers for at most `at_most` of the games due; a game that ends by them
+    // closes its table like a last move does. True when these were stored and more games are
+    // due now.
+    bool advance_games(std::size_t at_most = std::numeric_limits<std::size_t>::max());
 
     Presence presence_of(const QString& user_id) const;
 
@@ -99,6 +104,7 @@ private:
     mutable std::vector<Table> _closed_list;
     std::set<QString> _open_ids;
     QHash<QString, QString> _open_table_of_user; // user id -> the open table the user sits at
+    mutable QHash<QString, QByteArray> _document_of; // open table id -> its document text
     Settings _settings;
     quint64 _revision = 1;
 };

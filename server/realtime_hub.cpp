@@ -23,6 +23,12 @@ QString game_room(const QString& id) {
 QString text_of(const char* t) {
     return QString::fromUtf8(t);
 }
+// The lobby's "something changed, ask again": the same few bytes at every change.
+const OutFrame& lobby_update_frame() {
+    static const OutFrame frame =
+        OutFrame::from_utf8(wire::event_frame_utf8("lobby:update", QByteArrayLiteral("{}")));
+    return frame;
+}
 } // namespace
 
 struct RealtimeHub::Connection {
@@ -298,7 +304,7 @@ void RealtimeHub::table_changed(const Table& table) {
     const OutFrame state = table_state_frame(table);
     stage_trace::mark("built");
     send_to_room(table_room(table.id), state);
-    send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("lobby:update"), {})));
+    send_to_room(lobby_room, lobby_update_frame());
     schedule_presence();
 }
 
@@ -334,7 +340,7 @@ void RealtimeHub::table_removed(const QString& table_id, const QString& game_id)
         leave_room(*c, table_room(table_id));
         leave_room(*c, game_room(game_id));
     }
-    send_to_room(lobby_room, OutFrame(wire::event_frame(QStringLiteral("lobby:update"), {})));
+    send_to_room(lobby_room, lobby_update_frame());
     schedule_presence();
 }
 

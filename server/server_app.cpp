@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace vorta::server {
 
@@ -81,8 +82,15 @@ bool ServerApp::start(bool listen) {
     }
     // Turn timers of running games move on without anybody asking.
     _engine_timer.setInterval(_config.engine_tick_ms);
-    connect(&_engine_timer, &QTimer::timeout, this, [this] { _lobby->advance_games(); });
+    const auto advance = [this] {
+        const auto share = static_cast<std::size_t>(std::max(_config.engine_games_per_turn, 1));
+        if (_lobby->advance_games(share)) _engine_more.start();
+    };
+    connect(&_engine_timer, &QTimer::timeout, this, advance);
     _engine_timer.start();
+    _engine_more.setSingleShot(true);
+    _engine_more.setInterval(0);
+    connect(&_engine_more, &QTimer::timeout, this, advance);
     return true;
 }
 

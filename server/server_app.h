@@ -35,6 +35,10 @@ struct ServerConfig {
     // How often the games' timers and bots are looked at; a bot's move lands at most this
     // late, and many games falling due together are spread over ticks instead of one burst.
     int engine_tick_ms = 25;
+    // Games whose bots move in one go: the rest of the games due wait for the next turn of the
+    // event loop, so that a crowd of games in step cannot hold up the requests that arrive
+    // meanwhile (a person's move waited behind seventy bot turns, 18 ms).
+    int engine_games_per_turn = 4;
     Clock clock = system_clock();
     GameService::SeedSource
         game_seeds; // each new game's shuffle seed; empty: the system's random source
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<RealtimeHub> _hub;
     std::unique_ptr<Front> _http;
     QTimer _engine_timer;
+    QTimer _engine_more; // the games still due after a turn's share
 };
 
 } // namespace vorta::server

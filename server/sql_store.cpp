@@ -18,9 +18,6 @@ namespace vorta::server {
 
 namespace {
 
-QString to_text(const QJsonArray& a) {
-    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-}
 // Reads a nested JSON part of a row; `damage` collects what did not parse.
 QJsonObject object_of(const QString& text, const char* column, QStringList& damage) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
@@ -65,6 +62,20 @@ GameRecord game_of_row(const QSqlQuery& q) {
     g.updated_at = q.value(6).toString();
     return g;
 }
+
+// A statement whose text parameters are written %1: each store's dialect of it, written once.
+// SQLite takes a text value as bytes cast to text (SqlStore::text_value()).
+class TextStatement {
+public:
+    explicit TextStatement(const QString& sql)
+        : _sqlite(QString(sql).replace(QStringLiteral("%1"), QStringLiteral("CAST(? AS TEXT)"))),
+          _other(QString(sql).replace(QStringLiteral("%1"), QStringLiteral("?"))) {}
+    const QString& in(bool sqlite) const { return sqlite ? _sqlite : _other; }
+
+private:
+    QString _sqlite;
+    QString _other;
+};
 
 DamagedRow damaged(const char* kind, const QString& id, const QStringList& parts) {
     return {QString::fromLatin1(kind), id,
@@ -197,7 +208,7 @@ bool SqlStore::open() {
         _last_error = db.lastError().text();
         return false;
     }
-    if (_config.driver == u"QSQLITE") {
+    if (is_sqlite()) {
         // WAL keeps readers off the writer's back and makes a commit one append to the log.
         if (!exec_plain(QStringLiteral("PRAGMA journal_mode=WAL")) ||
             !exec_plain(_config.sync_every_commit ? QStringLiteral("PRAGMA synchronous=FULL")
@@ -319,25 +330,57 @@ bool SqlStore::reconnect() {
     return exec_plain(QStringLiteral("SET client_min_messages TO WARNING"));
 }
 
-SqlStore::Attempt SqlStore::attempt(const std::function<bool()>& work) {
+bool SqlStore::is_sqlite() const {
+    return _config.driver == u"QSQLITE";
+}
+
+// SQLite: BEGIN, COMMIT and ROLLBACK run as statements prepared once, like every other:
+// Qt's own transaction calls prepare them anew at every change. PostgreSQL cannot prepare
+// them, so there Qt's calls stay.
+bool SqlStore::begin_transaction() {
+    if (is_sqlite()) return exec(QStringLiteral("BEGIN"));
     QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
-    if (!db.transaction()) {
-        _last_error = db.lastError().text();
-        return connection_lost() ? Attempt::Lost : Attempt::Failed;
-    }
+    if (db.transaction()) return true;
+    _last_error = db.lastError().text();
+    return false;
+}
+
+bool SqlStore::commit_transaction() {
+    if (is_sqlite()) return exec(QStringLiteral("COMMIT"));
+    QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
+    if (db.commit()) return true;
+    _last_error = db.lastError().text();
+    return false;
+}
+
+// Keeps the error that made the transaction fail: a rollback that finds nothing to undo
+// (SQLite has undone a failed commit itself) would otherwise overwrite it.
+void SqlStore::rollback_transaction() {
+    const QString why = _last_error;
+    if (is_sqlite())
+        exec(QStringLiteral("ROLLBACK"));
+    else
+        QSqlDatabase::database(_connection_name, false).rollback();
+    _last_error = why;
+}
+
+SqlStore::Attempt SqlStore::attempt(const std::function<bool()>& work) {
+    if (!begin_transaction()) return connection_lost() ? Attempt::Lost : Attempt::Failed;
     _in_transaction = true;
     const bool ok = work();
     _in_transaction = false;
     if (!ok) {
-        db.rollback();
+        rollback_transaction();
+        settle_indexed(false);
         return connection_lost() ? Attempt::Lost : Attempt::Failed;
     }
-    if (!db.commit()) {
+    if (!commit_transaction()) {
         // A commit whose answer was lost may have taken place: it is never run again.
-        _last_error = db.lastError().text();
-        db.rollback();
+        rollback_transaction();
+        settle_indexed(false);
         return Attempt::Failed;
     }
+    settle_indexed(true);
     return Attempt::Committed;
 }
 
@@ -366,6 +409,26 @@ bool SqlStore::select(const QString& sql, const QVariantList& values,
         _last_error = q.lastError().text();
         if (round > 0 || !connection_lost() || !reconnect()) return false;
     }
+}
+
+void SqlStore::settle_indexed(bool committed) {
+    // Rows pile up over the server's life; forgotten, a row costs one statement more once.
+    constexpr size_t most = 4096;
+    // A commit that failed may still have reached the store (a connection lost on the way):
+    // its rows are forgotten rather than taken as they were.
+    for (auto& [id, status] : _pending_indexed.table_status)
+        if (committed)
+            _indexed.table_status.insert_or_assign(id, std::move(status));
+        else
+            _indexed.table_status.erase(id);
+    for (auto& [id, columns] : _pending_indexed.game_table_status)
+        if (committed)
+            _indexed.game_table_status.insert_or_assign(id, std::move(columns));
+        else
+            _indexed.game_table_status.erase(id);
+    if (_indexed.table_status.size() > most) _indexed.table_status.clear();
+    if (_indexed.game_table_status.size() > most) _indexed.game_table_status.clear();
+    _pending_indexed = {};
 }
 
 bool SqlStore::load(StoredState& out) {
@@ -451,10 +514,12 @@ std::vector<Table> SqlStore::closed_tables() {
 }
 
 bool SqlStore::set_aside_table(const QString& table_id) {
+    forget_indexed(table_id, {});
     return write(QStringLiteral("UPDATE tables SET status = 'cancelled' WHERE id = ?"), {table_id});
 }
 
 bool SqlStore::set_aside_game(const QString& game_id) {
+    forget_indexed({}, game_id);
     return write(QStringLiteral("UPDATE games SET status = 'damaged' WHERE id = ?"), {game_id});
 }
 
@@ -494,33 +559,73 @@ bool SqlStore::delete_session(const QString& token_hash) {
     return write(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {token_hash});
 }
 
+// A text value. SQLite is handed the UTF-8 as it is, as bytes that the statement casts to text
+// (TextStatement): Qt would hand over a QString as UTF-16, which SQLite turns back into UTF-8,
+// half the cost of storing a game's state. PostgreSQL takes the text as Qt gives it.
+QVariant SqlStore::text_value(const QByteArray& utf8) const {
+    return is_sqlite() ? QVariant(utf8) : QVariant(QString::fromUtf8(utf8));
+}
+
+// A row is updated first and inserted when there was none: portable across SQLite and
+// PostgreSQL. The indexed columns (a status, the game's table) are set by a statement of their
+// own that writes only when they differ: setting a column rewrites its index entry even when
+// the value stays, a second page for the log at every change that leaves the status alone.
 bool SqlStore::save_table(const Table& t) {
     const QVariant game = t.current_game.isEmpty() ? QVariant() : QVariant(t.current_game);
-    const QVariantList values{t.name,
-                              t.status,
-                              t.capacity,
-                              QString::fromUtf8(documents::rules_text(t.rules)),
-                              to_text(documents::seats_to_json(t.seats)),
-                              t.creator_id,
-                              game,
-                              t.created_at,
-                              t.id};
-    // An update first, an insert when no row was there: portable across SQLite and PostgreSQL.
+    const QVariant rules = text_value(documents::rules_text(t.rules));
+    const QVariant seats = text_value(documents::seats_text(t.seats));
+    static const TextStatement update(
+        QStringLiteral("UPDATE tables SET name = ?, capacity = ?, rules = %1, seats = %1, "
+                       "creator_id = ?, current_game = ?, created_at = ? WHERE id = ?"));
+    static const TextStatement insert(
+        QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
+                       "current_game, created_at, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?)"));
     return transaction([&] {
         const int updated =
-            run(QStringLiteral("UPDATE tables SET name = ?, status = ?, capacity = ?, rules = ?, "
-                               "seats = ?, creator_id = ?, current_game = ?, created_at = ? "
-                               "WHERE id = ?"),
-                values);
-        if (updated != 0) return updated > 0;
-        return exec(QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, "
-                                   "creator_id, current_game, created_at, id) VALUES (?, ?, ?, "
-                                   "?, ?, ?, ?, ?, ?)"),
-                    values);
+            run(update.in(is_sqlite()),
+                {t.name, t.capacity, rules, seats, t.creator_id, game, t.created_at, t.id});
+        if (updated < 0) return false;
+        if (updated == 0) {
+            if (!exec(insert.in(is_sqlite()), {t.name, t.status, t.capacity, rules, seats,
+                                               t.creator_id, game, t.created_at, t.id}))
+                return false;
+            _pending_indexed.table_status.insert_or_assign(t.id, t.status);
+            return true;
+        }
+        if (known_table_status(t.id) == t.status) return true;
+        if (!exec(QStringLiteral("UPDATE tables SET status = ? WHERE id = ? AND status <> ?"),
+                  {t.status, t.id, t.status}))
+            return false;
+        _pending_indexed.table_status.insert_or_assign(t.id, t.status);
+        return true;
     });
 }
 
+QString SqlStore::known_table_status(const QString& table_id) const {
+    if (const auto it = _pending_indexed.table_status.find(table_id);
+        it != _pending_indexed.table_status.end())
+        return it->second;
+    const auto it = _indexed.table_status.find(table_id);
+    return it == _indexed.table_status.end() ? QString() : it->second;
+}
+
+std::pair<QString, QString> SqlStore::known_game_columns(const QString& game_id) const {
+    if (const auto it = _pending_indexed.game_table_status.find(game_id);
+        it != _pending_indexed.game_table_status.end())
+        return it->second;
+    const auto it = _indexed.game_table_status.find(game_id);
+    return it == _indexed.game_table_status.end() ? std::pair<QString, QString>() : it->second;
+}
+
+void SqlStore::forget_indexed(const QString& table_id, const QString& game_id) {
+    for (IndexedColumns* c : {&_indexed, &_pending_indexed}) {
+        c->table_status.erase(table_id);
+        c->game_table_status.erase(game_id);
+    }
+}
+
 bool SqlStore::delete_table(const QString& table_id) {
+    forget_indexed(table_id, {});
     return transaction([&] {
         return exec(QStringLiteral("DELETE FROM games WHERE table_id = ?"), {table_id}) &&
                exec(QStringLiteral("DELETE FROM tables WHERE id = ?"), {table_id});
@@ -528,20 +633,30 @@ bool SqlStore::delete_table(const QString& table_id) {
 }
 
 bool SqlStore::save_game(const GameRecord& g) {
+    const QVariant engine = text_value(g.engine);
+    static const TextStatement update(QStringLiteral(
+        "UPDATE games SET engine = %1, created_at = ?, updated_at = ? WHERE id = ?"));
     // The players column of the first schema is kept empty: who plays each seat is stored
     // with the engine state.
-    const QVariantList values{
-        g.table_id,   g.status, QStringLiteral("[]"), QString::fromUtf8(g.engine), g.created_at,
-        g.updated_at, g.id};
+    static const TextStatement insert(
+        QStringLiteral("INSERT INTO games (table_id, status, players, engine, created_at, "
+                       "updated_at, id) VALUES (?, ?, '[]', %1, ?, ?, ?)"));
     return transaction([&] {
-        const int updated =
-            run(QStringLiteral("UPDATE games SET table_id = ?, status = ?, players = ?, engine = "
-                               "?, created_at = ?, updated_at = ? WHERE id = ?"),
-                values);
-        if (updated != 0) return updated > 0;
-        return exec(QStringLiteral("INSERT INTO games (table_id, status, players, engine, "
-                                   "created_at, updated_at, id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    values);
+        const int updated = run(update.in(is_sqlite()), {engine, g.created_at, g.updated_at, g.id});
+        if (updated < 0) return false;
+        const std::pair<QString, QString> columns{g.table_id, g.status};
+        if (updated == 0) {
+            if (!exec(insert.in(is_sqlite()),
+                      {g.table_id, g.status, engine, g.created_at, g.updated_at, g.id}))
+                return false;
+        } else if (known_game_columns(g.id) != columns &&
+                   !exec(QStringLiteral("UPDATE games SET table_id = ?, status = ? WHERE id = ? "
+                                        "AND (table_id <> ? OR status <> ?)"),
+                         {g.table_id, g.status, g.id, g.table_id, g.status})) {
+            return false;
+        }
+        _pending_indexed.game_table_status.insert_or_assign(g.id, columns);
+        return true;
     });
 }
 

@@ -88,6 +88,11 @@ private:
     int run(const QString& sql, const QVariantList& values);
     bool migrate();
     bool write(const QString& sql, const QVariantList& values);
+    bool is_sqlite() const;
+    QVariant text_value(const QByteArray& utf8) const;
+    bool begin_transaction();
+    bool commit_transaction();
+    void rollback_transaction();
 
     SqlStoreConfig _config;
     std::vector<Migration> _steps;
@@ -95,6 +100,19 @@ private:
     QString _last_error;
     bool _in_transaction = false;
     std::unordered_map<QString, QSqlQuery> _prepared; // by SQL text
+    // The indexed columns of rows this store has written, as committed: a save that leaves
+    // them as they are skips the statement that sets them. A row not in here (one from before
+    // the start, or forgotten) is written the conditional way. Changes wait in `pending` until
+    // their transaction commits; a rollback drops them.
+    struct IndexedColumns {
+        std::unordered_map<QString, QString> table_status;
+        std::unordered_map<QString, std::pair<QString, QString>> game_table_status;
+    };
+    IndexedColumns _indexed, _pending_indexed;
+    void settle_indexed(bool committed);
+    QString known_table_status(const QString& table_id) const;
+    std::pair<QString, QString> known_game_columns(const QString& game_id) const;
+    void forget_indexed(const QString& table_id, const QString& game_id);
     // SQLite: folds the log back into the database file on a thread of its own, so that the
     // disk syncs of a checkpoint never hold up a change.
     class Checkpointer;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorta::engine {
@@ -44,26 +45,45 @@ public:
         separate();
         out += v ? "true" : "false";
     }
-    void text(const std::string& v) {
+    void text(const std::string& v) { text(std::string_view(v)); }
+    void text(std::string_view v) {
         separate();
         out += '"';
-        for (const char ch : v) {
-            const auto c = static_cast<unsigned char>(ch);
+        // Runs that need no escape are copied whole.
+        size_t from = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const auto c = static_cast<unsigned char>(v[i]);
+            if (c != '"' && c != '\\' && c >= 0x20) continue;
+            out.append(v, from, i - from);
+            from = i + 1;
             if (c == '"' || c == '\\') {
                 out += '\\';
-                out += ch;
-            } else if (c < 0x20) {
+                out += static_cast<char>(c);
+            } else {
                 static const char hex[] = "0123456789abcdef";
                 out += "\\u00";
                 out += hex[c >> 4];
                 out += hex[c & 15];
-            } else {
-                out += ch;
             }
         }
+        out.append(v, from, v.size() - from);
         out += '"';
     }
-    void text(const QString& v) { text(v.toStdString()); }
+    // Ids and names are mostly plain ASCII, written without a UTF-8 copy of their own.
+    void text(const QString& v) {
+        const QChar* p = v.constData();
+        const qsizetype n = v.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (p[i].unicode() >= 0x80) {
+                const QByteArray utf8 = v.toUtf8();
+                text(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+                return;
+            }
+        _ascii.resize(static_cast<size_t>(n));
+        for (qsizetype i = 0; i < n; ++i)
+            _ascii[static_cast<size_t>(i)] = static_cast<char>(p[i].unicode());
+        text(std::string_view(_ascii));
+    }
     // JSON text written elsewhere, taken as one value.
     void raw(const QByteArray& json) {
         separate();
@@ -76,9 +96,13 @@ public:
     void card(CardIx c) {
         if (c < 0 || c >= CARD_COUNT) {
             null();
-        } else {
-            text(card_id(c));
+            return;
         }
+        // Card ids are plain ASCII ("H-10#1"): nothing in them needs an escape.
+        separate();
+        out += '"';
+        out += card_id(c);
+        out += '"';
     }
     void cards(const std::vector<CardIx>& cs) {
         open('[');
@@ -107,6 +131,7 @@ private:
     }
     std::vector<bool> _first;
     bool _after_key = false;
+    std::string _ascii; // reused for QString texts
 };
 
 // The table's melds, each with its owner and its cards in their laid order; the same

@@ -81,6 +81,7 @@ private slots:
     void unstored_move_never_happened();
     void unstored_timer_step_is_tried_again();
     void games_due_together_are_stored_together();
+    void games_due_together_take_turns();
     void unreadable_game_shows_nothing();
     void deal_laid_out_in_place_shows_at_once();
     void documents_read_back();
@@ -156,6 +157,27 @@ void TestGameService::games_due_together_are_stored_together() {
     QCOMPARE(s.store.games_saved, 2);
     const QByteArray second_view = s.games.view_text_for(*s.games.find(second_id), "u1");
     QVERIFY(QJsonDocument::fromJson(second_view).object().value("turnDrawn").toBool());
+}
+
+// A crowd of games due at once is served a share at a time, those due longest first, so
+// that each share is short and none waits behind the others for ever.
+void TestGameService::games_due_together_take_turns() {
+    Service s;
+    Table later = one_person_table();
+    later.id = QStringLiteral("cccccccccccccccccccccccc");
+    later.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
+    const qint64 first_due = s.games.next_due();
+    s.now += 1000; // the second game starts later, so its turn falls due later
+    GameRecord second = s.games.create_for(later).value();
+    second.id = QStringLiteral("000000000000000000000001"); // first in the order of ids
+    const QString second_id = second.id;
+    s.games.adopt(std::move(second));
+    s.now = first_due + 1000;
+    QCOMPARE(s.games.advance(1), std::vector<QString>{s.id});
+    QVERIFY(s.games.next_due() <= s.now); // the other one is still due
+    QCOMPARE(s.games.advance(1), std::vector<QString>{second_id});
+    QVERIFY(s.games.next_due() > s.now);
+    QCOMPARE(s.store.transactions, 2);
 }
 
 void TestGameService::unreadable_game_shows_nothing() {

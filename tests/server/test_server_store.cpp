@@ -1,6 +1,7 @@
 // The store, on SQLite or PostgreSQL: records come back as they were written, a failed transaction leaves
 // nothing behind, and the schema moves forward by its migrations and never backward.
 
+#include "clock.h"
 #include "server_test_main.h"
 #include "sql_store.h"
 #include "stores_under_test.h"
@@ -43,6 +44,8 @@ class TestServerStore : public QObject {
 private slots:
     void records_come_back_as_written();
     void failed_transaction_leaves_nothing();
+    void statuses_are_stored_after_a_failed_change_data();
+    void statuses_are_stored_after_a_failed_change();
     void file_is_wal_with_foreign_keys();
     void fresh_store_is_at_the_latest_version();
     void upgrade_runs_only_the_new_steps();
@@ -50,6 +53,8 @@ private slots:
     void newer_schema_is_refused();
     void database_restart_is_outlived_data();
     void database_restart_is_outlived();
+    void times_are_written_as_qt_writes_them_data();
+    void times_are_written_as_qt_writes_them();
 };
 
 void TestServerStore::records_come_back_as_written() {
@@ -153,6 +158,53 @@ void TestServerStore::failed_transaction_leaves_nothing() {
     QVERIFY(s.tables.empty());
     QCOMPARE(s.settings.max_open_tables, 9); // as committed before, not as in the failed one
     QVERIFY(store.transaction([&] { return store.save_table(t); })); // usable afterwards
+}
+
+// A save leaves a status it knows to be stored alone; what it knows must follow the
+// commits, not the writes of a transaction that was rolled back.
+void TestServerStore::statuses_are_stored_after_a_failed_change_data() {
+    QTest::addColumn<bool>("game"); // the game's status, else the table's
+    QTest::newRow("table") << false;
+    QTest::newRow("game") << true;
+}
+
+void TestServerStore::statuses_are_stored_after_a_failed_change() {
+    QFETCH(bool, game);
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    SqlStore store(fresh.config);
+    QVERIFY(store.open());
+    QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
+    Table t;
+    t.id = QStringLiteral("6b00000000000000000000aa");
+    t.name = QStringLiteral("Masa 1");
+    t.status = QStringLiteral("playing");
+    t.creator_id = ali_id;
+    t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    GameRecord g;
+    g.id = QStringLiteral("6b00000000000000000000bb");
+    g.table_id = t.id;
+    g.engine = "{}";
+    g.created_at = g.updated_at = t.created_at;
+    QVERIFY(store.save_table(t) && store.save_game(g));
+    const auto save = [&](const QString& status) {
+        if (game) {
+            g.status = status;
+            return store.save_game(g);
+        }
+        t.status = status;
+        return store.save_table(t);
+    };
+    const auto stored = [&] {
+        return game ? store.find_game(g.id)->status : store.find_table(t.id)->status;
+    };
+    QVERIFY(!store.transaction([&] { return save(QStringLiteral("finished")) && false; }));
+    QCOMPARE(stored(), QStringLiteral("playing"));
+    QVERIFY(save(QStringLiteral("finished")));
+    QCOMPARE(stored(), QStringLiteral("finished"));
+    QVERIFY(save(QStringLiteral("playing")));
+    QVERIFY(save(QStringLiteral("playing")));
+    QCOMPARE(stored(), QStringLiteral("playing"));
 }
 
 void TestServerStore::file_is_wal_with_foreign_keys() {
@@ -289,6 +341,21 @@ void TestServerStore::database_restart_is_outlived() {
     StoredState s;
     QVERIFY(store.load(s));
     QCOMPARE(s.users.size(), size_t(3));
+}
+
+// Every stored record notes its times in one ISO form, written without Qt's date classes:
+// it must read back as Qt writes it, to the millisecond.
+void TestServerStore::times_are_written_as_qt_writes_them_data() {
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("epoch") << qint64{0};
+    QTest::newRow("leap day, small milliseconds") << qint64{1'709'164'800'007};
+    QTest::newRow("last millisecond of a year") << qint64{1'735'689'599'999};
+    QTest::newRow("now-ish") << qint64{1'798'640'533'123};
+}
+
+void TestServerStore::times_are_written_as_qt_writes_them() {
+    QFETCH(qint64, ms);
+    QCOMPARE(iso_of(ms), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerStore)
