@@ -97,6 +97,7 @@ private slots:
     void tries_beyond_a_limit_are_refused_data();
     void tries_beyond_a_limit_are_refused();
     void flood_of_sign_ups_waits_in_a_bounded_queue();
+    void clients_that_left_keep_nobody_out();
 };
 
 void TestServerLimits::tries_beyond_a_limit_are_refused_data() {
@@ -219,6 +220,44 @@ void TestServerLimits::flood_of_sign_ups_waits_in_a_bounded_queue() {
     if (answer_times_hold) QVERIFY2(p99 < 50, qPrintable(QString::number(p99)));
     // Some 2,000 hashes would take 40 s of processor time or more.
     QVERIFY2(cpu_ms < 10000, qPrintable(QString::number(cpu_ms)));
+}
+
+void TestServerLimits::clients_that_left_keep_nobody_out() {
+    // The product's password work: with cheap hashes the queue would empty before it filled.
+    ServerProgram p({"--pwhash-ops", "2", "--pwhash-mem", "19456", "--hash-queue", "16"});
+    QVERIFY(p.start());
+    QVERIFY(!p.sign_up(QStringLiteral("ali")).token.isEmpty());
+    // Sign-ups whose clients close their connection straight after the request, far more
+    // than the queue holds, before and after an honest login.
+    const auto flood = [&](int first) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = first; i < first + 150; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QStringLiteral("127.0.0.1"), p.port());
+        }
+        for (int i = 0; i < 150; ++i) {
+            QTcpSocket& s = *sockets[static_cast<size_t>(i)];
+            if (!s.waitForConnected(5000)) return false;
+            s.write(sign_up_request(first + i));
+            if (!s.waitForBytesWritten(5000)) return false;
+            s.disconnectFromHost();
+        }
+        return true;
+    };
+    QVERIFY(flood(0));
+    QTcpSocket login;
+    login.connectToHost(QStringLiteral("127.0.0.1"), p.port());
+    QVERIFY(login.waitForConnected(5000));
+    const QByteArray body = R"({"emailOrUsername":"ali","password":"parola123"})";
+    login.write("POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                "application/json\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QVERIFY(login.waitForBytesWritten(5000));
+    QVERIFY(flood(150));
+    QByteArray answer = login.readAll();
+    while (!answer.endsWith('}') && login.waitForReadyRead(20000))
+        answer += login.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerLimits)
