@@ -40,7 +40,7 @@ function watchCuts(s, sockets, everyMs = 100) {
 }
 
 // A socket that never reads while it sends 60 KB Engine.IO pings as fast as the server takes them.
-async function pingFlood(s, token, limitMs) {
+async function pingFlood(s, token, limitMs, lookEveryMs) {
   const ws = await RawWs.open(s.base, channelPath(token));
   if (token) ws.send('40');
   ws.pause();
@@ -52,7 +52,7 @@ async function pingFlood(s, token, limitMs) {
     echoBytes += t.length;
   });
   const frame = clientFrame(`2${'x'.repeat(60 * 1024)}`);
-  const watch = watchCuts(s, [ws], 20);
+  const watch = watchCuts(s, [ws], lookEveryMs);
   const began = nowMs();
   let written = 0;
   while (!ws.ended && !ws.error && watch.state[0].cutMs === null && nowMs() - began < limitMs) {
@@ -77,7 +77,7 @@ const unreadEcho = {
   title: 'a socket that never reads, with no token, sends "2" + 60 KB pings',
   async run(ctx) {
     const s = await ctx.server();
-    return ctx.measure(s, () => pingFlood(s, null, 12000));
+    return ctx.measure(s, () => pingFlood(s, null, 12000, 500));
   },
 };
 
@@ -87,7 +87,7 @@ const unreadEchoSignedIn = {
   title: 'the same from a signed-in member, whose pings are echoed',
   async run(ctx) {
     const s = await ctx.server();
-    return ctx.measure(s, () => pingFlood(s, ctx.pop.spare[0].token, 12000));
+    return ctx.measure(s, () => pingFlood(s, ctx.pop.spare[0].token, 12000, 5));
   },
 };
 
