@@ -1,10 +1,10 @@
 #pragma once
 // The server's event loop on Linux's epoll. Qt's own Unix loop asks the kernel about every
 // open socket on every turn (poll); epoll answers with the sockets that are ready and
-// nothing else. Measured with tools/load (--fronts direct,direct/qt, 1,500 channel sockets,
-// 500 changes a second, 15 cores): server CPU per push 105 µs on this loop against 190 µs
-// on Qt's, and 39 against 52 µs per table-list request. Should a later Qt or front close
-// that gap, this goes.
+// nothing else. Measured with tools/load (--loops epoll,qt, 2,000 channel sockets, 500
+// changes a second, 15 cores, a quiet machine): server CPU per push 118 µs on this loop
+// against 186 µs on Qt's, and 48 against 52 µs per table-list request. Should a later Qt
+// close that gap, this goes.
 // Timers are kept here as Qt's loop keeps them: due times on a monotonic clock in
 // milliseconds, a timer never entered again while its own event runs. A descriptor epoll
 // refuses (a regular file) is ready always, as poll has it; any other refusal is logged.

@@ -1,27 +1,14 @@
 #include "front.h"
 
 #include "direct_front.h"
-#include "http_front.h"
 
 namespace vorta::server {
 
-std::optional<FrontKind> front_kind_named(const QString& name) {
-    if (name == u"direct") return FrontKind::Direct;
-    if (name == u"qt") return FrontKind::Qt;
-    return std::nullopt;
-}
-
-QString front_kind_name(FrontKind kind) {
-    return kind == FrontKind::Direct ? QStringLiteral("direct") : QStringLiteral("qt");
-}
-
-std::unique_ptr<Front> make_front(FrontKind kind, Api& api, RealtimeHub& hub,
-                                  const FrontSettings& settings) {
+std::unique_ptr<Front> make_front(Api& api, RealtimeHub& hub, const FrontSettings& settings) {
     FrontSettings s = settings;
     while (s.prefix.endsWith(u'/'))
         s.prefix.chop(1);
     if (!s.prefix.isEmpty() && !s.prefix.startsWith(u'/')) s.prefix.prepend(u'/');
-    if (kind == FrontKind::Qt) return std::make_unique<HttpFront>(api, hub, s);
     return std::make_unique<DirectFront>(api, hub, s);
 }
 

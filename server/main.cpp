@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorta-server: %s\n", qPrintable(server.error()));
         return 1;
     }
-    std::printf("vorta-server listening on %s:%u (%s front)\n",
-                qPrintable(options.config.address.toString()), server.port(),
-                qPrintable(vorta::server::front_kind_name(options.config.front)));
+    std::printf("vorta-server listening on %s:%u\n",
+                qPrintable(options.config.address.toString()), server.port());
     std::fflush(stdout);
     return app.exec();
 }

@@ -30,8 +30,8 @@ inline constexpr quint16 policy_violation = 1008;
 inline constexpr quint16 too_big = 1009;
 } // namespace close_code
 
-// One text frame of the channel, written once and handed to every socket that carries it.
-// Each front takes the form it writes; the other form is never made.
+// One text frame of the channel, written once and handed to every socket that carries it:
+// its UTF-8 form, which the front writes, is made once for all of them.
 class OutFrame {
 public:
     OutFrame() = default;

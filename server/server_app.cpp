@@ -71,7 +71,7 @@ bool ServerApp::start(bool listen) {
     _hub->set_limiter(_limiter.get());
     if (!listen) return true;
 
-    _http = make_front(_config.front, *_api, *_hub, {_config.prefix, _config.hub.max_payload, _config.front_limits});
+    _http = make_front(*_api, *_hub, {_config.prefix, _config.hub.max_payload, _config.front_limits});
     _port = _http->listen_on(_config.address, _config.port);
     if (_port == 0) {
         _error = QStringLiteral("cannot listen on %1:%2")

@@ -24,7 +24,6 @@ struct ServerConfig {
     quint16 port = 6060;
     QString data_dir = QStringLiteral("data");
     QString prefix;
-    FrontKind front = FrontKind::Direct;
     FrontLimits front_limits;
     HubConfig hub;
     PasswordLimits passwords;

@@ -42,6 +42,12 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("sync-every-commit"),
         QStringLiteral("SQLite: wait for the disk at every commit, so that not even a power "
                        "loss takes a change back (slower)."));
+    const QCommandLineOption wal_limit(
+        QStringLiteral("wal-limit"),
+        QStringLiteral("SQLite: MiB the store's log may grow to before it is folded back into "
+                       "the database and cut back; every change waits while that happens (%1).")
+            .arg(SqlStoreConfig().wal_limit_bytes / (1024 * 1024)),
+        QStringLiteral("MiB"), QString::number(SqlStoreConfig().wal_limit_bytes / (1024 * 1024)));
     const QCommandLineOption pg_host(
         QStringLiteral("pg-host"), QStringLiteral("Use PostgreSQL on this host instead of SQLite."),
         QStringLiteral("host"));
@@ -52,30 +58,24 @@ ServerOptions parse_options(const QStringList& arguments) {
                                    QStringLiteral("name"), QStringLiteral("vorta"));
     const QCommandLineOption pg_user(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."),
                                      QStringLiteral("user"));
-    const QCommandLineOption front(
-        QStringLiteral("front"),
-        QStringLiteral("Network front: direct (Beast's parser on plain sockets) or qt "
-                       "(QtHttpServer and QtWebSockets) (default %1).")
-            .arg(front_kind_name(ServerConfig().front)),
-        QStringLiteral("kind"), front_kind_name(ServerConfig().front));
     const QCommandLineOption event_loop(
         QStringLiteral("event-loop"),
         QStringLiteral("Event loop: epoll (the server's own) or qt (Qt's) (default epoll)."),
         QStringLiteral("kind"), QStringLiteral("epoll"));
     const QCommandLineOption request_timeout(
         QStringLiteral("request-timeout"),
-        QStringLiteral("Direct front: ms a whole HTTP request may take to arrive after the "
+        QStringLiteral("ms a whole HTTP request may take to arrive after the "
                        "connection opened or the last answer (%1).")
             .arg(FrontLimits().request_timeout_ms),
         QStringLiteral("ms"), QString::number(FrontLimits().request_timeout_ms));
     const QCommandLineOption per_address(
         QStringLiteral("max-connections-per-address"),
-        QStringLiteral("Direct front: open connections from one address other than loopback, "
+        QStringLiteral("Open connections from one address other than loopback, "
                        "0 for no cap (%1).")
             .arg(FrontLimits().max_connections_per_address),
         QStringLiteral("n"), QString::number(FrontLimits().max_connections_per_address));
     for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
-                          hash_mem, sync_commits, pg_host, pg_port, pg_db, pg_user, front,
+                          hash_mem, sync_commits, wal_limit, pg_host, pg_port, pg_db, pg_user,
                           event_loop, request_timeout, per_address})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
@@ -155,6 +155,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.passwords.ops = static_cast<unsigned long long>(number(hash_ops, 1, 20));
     c.passwords.mem_bytes = static_cast<std::size_t>(number(hash_mem, 8, 4 * 1024 * 1024)) * 1024u;
     c.database.sync_every_commit = p.isSet(sync_commits);
+    c.database.wal_limit_bytes = number(wal_limit, 1, 1024 * 1024) * 1024 * 1024;
     for (size_t i = 0; i < limit_options.size(); ++i)
         c.limits.*limits[i].field = static_cast<int>(number(limit_options[i], 0, 1'000'000));
     c.hash_queue.waiting = static_cast<int>(number(hash_queue, 1, 1'000'000));
@@ -170,12 +171,6 @@ ServerOptions parse_options(const QStringList& arguments) {
     }
     c.front_limits.request_timeout_ms = static_cast<int>(number(request_timeout, 100, 3600000));
     c.front_limits.max_connections_per_address = static_cast<int>(number(per_address, 0, 1000000));
-    if (const auto kind = front_kind_named(p.value(front))) {
-        c.front = *kind;
-    } else {
-        out.ok = false;
-        out.message = QStringLiteral("invalid value for --front: %1").arg(p.value(front));
-    }
     if (p.value(event_loop) == u"epoll" || p.value(event_loop) == u"qt") {
         out.epoll_loop = p.value(event_loop) == u"epoll";
     } else {

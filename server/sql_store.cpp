@@ -99,13 +99,9 @@ private:
                 QSqlQuery q(db);
                 q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
                 std::unique_lock lock(_mutex);
-                // The log's size is looked at often, so that a burst of writes is cut back
-                // soon; the gentle fold runs less often.
-                for (int round = 1;
-                     !_wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return _stop; });
-                     ++round) {
+                while (!_wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return _stop; })) {
                     lock.unlock();
-                    fold(q, round % 5 == 0);
+                    fold(q);
                     lock.lock();
                 }
             }
@@ -114,17 +110,20 @@ private:
         QSqlDatabase::removeDatabase(name);
     }
 
-    // PASSIVE copies what it can without waiting for, or blocking, the writer. Under steady
-    // writes it never catches up, and the log is only ever started again from its beginning
-    // once a checkpoint has caught up: so a log past its limit is folded in whole and cut
-    // back to nothing, which holds the writer up for the moment the copy takes.
-    void fold(QSqlQuery& q, bool passive) {
-        if (passive) {
-            q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-            q.finish();
-        }
+    // PASSIVE copies what it can, and syncs the database file, without waiting for or
+    // blocking the writer. When it has caught up between two changes, the writer's next
+    // commit starts the log again from its beginning. Under changes that never pause it does
+    // not, and the log grows: past its limit, a RESTART right after a PASSIVE (so that little
+    // is left to copy) makes the next commit start the log from its beginning, and the journal
+    // size limit keeps the file at most that long. Every change waits for the RESTART, a few
+    // milliseconds; TRUNCATE, which also gives the file's blocks back, took 90 ms at 64 MiB
+    // and 10-30 ms at 4 MiB, and stalled the server several times a second at 2,000 changes
+    // a second.
+    void fold(QSqlQuery& q) {
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        q.finish();
         if (QFileInfo(_wal_file).size() <= _wal_limit) return;
-        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        q.exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"));
         q.finish();
     }
 

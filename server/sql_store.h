@@ -25,9 +25,11 @@ struct SqlStoreConfig {
     // stopping or crashing (the log is written before the answer goes out) and only a power
     // loss of the machine can take back the last moments; on, every change waits for the disk.
     bool sync_every_commit = false;
-    // SQLite: the log is folded back into the database and cut to nothing once it grows past
-    // this, so that steady writes cannot fill the disk with it.
-    qint64 wal_limit_bytes = 4 * 1024 * 1024;
+    // SQLite: the log is folded back into the database and started again from its beginning
+    // once it grows past this, and its file is kept no longer, so that steady writes cannot
+    // fill the disk with it. Every change waits a moment while that happens, so it should fall
+    // due seldom: at 2,000 changes a second the log grows by about 24 MB a second.
+    qint64 wal_limit_bytes = 64 * 1024 * 1024;
 };
 
 // One step of the schema: the statements that move it from one version to the next.

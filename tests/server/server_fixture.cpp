@@ -32,11 +32,7 @@ bool TestServer::start() {
     config.passwords.mem_bytes = 8 * 1024;
     // Tests sign up and sit down far faster than people do; the limits have tests of their own.
     config.limits = RateLimits::none();
-    // The suites run once per network front; VORTA_SERVER_FRONT names the one under test.
-    if (const auto kind = front_kind_named(qEnvironmentVariable("VORTA_SERVER_FRONT")))
-        config.front = *kind;
     if (_tweak) _tweak(config);
-    _front = config.front;
     _app = std::make_unique<ServerApp>(config);
     if (!_app->start()) {
         qWarning() << "server start failed:" << _app->error();

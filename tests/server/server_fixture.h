@@ -73,7 +73,6 @@ public:
     QString data_dir() const { return _dir.path(); }
     // The store it runs on, the same across restarts.
     const TestStore& store();
-    FrontKind front() const { return _front; }
 
     Reply request(const QByteArray& method, const QString& path, const QJsonObject& body = {},
                   const QString& token = {});
@@ -95,7 +94,6 @@ private:
     std::optional<TestStore> _store;
     std::function<void(ServerConfig&)> _tweak;
     std::unique_ptr<ServerApp> _app;
-    FrontKind _front = FrontKind::Direct;
     QNetworkAccessManager _net;
 };
 

@@ -47,9 +47,7 @@ void TestServerDeployment::options_data() {
     QTest::newRow("ping interval zero")
         << QStringList{"--ping-interval", "0"} << false << "ping-interval";
     QTest::newRow("unknown option") << QStringList{"--fast"} << false << "fast";
-    QTest::newRow("qt front on qt's loop")
-        << QStringList{"--front", "qt", "--event-loop", "qt"} << true << "127.0.0.1:6060 data qt qt-loop";
-    QTest::newRow("front unknown") << QStringList{"--front", "fast"} << false << "front";
+    QTest::newRow("qt's loop") << QStringList{"--event-loop", "qt"} << true << "127.0.0.1:6060 data qt-loop";
     QTest::newRow("event loop unknown")
         << QStringList{"--event-loop", "glib"} << false << "event-loop";
     QTest::newRow("front limits")
@@ -76,7 +74,6 @@ void TestServerDeployment::options() {
                        .arg(o.config.data_dir);
     if (!o.config.prefix.isEmpty()) seen += u' ' + o.config.prefix;
     if (o.config.database.sync_every_commit) seen += QStringLiteral(" synced");
-    if (o.config.front != ServerConfig().front) seen += u' ' + front_kind_name(o.config.front);
     if (!o.epoll_loop) seen += QStringLiteral(" qt-loop");
     const FrontLimits limits = o.config.front_limits;
     if (limits.request_timeout_ms != FrontLimits().request_timeout_ms)

@@ -1,8 +1,7 @@
 // The network front under clients that do not play by the rules: requests that come in
 // pieces or never end, sockets that never read, never join or send unmasked frames, an
 // upgrade queued behind another request, crowds from one address. The server stays bounded
-// and answers everybody else. Limits that only the direct front keeps are skipped on the
-// Qt front.
+// and answers everybody else.
 
 #include "server_test_main.h"
 #include "server_fixture.h"
@@ -109,10 +108,6 @@ int close_code_in(const QByteArray& got) {
     return 0;
 }
 
-bool direct(const TestServer& s) {
-    return s.front() == FrontKind::Direct;
-}
-
 } // namespace
 
 class TestServerFront : public QObject {
@@ -151,7 +146,6 @@ void TestServerFront::whole_request_limits() {
     QFETCH(int, status);
     TestServer s;
     QVERIFY(s.start());
-    if (!direct(s)) QSKIP("the Qt front counts request bytes per read");
     const Account ali = s.sign_up(QStringLiteral("ali"));
     // A valid table request padded with spaces to `size` bytes.
     QByteArray body = "{\"capacity\":2}";
@@ -200,7 +194,6 @@ void TestServerFront::overdue_requests_are_closed() {
     QFETCH(QByteArray, before);
     TestServer s([](ServerConfig& c) { c.front_limits.request_timeout_ms = 300; });
     QVERIFY(s.start());
-    if (!direct(s)) QSKIP("the Qt front has no request time-out");
     RawClient c(s.port());
     QVERIFY(c.connected);
     if (!before.isEmpty()) c.send(before);
@@ -214,7 +207,6 @@ void TestServerFront::connections_per_address_are_capped() {
         c.front_limits.cap_loopback = true;
     });
     QVERIFY(s.start());
-    if (!direct(s)) QSKIP("the Qt front has no cap per address");
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 3; ++i)
         held.push_back(std::make_unique<RawClient>(s.port()));
@@ -238,7 +230,6 @@ void TestServerFront::connections_per_address_are_capped() {
 void TestServerFront::pipelined_upgrade_is_refused() {
     TestServer s;
     QVERIFY(s.start());
-    if (!direct(s)) QSKIP("the Qt front upgrades before the request ahead is answered");
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const QByteArray body =
         R"({"username":"veli","email":"veli@example.com","password":"parola123"})";
@@ -257,7 +248,6 @@ void TestServerFront::pipelined_upgrade_is_refused() {
 void TestServerFront::unmasked_client_frame_is_a_protocol_error() {
     TestServer s;
     QVERIFY(s.start());
-    if (!direct(s)) QSKIP("QtWebSockets takes unmasked client frames");
     const Account ali = s.sign_up(QStringLiteral("ali"));
     RawClient c(s.port());
     c.send(upgrade_request(ali.token));
@@ -288,7 +278,6 @@ void TestServerFront::client_close_is_answered() {
     QFETCH(int, answer);
     TestServer s;
     QVERIFY(s.start());
-    if (!direct(s)) QSKIP("QtWebSockets answers closes its own way");
     const Account ali = s.sign_up(QStringLiteral("ali"));
     RawClient c(s.port());
     c.send(upgrade_request(ali.token) + client_frame("40"));
@@ -304,7 +293,6 @@ void TestServerFront::client_close_is_answered() {
 void TestServerFront::reader_that_falls_behind_is_cut_off() {
     TestServer s;
     QVERIFY(s.start());
-    if (!direct(s)) QSKIP("the Qt front buffers without a bound");
     const Account ali = s.sign_up(QStringLiteral("ali"));
     RawClient c(s.port(), 4096);
     c.send(upgrade_request(ali.token) + client_frame("40"));

@@ -88,7 +88,9 @@ private slots:
 };
 
 void TestServerHistory::log_of_the_store_stays_bounded() {
-    ServerProgram p;
+    // A small limit, so that four seconds of changes pass it several times.
+    constexpr int limit_mib = 4;
+    ServerProgram p({QStringLiteral("--wal-limit"), QString::number(limit_mib)});
     QVERIFY(p.start());
     std::vector<Account> users;
     for (const char* name : {"ali", "veli", "can", "ece"})
@@ -112,7 +114,7 @@ void TestServerHistory::log_of_the_store_stays_bounded() {
     }
     qInfo("%d changes in 4 s; the log's largest size %.1f MiB", changes,
           static_cast<double>(largest) / (1024.0 * 1024.0));
-    QVERIFY2(largest < 16 * 1024 * 1024, qPrintable(QString::number(largest)));
+    QVERIFY2(largest < 4 * limit_mib * 1024 * 1024, qPrintable(QString::number(largest)));
     // A crash leaves the log as it was; the next start folds it in and cuts it back.
     p.stop(true);
     QVERIFY(p.start());

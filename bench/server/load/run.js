@@ -2,14 +2,13 @@
 // Load run: vorta-server against the socket.io reference, interleaved in one run.
 //
 //   node run.js --server build/load/server/vorta-server [--clients 500] [--rounds 3]
-//               [--phase 5] [--period 250] [--workers 4] [--connections 32] [--fronts direct,qt]
+//               [--phase 5] [--period 250] [--workers 4] [--connections 32] [--loops epoll]
 //               [--games 100] [--game-phase 20] [--time-limit 600] [--json out.json] [--keep]
 //
 // `--trace-stages` runs the steady phase only, with every vorta-server writing the stages of
 // each change (see server/stage_trace.h), and prints where the time of one change goes.
-// `--fronts` names the vorta-server variants to run side by side, each as FRONT or
-// FRONT/LOOP (for example direct,qt,direct/qt: the direct front, the Qt front, and the
-// direct front on Qt's own event loop instead of the server's epoll loop).
+// `--loops` names the event loops of the vorta-servers run side by side (epoll, the server's
+// own, and qt, Qt's: `--loops epoll,qt` compares them).
 //
 // Both servers start on free loopback ports with scratch data folders. Each gets `clients`
 // users (signed up once, before anything is timed), seated three to a table with a fourth
@@ -29,22 +28,21 @@ const { runGames } = require('./games');
 const { summariseStages } = require('./stages');
 
 function options(argv) {
-  const o = { clients: 500, rounds: 3, phase: 5, period: 250, workers: 4, connections: 32, games: 100, gamePhase: 20, wavePause: 50, timeLimit: 600, keep: false, fronts: 'direct,qt' };
+  const o = { clients: 500, rounds: 3, phase: 5, period: 250, workers: 4, connections: 32, games: 100, gamePhase: 20, wavePause: 50, timeLimit: 600, keep: false, loops: 'epoll' };
   for (let i = 2; i < argv.length; i++) {
     const key = argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
     if (key === 'keep') { o.keep = true; continue; }
     if (key === 'traceStages') { o.traceStages = true; continue; }
     const value = argv[++i];
-    o[key] = ['server', 'json', 'scratch', 'fronts'].includes(key) ? value : Number(value);
+    o[key] = ['server', 'json', 'scratch', 'loops'].includes(key) ? value : Number(value);
   }
   if (!o.server) throw new Error('--server PATH (the vorta-server binary) is required');
   if (o.clients % 4 !== 0) throw new Error('--clients must be a multiple of 4');
-  o.variants = o.fronts.split(',').filter(Boolean).map((v) => {
-    const [front, loop = 'epoll'] = v.split('/');
-    if (!['direct', 'qt'].includes(front) || !['epoll', 'qt'].includes(loop)) throw new Error(`--fronts: unknown variant ${v}`);
-    return { name: loop === 'epoll' ? front : `${front}/${loop}-loop`, args: ['--front', front, '--event-loop', loop] };
+  o.variants = o.loops.split(',').filter(Boolean).map((loop) => {
+    if (!['epoll', 'qt'].includes(loop)) throw new Error(`--loops: unknown event loop ${loop}`);
+    return { name: loop === 'epoll' ? 'vorta' : 'vorta/qt-loop', args: ['--event-loop', loop] };
   });
-  if (o.variants.length === 0) throw new Error('--fronts names no variant');
+  if (o.variants.length === 0) throw new Error('--loops names no event loop');
   return o;
 }
 
@@ -105,13 +103,19 @@ async function fanoutPhase(pool, server, pid, o, durationMs) {
   return mergeFanout(parts, servers.cpuMs(pid) - cpu0, durationMs / 1000);
 }
 
+// Appends one by one: a spread of a long list (a phase has hundreds of thousands of
+// latencies) overflows the call stack.
+function append(list, items) {
+  for (const item of items) list.push(item);
+}
+
 function mergeFanout(parts, cpuMs, seconds) {
   const merged = { latencies: [], http: [], lost: 0, refused: [], changes: 0, cpuMs, seconds };
   for (const p of parts) {
-    merged.latencies.push(...p.latencies);
-    merged.http.push(...p.http);
+    append(merged.latencies, p.latencies);
+    append(merged.http, p.http);
     merged.lost += p.lost;
-    merged.refused.push(...p.refused);
+    append(merged.refused, p.refused);
     merged.changes += p.changes;
   }
   return merged;
@@ -138,7 +142,7 @@ async function requestPhase(pool, server, pid, token, o, durationMs) {
   const cpu = servers.cpuMs(pid) - cpu0;
   const merged = { latencies: [], errors: 0, bytes: 0, reconnects: 0, cpuMs: cpu, seconds: Math.max(...parts.map((p) => p.elapsed)) / 1000 };
   for (const p of parts) {
-    merged.latencies.push(...p.latencies);
+    append(merged.latencies, p.latencies);
     merged.errors += p.errors;
     merged.bytes += p.bytes;
     merged.reconnects += p.reconnects;
@@ -150,7 +154,7 @@ function fold(list) {
   const out = { latencies: [], http: [], lost: 0, refused: [], changes: 0, errors: 0, bytes: 0, reconnects: 0, cpuMs: 0, seconds: 0 };
   for (const p of list)
     for (const [k, v] of Object.entries(p)) {
-      if (Array.isArray(v)) out[k].push(...v);
+      if (Array.isArray(v)) append(out[k], v);
       else out[k] += v;
     }
   return out;

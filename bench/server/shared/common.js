@@ -2,7 +2,10 @@
 // Small pieces shared by the load driver, its workers and the reference server.
 const http = require('node:http');
 
-const keepAlive = new http.Agent({ keepAlive: true, maxSockets: 64 });
+// vorta-server closes a keep-alive connection that stays idle for its request time-out
+// (15 s); the agent lets its idle sockets go well before that, so that no request is ever
+// written into a connection the server is closing.
+const keepAlive = new http.Agent({ keepAlive: true, maxSockets: 64, timeout: 5000 });
 
 // One JSON request; resolves to { status, body } and never rejects on an HTTP status.
 function request(base, method, path, { token, body } = {}) {
