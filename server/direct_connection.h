@@ -47,6 +47,8 @@ private:
     void on_readable();
     void on_writable();
     void on_peer_done();
+    // The client has closed its side or the connection is broken, read so yet or not.
+    bool peer_gone() const;
     void read_http();
     void dispatch(HttpRequestMessage message);
     void answer(int status, const QByteArray& body, bool keep_alive,
