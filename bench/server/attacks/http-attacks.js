@@ -136,6 +136,7 @@ const signupFlood = {
       const began = nowMs();
       for (let first = 0; first < flood; first += batch) {
         const sockets = await Promise.all(Array.from({ length: batch }, () => connect(s)));
+        const gone = [];
         sockets.forEach((socket, k) => {
           socket.on('error', () => {});
           const text = signUpRequest(url, first + k);
@@ -151,10 +152,13 @@ const signupFlood = {
             }));
             socket.write(text);
           } else {
-            socket.end(text); // the request, then gone
+            gone.push(new Promise((r) => socket.end(text, r))); // the request, then gone
           }
         });
-        // The honest login midway through the closed ones, and behind the ones that wait.
+        // The batch's connections are closed before the next comes: the honest login midway
+        // finds only clients that have gone ahead of it; the one behind the 100 that wait
+        // finds them in the queue.
+        await Promise.all(gone);
         if (first === 3 * batch || first === keptFrom) logins.push(ctx.honestLogin(s, ctx.pop.real[1]));
       }
       const sentMs = nowMs() - began;
