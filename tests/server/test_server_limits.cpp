@@ -24,12 +24,15 @@ namespace {
 
 const QString too_many = QString::fromUtf8(texts::too_many_tries);
 
-// Answer times hold in the optimised build; under a sanitizer every step is many times slower.
+// Under a sanitizer every step is many times slower, and its checks open descriptors of their
+// own (UBSan's type check makes a pipe to test memory).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool answer_times_hold = false;
+constexpr bool sanitized = true;
 #else
-constexpr bool answer_times_hold = true;
+constexpr bool sanitized = false;
 #endif
+// Answer times hold in the optimised build.
+constexpr bool answer_times_hold = !sanitized;
 
 Reply log_in(ServerProgram& p, const QString& name, const QString& password) {
     return p.request("POST", "/api/auth/login",
@@ -264,6 +267,7 @@ void TestServerLimits::clients_that_left_keep_nobody_out() {
 }
 
 void TestServerLimits::idle_connections_beyond_the_descriptors_lock_nobody_out() {
+    if (sanitized) QSKIP("the program is left no descriptor for the sanitizer's own checks");
     // The program under a low limit of open files, which it takes from this process.
     ServerProgram p;
     rlimit own{};
