@@ -269,8 +269,8 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
     _front._api.handle(request, [self = QPointer<DirectConnection>(this), serial, keep_alive,
                                  head_only](ApiResponse reply) {
         if (!self || self->_mode != Mode::Http || self->_serial != serial) return;
-        if (head_only) reply.body.clear();
-        self->answer(reply.status, reply.body, keep_alive && !self->_peer_done);
+        // HEAD is told the length that GET would carry, without the body.
+        self->answer(reply.status, reply.body, keep_alive && !self->_peer_done, {}, !head_only);
         stage_trace::end();
         self->_awaiting_answer = false;
         self->expect_request();
@@ -295,7 +295,7 @@ QString DirectConnection::peer_address() const {
 }
 
 void DirectConnection::answer(int status, const QByteArray& body, bool keep_alive,
-                              const QByteArray& extra_headers) {
+                              const QByteArray& extra_headers, bool with_body) {
     _received_at_answer = _received;
     QByteArray head = status_line(status);
     head.reserve(160 + extra_headers.size());
@@ -304,7 +304,7 @@ void DirectConnection::answer(int status, const QByteArray& body, bool keep_aliv
     head += keep_alive ? "\r\n" : "\r\nConnection: close\r\n";
     head += extra_headers;
     head += "\r\n";
-    write(head.constData(), head.size(), body.constData(), body.size());
+    write(head.constData(), head.size(), body.constData(), with_body ? body.size() : 0);
     if (!keep_alive) stop_reading_requests();
 }
 

@@ -52,7 +52,7 @@ private:
     void read_http();
     void dispatch(HttpRequestMessage message);
     void answer(int status, const QByteArray& body, bool keep_alive,
-                const QByteArray& extra_headers = {});
+                const QByteArray& extra_headers = {}, bool with_body = true);
     void answer_error(int status, const char* text, bool keep_alive);
     void stop_reading_requests();
     void upgrade(const HttpRequestMessage& message, const QUrl& url);

@@ -30,6 +30,7 @@ struct RealtimeHub::Connection {
     QString sid;
     QString user_id; // empty when the token was missing, unknown or has ended
     QString token_hash;
+    bool token_given = false; // the program came with a token, valid or not
     QString address; // the client's, for the chat limit per address
     bool ns_connected = false;
     quint64 presence_heard = 0; // the revision of the presence list this member has
@@ -64,6 +65,7 @@ void RealtimeHub::accept(ChannelSocket& socket, const QUrl& request_url) {
     c->address = socket.peer_address();
     const QString token =
         QUrlQuery(request_url).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    c->token_given = !token.isEmpty();
     if (const User* user = _accounts.user_of_token(token)) {
         c->user_id = user->id;
         c->token_hash = ids::hash_token(token);
@@ -166,7 +168,13 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
             return;
         }
         if (c.user_id.isEmpty()) {
-            // Without a valid sign-in the channel says why and closes.
+            // Without a valid sign-in the channel says why and closes. A program that came
+            // with a token this server no longer knows (it ended, or the server's data was
+            // set up anew) is told to sign out too: it goes back to its login screen
+            // instead of trying the dead token every two seconds while its lobby fails.
+            if (c.token_given)
+                send(c, wire::event_frame(QStringLiteral("force:logout"),
+                                          QJsonObject{{QStringLiteral("reason"), text_of(texts::session_invalid)}}));
             send(c, wire::connect_error_frame(f.nsp, text_of(texts::session_invalid)));
             c.socket->close(close_code::policy_violation);
             return;

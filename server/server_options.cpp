@@ -70,13 +70,24 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("ms"), QString::number(FrontLimits().request_timeout_ms));
     const QCommandLineOption per_address(
         QStringLiteral("max-connections-per-address"),
-        QStringLiteral("Open connections from one address other than loopback, "
-                       "0 for no cap (%1).")
+        QStringLiteral("Open connections from one address other than loopback (see "
+                       "--cap-loopback), 0 for no cap (%1).")
             .arg(FrontLimits().max_connections_per_address),
         QStringLiteral("n"), QString::number(FrontLimits().max_connections_per_address));
+    const QCommandLineOption cap_loopback(
+        QStringLiteral("cap-loopback"),
+        QStringLiteral("Hold loopback to --max-connections-per-address too. Off by default, "
+                       "since a reverse proxy on this machine brings everybody from "
+                       "there."));
+    const QCommandLineOption join_timeout(
+        QStringLiteral("join-timeout"),
+        QStringLiteral("ms a realtime connection may take to join with a valid sign-in before "
+                       "it is closed (%1).")
+            .arg(HubConfig().join_timeout_ms),
+        QStringLiteral("ms"), QString::number(HubConfig().join_timeout_ms));
     for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
                           hash_mem, sync_commits, wal_limit, pg_host, pg_port, pg_db, pg_user,
-                          event_loop, request_timeout, per_address})
+                          event_loop, request_timeout, per_address, cap_loopback, join_timeout})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -152,6 +163,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.prefix = p.value(prefix);
     c.hub.ping_interval_ms = static_cast<int>(number(ping_interval, 10, 600000));
     c.hub.ping_timeout_ms = static_cast<int>(number(ping_timeout, 10, 600000));
+    c.hub.join_timeout_ms = static_cast<int>(number(join_timeout, 10, 600000));
     c.passwords.ops = static_cast<unsigned long long>(number(hash_ops, 1, 20));
     c.passwords.mem_bytes = static_cast<std::size_t>(number(hash_mem, 8, 4 * 1024 * 1024)) * 1024u;
     c.database.sync_every_commit = p.isSet(sync_commits);
@@ -171,6 +183,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     }
     c.front_limits.request_timeout_ms = static_cast<int>(number(request_timeout, 100, 3600000));
     c.front_limits.max_connections_per_address = static_cast<int>(number(per_address, 0, 1000000));
+    c.front_limits.cap_loopback = p.isSet(cap_loopback);
     if (p.value(event_loop) == u"epoll" || p.value(event_loop) == u"qt") {
         out.epoll_loop = p.value(event_loop) == u"epoll";
     } else {

@@ -297,36 +297,75 @@ bool SqlStore::migrate() {
     return true;
 }
 
-// A PostgreSQL server that restarted took the connection with it, and every change after it
-// would fail until the server itself restarted. Nothing of the transaction has run when its
-// start fails, so the connection is made again and the start tried once more.
-bool SqlStore::reconnect(QSqlDatabase& db) {
+// A PostgreSQL server that restarted took the connection with it, and every use after it
+// would fail until vorta-server itself restarted. A failure is looked into only when it
+// comes, with one round trip: SQLite's file has no connection to lose.
+bool SqlStore::connection_lost() {
     if (_config.driver != u"QPSQL") return false;
-    _prepared.clear(); // they belong to the connection that is gone
-    db.close();
-    return db.open() && exec_plain(QStringLiteral("SET client_min_messages TO WARNING"));
+    const QString error = _last_error;
+    const bool alive = exec_plain(QStringLiteral("SELECT 1"));
+    _last_error = error;
+    return !alive;
 }
 
-bool SqlStore::transaction(const std::function<bool()>& work) {
-    if (_in_transaction) return work(); // nested: the outer transaction decides
+bool SqlStore::reconnect() {
     QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
-    if (!db.transaction() && !(reconnect(db) && db.transaction())) {
+    _prepared.clear(); // they belong to the connection that is gone
+    db.close();
+    if (!db.open()) {
         _last_error = db.lastError().text();
         return false;
+    }
+    return exec_plain(QStringLiteral("SET client_min_messages TO WARNING"));
+}
+
+SqlStore::Attempt SqlStore::attempt(const std::function<bool()>& work) {
+    QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
+    if (!db.transaction()) {
+        _last_error = db.lastError().text();
+        return connection_lost() ? Attempt::Lost : Attempt::Failed;
     }
     _in_transaction = true;
     const bool ok = work();
     _in_transaction = false;
     if (!ok) {
         db.rollback();
-        return false;
+        return connection_lost() ? Attempt::Lost : Attempt::Failed;
     }
     if (!db.commit()) {
+        // A commit whose answer was lost may have taken place: it is never run again.
         _last_error = db.lastError().text();
         db.rollback();
-        return false;
+        return Attempt::Failed;
     }
-    return true;
+    return Attempt::Committed;
+}
+
+bool SqlStore::transaction(const std::function<bool()>& work) {
+    if (_in_transaction) return work(); // nested: the outer transaction decides
+    Attempt outcome = attempt(work);
+    // The connection went before the commit was asked for, so the database kept nothing of the
+    // transaction: it runs once more, whole, on a new connection. `work` only writes to the
+    // store, so running it again changes nothing else.
+    if (outcome == Attempt::Lost && reconnect()) outcome = attempt(work);
+    return outcome == Attempt::Committed;
+}
+
+bool SqlStore::select(const QString& sql, const QVariantList& values,
+                      const std::function<void(QSqlQuery&)>& rows) {
+    for (int round = 0;; ++round) {
+        QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+        q.setForwardOnly(true);
+        bool ok = q.prepare(sql);
+        for (qsizetype i = 0; ok && i < values.size(); ++i)
+            q.bindValue(static_cast<int>(i), values[i]);
+        if (ok && q.exec()) {
+            rows(q);
+            return true;
+        }
+        _last_error = q.lastError().text();
+        if (round > 0 || !connection_lost() || !reconnect()) return false;
+    }
 }
 
 bool SqlStore::load(StoredState& out) {
@@ -380,41 +419,34 @@ bool SqlStore::load(StoredState& out) {
 }
 
 std::optional<Table> SqlStore::find_table(const QString& table_id) {
-    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-    if (!q.prepare(QStringLiteral("SELECT ") + table_columns +
-                   QStringLiteral(" FROM tables WHERE id = ?")))
-        return std::nullopt;
-    q.addBindValue(table_id);
-    if (!q.exec() || !q.next()) return std::nullopt;
-    QStringList damage;
-    return table_of_row(q, damage);
+    std::optional<Table> out;
+    select(QStringLiteral("SELECT ") + table_columns + QStringLiteral(" FROM tables WHERE id = ?"),
+           {table_id}, [&](QSqlQuery& q) {
+               QStringList damage;
+               if (q.next()) out = table_of_row(q, damage);
+           });
+    return out;
 }
 
 std::optional<GameRecord> SqlStore::find_game(const QString& game_id) {
-    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-    if (!q.prepare(QStringLiteral("SELECT ") + game_columns +
-                   QStringLiteral(" FROM games WHERE id = ?")))
-        return std::nullopt;
-    q.addBindValue(game_id);
-    if (!q.exec() || !q.next()) return std::nullopt;
-    return game_of_row(q);
+    std::optional<GameRecord> out;
+    select(QStringLiteral("SELECT ") + game_columns + QStringLiteral(" FROM games WHERE id = ?"),
+           {game_id}, [&](QSqlQuery& q) {
+               if (q.next()) out = game_of_row(q);
+           });
+    return out;
 }
 
 std::vector<Table> SqlStore::closed_tables() {
     std::vector<Table> out;
-    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ") + table_columns +
-                   QStringLiteral(" FROM tables WHERE status NOT IN ('waiting', 'ready', "
-                                  "'playing')")) ||
-        !q.exec()) {
-        _last_error = q.lastError().text();
-        return out;
-    }
-    while (q.next()) {
-        QStringList damage;
-        out.push_back(table_of_row(q, damage));
-    }
+    select(QStringLiteral("SELECT ") + table_columns +
+               QStringLiteral(" FROM tables WHERE status NOT IN ('waiting', 'ready', 'playing')"),
+           {}, [&](QSqlQuery& q) {
+               while (q.next()) {
+                   QStringList damage;
+                   out.push_back(table_of_row(q, damage));
+               }
+           });
     return out;
 }
 

@@ -74,7 +74,16 @@ private:
     bool exec(const QString& sql, const QVariantList& values = {});
     // A statement without values, not prepared: schema changes and settings of the connection.
     bool exec_plain(const QString& sql);
-    bool reconnect(QSqlDatabase& db);
+    // PostgreSQL: whether the connection is gone, as after its server restarted.
+    bool connection_lost();
+    bool reconnect();
+    enum class Attempt { Committed, Failed, Lost };
+    // One try of a transaction; Lost when the connection went before its commit was asked for.
+    Attempt attempt(const std::function<bool()>& work);
+    // A query whose rows `rows` reads, tried once more on a new connection when the first try
+    // found the connection gone; false when it failed.
+    bool select(const QString& sql, const QVariantList& values,
+                const std::function<void(QSqlQuery&)>& rows);
     // Runs one statement; the rows it changed, -1 when it failed.
     int run(const QString& sql, const QVariantList& values);
     bool migrate();

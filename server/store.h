@@ -38,7 +38,9 @@ public:
     virtual bool load(StoredState& out) = 0;
 
     // Runs `work` inside one transaction: all of its writes commit together, or none when
-    // `work` or a write fails. Returns whether the commit happened.
+    // `work` or a write fails. Returns whether the commit happened. `work` may run twice (a
+    // store whose connection broke off runs it again on a new one), so it does nothing but
+    // write to the store.
     virtual bool transaction(const std::function<bool()>& work) = 0;
 
     virtual bool insert_user(const User& user) = 0;

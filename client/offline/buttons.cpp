@@ -1,6 +1,8 @@
 // The two rows of action buttons, their enabled rules and the confirmation overlay.
 #include "offline_game.h"
 
+#include "client/common/captions.h"
+
 #include <iterator>
 
 namespace vorta {
@@ -19,10 +21,10 @@ constexpr ButtonDef BUTTONS[] = {
     {ButtonId::GoDouble, "ÇİFT", "ÇİFTE"},
     {ButtonId::Indicator, "GÖST", "GÖSTERGE"},
     {ButtonId::Arrange, "DİZ", "DİZ"},
-    {ButtonId::Open, "AÇ", "EL"},
+    {ButtonId::Open, captions::OPEN, "EL"},
     {ButtonId::Continue, "DEVAM", "DEVAM"},
-    {ButtonId::LayOff, "İŞLE", "KAĞIT"},
-    {ButtonId::Throw, "AT", "KAĞIT"},
+    {ButtonId::LayOff, captions::LAY_OFF, "KAĞIT"},
+    {ButtonId::Throw, captions::THROW, "KAĞIT"},
 };
 enum Button { DESTEDEN, ACILANDAN, GERI_VER, CIFT, GOST, DIZ, AC, DEVAM, ISLE, AT, COUNT };
 static_assert(std::size(BUTTONS) == COUNT && COUNT == BUTTON_COUNT);
@@ -40,8 +42,8 @@ struct ButtonTexts {
     // holds the text and skip the write.
     QString al = u8("AL"), ver = u8("VER"), git = u8("GİT"), gidiyorsun = u8("GİDİYORSUN"),
             bitti = u8("BİTTİ"), geri_al = u8("GERİ AL"), cifte_gerek = u8("ÇİFTE GEREK"),
-            bende = u8("BENDE"), per = u8("PER"), cift = u8("ÇİFT"), ac = u8("AÇ"),
-            isle = u8("İŞLE"), at = u8("AT");
+            bende = u8("BENDE"), per = u8("PER"), cift = u8("ÇİFT"), ac = u8(captions::OPEN),
+            isle = u8(captions::LAY_OFF), at = u8(captions::THROW);
     static QString u8(const char* s) { return QString::fromUtf8(s); }
     ButtonTexts() {
         for (int i = 0; i < COUNT; ++i) {
@@ -179,7 +181,7 @@ void OfflineGame::on_button(ButtonId id) {
                 : QStringLiteral("%1 çift + 1 per (3 ya da 4 kartlı) ile açarsın.")
                       .arg(need_pairs());
         ask(QStringLiteral("double"), QStringLiteral("Çifte gitmek istiyor musun?"), line1,
-            QStringLiteral("Kağıt işleyemezsin. Geri dönüşü yok."));
+            QString::fromUtf8(captions::DOUBLE_NO_UNDO));
         break;
     }
     case ButtonId::Indicator:
@@ -195,15 +197,15 @@ void OfflineGame::on_button(ButtonId id) {
         break;
     case ButtonId::Open:
         if (going_double)
-            ask(QStringLiteral("open"), QStringLiteral("ÇİFTE AÇIYORSUN — emin misin?"), QString(),
-                QStringLiteral("Kağıt işleyemezsin. Geri dönüşü yok."));
+            ask(QStringLiteral("open"), QString::fromUtf8(captions::OPEN_TITLE_DOUBLE), QString(),
+                QString::fromUtf8(captions::DOUBLE_NO_UNDO));
         else
-            ask(QStringLiteral("open"), QStringLiteral("ELİNİ AÇIYORSUN — emin misin?"), QString(),
-                QStringLiteral("Geri alınamaz."));
+            ask(QStringLiteral("open"), QString::fromUtf8(captions::OPEN_TITLE), QString(),
+                QString::fromUtf8(captions::NO_UNDO));
         break;
     case ButtonId::Continue:
-        ask(QStringLiteral("devam"), QStringLiteral("DEVAM AÇIYORSUN"), QString(),
-            QStringLiteral("Geri alınamaz."));
+        ask(QStringLiteral("devam"), QString::fromUtf8(captions::CONTINUE_TITLE), QString(),
+            QString::fromUtf8(captions::NO_UNDO));
         break;
     case ButtonId::LayOff:
         meld_card();

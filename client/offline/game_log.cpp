@@ -1,5 +1,6 @@
 #include "game_log.h"
 
+#include "client/common/captions.h"
 #include "offline_game.h"
 #include "rules/offline/rules.h"
 
@@ -33,7 +34,7 @@ void add_num(Bytes& out, long long n) {
 
 void add_name(Bytes& out, int seat) {
     if (seat == 0) {
-        out += "SEN";
+        out += captions::SEAT_ME;
         return;
     }
     out += "Oyuncu ";

@@ -1,12 +1,13 @@
 #pragma once
-// Texts more than one online screen shows, each written once.
+// Texts more than one online screen shows, each written once; those the offline table shows
+// too are in client/common/captions.h.
 
 namespace vorta::screen_texts {
 
+// The build mark, shown in the lobby's header and at the top of the game's table view.
+inline constexpr char BUILD_MARK[] = "b260918-2021";
 inline constexpr char REFRESH[] = "Yenile";
-inline constexpr char LOGOUT[] = "ÇIKIŞ";
 inline constexpr char BACK_TO_LOBBY[] = "LOBİYE DÖN";
-inline constexpr char CANCEL[] = "VAZGEÇ";
 inline constexpr char DEFAULT_BOT_NAME[] = "Bot";
 
 } // namespace vorta::screen_texts

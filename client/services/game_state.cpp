@@ -28,6 +28,13 @@ void GameState::set_game(const QJsonObject& game) {
     _engine = json_object(game.value(QLatin1String("engineState")));
 }
 
+void GameState::leave_game() {
+    for (const QString& id : {current_game_id, document_id(_game)})
+        if (!id.isEmpty()) _left_games.insert(id);
+    current_game_id.clear();
+    clear_game();
+}
+
 void GameState::send_move(const QString& action, const QJsonObject& payload, const QObject* context,
                           NetworkClient::ResultHandler done) {
     _net.post(endpoints::game_move(current_game_id),
@@ -68,7 +75,11 @@ void GameState::handle_event(const QString& name, const QJsonObject& payload) {
         current_table_id = document_id(table);
         emit state_changed();
     } else if (name == QLatin1String("game:state")) {
-        set_game(json_object(payload.value(QLatin1String("game"))));
+        // The server goes on pushing a game after the user has surrendered it (the seat
+        // is a bot's now); it must not come back as the current game.
+        const QJsonObject game = json_object(payload.value(QLatin1String("game")));
+        if (_left_games.contains(document_id(game))) return;
+        set_game(game);
         current_game_id = document_id(_game);
         emit state_changed();
     } else if (name == QLatin1String("game:move") || name == QLatin1String("lobby:update")) {

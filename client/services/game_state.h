@@ -10,6 +10,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 namespace vorta::services {
@@ -40,6 +41,9 @@ public:
     const QJsonObject& engine() const { return _engine; }
     void set_game(const QJsonObject& game);
     void clear_game() { set_game({}); }
+    // The user has left the current game for good (surrendered): it is forgotten, and what
+    // the server still pushes about it is dropped, so that it never becomes current again.
+    void leave_game();
 
     TableDoc table_doc() const { return TableDoc{table}; }
     GameDoc game_doc() const { return GameDoc{_game}; }
@@ -79,6 +83,8 @@ private:
     ScreenRouter* _router = nullptr;
     QJsonObject _game;
     QJsonObject _engine;
+    // Games the user has left; kept for the run, a handful of ids at most.
+    QSet<QString> _left_games;
 };
 
 } // namespace vorta::services

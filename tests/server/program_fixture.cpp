@@ -1,11 +1,14 @@
 #include "program_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QUrlQuery>
 #include <csignal>
+#include <string_view>
 #include <unistd.h>
 
 namespace vorta::server::testing {
@@ -30,31 +33,101 @@ ProcessUsage usage_of(qint64 pid) {
 }
 
 namespace {
-// The program under test; VORTA_SERVER_PROGRAM points at another build of it, such as one
-// from before a change, to see a test fail there.
-QString program() {
-    const QString other = qEnvironmentVariable("VORTA_SERVER_PROGRAM");
-    return other.isEmpty() ? QStringLiteral(VORTA_SERVER_BINARY) : other;
+
+// VORTA_SERVER_PROGRAM points at another build of the program, such as one from before a
+// change, to see a test fail there.
+QString other_build() {
+    return qEnvironmentVariable("VORTA_SERVER_PROGRAM");
 }
+
+QString program() {
+    return other_build().isEmpty() ? QStringLiteral(VORTA_SERVER_BINARY) : other_build();
+}
+
+// The options another build knows, from its --help.
+const QSet<QString>& options_of_other_build() {
+    static const QSet<QString> known = [] {
+        QSet<QString> out;
+        QProcess help;
+        help.start(program(), {QStringLiteral("--help")});
+        help.waitForFinished(10000);
+        const QString text = QString::fromUtf8(help.readAllStandardOutput());
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("--([a-z0-9-]+)")).globalMatch(text);
+        while (it.hasNext())
+            out.insert(it.next().captured(1));
+        return out;
+    }();
+    return known;
+}
+
+// `args` without the options another build does not know, each with its value: that build
+// runs as it would have run, and a test of a limit it lacks fails on what it does.
+QStringList known_to_program(const QStringList& args) {
+    if (other_build().isEmpty()) return args;
+    QStringList out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!a.startsWith(u"--") || options_of_other_build().contains(a.mid(2))) {
+            out.append(a);
+            continue;
+        }
+        static QSet<QString> told;
+        if (!told.contains(a)) {
+            told.insert(a);
+            qInfo().noquote() << "the other build has no" << a << "and runs without it";
+        }
+        if (i + 1 < args.size() && !args[i + 1].startsWith(u"--")) ++i;
+    }
+    return out;
+}
+
 } // namespace
 
-ServerProgram::ServerProgram(QStringList args) : _args(std::move(args)) {}
+ServerProgram::ServerProgram(QStringList args)
+    : _store(fresh_store(_dir.path())), _args(std::move(args)) {
+    // PostgreSQL's password goes where an operator puts it, never on the command line.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!_store.password.isEmpty()) env.insert(QStringLiteral("VORTA_PG_PASSWORD"), _store.password);
+    _process.setProcessEnvironment(env);
+}
 
 ServerProgram::~ServerProgram() {
     stop(true);
 }
 
 QStringList ServerProgram::arguments(const QStringList& extra) const {
-    QStringList args{"--port", "0", "--data", _dir.path(), "--pwhash-ops", "1", "--pwhash-mem", "8"};
+    // The store's options carry the data folder, and on PostgreSQL where its server is.
+    QStringList args = QStringList{"--port", "0", "--pwhash-ops", "1", "--pwhash-mem", "8"} +
+                       _store.arguments;
     for (const char* limit : {"logins", "logins-per-address", "signups-per-address", "chat",
                               "chat-per-address", "tables", "tables-per-address"})
         args << QStringLiteral("--limit-") + QString::fromLatin1(limit) << QStringLiteral("0");
+    if (qEnvironmentVariable("VORTA_EVENT_LOOP") == u"qt")
+        args << QStringLiteral("--event-loop") << QStringLiteral("qt");
     // Later options win, so a test's own limits come after these.
-    return args + _args + extra;
+    return known_to_program(args + _args + extra);
+}
+
+int ServerProgram::open_sockets() const {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid()));
+    int out = 0;
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        // The link reads "socket:[inode]", which QFile::symLinkTarget would make a path of.
+        char target[64] = {};
+        const ssize_t n =
+            ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+        if (n > 0 && std::string_view(target, static_cast<size_t>(n)).starts_with("socket:")) ++out;
+    }
+    return out;
 }
 
 bool ServerProgram::start(const QStringList& extra) {
     stop(true);
+    if (!_store.ok()) {
+        qWarning().noquote() << "no store for vorta-server:" << _store.error;
+        return false;
+    }
     QElapsedTimer clock;
     clock.start();
     _process.start(program(), arguments(extra));
@@ -89,6 +162,7 @@ void ServerProgram::stop(bool kill) {
 
 int ServerProgram::run_to_end(const QStringList& extra) {
     stop(true);
+    if (!_store.ok()) return -1;
     _process.start(program(), arguments(extra));
     if (!_process.waitForFinished(20000)) {
         _process.kill();

@@ -2,9 +2,11 @@
 
 #include "scratch_postgres.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <cstdio>
@@ -68,6 +70,26 @@ bool restart_postgres() {
     return scratch && scratch->restart();
 }
 
+namespace {
+
+// Runs `use` on a connection of its own to `store`, closed again afterwards.
+template <typename Use>
+void with_connection(const TestStore& store, Use use) {
+    const QString name = QStringLiteral("vorta-inspect-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(store.config.driver, name);
+        db.setHostName(store.config.host);
+        if (store.config.port > 0) db.setPort(store.config.port);
+        db.setDatabaseName(store.config.database);
+        db.setUserName(store.config.user);
+        db.setPassword(store.config.password);
+        if (db.open()) use(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
 QByteArray stored_bytes(const TestStore& store) {
     QByteArray out;
     if (store.config.driver == u"QSQLITE") {
@@ -78,30 +100,37 @@ QByteArray stored_bytes(const TestStore& store) {
         }
         return out;
     }
-    const QString name = QStringLiteral("vorta-inspect-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(store.config.driver, name);
-        db.setHostName(store.config.host);
-        db.setPort(store.config.port);
-        db.setDatabaseName(store.config.database);
-        db.setUserName(store.config.user);
-        db.setPassword(store.config.password);
-        if (db.open()) {
-            QSqlQuery tables(db);
-            tables.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
-                                       "table_schema = current_schema()"));
-            QStringList names;
-            while (tables.next())
-                names << tables.value(0).toString();
-            for (const QString& table : names) {
-                QSqlQuery rows(db);
-                rows.exec(QStringLiteral("SELECT CAST(r AS TEXT) FROM %1 r").arg(table));
-                while (rows.next())
-                    out += rows.value(0).toString().toUtf8() + '\n';
-            }
+    with_connection(store, [&](QSqlDatabase& db) {
+        QSqlQuery tables(db);
+        tables.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                   "table_schema = current_schema()"));
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        for (const QString& table : names) {
+            QSqlQuery rows(db);
+            rows.exec(QStringLiteral("SELECT CAST(r AS TEXT) FROM %1 r").arg(table));
+            while (rows.next())
+                out += rows.value(0).toString().toUtf8() + '\n';
         }
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
+    return out;
+}
+
+SqlRun run_sql(const TestStore& store, const QStringList& statements) {
+    SqlRun out;
+    with_connection(store, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        for (const QString& sql : statements) {
+            if (!q.exec(sql)) {
+                qWarning().noquote() << "on the store:" << sql << q.lastError().text();
+                return;
+            }
+            out.changed = q.isSelect() ? 0 : q.numRowsAffected();
+            if (q.isSelect() && q.next()) out.value = q.value(0);
+        }
+        out.ok = true;
+    });
     return out;
 }
 

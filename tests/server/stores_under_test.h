@@ -6,6 +6,7 @@
 #include "sql_store.h"
 
 #include <QStringList>
+#include <QVariant>
 
 namespace vorta::server::testing {
 
@@ -26,6 +27,14 @@ bool restart_postgres();
 
 // Every row the store holds, as text, for tests that look at what is kept and what is not.
 QByteArray stored_bytes(const TestStore& store);
+
+// Statements run on the store one after another, as an operator's own client would run them.
+struct SqlRun {
+    bool ok = false;  // every statement ran
+    QVariant value;   // the first value of the last statement that returned a row
+    int changed = 0;  // the rows the last statement changed
+};
+SqlRun run_sql(const TestStore& store, const QStringList& statements);
 
 // What a test program's main() holds while its tests run: in the PostgreSQL variants, the
 // scratch server, started before the first test and stopped after the last.

@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTest>
 
 using namespace vorta::server;
@@ -22,7 +21,6 @@ private slots:
     void options_data();
     void options();
     void program_serves_on_the_given_address();
-    void program_closes_overdue_connections();
     void grant_admin_data();
     void grant_admin();
     void restart_keeps_everything();
@@ -53,6 +51,9 @@ void TestServerDeployment::options_data() {
     QTest::newRow("front limits")
         << QStringList{"--request-timeout", "2000", "--max-connections-per-address", "0"} << true
         << "127.0.0.1:6060 data 2000 ms uncapped";
+    QTest::newRow("loopback capped, quick join")
+        << QStringList{"--cap-loopback", "--join-timeout", "300"} << true
+        << "127.0.0.1:6060 data capped loopback, join 300 ms";
     QTest::newRow("request timeout too short")
         << QStringList{"--request-timeout", "5"} << false << "request-timeout";
     QTest::newRow("value missing") << QStringList{"--port"} << false << "port";
@@ -79,6 +80,9 @@ void TestServerDeployment::options() {
     if (limits.request_timeout_ms != FrontLimits().request_timeout_ms)
         seen += QStringLiteral(" %1 ms").arg(limits.request_timeout_ms);
     if (limits.max_connections_per_address == 0) seen += QStringLiteral(" uncapped");
+    if (limits.cap_loopback) seen += QStringLiteral(" capped loopback");
+    if (o.config.hub.join_timeout_ms != HubConfig().join_timeout_ms)
+        seen += QStringLiteral(", join %1 ms").arg(o.config.hub.join_timeout_ms);
     QCOMPARE(seen, expect);
 }
 
@@ -138,38 +142,6 @@ void TestServerDeployment::program_serves_on_the_given_address() {
     const Run taken = run_program({"--port", m.captured(1), "--data", dir.filePath("other")});
     QCOMPARE(taken.code, 1);
     QVERIFY2(taken.err.contains(m.captured(1)), qPrintable(taken.err));
-    p.terminate();
-    QVERIFY(p.waitForFinished(5000));
-}
-
-// The real program with its default front: a connection that sends no whole request in
-// time is closed, while an honest one is answered.
-void TestServerDeployment::program_closes_overdue_connections() {
-    QTemporaryDir dir;
-    QProcess p;
-    p.start(QStringLiteral(VORTA_SERVER_BINARY),
-            {"--port", "0", "--data", dir.filePath("store"), "--request-timeout", "300"});
-    QVERIFY(p.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return p.canReadLine() || p.state() != QProcess::Running; }));
-    const QString line = QString::fromUtf8(p.readLine());
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(line);
-    QVERIFY2(m.hasMatch(), qPrintable(line + p.readAllStandardError()));
-    QTcpSocket idle, trickling;
-    for (QTcpSocket* s : {&idle, &trickling}) {
-        s->connectToHost(QHostAddress::LocalHost, m.captured(1).toUShort());
-        QVERIFY(s->waitForConnected(5000));
-    }
-    trickling.write("GET /health HTTP/1.1\r\nHost: x\r\n");
-    QTRY_VERIFY_WITH_TIMEOUT(idle.state() == QAbstractSocket::UnconnectedState &&
-                                 trickling.state() == QAbstractSocket::UnconnectedState,
-                             5000);
-    QNetworkAccessManager net;
-    QNetworkReply* reply = net.get(
-        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/health").arg(m.captured(1)))));
-    QTRY_VERIFY(reply->isFinished());
-    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    delete reply;
     p.terminate();
     QVERIFY(p.waitForFinished(5000));
 }

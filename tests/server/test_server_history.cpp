@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace vorta::server;
@@ -25,53 +23,64 @@ qint64 wal_size(const ServerProgram& p) {
     return QFileInfo(p.store_path() + QStringLiteral("-wal")).size();
 }
 
-// Runs one statement on the store file, as an operator's sqlite3 would.
-bool poke(const QString& file, const QString& sql) {
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "poke");
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(sql) && q.numRowsAffected() > 0;
-        }
-    }
-    QSqlDatabase::removeDatabase("poke");
-    return ok;
+// Runs one statement on the stopped program's store, as an operator's own client would;
+// whether it changed a row.
+bool poke(const ServerProgram& p, const QString& sql) {
+    return run_sql(p.store(), {sql}).changed > 0;
 }
 
 // `count` finished games of `user_id` against three bots, each at its own finished table,
 // written straight into the store as a long-running server would have left them.
-bool seed_finished_games(const QString& file, const QString& user_id, int count) {
-    SqlStoreConfig config;
-    config.database = file;
-    SqlStore store(config);
-    if (!store.open()) return false;
-    std::vector<vorta::engine::Seating> seats{{false, user_id, QStringLiteral("ali"), {}}};
-    std::optional<vorta::engine::Game> finished =
-        vorta::engine::Game::create({}, seats, 7, 1'700'000'000'000);
-    if (!finished) return false;
-    finished->abandon();
-    GameRecord g;
-    g.status = finished->status();
-    g.engine = finished->to_text();
-    g.created_at = g.updated_at = QStringLiteral("2026-01-02T03:04:05.006Z");
-    return store.transaction([&] {
-        for (int i = 0; i < count; ++i) {
-            Table t;
-            t.id = QStringLiteral("6a%1").arg(i, 22, 10, QLatin1Char('0'));
-            t.name = QStringLiteral("Masa %1").arg(i + 1);
-            t.status = QStringLiteral("finished");
-            t.seats = {Seat{0, user_id, true, false, {}}};
-            t.creator_id = user_id;
-            t.created_at = g.created_at;
-            g.id = QStringLiteral("6b%1").arg(i, 22, 10, QLatin1Char('0'));
-            g.table_id = t.id;
-            t.current_game = g.id;
-            if (!store.save_table(t) || !store.save_game(g)) return false;
-        }
-        return true;
-    });
+bool seed_finished_games(const TestStore& at, const QString& user_id, int count) {
+    const auto id = [](const char* kind, int i) {
+        return QString::fromLatin1(kind) + QStringLiteral("%1").arg(i, 22, 10, QLatin1Char('0'));
+    };
+    {
+        SqlStore store(at.config);
+        if (!store.open()) return false;
+        std::vector<vorta::engine::Seating> seats{{false, user_id, QStringLiteral("ali"), {}}};
+        std::optional<vorta::engine::Game> finished =
+            vorta::engine::Game::create({}, seats, 7, 1'700'000'000'000);
+        if (!finished) return false;
+        finished->abandon();
+        Table t;
+        t.id = id("6a", 0);
+        t.name = QStringLiteral("Masa 1");
+        t.status = QStringLiteral("finished");
+        t.seats = {Seat{0, user_id, true, false, {}}};
+        t.creator_id = user_id;
+        t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+        GameRecord g;
+        g.id = t.current_game = id("6b", 0);
+        g.table_id = t.id;
+        g.status = finished->status();
+        g.engine = finished->to_text();
+        g.created_at = g.updated_at = t.created_at;
+        if (!store.transaction([&] { return store.save_table(t) && store.save_game(g); }))
+            return false;
+    }
+    if (count == 1) return true;
+    // The others are copies of the first, made by the database itself: sent row by row,
+    // 20,000 games took PostgreSQL some 8 s. The SQL is the same on SQLite and PostgreSQL.
+    const QString numbers = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                .arg(count - 1);
+    const QString padded =
+        QStringLiteral("substr('0000000000000000000000' || i, length('' || i) + 1, 22)");
+    return run_sql(at, {numbers + QStringLiteral(
+                                      "INSERT INTO tables (id, name, status, capacity, rules, "
+                                      "seats, creator_id, current_game, created_at) SELECT "
+                                      "'6a' || %1, 'Masa ' || (i + 1), status, capacity, rules, "
+                                      "seats, creator_id, '6b' || %1, created_at FROM tables, n "
+                                      "WHERE id = '%2'")
+                                      .arg(padded, id("6a", 0)),
+                        numbers + QStringLiteral(
+                                      "INSERT INTO games (id, table_id, status, players, engine, "
+                                      "created_at, updated_at) SELECT '6b' || %1, '6a' || %1, "
+                                      "status, players, engine, created_at, updated_at FROM "
+                                      "games, n WHERE id = '%2'")
+                                      .arg(padded, id("6b", 0))})
+        .ok;
 }
 
 } // namespace
@@ -85,9 +94,12 @@ private slots:
     void damaged_rows_are_set_aside();
     void unusable_store_is_refused_data();
     void unusable_store_is_refused();
+    void store_server_restart_is_outlived_data();
+    void store_server_restart_is_outlived();
 };
 
 void TestServerHistory::log_of_the_store_stays_bounded() {
+    if (on_postgres()) QSKIP("the log in question is SQLite's file beside the store");
     // A small limit, so that four seconds of changes pass it several times.
     constexpr int limit_mib = 4;
     ServerProgram p({QStringLiteral("--wal-limit"), QString::number(limit_mib)});
@@ -127,7 +139,7 @@ void TestServerHistory::past_games_cost_nothing_while_idle() {
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
     p.stop();
-    QVERIFY(seed_finished_games(p.store_path(), ali.id, finished_games));
+    QVERIFY(seed_finished_games(p.store(), ali.id, finished_games));
     QVERIFY(p.start());
     qInfo("with %d finished games: listening after %lld ms", finished_games, p.start_ms());
     // Idle: no client, no running game. The timers must not walk the history.
@@ -174,7 +186,7 @@ void TestServerHistory::damaged_rows_are_set_aside() {
     const QString game = table_of(joined).value("currentGame").toString();
     QVERIFY(ids_like(game));
     p.stop();
-    QVERIFY(poke(p.store_path(), damage.arg(table)));
+    QVERIFY(poke(p, damage.arg(table)));
 
     QVERIFY(p.start());
     const QString id = logged == u"game" ? game : table;
@@ -206,6 +218,7 @@ void TestServerHistory::unusable_store_is_refused_data() {
 void TestServerHistory::unusable_store_is_refused() {
     QFETCH(QByteArray, content);
     QFETCH(QString, said);
+    if (on_postgres()) QSKIP("a store file damaged on disk is SQLite's own");
     ServerProgram p;
     QFile file(p.store_path());
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -214,6 +227,33 @@ void TestServerHistory::unusable_store_is_refused() {
     QCOMPARE(p.run_to_end(), 1);
     QVERIFY2(p.log().contains(said), qPrintable(p.log()));
     QCOMPARE(QFileInfo(p.store_path()).size(), content.size()); // left as it was found
+}
+
+void TestServerHistory::store_server_restart_is_outlived_data() {
+    QTest::addColumn<QString>("first"); // what is asked of the store first after its restart
+    QTest::newRow("a past game") << "read";
+    QTest::newRow("a new table") << "change";
+}
+
+// An operator restarts PostgreSQL under the running server: the first request after it finds
+// the server's connection gone, and is answered as any other once it is made again.
+void TestServerHistory::store_server_restart_is_outlived() {
+    QFETCH(QString, first);
+    if (!on_postgres()) QSKIP("a SQLite file has no server of its own to restart");
+    ServerProgram p;
+    QVERIFY(p.start());
+    const Account ali = p.sign_up(QStringLiteral("ali"));
+    p.stop();
+    QVERIFY(seed_finished_games(p.store(), ali.id, 1));
+    QVERIFY(p.start());
+    QVERIFY(restart_postgres());
+    const QString past = QStringLiteral("6b%1").arg(0, 22, 10, QLatin1Char('0'));
+    const auto read = [&] { return p.request("GET", "/api/games/" + past, {}, ali.token); };
+    const auto change = [&] { return p.request("POST", "/api/tables", {}, ali.token); };
+    const Reply r = first == u"read" ? read() : change();
+    QVERIFY2(r.status == 200, qPrintable(QString::number(r.status) + u' ' + r.error()));
+    QCOMPARE((first == u"read" ? change() : read()).status, 200);
+    QCOMPARE(game_of(read()).value("status").toString(), QStringLiteral("finished"));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerHistory)

@@ -24,15 +24,12 @@ namespace {
 
 const QString too_many = QString::fromUtf8(texts::too_many_tries);
 
-// Under a sanitizer every step is many times slower, and its checks open descriptors of their
-// own (UBSan's type check makes a pipe to test memory).
+// A sanitizer's own checks open descriptors (UBSan's type check makes a pipe to test memory).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
-// Answer times hold in the optimised build.
-constexpr bool answer_times_hold = !sanitized;
 
 Reply log_in(ServerProgram& p, const QString& name, const QString& password) {
     return p.request("POST", "/api/auth/login",
@@ -223,7 +220,7 @@ void TestServerLimits::flood_of_sign_ups_waits_in_a_bounded_queue() {
     QCOMPARE(signed_up + busy, waiting);
     QVERIFY(busy > 0 && signed_up >= 32);
     QVERIFY(times.front() >= 0); // no probe went unanswered
-    if (answer_times_hold) QVERIFY2(p99 < 50, qPrintable(QString::number(p99)));
+    if (figures_hold) QVERIFY2(p99 < 50, qPrintable(QString::number(p99)));
     // Some 2,000 hashes would take 40 s of processor time or more.
     QVERIFY2(cpu_ms < 10000, qPrintable(QString::number(cpu_ms)));
 }

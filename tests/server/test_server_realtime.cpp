@@ -4,6 +4,7 @@
 
 #include "server_test_main.h"
 #include "server_fixture.h"
+#include "texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -86,18 +87,20 @@ void TestServerRealtime::namespace_refusals_data() {
     QTest::addColumn<QString>("connect");
     QTest::addColumn<QString>("reply_start");
     QTest::addColumn<bool>("closes");
+    // A program that came with a dead token is also told to sign out, before the refusal.
+    QTest::addColumn<bool>("signs_out");
     QTest::newRow("no token") << ""
                               << "40"
-                              << "44{" << true;
+                              << "44{" << true << false;
     QTest::newRow("unknown token") << "bm90LWEtdG9rZW4"
                                    << "40"
-                                   << "44{" << true;
+                                   << "44{" << true << true;
     QTest::newRow("ended token") << "ended"
                                  << "40"
-                                 << "44{" << true;
+                                 << "44{" << true << true;
     QTest::newRow("other namespace") << "valid"
                                      << "40/admin,"
-                                     << "44/admin,{" << false;
+                                     << "44/admin,{" << false << false;
 }
 
 void TestServerRealtime::namespace_refusals() {
@@ -105,6 +108,7 @@ void TestServerRealtime::namespace_refusals() {
     QFETCH(QString, connect);
     QFETCH(QString, reply_start);
     QFETCH(bool, closes);
+    QFETCH(bool, signs_out);
     TestServer s;
     QVERIFY(s.start());
     const Account first = s.sign_up(QStringLiteral("ali"));
@@ -113,10 +117,17 @@ void TestServerRealtime::namespace_refusals() {
     WsPeer p;
     QVERIFY(p.open(s.ws_url(used), false));
     p.send(connect);
-    QTRY_VERIFY(p.frames.size() >= 2);
-    QVERIFY2(p.frames[1].startsWith(reply_start), qPrintable(p.frames[1]));
+    const int at = signs_out ? 2 : 1;
+    QTRY_VERIFY(p.frames.size() >= at + 1);
+    if (signs_out) {
+        const auto out = p.wait_event(QStringLiteral("force:logout"));
+        QVERIFY(out);
+        QCOMPARE(out->value("reason").toString(), QString::fromUtf8(texts::session_invalid));
+    }
+    QCOMPARE(p.count(QStringLiteral("force:logout")), signs_out ? 1 : 0);
+    QVERIFY2(p.frames[at].startsWith(reply_start), qPrintable(p.frames[at]));
     const QJsonObject error =
-        QJsonDocument::fromJson(p.frames[1].mid(p.frames[1].indexOf(u'{')).toUtf8()).object();
+        QJsonDocument::fromJson(p.frames[at].mid(p.frames[at].indexOf(u'{')).toUtf8()).object();
     QVERIFY(!error.value("message").toString().isEmpty());
     if (closes) {
         QVERIFY(p.wait_closed());

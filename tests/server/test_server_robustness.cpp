@@ -3,6 +3,7 @@
 #include "server_test_main.h"
 #include "server_fixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTcpSocket>
 #include <QTest>
@@ -18,6 +19,7 @@ private slots:
     void garbage_frames();
     void oversized_or_binary_frame_closes_only_that_socket_data();
     void oversized_or_binary_frame_closes_only_that_socket();
+    void head_is_told_the_length_of_get();
 };
 
 void TestServerRobustness::bad_input_leaves_the_server_answering() {
@@ -77,6 +79,47 @@ void TestServerRobustness::bad_input_leaves_the_server_answering() {
     QCOMPARE(s.request("GET", base, {}, ali.token).json.value("tables").toArray().size(), 1);
     QCOMPARE(s.request("GET", "/nowhere", {}, ali.token).status, 404);
     QCOMPARE(s.request("PATCH", base, {}, ali.token).status, 405);
+}
+
+namespace {
+
+// One request on a connection of its own; the whole answer as it came, once the server has
+// closed the connection. The server runs on this thread, so the wait keeps its loop turning.
+QByteArray exchange(quint16 port, const QByteArray& request) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.write(request);
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        QTest::qWait(5);
+        got += socket.readAll();
+        if (socket.state() == QAbstractSocket::UnconnectedState) break;
+    }
+    return got + socket.readAll();
+}
+
+QByteArray header_value(const QByteArray& answer, const QByteArray& name) {
+    for (const QByteArray& line : answer.left(answer.indexOf("\r\n\r\n")).split('\n'))
+        if (line.toLower().startsWith(name.toLower() + ':')) return line.mid(name.size() + 1).trimmed();
+    return {};
+}
+
+} // namespace
+
+void TestServerRobustness::head_is_told_the_length_of_get() {
+    TestServer s;
+    QVERIFY(s.start());
+    const QByteArray ask = " /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const QByteArray get = exchange(s.port(), "GET" + ask);
+    const QByteArray head = exchange(s.port(), "HEAD" + ask);
+    QVERIFY2(get.startsWith("HTTP/1.1 200"), get.left(200).constData());
+    QVERIFY2(head.startsWith("HTTP/1.1 200"), head.left(200).constData());
+    const QByteArray length = header_value(get, "Content-Length");
+    QVERIFY(length.toInt() > 2);
+    QCOMPARE(header_value(head, "Content-Length"), length);
+    QVERIFY(head.endsWith("\r\n\r\n")); // no body
 }
 
 // Frames a broken or hostile client may send. The sender's socket either carries on (it

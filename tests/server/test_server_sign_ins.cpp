@@ -8,8 +8,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <algorithm>
 
@@ -23,21 +21,12 @@ Reply log_in(ServerProgram& p, const QString& name, const QString& password) {
                      {{"emailOrUsername", name}, {"password", password}});
 }
 
-// Runs statements on the stopped program's store, as an operator's sqlite3 would; the first
-// value of the last one.
-QVariant on_store(const QString& file, const QStringList& statements) {
-    QVariant out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "operator");
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            for (const QString& sql : statements)
-                if (q.exec(sql) && q.next()) out = q.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase("operator");
-    return out;
+// Runs statements on the stopped program's store, as an operator's own client would; the
+// first value of the last one.
+QVariant on_store(const ServerProgram& p, const QStringList& statements) {
+    const SqlRun run = run_sql(p.store(), statements);
+    if (!run.ok) qWarning("a statement on the store failed");
+    return run.value;
 }
 
 QString days_ago(int days) {
@@ -118,7 +107,7 @@ void TestServerSignIns::names_already_stored_keep_working() {
     p.sign_up("gecici");
     p.stop();
     // a name from before the rule, with a Cyrillic letter in it
-    on_store(p.store_path(), {"UPDATE users SET username = 'аdmin', username_key = 'аdmin' "
+    on_store(p, {"UPDATE users SET username = 'аdmin', username_key = 'аdmin' "
                               "WHERE username = 'gecici'"});
     QVERIFY(p.start());
     const Reply r = log_in(p, "аdmin", "parola123");
@@ -154,7 +143,7 @@ void TestServerSignIns::idle_sign_in_ends() {
     const Account recent = p.sign_up("veli");
     const Account old_store = p.sign_up("can");
     p.stop();
-    on_store(p.store_path(),
+    on_store(p,
              {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
                   .arg(days_ago(31), idle.id),
               QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
@@ -168,13 +157,13 @@ void TestServerSignIns::idle_sign_in_ends() {
     QCOMPARE(p.request("GET", "/api/tables", {}, recent.token).status, 200);
     QCOMPARE(p.request("GET", "/api/tables", {}, old_store.token).status, 200);
     p.stop();
-    QCOMPARE(on_store(p.store_path(), {QStringLiteral("SELECT COUNT(*) FROM sessions WHERE "
+    QCOMPARE(on_store(p, {QStringLiteral("SELECT COUNT(*) FROM sessions WHERE "
                                                       "user_id = '%1'")
                                            .arg(idle.id)})
                  .toInt(),
              0);
     // a use counts as the last one; a shorter limit is an option
-    on_store(p.store_path(),
+    on_store(p,
              {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
                   .arg(days_ago(29), recent.id)});
     QVERIFY(p.start());
@@ -183,7 +172,7 @@ void TestServerSignIns::idle_sign_in_ends() {
     QVERIFY(p.start({"--session-idle-days", "28"}));
     QCOMPARE(p.request("GET", "/api/tables", {}, recent.token).status, 200);
     p.stop();
-    on_store(p.store_path(),
+    on_store(p,
              {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
                   .arg(days_ago(29), recent.id)});
     QVERIFY(p.start({"--session-idle-days", "28"}));

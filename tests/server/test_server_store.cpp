@@ -7,8 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,22 +31,7 @@ User user(const QString& id, const QString& name) {
 // A look at the store from outside, as an operator's sqlite3 or psql would see it; invalid
 // when the query fails.
 QVariant scalar(const FreshStore& fresh, const QString& sql) {
-    QVariant out;
-    {
-        const SqlStoreConfig& c = fresh.config;
-        QSqlDatabase db = QSqlDatabase::addDatabase(c.driver, "inspect");
-        db.setDatabaseName(c.database);
-        db.setHostName(c.host);
-        db.setPort(c.port > 0 ? c.port : -1);
-        db.setUserName(c.user);
-        db.setPassword(c.password);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next()) out = q.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase("inspect");
-    return out;
+    return run_sql(fresh.store, {sql}).value;
 }
 
 const QString ali_id = QStringLiteral("6b0000000000000000000001");
@@ -65,6 +48,7 @@ private slots:
     void upgrade_runs_only_the_new_steps();
     void failing_step_is_rolled_back();
     void newer_schema_is_refused();
+    void database_restart_is_outlived_data();
     void database_restart_is_outlived();
 };
 
@@ -260,19 +244,51 @@ void TestServerStore::newer_schema_is_refused() {
 
 // A PostgreSQL server restarted under a running store ends its connection; the next change
 // connects again instead of failing until the store itself is opened again.
+void TestServerStore::database_restart_is_outlived_data() {
+    QTest::addColumn<QString>("when");
+    QTest::newRow("between transactions") << "between";
+    QTest::newRow("inside a transaction") << "inside";
+    QTest::newRow("before a read") << "read";
+}
+
+// PostgreSQL restarts and ends the store's connection. The store connects again; a
+// transaction the restart broke off had kept nothing and is run again whole.
 void TestServerStore::database_restart_is_outlived() {
+    QFETCH(QString, when);
     if (!on_postgres()) QSKIP("a SQLite file has no server to restart");
     FreshStore fresh;
     QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     SqlStore store(fresh.config);
     QVERIFY(store.open());
     QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
-    QVERIFY(restart_postgres());
-    QVERIFY2(store.insert_user(user(QStringLiteral("6b0000000000000000000002"), "veli")),
-             qPrintable(store.last_error()));
+    Table past;
+    past.id = QStringLiteral("6a0000000000000000000001");
+    past.name = QStringLiteral("Masa 1");
+    past.status = QStringLiteral("finished");
+    past.creator_id = ali_id;
+    past.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    QVERIFY(store.save_table(past));
+    if (when != u"inside") QVERIFY(restart_postgres());
+    if (when == u"read") {
+        const std::optional<Table> found = store.find_table(past.id);
+        QVERIFY2(found, qPrintable(store.last_error()));
+        QCOMPARE(found->name, past.name);
+        return;
+    }
+    bool restarted = false;
+    const bool stored = store.transaction([&] {
+        if (!store.insert_user(user(QStringLiteral("6b0000000000000000000002"), "veli")))
+            return false;
+        if (when == u"inside" && !restarted) {
+            restarted = true; // once: the second run goes through
+            if (!restart_postgres()) return false;
+        }
+        return store.insert_user(user(QStringLiteral("6b0000000000000000000003"), "can"));
+    });
+    QVERIFY2(stored, qPrintable(store.last_error()));
     StoredState s;
     QVERIFY(store.load(s));
-    QCOMPARE(s.users.size(), size_t(2));
+    QCOMPARE(s.users.size(), size_t(3));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerStore)

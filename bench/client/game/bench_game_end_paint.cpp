@@ -3,42 +3,27 @@
 // the timer redraws), and the game-end screen after 13 sets with its chart of the course.
 
 #include "../../../tests/client/screens/game/end_fixture.h"
-#include "client/screens/game/game_paint.h"
-#include "client/screens/game/popups.h"
-#include "client/screens/game/score_table.h"
 #include "client/screens/game/set_end_overlay.h"
+#include "game_bench.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <benchmark/benchmark.h>
-
-using namespace game_fixture;
+using namespace game_bench;
 
 namespace {
 
 // `tick_ms`: how far the clock moves between paints (a second changes the countdown).
 void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_popup, qint64 tick_ms = 0) {
-    FakeServer server;
-    server.game = game_json(engine_json(cards({"S-2#1"})));
-    server.now = 5000;
-    GameController c(server.link());
-    install_popups(c);
-    auto popup = std::make_unique<SetEndOverlay>(c);
+    BenchScreen s(game_json(engine_json(cards({"S-2#1"}))));
+    s.server.now = 5000;
+    // Made after the controller has read the first document, so that the result is new to it.
+    auto popup = std::make_unique<SetEndOverlay>(s.c);
     const SetEndOverlay* set_end = popup.get();
-    c.add_overlay(press_rank::SET_END, paint_layer::SET_END, std::move(popup));
-    server.game = game;
-    c.state_changed();
+    s.c.add_overlay(press_rank::SET_END, paint_layer::SET_END, std::move(popup));
+    s.server.game = game;
+    s.c.state_changed();
     if (set_end->shown() != expect_popup) state.SkipWithError("the screen is not in the state to measure");
-    QImage image(1080, 1920, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        server.now += tick_ms;
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        paint_game(p, QSizeF(1080, 1920), c);
-        p.end();
-        benchmark::DoNotOptimize(image.constBits());
+        s.server.now += tick_ms;
+        s.paint();
     }
 }
 
@@ -57,12 +42,3 @@ void paint_game_end_13_sets(benchmark::State& state) { paint_screen(state, game_
 BENCHMARK(paint_game_end_13_sets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,17 +2,11 @@
 // is redrawn every 0.066 s while a game is shown (the turn timer and the moving borders
 // live on it), so one paint has to be cheap and a second of watching cheaper still.
 
-#include "../../../tests/client/screens/game/fixture.h"
-#include "client/screens/game/game_paint.h"
-#include "client/screens/game/popups.h"
+#include "game_bench.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <benchmark/benchmark.h>
 #include <ctime>
 
-using namespace game_fixture;
+using namespace game_bench;
 
 namespace {
 
@@ -39,31 +33,17 @@ QJsonObject mid_set(int turn_seat) {
         obj("{'opened':true}"));
 }
 
-struct Screen {
-    FakeServer server;
-    GameController c;
-    QImage image{1080, 1920, QImage::Format_ARGB32_Premultiplied};
+struct Screen : BenchScreen {
     bool dirty = true;
     TableLayer layer;
     bool keep_layer = true;
 
-    explicit Screen(int turn_seat) : server(make_server(turn_seat)), c(server.link()) {
-        install_popups(c);
+    explicit Screen(int turn_seat) : BenchScreen(game_json(mid_set(turn_seat))) {
         c.on_redraw = [this] { dirty = true; };
     }
-    static FakeServer make_server(int turn_seat) {
-        FakeServer s;
-        s.game = game_json(mid_set(turn_seat));
-        return s;
-    }
     void paint() {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        paint_game(p, QSizeF(1080, 1920), c, {}, keep_layer ? &layer : nullptr);
-        p.end();
+        BenchScreen::paint(keep_layer ? &layer : nullptr);
         dirty = false;
-        benchmark::DoNotOptimize(image.constBits());
     }
 };
 
@@ -120,12 +100,3 @@ void one_second_watching(benchmark::State& state) {
 BENCHMARK(one_second_watching)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

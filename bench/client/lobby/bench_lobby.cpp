@@ -57,6 +57,8 @@ struct Fixture {
         config.data_dir = dir.path();
         config.passwords.ops = 1;
         config.passwords.mem_bytes = 8 * 1024;
+        // 501 sign-ups from one address in a moment: the limits meant for people would refuse them.
+        config.limits = server::RateLimits::none();
         app = std::make_unique<server::ServerApp>(config);
         if (!app->start()) qFatal("server did not start");
         (void)app->lobby().set_max_open_tables(TABLES);
@@ -76,6 +78,9 @@ struct Fixture {
             call(nam, app->port(), "POST", E::tables(), {{"capacity", 4}}, token);
         }
         list_body = call(nam, app->port(), "GET", E::tables(), {}, viewer_token);
+        // A refused sign-up or table would leave a short list, and every figure would be about it.
+        if (QJsonDocument::fromJson(list_body).object().value("tables").toArray().size() != TABLES)
+            qFatal("the server holds no list of %d tables: %s", TABLES, list_body.left(200).constData());
     }
 };
 

@@ -6,11 +6,9 @@
 #include "client/offline/offline_game.h"
 #include "client/offline/paint/painter.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
+#include "paint_bench.h"
+
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <string>
 
 using namespace vorta;
@@ -65,15 +63,9 @@ void paint_into_image(benchmark::State& state, bool confirmation) {
     if (!confirmation) m.confirm_cancel();
     if (m.show_confirm != confirmation || m.hand_count() != 15 || m.melds.size() != 8)
         state.SkipWithError("the table is not in the state to measure");
-    QImage image(1080, 1920, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        Painter::paint(p, m, m.hits);
-        p.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    QImage image = bench::full_size_image();
+    for (auto _ : state)
+        bench::paint_into(image, [&](QPainter& p) { Painter::paint(p, m, m.hits); });
 }
 
 // The figure asked for: eight melds, fifteen hand cards, the confirmation dialog.
@@ -89,12 +81,3 @@ void paint_table(benchmark::State& state) {
 BENCHMARK(paint_table)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,6 @@
 #pragma once
 // Every text the offline painter draws, each written once. Formats use %1, %2, ...
+// Captions the online screens show too are in client/common/captions.h.
 
 namespace vorta::paint_texts {
 
@@ -11,7 +12,6 @@ inline constexpr char KDV_OFF[] = "KDV KAPALI";
 inline constexpr char LAST_OPENER[] = "Son açan: ";
 inline constexpr char SOUND_ON[] = "♪";
 inline constexpr char SOUND_OFF[] = "✕";
-inline constexpr char LOGOUT[] = "ÇIKIŞ";
 
 // indicator badge
 inline constexpr char BADGE_DONE[] = "GÖSTERGE KULLANILDI";
@@ -55,7 +55,6 @@ inline constexpr char MELD_JOKER[] = "   ★ JOKER AL";
 inline constexpr char DRAW_HINT_1[] = "OYNAMAK İÇİN KART AL";
 inline constexpr char DRAW_HINT_2[] = "Desteden ya da yerdeki açılandan";
 inline constexpr char GROUP_LABEL[] = "%1 %2";
-inline constexpr char TIMER[] = "%1 sn";
 inline constexpr char JOKER_STAR[] = "★";
 
 // lay-off choice
@@ -68,10 +67,8 @@ inline constexpr char PICK_CANCEL[] = "İptal için boş alana dokun";
 inline constexpr char CONFIRM_GROUP[] = "%1  %2 p";
 inline constexpr char CONFIRM_SUM_DOUBLE[] = "%1 çift + %2 per  —  elde %3 kart kalacak";
 inline constexpr char CONFIRM_SUM[] = "TOPLAM %1 puan  —  elde %2 kart kalacak";
-inline constexpr char CONFIRM_YES_OPEN[] = "EVET, AÇ";
 inline constexpr char CONFIRM_YES_TAKE[] = "EVET, AL";
 inline constexpr char CONFIRM_YES[] = "EVET, ONAYLA";
-inline constexpr char CONFIRM_NO[] = "VAZGEÇ";
 
 // set result and final table
 inline constexpr char RESULT_TITLE[] = "SET %1 / %2 BİTTİ";

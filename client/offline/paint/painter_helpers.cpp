@@ -1,5 +1,6 @@
 // The drawing helpers, the card pictures and the screen dispatch.
 #include "client/app/font_chain.h"
+#include "client/common/captions.h"
 #include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "painter.h"
@@ -421,7 +422,7 @@ void Painter::logout_button(QPainter& p, const OfflineGame& m, HitRects& hits) {
     const QRectF sound(m.screen_w - s - 12, TOP_ROW_Y, s, s);
     hits.logout_btn = QRectF(sound.left() - 10 - 108, TOP_ROW_Y, 108, s);
     round_rect(p, hits.logout_btn, 10, QColor(120, 30, 30, 230), QColor(255, 140, 140, 160), 2);
-    txt(p, hits.logout_btn.adjusted(6, 0, -6, 0), QString::fromUtf8(T::LOGOUT), 22, P::TEXT,
+    txt(p, hits.logout_btn.adjusted(6, 0, -6, 0), QString::fromUtf8(captions::EXIT), 22, P::TEXT,
         Qt::AlignCenter, true);
 }
 

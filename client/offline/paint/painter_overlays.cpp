@@ -1,5 +1,6 @@
 // The overlays over the table: the thrown-card zoom, the lay-off choice, the confirmation
 // dialog, the set result and the final table.
+#include "client/common/captions.h"
 #include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "paint_util.h"
@@ -160,11 +161,11 @@ void Painter::confirm(QPainter& p, const OfflineGame& m, HitRects& hits) {
     hits.confirm_no = QRectF(box.center().x() + 14, by, bw, bh);
     const QString& a = m.confirm_action;
     const char* yes = (a == QStringLiteral("open") || a == QStringLiteral("devam"))
-                          ? T::CONFIRM_YES_OPEN
+                          ? captions::YES_OPEN
                       : a == QStringLiteral("joker") ? T::CONFIRM_YES_TAKE
                                                      : T::CONFIRM_YES;
     button(p, hits.confirm_yes, u8(yes), P::GREEN_FACE, P::TEXT);
-    button(p, hits.confirm_no, u8(T::CONFIRM_NO), P::RED_FACE, P::TEXT);
+    button(p, hits.confirm_no, u8(captions::CANCEL), P::RED_FACE, P::TEXT);
 }
 
 void Painter::result(QPainter& p, const OfflineGame& m, HitRects& hits) {

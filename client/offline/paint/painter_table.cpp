@@ -1,5 +1,6 @@
 // The table screen: header, rivals, status lines, zones, table melds, hand marks, timer
 // and action buttons.
+#include "client/common/captions.h"
 #include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "paint_util.h"
@@ -452,7 +453,7 @@ void Painter::timer_bar(QPainter& p, const OfflineGame& m) {
         round_rect(p, QRectF(bar.left(), bar.top(), bar.width() * frac, bar.height()), 6, c);
     }
     txt(p, QRectF(bar.right() - 200, top - TIMER_COUNT_H, 200, TIMER_COUNT_H - 2),
-        u8(T::TIMER).arg(std::max(0.0, std::round(m.time_left)), 0, 'f', 0), 22, P::TEXT,
+        u8(captions::TURN_SECONDS).arg(std::max(0.0, std::round(m.time_left)), 0, 'f', 0), 22, P::TEXT,
         Qt::AlignRight | Qt::AlignVCenter, true, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "admin/manager_rules.h"
 #include "admin/manager_texts.h"
+#include "client/common/captions.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
@@ -164,7 +165,7 @@ void Admin::confirm_delete(const services::TableDoc& table) {
     box->addWidget(message);
     auto* buttons = new QHBoxLayout();
     _confirm_yes = make_button(u8(T::CONFIRM_YES), overlay->box(), "danger");
-    _confirm_no = make_button(u8(screen_texts::CANCEL), overlay->box(), "quiet");
+    _confirm_no = make_button(u8(captions::CANCEL), overlay->box(), "quiet");
     buttons->addWidget(_confirm_yes);
     buttons->addWidget(_confirm_no);
     box->addSpacing(gap);

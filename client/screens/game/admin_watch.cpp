@@ -1,5 +1,6 @@
 #include "admin_watch.h"
 
+#include "client/common/captions.h"
 #include "client/offline/paint/palette.h"
 #include "client/services/result_record.h"
 #include "game_controller.h"
@@ -107,7 +108,7 @@ void paint_admin_watch(QPainter& p, QSizeF canvas, GameController& c) {
     draw::text(p, QRectF(SIDE + 8, 82, w - 2 * SIDE - 16, 36), watch_header(e), 20, palette::TEXT, Qt::AlignCenter);
 
     const QRectF quit(w - 20 - 170, 20, 170, 56);
-    draw::button(p, quit, u8(texts::WATCH_QUIT), true, 22, palette::RED_FACE);
+    draw::button(p, quit, u8(captions::EXIT), true, 22, palette::RED_FACE);
     c.record().add_zone(QString::fromLatin1(ids::QUIT_ADMIN), quit);
 
     double y = 126;

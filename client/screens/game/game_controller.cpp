@@ -1,5 +1,6 @@
 #include "game_controller.h"
 
+#include "client/common/captions.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
 #include "game_texts.h"
@@ -319,8 +320,8 @@ void GameController::open_pressed() {
     open_devam = false;
     open_groups = c.groups;
     open_double = c.dbl;
-    open_title = u8(c.dbl ? texts::OPEN_TITLE_DOUBLE : texts::OPEN_TITLE);
-    open_sub = u8(c.dbl ? texts::OPEN_SUB_DOUBLE : texts::OPEN_SUB);
+    open_title = u8(c.dbl ? captions::OPEN_TITLE_DOUBLE : captions::OPEN_TITLE);
+    open_sub = u8(c.dbl ? captions::DOUBLE_NO_UNDO : captions::NO_UNDO);
 }
 
 void GameController::devam_pressed() {
@@ -333,8 +334,8 @@ void GameController::devam_pressed() {
     open_devam = true;
     open_groups = std::move(groups);
     open_double = _doc.me().went_double;
-    open_title = u8(texts::DEVAM_TITLE);
-    open_sub = u8(texts::OPEN_SUB);
+    open_title = u8(captions::CONTINUE_TITLE);
+    open_sub = u8(captions::NO_UNDO);
 }
 
 void GameController::do_open() {

@@ -1,5 +1,6 @@
 #include "game_doc.h"
 
+#include "client/screens/screen_texts.h"
 #include "client/services/json_read.h"
 #include "game_texts.h"
 
@@ -145,7 +146,7 @@ QString GameSnapshot::seat_name(int seat) const {
     for (const GamePlayerRecord& p : players) {
         if (p.seat != seat) continue;
         if (!p.name.isEmpty()) return p.name;
-        if (p.is_ai) return p.ai_name.isEmpty() ? QString::fromUtf8(texts::SEAT_BOT) : p.ai_name;
+        if (p.is_ai) return p.ai_name.isEmpty() ? QString::fromUtf8(screen_texts::DEFAULT_BOT_NAME) : p.ai_name;
         if (p.user_is_object && p.has_username) return p.username;
         return QString::fromUtf8(texts::SEAT_PERSON);
     }

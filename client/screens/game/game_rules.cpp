@@ -1,5 +1,6 @@
 #include "game_rules.h"
 
+#include "client/common/captions.h"
 #include "game_texts.h"
 #include "rules/online/throw_rule.h"
 
@@ -62,13 +63,13 @@ std::vector<ActionButton> action_buttons(const TurnFacts& f) {
     if (!drawn)
         b.push_back({ids::DKAL, texts::BTN_DRAW, mine && f.deck() > 0});
     else
-        b.push_back({ids::AT, texts::BTN_THROW, mine && f.one_selected() && !f.ak()});
+        b.push_back({ids::AT, captions::THROW, mine && f.one_selected() && !f.ak()});
     b.push_back({ids::AL, texts::BTN_TAKE,
                  mine && !drawn && !f.e().discard.empty() && f.deck() > 0 && !f.e().discard_locked &&
                      !double_take_refused(f)});
-    b.push_back({ids::ISLE, texts::BTN_ISLE, isle_enabled(f)});
+    b.push_back({ids::ISLE, captions::LAY_OFF, isle_enabled(f)});
     if (!f.opened())
-        b.push_back({ids::ELAC, texts::BTN_OPEN, mine && drawn});
+        b.push_back({ids::ELAC, captions::OPEN, mine && drawn});
     else
         b.push_back({ids::DEVAM, texts::BTN_DEVAM, devam_enabled(f)});
     b.push_back({ids::CIFT, texts::BTN_DOUBLE, mine && !f.dbl() && !f.opened()});

@@ -100,8 +100,7 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
     };
     l.leave_to_lobby = [this] {
         _state.admin_watch = false;
-        _state.clear_game();
-        _state.current_game_id.clear();
+        _state.leave_game();
         _host.go(ScreenId::TableList, SwitchWhen::AfterFrame);
     };
     l.quit_to_lobby = [this] {

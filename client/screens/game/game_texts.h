@@ -1,19 +1,18 @@
 #pragma once
 // Every text the game screen shows, each written once, as UTF-8. Formats use %1, %2, ...
 // Refusals the server words the same way are repeated here only because the client and
-// the server are separate programs; both say exactly the same words.
+// the server are separate programs; both say exactly the same words. Captions the offline
+// table shows too are in client/common/captions.h, the bot's fallback name in
+// client/screens/screen_texts.h.
 
 namespace vorta::game::texts {
 
 // views
 inline constexpr char LOADING[] = "Oyun yükleniyor...";
-inline constexpr char BUILD_TAG[] = "b260918-2021";
 
 // seat names
-inline constexpr char SEAT_BOT[] = "Bot";
 inline constexpr char SEAT_PERSON[] = "Oyuncu";
 inline constexpr char SEAT_EMPTY[] = "Koltuk %1";
-inline constexpr char SEAT_ME[] = "SEN";
 inline constexpr char SEAT_TABLE[] = "Masa";
 
 // header and zones
@@ -21,7 +20,6 @@ inline constexpr char SET_OF[] = "%1/%2. EL";
 inline constexpr char TURN[] = "SIRA: ";
 inline constexpr char SCORE_ENTRY[] = "K%1:%2   ";
 inline constexpr char TIMER_TITLE[] = "SÜRE";
-inline constexpr char TIMER_SECONDS[] = "%1 sn";
 inline constexpr char INDICATOR[] = "Gösterge";
 inline constexpr char DECK[] = "Deste (%1)";
 inline constexpr char BARRIER[] = "Düz baraj: %1";
@@ -45,10 +43,7 @@ inline constexpr char WARNING_TITLE[] = "UYARI";
 
 // buttons and zones
 inline constexpr char BTN_DRAW[] = "ÇEK";
-inline constexpr char BTN_THROW[] = "AT";
 inline constexpr char BTN_TAKE[] = "YERDEN AL";
-inline constexpr char BTN_ISLE[] = "İŞLE";
-inline constexpr char BTN_OPEN[] = "AÇ";
 inline constexpr char BTN_DEVAM[] = "DEVAM AÇ";
 inline constexpr char BTN_DOUBLE[] = "ÇİFTE GİT";
 inline constexpr char BTN_CANCEL_AK[] = "VAZGEÇ (iade+çek)";
@@ -101,11 +96,6 @@ inline constexpr char OPEN_BAD_MIX[] =
 inline constexpr char OPEN_BELOW_BARRIER[] = "toplam %1, baraj %2 altında";
 inline constexpr char CANNOT_OPEN[] = "Açamazsın: ";
 inline constexpr char CANNOT_CONTINUE[] = "Devam edemezsin: ";
-inline constexpr char OPEN_TITLE[] = "ELİNİ AÇIYORSUN — emin misin?";
-inline constexpr char OPEN_TITLE_DOUBLE[] = "ÇİFTE AÇIYORSUN — emin misin?";
-inline constexpr char OPEN_SUB[] = "Geri alınamaz.";
-inline constexpr char OPEN_SUB_DOUBLE[] = "Kağıt işleyemezsin. Geri dönüşü yok.";
-inline constexpr char DEVAM_TITLE[] = "DEVAM AÇIYORSUN";
 
 // the move sender, refresh and surrender
 inline constexpr char SENDING[] = "Gönderiliyor...";
@@ -118,11 +108,9 @@ inline constexpr char SURRENDER_LOG[] = "[surrender] ";
 inline constexpr char PROGRESS_END[] = "...";
 
 // confirmations and the lay-off choice
-inline constexpr char NO[] = "VAZGEÇ";
 inline constexpr char SURRENDER_TITLE[] = "YENİLDİN mi?";
 inline constexpr char SURRENDER_LINE1[] = "Masadan çekilirsen puan kaybı yaşarsın";
 inline constexpr char SURRENDER_LINE2[] = "ve yerine AI (bot) geçer.";
-inline constexpr char YES_OPEN[] = "EVET, AÇ";
 inline constexpr char OPEN_COUNT[] = "%1 kagit aciliyor%2";
 inline constexpr char OPEN_WHOLE_HAND[] = "  · ELDEN BITMEK";
 inline constexpr char OPEN_GROUP[] = "%1 · %2";
@@ -185,6 +173,5 @@ inline constexpr char WATCH_MELDS[] = "Masa: ";
 inline constexpr char WATCH_SEAT[] = "Koltuk %1%2 — %3 kart%4";
 inline constexpr char WATCH_ON_TURN[] = " < SIRA";
 inline constexpr char WATCH_OPENED[] = " · AÇTI";
-inline constexpr char WATCH_QUIT[] = "ÇIKIŞ";
 
 } // namespace vorta::game::texts

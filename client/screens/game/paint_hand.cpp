@@ -1,6 +1,7 @@
 // The lower part of the table view: the hand in its slots, the lock hint, the action
 // buttons, the top bar and the status line.
 #include "client/offline/paint/painter.h"
+#include "client/screens/screen_texts.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
@@ -139,29 +140,24 @@ void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::ve
 
 void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
     PaintRecord& rec = c.record();
-    const double w = canvas.width(), y = layout::TOP_BAR_Y, bh = layout::TOP_BAR_H;
-    draw::text(p, QRectF(w / 2 - 120, 0, 240, 18), u8(texts::BUILD_TAG), 8, P::TEXT_DIM, Qt::AlignCenter);
+    const layout::TopBar bar = layout::top_bar(canvas);
+    draw::text(p, bar.build_mark, u8(screen_texts::BUILD_MARK), 15, P::TEXT_DIM, Qt::AlignCenter);
 
-    const QRectF surrender(w - 20 - 190, y, 190, bh);
-    draw::button(p, surrender, u8(texts::BTN_SURRENDER), true, 20, P::RED_FACE);
-    rec.add_zone(id(ids::SURRENDER), surrender);
+    draw::button(p, bar.surrender, u8(texts::BTN_SURRENDER), true, 20, P::RED_FACE);
+    rec.add_zone(id(ids::SURRENDER), bar.surrender);
     if (const auto ind = indicator_button(f)) {
-        const QRectF r(surrender.left() - 12 - 250, y, 250, bh);
         const bool gold = QLatin1String(ind->id) == QLatin1String(ids::GOSTAL);
-        draw::button(p, r, u8(ind->label), ind->enabled, 20, gold ? QColor(170, 130, 30) : QColor());
-        rec.add_zone(id(ind->id), r, ind->enabled);
+        draw::button(p, bar.indicator, u8(ind->label), ind->enabled, 20, gold ? QColor(170, 130, 30) : QColor());
+        rec.add_zone(id(ind->id), bar.indicator, ind->enabled);
     }
     QString chat = u8(texts::BTN_CHAT);
     if (c.chat_unread > 0) chat += u8(texts::BTN_CHAT_UNREAD).arg(c.chat_unread);
-    const QRectF chat_r(20, y, 170, bh);
-    const QRectF refresh(chat_r.right() + 10, y, 64, bh);
-    const QRectF scores(refresh.right() + 10, y, 170, bh);
-    draw::button(p, chat_r, chat, true, 20, P::BUTTON_DARK);
-    draw::button(p, refresh, u8(texts::BTN_REFRESH), true, 24, P::BUTTON_DARK);
-    draw::button(p, scores, u8(texts::BTN_SCORES), true, 20, P::BUTTON_DARK);
-    rec.add_zone(id(ids::CHAT), chat_r);
-    rec.add_zone(id(ids::REFRESH), refresh);
-    rec.add_zone(id(ids::SCORES), scores);
+    draw::button(p, bar.chat, chat, true, 20, P::BUTTON_DARK);
+    draw::button(p, bar.refresh, u8(texts::BTN_REFRESH), true, 24, P::BUTTON_DARK);
+    draw::button(p, bar.scores, u8(texts::BTN_SCORES), true, 20, P::BUTTON_DARK);
+    rec.add_zone(id(ids::CHAT), bar.chat);
+    rec.add_zone(id(ids::REFRESH), bar.refresh);
+    rec.add_zone(id(ids::SCORES), bar.scores);
 }
 
 void status_line(QPainter& p, QSizeF canvas, GameController& c) {

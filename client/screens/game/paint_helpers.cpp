@@ -128,7 +128,7 @@ void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, do
                         label;
     Painter::picture(p, r, 4, key, [&](QPainter& ip, const QRectF& pr) {
         round(ip, pr, 14, fill, enabled ? QColor(255, 255, 255, 90) : QColor(255, 255, 255, 30), 2);
-        text(ip, pr.adjusted(8, 0, -8, 0), label, size, enabled ? colors::TEXT_ON : colors::TEXT_OFF,
+        text(ip, pr.adjusted(16, 0, -16, 0), label, size, enabled ? colors::TEXT_ON : colors::TEXT_OFF,
              Qt::AlignCenter, true);
     });
 }

@@ -1,5 +1,6 @@
 // The upper part of the table view: the double tint, the header, the turn timer, the
 // indicator, deck and discard zones, the other players' panels and the table melds.
+#include "client/common/captions.h"
 #include "client/offline/paint/painter.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
@@ -31,8 +32,12 @@ void zone_label(QPainter& p, double cx, double y, const QString& s) {
 
 void double_tint(QPainter& p, QSizeF canvas) {
     p.fillRect(QRectF(QPointF(0, 0), canvas), colors::DOUBLE_TINT);
+    // The strip is too narrow for words above the top bar; they stand in a violet tab of
+    // the strip's at the right end of the header, where nothing else is.
     p.fillRect(QRectF(0, 0, canvas.width(), 14), colors::DOUBLE);
-    draw::text(p, QRectF(0, -1, canvas.width(), 16), u8(texts::GOING_DOUBLE), 8, P::TEXT, Qt::AlignCenter, true);
+    const QRectF tab = layout::going_double_tab(canvas);
+    draw::round(p, tab, 12, colors::DOUBLE, QColor(255, 255, 255, 90), 2);
+    draw::text(p, tab.adjusted(8, 0, -8, 0), u8(texts::GOING_DOUBLE), 16, P::TEXT, Qt::AlignCenter, true);
 }
 
 void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
@@ -43,7 +48,7 @@ void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     // Between sets no seat is on turn; there is nobody to name then.
     const bool mine = doc.my_turn();
     if (mine || e.current_turn_seat >= 0) {
-        const QString who = mine ? u8(texts::SEAT_ME) : doc.seat_name(e.current_turn_seat);
+        const QString who = mine ? u8(captions::SEAT_ME) : doc.seat_name(e.current_turn_seat);
         draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
                    mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
     }
@@ -64,7 +69,7 @@ void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, 
                           urgent ? 0.04 : 0.011, now_ms, 26, 18);
     draw::text(p, QRectF(box.left(), box.top() + 6, box.width(), 28), u8(texts::TIMER_TITLE), 14, P::TEXT,
                Qt::AlignCenter, true);
-    draw::text(p, QRectF(box.left(), box.top() + 36, box.width(), 56), u8(texts::TIMER_SECONDS).arg(remaining), 28,
+    draw::text(p, QRectF(box.left(), box.top() + 36, box.width(), 56), u8(captions::TURN_SECONDS).arg(remaining), 28,
                urgent ? colors::AMBER : P::TEXT, Qt::AlignCenter, true);
 }
 
@@ -192,7 +197,7 @@ double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
     for (int owner : owners) {
         const QColor colour = draw::seat_color(owner < 0 ? -1 : owner);
         const QString label = owner < 0               ? u8(texts::SEAT_TABLE)
-                              : owner == doc.my_seat ? u8(texts::SEAT_ME)
+                              : owner == doc.my_seat ? u8(captions::SEAT_ME)
                                                      : doc.seat_name(owner);
         draw::text(p, QRectF(20, y, label_w - 8, line_h), label, 16, colour, Qt::AlignLeft | Qt::AlignVCenter, true);
         const double left = 20 + label_w;

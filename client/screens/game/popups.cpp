@@ -1,5 +1,6 @@
 #include "popups.h"
 
+#include "client/common/captions.h"
 #include "client/offline/paint/painter.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
@@ -114,7 +115,7 @@ public:
         const QRectF yes(inner.left(), box.bottom() - 100, w, 80);
         const QRectF no(yes.right() + 20, yes.top(), w, 80);
         draw::button(p, yes, u8(texts::BTN_SURRENDER), true, 24, palette::RED_FACE);
-        draw::button(p, no, u8(texts::NO), true, 24, palette::GREEN_FACE);
+        draw::button(p, no, u8(captions::CANCEL), true, 24, palette::GREEN_FACE);
         rec.add_zone(id(ids::SUR_YES), yes);
         rec.add_zone(id(ids::SUR_NO), no);
     }
@@ -174,8 +175,8 @@ public:
         const double w = (inner.width() - 20) / 2;
         const QRectF yes(inner.left(), box.bottom() - 86, w, 70);
         const QRectF no(yes.right() + 20, yes.top(), w, 70);
-        draw::button(p, yes, u8(texts::YES_OPEN), true, 24, palette::GREEN_FACE);
-        draw::button(p, no, u8(texts::NO), true, 24, palette::RED_FACE);
+        draw::button(p, yes, u8(captions::YES_OPEN), true, 24, palette::GREEN_FACE);
+        draw::button(p, no, u8(captions::CANCEL), true, 24, palette::RED_FACE);
         rec.add_zone(id(ids::OPEN_YES), yes);
         rec.add_zone(id(ids::OPEN_NO), no);
     }
@@ -237,7 +238,7 @@ public:
                        palette::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
             rec.add_zone(u8(ids::ISLEOPT).arg(i), row);
         }
-        draw::button(p, cancel, u8(texts::NO), true, 24, palette::RED_FACE);
+        draw::button(p, cancel, u8(captions::CANCEL), true, 24, palette::RED_FACE);
         rec.add_zone(id(ids::ISLE_CANCEL), cancel);
     }
 

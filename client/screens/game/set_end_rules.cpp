@@ -1,5 +1,6 @@
 #include "set_end_rules.h"
 
+#include "client/common/captions.h"
 #include "game_texts.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ void SetEndTracker::close() {
 // --- the set-end pop-up
 
 QString named_seat(const GameSnapshot& doc, int seat) {
-    return seat >= 0 && seat == doc.my_seat ? u8(texts::SEAT_ME) : doc.seat_name(seat);
+    return seat >= 0 && seat == doc.my_seat ? u8(captions::SEAT_ME) : doc.seat_name(seat);
 }
 
 QString set_end_reason(const GameSnapshot& doc, const SetResult& r) {

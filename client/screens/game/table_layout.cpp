@@ -6,6 +6,26 @@
 
 namespace vorta::game::layout {
 
+TopBar top_bar(QSizeF canvas) {
+    const double w = canvas.width(), y = TOP_BAR_Y, h = TOP_BAR_H, gap = TOP_BAR_GAP;
+    TopBar b;
+    b.chat = QRectF(EDGE_MARGIN, y, TOP_BAR_CHAT_W, h);
+    b.refresh = QRectF(b.chat.right() + gap, y, TOP_BAR_REFRESH_W, h);
+    b.scores = QRectF(b.refresh.right() + gap, y, TOP_BAR_SCORES_W, h);
+    b.surrender = QRectF(w - EDGE_MARGIN - TOP_BAR_SURRENDER_W, y, TOP_BAR_SURRENDER_W, h);
+    b.indicator = QRectF(b.surrender.left() - gap - TOP_BAR_INDICATOR_W, y, TOP_BAR_INDICATOR_W, h);
+    // Centred on the canvas, as wide as the room on the narrower side allows: the mark stays in
+    // place whether the indicator's button is shown or not.
+    const double half = std::max(0.0, std::min(w / 2 - b.scores.right(), b.indicator.left() - w / 2) - gap);
+    b.build_mark = QRectF(w / 2 - half, y, 2 * half, h);
+    return b;
+}
+
+QRectF going_double_tab(QSizeF canvas) {
+    const double w = 250, h = 36;
+    return {canvas.width() - EDGE_MARGIN - w, HEADER_Y + 2, w, h};
+}
+
 double zones_y(QSizeF canvas) { return std::max(0.2 * canvas.height(), 400.0); }
 
 int button_rows(int buttons) { return (buttons + 2) / 3; }

@@ -3,8 +3,8 @@
 
 namespace vorta::lobby_texts {
 
-inline constexpr char STATUS_USER[] = "VORTA-71 · %1 · %2 cip · b260918-2021";
-inline constexpr char STATUS_ADMIN[] = "VORTA-71 · %1 · ADMIN · b260918-2021";
+inline constexpr char STATUS_USER[] = "VORTA-71 · %1 · %2 cip · %3";
+inline constexpr char STATUS_ADMIN[] = "VORTA-71 · %1 · ADMIN · %2";
 inline constexpr char NEW_TABLE[] = "+ MASA KUR";
 inline constexpr char ADMIN[] = "ADMIN";
 inline constexpr char RETURN_TO_GAME[] = ">> DEVAM EDEN OYUNA DON";

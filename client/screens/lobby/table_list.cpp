@@ -1,5 +1,6 @@
 #include "lobby/table_list.h"
 
+#include "client/common/captions.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
@@ -68,7 +69,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
         _admin = make_button(u8(T::ADMIN), this, "quiet");
         buttons->addWidget(_admin, 2);
     }
-    _logout = make_button(u8(screen_texts::LOGOUT), this, "danger");
+    _logout = make_button(u8(captions::EXIT), this, "danger");
     buttons->addWidget(_logout, 2);
     _column->addLayout(buttons);
 
@@ -149,7 +150,7 @@ void TableList::set_status(const QString& text) {
 
 void TableList::header_status() {
     const services::UserRecord me = _ctx.me();
-    set_status(u8(T::STATUS_USER).arg(me.username(), QString::number(me.chips())));
+    set_status(u8(T::STATUS_USER).arg(me.username(), QString::number(me.chips()), u8(screen_texts::BUILD_MARK)));
 }
 
 void TableList::apply_unit() {
@@ -273,7 +274,7 @@ void TableList::rebuild_list(const QJsonArray& tables,
         extra(back);
     }
     if (settings) {
-        set_status(u8(T::STATUS_ADMIN).arg(_ctx.me().username()));
+        set_status(u8(T::STATUS_ADMIN).arg(_ctx.me().username(), u8(screen_texts::BUILD_MARK)));
         extra(make_settings_card(*settings, _list));
     }
     if (tables.isEmpty()) {

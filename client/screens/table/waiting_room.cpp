@@ -1,5 +1,6 @@
 #include "table/waiting_room.h"
 
+#include "client/common/captions.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
@@ -222,7 +223,7 @@ void Table::_show_leave_confirm() {
     auto* text = make_label(u8(T::CONFIRM_TEXT), nullptr, overlay->box(), true);
     text->setAlignment(Qt::AlignCenter);
     auto* buttons = new QHBoxLayout();
-    auto* stay = make_button(u8(screen_texts::CANCEL), overlay->box(), "quiet");
+    auto* stay = make_button(u8(captions::CANCEL), overlay->box(), "quiet");
     auto* go = make_button(u8(T::CONFIRM_LEAVE), overlay->box(), "danger");
     buttons->addWidget(stay);
     buttons->addWidget(go);

@@ -1,11 +1,13 @@
 // The lobby against a real server: rows and their buttons, who is online, the
 // coalesced refresh and the signature, the notice banner, the create panel with its
-// fallback, the automatic return to a game, an administrator's lobby and logout.
+// fallback, the automatic return to a game, an administrator's lobby, logout, and a
+// sign-in that a restarted server no longer knows.
 
 #include "client/services/endpoints.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
+#include "login.h"
 #include "online_fixture.h"
 
 #include <QLayout>
@@ -337,6 +339,22 @@ private slots:
         QCOMPARE(p.count("GET /api/tables"), 1);
         p.clock.advance(7.0);
         QTRY_COMPARE(p.count("GET /api/tables"), 2);
+    }
+
+    // The server comes back on the same port with its data set up anew, so the stored
+    // token means nothing to it: instead of a lobby that fails every refresh, the login.
+    void a_sign_in_the_restarted_server_does_not_know_leads_to_the_login() {
+        const SignIn ali = sign_up(*_server, "ali");
+        Player a(*_server, "a");
+        QVERIFY(open_lobby(a, ali));
+        const quint16 port = _server->port();
+        _server = std::make_unique<TestServer>([port](server::ServerConfig& c) { c.port = port; });
+        QVERIFY(_server->start());
+        QTRY_COMPARE_WITH_TIMEOUT(a.shown(), ScreenId::Login, 10000);
+        QCOMPARE(a.screen<Login>()->status(), u8("! Oturumun geçersiz, yeniden giriş yap"));
+        QVERIFY(!a.auth.is_logged_in());
+        QVERIFY(!services::Auth(a.auth.cfg_path()).is_logged_in());
+        QVERIFY(!a.net.channel().wants_socket());
     }
 
     void logout_signs_out_and_closes_the_channel() {

@@ -95,8 +95,23 @@ private slots:
         QTRY_COMPARE(p.count("POST /api/auth/login"), 2);
         QTRY_COMPARE(p.net.requests_in_flight(), 0);
         QCoreApplication::processEvents();
-        QCOMPARE(switches.count(), 1);
-        QCOMPARE(p.shown(), ScreenId::TableList);
+        QVERIFY(switches.count() >= 1);
+        QCOMPARE(switches.first().at(0).value<ScreenId>(), ScreenId::TableList);
+        // The server keeps one sign-in per user, the newer. When the reply that moved is the
+        // older one's, its token has ended: the channel then takes the program back to the login
+        // screen with the reason, instead of leaving it in a lobby whose every request fails.
+        const bool kept_ended = _server->request("GET", "/api/tables", {}, p.auth.token()).status == 401;
+        if (kept_ended) {
+            QTRY_COMPARE(p.shown(), ScreenId::Login);
+            QVERIFY(!p.screen<Login>()->status().isEmpty());
+            QVERIFY(!p.auth.is_logged_in());
+        } else {
+            QVERIFY(p.wait_connected());
+            QCOMPARE(p.shown(), ScreenId::TableList);
+        }
+        int to_lobby = 0;
+        for (const QList<QVariant>& s : switches) to_lobby += s.at(0).value<ScreenId>() == ScreenId::TableList;
+        QCOMPARE(to_lobby, 1);
     }
 
     void with_the_server_down_the_offline_hint_shows_and_offline_play_opens() {

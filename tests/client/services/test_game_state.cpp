@@ -105,6 +105,28 @@ private slots:
         QCOMPARE(w.changed.count(), 4);
     }
 
+    void a_left_game_stays_left_whatever_the_server_still_pushes() {
+        World w(cfg());
+        w.event("game:state", R"({"game":{"_id":"g1","status":"playing"}})");
+        w.state.leave_game();
+        QVERIFY(w.state.current_game_id.isEmpty());
+        QVERIFY(w.state.game().isEmpty());
+        const int changed = w.changed.count();
+        w.event("game:state", R"({"game":{"_id":"g1","status":"playing","engineState":{"currentSet":2}}})");
+        QVERIFY(w.state.current_game_id.isEmpty());
+        QVERIFY(w.state.engine().isEmpty());
+        QCOMPARE(w.changed.count(), changed);
+        // Known by its id alone (as the lobby's return sets it), the game is left just as well.
+        w.state.current_game_id = "g2";
+        w.state.leave_game();
+        w.event("game:state", R"({"game":{"id":"g2"}})");
+        QVERIFY(w.state.current_game_id.isEmpty());
+        // Any other game is stored as ever.
+        w.event("game:state", R"({"game":{"_id":"g3"}})");
+        QCOMPARE(w.state.current_game_id, QStringLiteral("g3"));
+        QCOMPARE(w.changed.count(), changed + 1);
+    }
+
     void notifications_by_event_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("changed");

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -238,8 +239,7 @@ private slots:
         Seat b(g.server, g.mehmet);
         QVERIFY(b.player.wait_connected());
         QVERIFY(b.open(g.server, g.mehmet, g.game_id, false));
-        // What the store holds when the screen leaves (a push of the game afterwards may
-        // bring it back, as it brings any game of the room).
+        // What the store holds when the screen leaves.
         QString id_at_leaving = QStringLiteral("not left");
         b.host.on_go = [&] { id_at_leaving = b.player.state.current_game_id; };
         QVERIFY(b.tap("SURRENDER"));
@@ -257,6 +257,20 @@ private slots:
         for (const QJsonValue& p : game.value("players").toArray())
             if (p.toObject().value("seat").toInt() == 1) bot_in_seat_1 = p.toObject().value("isAI").toBool();
         QVERIFY(bot_in_seat_1);
+
+        // The game goes on with the bot, and the server still pushes it to this program: the
+        // game it left must not become its current game again (the lobby would offer it, and
+        // a reconnect would join its room).
+        QSignalSpy events(&b.player.net, &services::NetworkClient::event_received);
+        const auto pushed = [&] {
+            for (const QList<QVariant>& e : events)
+                if (e.at(0).toString() == QLatin1String("game:state")) return true;
+            return false;
+        };
+        QVERIFY(g.step());
+        QTRY_VERIFY(pushed());
+        QVERIFY(b.player.state.current_game_id.isEmpty());
+        QVERIFY(b.player.state.game().isEmpty());
     }
 };
 

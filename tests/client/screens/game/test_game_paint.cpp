@@ -165,6 +165,45 @@ private slots:
         QVERIFY(same_as_full());
     }
 
+    // The texts at the top of the table view stand inside the gold frame (its inner line ends
+    // 14 units from the edge), large enough to read, and clear of every control, the
+    // indicator's button included.
+    void texts_at_the_top_stand_clear_of_the_frame_and_the_controls_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonObject>("me");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("build mark") << "b260918-2021" << QJsonObject{} << true;
+        QTest::newRow("going double") << QString::fromUtf8("ÇİFTE GİDİYORUM") << obj("{'wentDouble':true}") << false;
+    }
+    void texts_at_the_top_stand_clear_of_the_frame_and_the_controls() {
+        QFETCH(QString, text);
+        QFETCH(QJsonObject, me);
+        QFETCH(bool, centred);
+        for (const QSizeF canvas : {TALL, SHORT}) {
+            FakeServer server;
+            server.game = game_json(engine_json(cards({"S-2#1", "H-9#1"}), obj("{'gostergeSeat':0}"), me));
+            GameController c(server.link());
+            QRectF drawn;
+            int size = 0;
+            vorta::Painter::text_observer = [&](const QString& s, double, int used, const QRectF& box, double width) {
+                if (s != text) return;
+                size = used;
+                drawn = QRectF(box.center().x() - width / 2, box.center().y() - used * 0.6, width, used * 1.2);
+            };
+            QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&img);
+            paint_game(p, canvas, c);
+            p.end();
+            vorta::Painter::text_observer = nullptr;
+            QVERIFY(c.record().zone(QStringLiteral("GOSTAL")));
+            QVERIFY2(size >= 18, qPrintable(QString::number(size)));
+            QVERIFY2(drawn.top() > 14 && drawn.right() < canvas.width() - 14, qPrintable(QString::number(drawn.top())));
+            if (centred) QCOMPARE(drawn.center().x(), canvas.width() / 2);
+            for (const TapZone& z : c.record().zones)
+                QVERIFY2(!z.rect.intersects(drawn), qPrintable(z.id));
+        }
+    }
+
     void every_paint_rebuilds_the_zones() {
         FakeServer server;
         server.game = game_json(busy_table());
