@@ -25,15 +25,19 @@ const messagesIn = (list) => list.reduce((n, ws) => n + ws.messagesIn, 0);
 // takes the kernel a while with thousands of them, so the crowd's are looked at seldom.
 function watchCuts(s, sockets, everyMs = 100) {
   const began = nowMs();
-  const state = sockets.map(() => ({ cutMs: null, lastTx: 0 }));
+  const state = sockets.map(() => ({ cutMs: null, lastTx: 0, seen: false }));
   const timer = setInterval(() => {
     const table = serverSide(s.port);
     sockets.forEach((ws, i) => {
       const st = state[i];
       if (st.cutMs !== null) return;
       const e = table.get(ws.localPort);
-      if (serverHolds(e)) st.lastTx = e.txBytes;
-      else st.cutMs = nowMs() - began;
+      if (serverHolds(e)) {
+        st.lastTx = e.txBytes;
+        st.seen = true;
+      } else {
+        st.cutMs = nowMs() - began;
+      }
     });
   }, everyMs);
   return { state, stop: () => clearInterval(timer), cut: () => state.filter((x) => x.cutMs !== null) };
@@ -61,13 +65,15 @@ async function pingFlood(s, token, limitMs, lookEveryMs) {
   }
   await sleep(200);
   watch.stop();
-  const { cutMs, lastTx } = watch.state[0];
+  const { cutMs, lastTx, seen } = watch.state[0];
   ws.resume(); // what the server sent before the cut, if the kernel still has it
   await Promise.race([once(ws, 'ended'), sleep(1000)]);
   ws.close();
   // Once the server has cut it, what the attacker had not read is gone with the reset.
   const end = cutMs === null ? `still open after ${secs(limitMs)}` : `cut by the server after ${secs(cutMs)}`;
-  return `${end}; the attacker wrote ${mb(written)} MB; the server's kernel held ${kb(lastTx)} KB of answers for it just before the cut` +
+  const held = seen ? `the server's kernel held ${kb(lastTx)} KB of answers for it at the last look before the cut`
+    : 'the cut came before a look at the server\'s side';
+  return `${end}; the attacker wrote ${mb(written)} MB; ${held}` +
     `${echoes ? `, ${echoes} echoes (${kb(echoBytes)} KB) were still readable after it` : ''}`;
 }
 
