@@ -182,6 +182,10 @@ void Accounts::log_in_later(const QString& login, const QString& password, SignI
 }
 
 void Accounts::on_worker(Work work, std::function<bool()> wanted, const SignInDone& done) {
+    // Work for a client that has gone holds its place for nobody: a flood of requests whose
+    // connections closed would otherwise keep the queue full and every honest sign-in out.
+    if (static_cast<int>(_waiting.size()) >= _queue.waiting)
+        std::erase_if(_waiting, [](const Pending& p) { return p.wanted && !p.wanted(); });
     if (static_cast<int>(_waiting.size()) >= _queue.waiting)
         return done(refuse(503, texts::server_busy));
     _waiting.push_back({std::move(work), std::move(wanted)});

@@ -256,7 +256,7 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
     // A client that has closed its side is taken as gone: work only its answer needs is
     // not begun for it.
     request.client_waiting = [self = QPointer<DirectConnection>(this)] {
-        return self && self->_mode == Mode::Http && !self->_peer_done;
+        return self && self->_mode == Mode::Http && !self->peer_gone();
     };
     const bool keep_alive = message.head.keep_alive;
     const bool head_only = request.method == "HEAD";
@@ -278,6 +278,15 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
         if (!self->_in_dispatch) self->read_http();
     });
     _in_dispatch = false;
+}
+
+bool DirectConnection::peer_gone() const {
+    if (_peer_done) return true;
+    // Asked of the socket itself: in a crowd, the loop may not yet have read a close that has
+    // come in behind the request.
+    char next;
+    const ssize_t n = ::recv(_fd, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 QString DirectConnection::peer_address() const {

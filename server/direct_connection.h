@@ -32,6 +32,10 @@ public:
     const std::string& address() const { return _address; }
     // Ends the connection if its request is overdue at `now` (the front's clock, ms).
     void check_deadline(qint64 now);
+    // Waiting for (the rest of) a request, with no answer owed: what may be given up when the
+    // server runs out of descriptors, the one whose wait began first (the smallest deadline).
+    bool waits_for_request() const { return _mode == Mode::Http && !_awaiting_answer; }
+    qint64 deadline() const { return _deadline; }
 
     void send_text(const OutFrame& frame) override;
     void close(quint16 code, const QString& reason) override;
@@ -43,6 +47,8 @@ private:
     void on_readable();
     void on_writable();
     void on_peer_done();
+    // The client has closed its side or the connection is broken, read so yet or not.
+    bool peer_gone() const;
     void read_http();
     void dispatch(HttpRequestMessage message);
     void answer(int status, const QByteArray& body, bool keep_alive,

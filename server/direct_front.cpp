@@ -1,10 +1,12 @@
 #include "direct_front.h"
 
-#include <QTcpServer>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,17 +15,14 @@ namespace vorta::server {
 
 namespace {
 
-class Listener final : public QTcpServer {
-public:
-    Listener(std::function<void(int)> adopt, QObject* parent)
-        : QTcpServer(parent), _adopt(std::move(adopt)) {}
+// A crowd arriving at once is taken in bursts of this many, so that the loop moves on between.
+constexpr int accepts_per_turn = 64;
+// When neither room nor a refusal could be made, accepting waits this long before it tries again.
+constexpr int accept_retry_ms = 100;
 
-protected:
-    void incomingConnection(qintptr descriptor) override { _adopt(static_cast<int>(descriptor)); }
-
-private:
-    std::function<void(int)> _adopt;
-};
+int open_reserve() {
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
 
 } // namespace
 
@@ -44,24 +43,100 @@ void DirectFront::sweep() {
 }
 
 DirectFront::~DirectFront() {
-    delete _listener;
-    _listener = nullptr;
+    _accepting.reset();
+    if (_listen_fd >= 0) ::close(_listen_fd);
+    if (_reserve_fd >= 0) ::close(_reserve_fd);
     for (auto& [raw, connection] : _connections)
         if (connection->is_channel()) _hub.closed(*connection);
     _connections.clear();
 }
 
 quint16 DirectFront::listen_on(const QHostAddress& address, quint16 port) {
-    auto* listener = new Listener([this](int fd) { adopt(fd); }, this);
-    // The default queue of 50 drops connections of a crowd arriving at once; each then
-    // waits a second for its retry.
-    listener->setListenBacklogSize(1024);
-    if (!listener->listen(address, port)) {
-        delete listener;
+    sockaddr_storage where{};
+    socklen_t where_size = 0;
+    const bool v4 = address.protocol() == QAbstractSocket::IPv4Protocol;
+    if (v4) {
+        auto& in = reinterpret_cast<sockaddr_in&>(where);
+        in.sin_family = AF_INET;
+        in.sin_port = htons(port);
+        in.sin_addr.s_addr = htonl(address.toIPv4Address());
+        where_size = sizeof in;
+    } else {
+        auto& in6 = reinterpret_cast<sockaddr_in6&>(where);
+        in6.sin6_family = AF_INET6;
+        in6.sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&in6.sin6_addr, bytes.c, sizeof bytes.c);
+        where_size = sizeof in6;
+    }
+    const int fd = ::socket(v4 ? AF_INET : AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (!v4) {
+        // Only the address that means both families listens on IPv4 too.
+        const int v6_only = address == QHostAddress::Any ? 0 : 1;
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6_only, sizeof v6_only);
+    }
+    socklen_t bound_size = sizeof where;
+    // A short queue (Qt's default is 50) drops connections of a crowd arriving at once; each
+    // then waits a second for its retry.
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&where), where_size) != 0 ||
+        ::listen(fd, 1024) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &bound_size) != 0) {
+        ::close(fd);
         return 0;
     }
-    _listener = listener;
-    return listener->serverPort();
+    _listen_fd = fd;
+    _reserve_fd = open_reserve();
+    _accepting = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(_accepting.get(), &QSocketNotifier::activated, this, [this] { accept_waiting(); });
+    return ntohs(v4 ? reinterpret_cast<sockaddr_in&>(where).sin_port
+                    : reinterpret_cast<sockaddr_in6&>(where).sin6_port);
+}
+
+void DirectFront::accept_waiting() {
+    for (int i = 0; i < accepts_per_turn; ++i) {
+        const int fd = ::accept4(_listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            adopt(fd);
+            continue;
+        }
+        const int error = errno;
+        if (error == EAGAIN || error == EWOULDBLOCK) return;
+        const bool out_of_descriptors = error == EMFILE || error == ENFILE;
+        if (out_of_descriptors && make_room()) continue;
+        if (out_of_descriptors || error == ENOBUFS || error == ENOMEM) {
+            // The connection stays in the queue and the listening socket stays ready: left so,
+            // the loop would spin on it at full speed.
+            _accepting->setEnabled(false);
+            QTimer::singleShot(accept_retry_ms, this, [this] { _accepting->setEnabled(true); });
+            return;
+        }
+        // Anything else is the one connection that failed on its way in (Linux hands on its
+        // network errors): the next is taken.
+    }
+}
+
+bool DirectFront::make_room() {
+    // The connection that has waited longest for a request gives its place to the newcomer:
+    // idle connections, which anybody can open by the thousand, then cannot lock everybody out.
+    DirectConnection* oldest = nullptr;
+    for (auto& [raw, connection] : _connections)
+        if (connection->waits_for_request() && (!oldest || raw->deadline() < oldest->deadline()))
+            oldest = raw;
+    if (oldest) {
+        release(oldest); // its descriptor is closed now, for the accept that follows
+        return true;
+    }
+    // None to give up: the newcomer is accepted through the reserve and closed at once, so that
+    // it hears so instead of waiting in the queue.
+    if (_reserve_fd < 0) return false;
+    ::close(_reserve_fd);
+    const int fd = ::accept4(_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    _reserve_fd = open_reserve();
+    return fd >= 0;
 }
 
 void DirectFront::adopt(int fd) {
@@ -87,7 +162,6 @@ void DirectFront::adopt(int fd) {
         return;
     }
     ++_per_address[address];
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     auto connection = std::make_unique<DirectConnection>(fd, std::move(address), *this);
     DirectConnection* raw = connection.get();
     _connections.emplace(raw, std::move(connection));

@@ -2,7 +2,8 @@
 // The direct front: Beast's HTTP parser over plain non-blocking sockets on the server's own
 // event loop. Each socket has one read notifier for its whole life; what is sent goes
 // straight to the kernel in one call per frame (a shared frame text, a few bytes of head
-// of its own), and a write notifier is armed only while the kernel's buffer is full.
+// of its own), and a write notifier is armed only while the kernel's buffer is full. The
+// listening socket is its own too, so that a full table of descriptors is seen and dealt with.
 
 #include "direct_connection.h"
 #include "front.h"
@@ -14,7 +15,7 @@
 #include <string>
 #include <unordered_map>
 
-class QTcpServer;
+class QSocketNotifier;
 
 namespace vorta::server {
 
@@ -29,6 +30,10 @@ public:
 
 private:
     friend class DirectConnection;
+    void accept_waiting();
+    // Every descriptor is taken: makes room for the connection waiting to be accepted, or
+    // turns it away. False when neither could be done.
+    bool make_room();
     void adopt(int fd);
     // The connection has ended; it goes once the current event is done with it.
     void release_later(DirectConnection* connection);
@@ -39,7 +44,11 @@ private:
     Api& _api;
     RealtimeHub& _hub;
     FrontSettings _settings;
-    QTcpServer* _listener = nullptr;
+    int _listen_fd = -1;
+    std::unique_ptr<QSocketNotifier> _accepting;
+    // Kept open for the moment when no descriptor is left: closed, it lets one waiting
+    // connection be accepted and closed at once rather than left to wait in the queue.
+    int _reserve_fd = -1;
     QElapsedTimer _clock;
     QTimer _sweep; // looks for overdue requests
     std::unordered_map<std::string, int> _per_address;

@@ -1,7 +1,8 @@
 // What one client may ask of the program before it is told to wait: logins, sign-ups, chat
 // lines and new tables are counted per account and per address and refused with 429 and a
 // Turkish text beyond their limit; the password work waits in a bounded queue, refuses with
-// 503 beyond it, is skipped for clients that have gone, and never holds up the event loop.
+// 503 beyond it, is skipped for clients that have gone, and never holds up the event loop;
+// idle connections that take every descriptor the program may open do not lock others out.
 
 #include "program_fixture.h"
 #include "server_test_main.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace vorta::server;
@@ -21,6 +23,13 @@ using namespace vorta::server::testing;
 namespace {
 
 const QString too_many = QString::fromUtf8(texts::too_many_tries);
+
+// A sanitizer's own checks open descriptors (UBSan's type check makes a pipe to test memory).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 
 Reply log_in(ServerProgram& p, const QString& name, const QString& password) {
     return p.request("POST", "/api/auth/login",
@@ -90,6 +99,8 @@ private slots:
     void tries_beyond_a_limit_are_refused_data();
     void tries_beyond_a_limit_are_refused();
     void flood_of_sign_ups_waits_in_a_bounded_queue();
+    void clients_that_left_keep_nobody_out();
+    void idle_connections_beyond_the_descriptors_lock_nobody_out();
 };
 
 void TestServerLimits::tries_beyond_a_limit_are_refused_data() {
@@ -212,6 +223,79 @@ void TestServerLimits::flood_of_sign_ups_waits_in_a_bounded_queue() {
     if (figures_hold) QVERIFY2(p99 < 50, qPrintable(QString::number(p99)));
     // Some 2,000 hashes would take 40 s of processor time or more.
     QVERIFY2(cpu_ms < 10000, qPrintable(QString::number(cpu_ms)));
+}
+
+void TestServerLimits::clients_that_left_keep_nobody_out() {
+    // The product's password work: with cheap hashes the queue would empty before it filled.
+    ServerProgram p({"--pwhash-ops", "2", "--pwhash-mem", "19456", "--hash-queue", "16"});
+    QVERIFY(p.start());
+    QVERIFY(!p.sign_up(QStringLiteral("ali")).token.isEmpty());
+    // Sign-ups whose clients close their connection straight after the request, far more
+    // than the queue holds, before and after an honest login.
+    const auto flood = [&](int first) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = first; i < first + 150; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QStringLiteral("127.0.0.1"), p.port());
+        }
+        for (int i = 0; i < 150; ++i) {
+            QTcpSocket& s = *sockets[static_cast<size_t>(i)];
+            if (!s.waitForConnected(5000)) return false;
+            s.write(sign_up_request(first + i));
+            if (!s.waitForBytesWritten(5000)) return false;
+            s.disconnectFromHost();
+        }
+        return true;
+    };
+    QVERIFY(flood(0));
+    QTcpSocket login;
+    login.connectToHost(QStringLiteral("127.0.0.1"), p.port());
+    QVERIFY(login.waitForConnected(5000));
+    const QByteArray body = R"({"emailOrUsername":"ali","password":"parola123"})";
+    login.write("POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                "application/json\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QVERIFY(login.waitForBytesWritten(5000));
+    QVERIFY(flood(150));
+    QByteArray answer = login.readAll();
+    while (!answer.endsWith('}') && login.waitForReadyRead(20000))
+        answer += login.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+}
+
+void TestServerLimits::idle_connections_beyond_the_descriptors_lock_nobody_out() {
+    if (sanitized) QSKIP("the program is left no descriptor for the sanitizer's own checks");
+    // The program under a low limit of open files, which it takes from this process.
+    ServerProgram p;
+    rlimit own{};
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &own) == 0);
+    rlimit low = own;
+    low.rlim_cur = std::min<rlim_t>(own.rlim_cur, 128);
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &low) == 0);
+    const bool started = p.start();
+    setrlimit(RLIMIT_NOFILE, &own);
+    QVERIFY(started);
+    // More connections that never send a thing than the program has descriptors for.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 200; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QStringLiteral("127.0.0.1"), p.port());
+        QVERIFY(idle.back()->waitForConnected(5000));
+    }
+    QTest::qWait(300);
+    const ProcessUsage before = usage_of(p.pid());
+    QTcpSocket newcomer;
+    newcomer.connectToHost(QStringLiteral("127.0.0.1"), p.port());
+    QVERIFY(newcomer.waitForConnected(5000));
+    newcomer.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("{\"ok\":true}") && newcomer.waitForReadyRead(3000))
+        answer += newcomer.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    // Nor does the loop spin on connections it cannot take.
+    QTest::qWait(1000);
+    const qint64 cpu_ms = usage_of(p.pid()).cpu_ms - before.cpu_ms;
+    QVERIFY2(cpu_ms < 300, qPrintable(QString::number(cpu_ms)));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerLimits)

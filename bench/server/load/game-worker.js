@@ -5,7 +5,7 @@
 // accepts); the bots at the other seats are the server's own.
 const { parentPort, workerData } = require('node:worker_threads');
 const { io } = require('socket.io-client');
-const { request, nowMs, sleep, inParallel } = require('./common');
+const { request, nowMs, sleep, inParallel } = require('../shared/common');
 
 const PUSH_TIMEOUT_MS = 3000;
 const { base, games } = workerData; // games: [{ gameId, people: [{ token, userId }] }]

@@ -3,9 +3,9 @@
 // and two of the server's bots. Timed: from a person's move request to that move's
 // "game:state" reaching the other person of the game (and, separately, every person).
 const path = require('node:path');
-const { request, inParallel, summary } = require('./common');
-const { WorkerPool } = require('./pool');
-const servers = require('./servers');
+const { request, inParallel, summary } = require('../shared/common');
+const { WorkerPool } = require('../shared/pool');
+const servers = require('../shared/servers');
 
 const f1 = (x) => (Number.isFinite(x) ? x.toFixed(1) : '-');
 

@@ -1,6 +1,6 @@
 'use strict';
 // Turns the merged phase results into the printed comparison and a JSON record.
-const { summary } = require('./common');
+const { summary } = require('../shared/common');
 
 const f1 = (x) => (Number.isFinite(x) ? x.toFixed(1) : '-');
 const f0 = (x) => (Number.isFinite(x) ? x.toFixed(0) : '-');

@@ -20,9 +20,9 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { WorkerPool } = require('./pool');
-const { request, inParallel, summary, nowMs } = require('./common');
-const servers = require('./servers');
+const { WorkerPool } = require('../shared/pool');
+const { request, inParallel, summary, nowMs } = require('../shared/common');
+const servers = require('../shared/servers');
 const { report } = require('./report');
 const { runGames } = require('./games');
 const { summariseStages } = require('./stages');
@@ -193,7 +193,7 @@ async function main() {
       live.push(s);
       under[v.name] = { server: s, trace };
     }
-    const ref = await servers.startServer('reference', process.execPath, [servers.referenceScript], log('reference'));
+    const ref = await servers.startServer('reference', process.execPath, [path.join(__dirname, 'reference-server.js')], log('reference'));
     live.push(ref);
     under.reference = { server: ref };
     console.log(`load: ${names.map((n) => `${n} at ${under[n].server.base} (pid ${under[n].server.pid})`).join(', ')}`);

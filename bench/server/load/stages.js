@@ -3,7 +3,7 @@
 // record (a ready toggle: parsed, handler, committed, built, one frame per member, answered)
 // the median and p99 of each stage's time since the request was whole, and of the step
 // from the stage before.
-const { summary } = require('./common');
+const { summary } = require('../shared/common');
 
 function summariseStages(name, text) {
   const records = text.split('\n').filter(Boolean).map((line) => {

@@ -5,8 +5,8 @@
 // bottleneck.
 const { parentPort, workerData } = require('node:worker_threads');
 const { io } = require('socket.io-client');
-const { request, nowMs, sleep, inParallel } = require('./common');
-const { hammer } = require('./raw-http');
+const { request, nowMs, sleep, inParallel } = require('../shared/common');
+const { hammer } = require('../shared/raw-http');
 
 const PUSH_TIMEOUT_MS = 2000;
 

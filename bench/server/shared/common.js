@@ -1,5 +1,6 @@
 'use strict';
-// Small pieces shared by the load driver, its workers and the reference server.
+// Small pieces shared by the load run (its driver, workers and reference server) and the
+// attack run.
 const http = require('node:http');
 
 // vorta-server closes a keep-alive connection that stays idle for its request time-out

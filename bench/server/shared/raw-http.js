@@ -1,7 +1,8 @@
 'use strict';
-// A minimal HTTP/1.1 keep-alive client for the request-rate run: one request in flight per
-// connection, bodies counted but not parsed, so that the client side stays cheap next to
-// the server it measures. Node's own http client costs more per request than a fast server.
+// A minimal HTTP/1.1 keep-alive client: one request in flight per connection, bodies counted
+// but not parsed, so that the client side stays cheap next to the server it measures. Node's
+// own http client costs more per request than a fast server. The load run's request phase
+// and the attack run's /health probe use it.
 const net = require('node:net');
 const { nowMs } = require('./common');
 
@@ -104,4 +105,4 @@ async function hammer({ host, port, path, token, connections, durationMs }) {
   return { latencies, errors, bytes, elapsed, reconnects };
 }
 
-module.exports = { hammer };
+module.exports = { hammer, KeepAliveConnection };

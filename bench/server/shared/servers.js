@@ -1,10 +1,11 @@
 'use strict';
-// Starting and stopping the two servers under test, and reading their CPU time.
+// Starting and stopping servers under test, and reading their CPU time and memory, for the
+// load run (tools/load) and the attack run (tools/attacks).
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
-const path = require('node:path');
 
 const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
+const PAGE_KIB = (Number(execFileSync('getconf', ['PAGESIZE']).toString().trim()) || 4096) / 1024;
 
 // Spawns a server that prints "... listening on HOST:PORT" and resolves once it has.
 function startServer(name, command, args, logFile, env = {}) {
@@ -45,6 +46,11 @@ function cpuMs(pid) {
   return ((Number(fields[11]) + Number(fields[12])) * 1000) / CLK_TCK;
 }
 
+// The server's resident memory in KiB, from /proc/<pid>/statm.
+function rssKib(pid) {
+  return Number(fs.readFileSync(`/proc/${pid}/statm`, 'latin1').split(' ')[1]) * PAGE_KIB;
+}
+
 // The load comes from one address far faster than people sign up and sit down: the limits
 // against abuse are switched off, and every sign-up may wait for its password work.
 const unlimited = ['logins', 'logins-per-address', 'signups-per-address', 'chat',
@@ -59,4 +65,4 @@ function runOnce(command, args) {
   return execFileSync(command, args, { stdio: ['ignore', 'pipe', 'pipe'] }).toString();
 }
 
-module.exports = { startServer, stopServer, cpuMs, oursArgs, runOnce, CLK_TCK, referenceScript: path.join(__dirname, 'reference-server.js') };
+module.exports = { startServer, stopServer, cpuMs, rssKib, oursArgs, unlimited, runOnce, CLK_TCK };
