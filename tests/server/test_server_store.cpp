@@ -37,6 +37,17 @@ QVariant scalar(const FreshStore& fresh, const QString& sql) {
 
 const QString ali_id = QStringLiteral("6b0000000000000000000001");
 
+// A table of ali's.
+Table table_of_ali(const QString& id, const QString& status = {}) {
+    Table t;
+    t.id = id;
+    t.name = QStringLiteral("Masa 1");
+    if (!status.isEmpty()) t.status = status;
+    t.creator_id = ali_id;
+    t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    return t;
+}
+
 } // namespace
 
 class TestServerStore : public QObject {
@@ -141,11 +152,7 @@ void TestServerStore::failed_transaction_leaves_nothing() {
     SqlStore store(fresh.config);
     QVERIFY(store.open());
     QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
-    Table t;
-    t.id = QStringLiteral("6b00000000000000000000aa");
-    t.name = QStringLiteral("Masa 1");
-    t.creator_id = ali_id;
-    t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    const Table t = table_of_ali(QStringLiteral("6b00000000000000000000aa"));
     QVERIFY(store.transaction([&] { return store.save_table(t) && store.save_settings({9, 2}); }));
     QVERIFY(store.delete_table(t.id));
     const bool committed = store.transaction([&] {
@@ -175,12 +182,7 @@ void TestServerStore::statuses_are_stored_after_a_failed_change() {
     SqlStore store(fresh.config);
     QVERIFY(store.open());
     QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
-    Table t;
-    t.id = QStringLiteral("6b00000000000000000000aa");
-    t.name = QStringLiteral("Masa 1");
-    t.status = QStringLiteral("playing");
-    t.creator_id = ali_id;
-    t.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    Table t = table_of_ali(QStringLiteral("6b00000000000000000000aa"), QStringLiteral("playing"));
     GameRecord g;
     g.id = QStringLiteral("6b00000000000000000000bb");
     g.table_id = t.id;
@@ -313,12 +315,8 @@ void TestServerStore::database_restart_is_outlived() {
     SqlStore store(fresh.config);
     QVERIFY(store.open());
     QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
-    Table past;
-    past.id = QStringLiteral("6a0000000000000000000001");
-    past.name = QStringLiteral("Masa 1");
-    past.status = QStringLiteral("finished");
-    past.creator_id = ali_id;
-    past.created_at = QStringLiteral("2026-01-02T03:04:05.006Z");
+    const Table past =
+        table_of_ali(QStringLiteral("6a0000000000000000000001"), QStringLiteral("finished"));
     QVERIFY(store.save_table(past));
     if (when != u"inside") QVERIFY(restart_postgres());
     if (when == u"read") {
