@@ -12,25 +12,7 @@ namespace {
 
 // Ten table melds, fifteen hand cards, three other players, the turn timer running.
 QJsonObject mid_set(int turn_seat) {
-    return engine_json(
-        cards({"S-2#1", "S-3#1", "S-4#1", "H-9#1", "H-9#2", "D-Q#1", "C-Q#1", "S-Q#1", "JOKER#1", "C-5#1", "D-7#1",
-               "H-K#1", "S-A#1", "C-2#1", "D-10#1"}),
-        QJsonObject{{"turnDrawn", true},
-                    {"currentTurnSeat", turn_seat},
-                    {"turnDeadline", 2.0e12},
-                    {"scores", arr("[10,-20,35,0]")},
-                    {"gosterge", "H-7#1"},
-                    {"melds", arr("[{'owner':1,'cards':['S-4#2','S-5#1','S-6#1']},"
-                                  "{'owner':0,'cards':['H-Q#1','H-K#2','H-A#1']},"
-                                  "{'owner':-1,'cards':['C-3#1','C-4#1','JOKER#2','C-6#1']},"
-                                  "{'owner':2,'cards':['D-2#1','D-3#1','D-4#1','D-5#1','D-6#1']},"
-                                  "{'owner':1,'cards':['S-9#1','H-9#3','D-9#1']},"
-                                  "{'owner':3,'cards':['C-10#1','C-J#1','C-Q#2']},"
-                                  "{'owner':2,'cards':['H-2#1','H-3#1','H-4#1']},"
-                                  "{'owner':1,'cards':['S-J#1','H-J#1','D-J#1','C-J#2']},"
-                                  "{'owner':3,'cards':['D-K#1','D-A#1','D-Q#2']},"
-                                  "{'owner':0,'cards':['S-7#1','S-8#1','S-9#2']}]")}},
-        obj("{'opened':true}"));
+    return busy_table(QJsonObject{{"currentTurnSeat", turn_seat}, {"turnDeadline", 2.0e12}});
 }
 
 struct Screen : BenchScreen {

@@ -45,22 +45,9 @@ void save(const QImage& img, const QString& name) {
     img.save(dir + '/' + name + ".png");
 }
 
-QJsonObject busy_table() {
-    return engine_json(cards({"S-2#1", "S-3#1", "S-4#1", "H-9#1", "H-9#2", "D-Q#1", "C-Q#1", "S-Q#1", "JOKER#1",
-                            "C-5#1", "D-7#1", "H-K#1", "S-A#1", "C-2#1", "D-10#1"}),
-                       obj("{'turnDrawn':true,'turnDeadline':1000000,'scores':[10,-20,35,0],"
-                            "'gosterge':'H-7#1','gostergeSeat':2,'openBarrier':71,"
-                            "'melds':[{'owner':1,'cards':['S-4#2','S-5#1','S-6#1']},"
-                                     "{'owner':0,'cards':['H-Q#1','H-K#2','H-A#1']},"
-                                     "{'owner':-1,'cards':['C-3#1','C-4#1','JOKER#2','C-6#1']},"
-                                     "{'owner':2,'cards':['D-2#1','D-3#1','D-4#1','D-5#1','D-6#1']},"
-                                     "{'owner':1,'cards':['S-9#1','H-9#3','D-9#1']},"
-                                     "{'owner':3,'cards':['C-10#1','C-J#1','C-Q#2']},"
-                                     "{'owner':2,'cards':['H-2#1','H-3#1','H-4#1']},"
-                                     "{'owner':1,'cards':['S-J#1','H-J#1','D-J#1','C-J#2']},"
-                                     "{'owner':3,'cards':['D-K#1','D-A#1','D-Q#2']},"
-                                     "{'owner':0,'cards':['S-7#1','S-8#1','S-9#2']}]}"),
-                       obj("{'opened':true}"));
+// The busy table with the turn timer and the indicator's holder.
+QJsonObject painted_table() {
+    return game_fixture::busy_table(obj("{'turnDeadline':1000000,'gostergeSeat':2,'openBarrier':71}"));
 }
 
 } // namespace
@@ -77,7 +64,7 @@ private slots:
                                          << "";
         QTest::newRow("urgent timer, locked discard")
             << engine_json(cards({"S-2#1", "H-9#1"}), obj("{'turnDeadline':4000,'discardLocked':true}")) << "";
-        QTest::newRow("ten melds, fifteen cards") << busy_table() << "";
+        QTest::newRow("ten melds, fifteen cards") << painted_table() << "";
         QTest::newRow("going double") << engine_json(cards({"S-2#1", "S-2#2", "H-9#1"}),
                                                      obj("{'currentTurnSeat':1,'gostergeSeat':0}"),
                                                      obj("{'wentDouble':true}"))
@@ -92,10 +79,10 @@ private slots:
                    "'discard':[1,2],'gosterge':5,'gostergeSeat':'x','scores':[1,'a',null]}")
             << "";
         QTest::newRow("game end") << obj("{'phase':'gameEnd'}") << "";
-        QTest::newRow("surrender confirmation") << busy_table() << "surrender";
-        QTest::newRow("lay-off choice") << busy_table() << "isle";
-        QTest::newRow("status warning") << busy_table() << "warning";
-        QTest::newRow("dragging onto the discard") << busy_table() << "drag";
+        QTest::newRow("surrender confirmation") << painted_table() << "surrender";
+        QTest::newRow("lay-off choice") << painted_table() << "isle";
+        QTest::newRow("status warning") << painted_table() << "warning";
+        QTest::newRow("dragging onto the discard") << painted_table() << "drag";
         QTest::newRow("between sets") << obj("{'phase':'setEnd','currentTurnSeat':-1,'currentSet':1,"
                                              "'rules':{'setCount':9},'players':[{'seat':0,'hand':[]}]}")
                                       << "";
@@ -143,7 +130,7 @@ private slots:
     // is painted again after any change of what is shown.
     void the_kept_table_matches_a_full_paint() {
         FakeServer server;
-        server.game = game_json(busy_table());
+        server.game = game_json(painted_table());
         GameController c(server.link());
         install_popups(c);
         TableLayer layer;
@@ -206,7 +193,7 @@ private slots:
 
     void every_paint_rebuilds_the_zones() {
         FakeServer server;
-        server.game = game_json(busy_table());
+        server.game = game_json(painted_table());
         GameController c(server.link());
         render(c, TALL);
         QCOMPARE(c.record().meld_frames.size(), size_t(10));
