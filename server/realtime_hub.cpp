@@ -246,6 +246,12 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
             if (room.startsWith(u"table:")) leave_room(c, room);
         join_room(c, table_room(table->id));
         send(c, table_state_frame(*table));
+        // The game may have started while this player was on the way in: the one who fills
+        // the table enters its room after the join that started the game, and missed the
+        // push that takes the others to it.
+        if (const GameRecord* game = _games.find(table->current_game);
+            game && game->status == u"playing" && _games.seat_of(*game, c.user_id) >= 0)
+            send(c, game_state_frame(*game, c.user_id));
         return {};
     }
     if (name == u"table:leave") {

@@ -258,6 +258,16 @@ void TestServerRealtime::a_starting_game_reaches_the_waiting_members_only() {
     QCOMPARE(lobby->count(QStringLiteral("game:state")), 0);
     QCOMPARE(lobby->count(QStringLiteral("table:state")), 0);
     QVERIFY(lobby->count(QStringLiteral("lobby:update")) >= 1);
+
+    // The one who filled the table enters its room after the start and is given the game
+    // that his waiting room moves on to; somebody without a seat is not.
+    QVERIFY(enter(*joiner, QStringLiteral("table:join"), {{"tableId", table}}));
+    const auto missed = joiner->wait_event(QStringLiteral("game:state"));
+    QVERIFY(missed);
+    QCOMPARE(id_of(missed->value("game").toObject()), game);
+    QVERIFY(enter(*lobby, QStringLiteral("table:join"), {{"tableId", table}}));
+    QVERIFY(lobby->sync());
+    QCOMPARE(lobby->count(QStringLiteral("game:state")), 0);
 }
 
 void TestServerRealtime::game_room_admits_players_only_and_carries_chat() {
