@@ -69,10 +69,44 @@ void GameService::adopt(GameRecord game) {
     e.record = std::move(game);
     e.moves.clear();
     adopt_entry(e);
+    file_due(e);
+}
+
+void GameService::file_due(Entry& e) {
+    _due_unknown.erase(e.record.id);
+    const bool playing = e.record.status == u"playing";
+    if (!playing) _ending.insert(e.record.id);
+    const qint64 at = e.live && playing ? e.live->next_due() : 0;
+    if (at == e.due) return;
+    const qint64 first = first_due();
+    unfile_due(e);
+    if (at > 0) _due.emplace(at, e.record.id);
+    e.due = at;
+    if (_due_listener && first_due() != first) _due_listener(first_due());
+}
+
+void GameService::unfile_due(const Entry& e) {
+    if (e.due > 0) _due.erase({e.due, e.record.id});
+}
+
+void GameService::file_unknown_dues() {
+    while (!_due_unknown.empty()) {
+        const auto it = _games.find(*_due_unknown.begin());
+        if (it == _games.end())
+            _due_unknown.erase(_due_unknown.begin());
+        else
+            file_due(it->second);
+    }
 }
 
 void GameService::forget_table(const QString& table_id) {
-    std::erase_if(_games, [&](const auto& kv) { return kv.second.record.table_id == table_id; });
+    const qint64 first = first_due();
+    std::erase_if(_games, [&](const auto& kv) {
+        if (kv.second.record.table_id != table_id) return false;
+        unfile_due(kv.second);
+        return true;
+    });
+    if (_due_listener && first_due() != first) _due_listener(first_due());
     _ended.erase_if([&](const Entry& e) { return e.record.table_id == table_id; });
 }
 
@@ -91,15 +125,14 @@ GameService::Entry* GameService::entry(const QString& game_id) const {
 }
 
 void GameService::retire_ended() {
-    for (auto it = _games.begin(); it != _games.end();) {
-        if (it->second.record.status == u"playing") {
-            ++it;
-            continue;
-        }
-        const QString id = it->first;
+    for (const QString& id : _ending) {
+        const auto it = _games.find(id);
+        if (it == _games.end() || it->second.record.status == u"playing") continue;
+        unfile_due(it->second);
         _ended.put(id, std::move(it->second));
-        it = _games.erase(it);
+        _games.erase(it);
     }
+    _ending.clear();
 }
 
 const GameRecord* GameService::find(const QString& game_id) const {
@@ -150,8 +183,8 @@ QByteArray GameService::document_text(const GameRecord& game, const QString& rea
                                              users);
     QByteArray& text = e->documents[static_cast<size_t>(seat_in(*e, reader) + 1)];
     if (text.isEmpty())
-        text = documents::game_document_text(game, seats_of(game), view_text_for(game, reader),
-                                             users);
+        text =
+            documents::game_document_text(game, seats_of(game), view_text_for(game, reader), users);
     return text;
 }
 
@@ -187,6 +220,7 @@ void GameService::install(Entry& e, GameRecord record, engine::Game next) {
     e.record = std::move(record);
     e.live = std::move(next);
     forget_views(e);
+    file_due(e);
 }
 
 bool GameService::save_step(const GameRecord& before, const GameRecord& after) {
@@ -248,33 +282,24 @@ std::vector<QString> GameService::advance(std::size_t at_most) {
         engine::Game next;
         GameRecord record;
     };
+    file_unknown_dues();
     retire_ended();
     const qint64 now = _clock();
-    std::vector<std::pair<qint64, Entry*>> due;
-    for (auto& [id, e] : _games) {
-        if (!e.live || e.record.status != u"playing") continue;
-        const qint64 at = e.live->next_due();
-        if (at > 0 && at <= now) due.emplace_back(at, &e);
-    }
-    if (due.size() > at_most) {
-        // The map's order would always serve the same games first.
-        std::partial_sort(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(at_most),
-                          due.end(), [](const auto& a, const auto& b) {
-                              return a.first != b.first ? a.first < b.first
-                                                        : a.second->record.id < b.second->record.id;
-                          });
-        due.resize(at_most);
-    }
     std::vector<Step> steps;
-    for (const auto& [at, e] : due) {
-        engine::Game next = *e->live;
+    // Longest due first: the order of the index.
+    for (auto it = _due.begin(); it != _due.end() && it->first <= now && steps.size() < at_most;
+         ++it) {
+        const auto found = _games.find(it->second);
+        if (found == _games.end() || !found->second.live) continue; // never filed so
+        Entry& e = found->second;
+        engine::Game next = *e.live;
         next.advance(now);
-        GameRecord record = record_of(*e, next);
-        steps.push_back({e, std::move(next), std::move(record)});
+        GameRecord record = record_of(e, next);
+        steps.push_back({&e, std::move(next), std::move(record)});
     }
     if (steps.empty()) return {};
-    // Every game that fell due is stored in one transaction: one write to disk per tick
-    // however many bots moved. A failed write is tried again at the next tick; nothing has
+    // Every game that fell due is stored in one transaction: one write to disk per step
+    // however many bots moved. A failed write is tried again a little later; nothing has
     // changed meanwhile.
     const bool stored = _store.transaction([&] {
         return std::all_of(steps.begin(), steps.end(),
@@ -289,14 +314,9 @@ std::vector<QString> GameService::advance(std::size_t at_most) {
     return changed;
 }
 
-qint64 GameService::next_due() const {
-    qint64 first = 0;
-    for (const auto& [id, e] : _games) {
-        if (!e.live || e.record.status != u"playing") continue;
-        const qint64 due = e.live->next_due();
-        if (due > 0 && (first == 0 || due < first)) first = due;
-    }
-    return first;
+qint64 GameService::next_due() {
+    file_unknown_dues();
+    return first_due();
 }
 
 std::vector<QJsonObject> GameService::take_moves(const QString& game_id) {
@@ -310,7 +330,9 @@ std::vector<QJsonObject> GameService::take_moves(const QString& game_id) {
 engine::Game* GameService::live(const QString& game_id) {
     Entry* e = entry(game_id);
     if (!e || !e->live) return nullptr;
-    forget_views(*e); // the caller may change the state in place
+    // The caller may change the state in place, its timers included.
+    forget_views(*e);
+    _due_unknown.insert(game_id);
     return &*e->live;
 }
 

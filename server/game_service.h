@@ -23,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vorta::server {
@@ -86,7 +87,11 @@ public:
     // games that changed (none when the write failed: they stay due).
     std::vector<QString> advance(std::size_t at_most = std::numeric_limits<std::size_t>::max());
     // The earliest time at which advance() has work; 0 when no game waits for anything.
-    qint64 next_due() const;
+    qint64 next_due();
+    // Told that time whenever it changes, so that the caller can wake for it and at no other
+    // moment: bots move when they are due, not on the next beat of a clock shared by all games.
+    using DueListener = std::function<void(qint64 first_due)>;
+    void set_due_listener(DueListener listener) { _due_listener = std::move(listener); }
 
     // The moves made since the last call, for "game:move": {gameId, seat, action, auto}.
     std::vector<QJsonObject> take_moves(const QString& game_id);
@@ -108,12 +113,14 @@ private:
         // seat, [seat + 1] for a player.
         mutable std::array<QByteArray, engine::SEATS + 1> views;
         mutable std::array<QByteArray, engine::SEATS + 1> documents;
+        qint64 due = 0; // when its timers next have work, as filed in _due; 0 for never
     };
     static void forget_views(Entry& e);
     // A running game from memory; any other from the recent ones or, failing that, the store.
     Entry* entry(const QString& game_id) const;
-    // Games that have ended leave the running set for the recent ones, so that the timers
-    // and every "which game is this user in" walk only running games.
+    // Games that have ended leave the running set for the recent ones, so that every "which
+    // game is this user in" walks only running games. Not at once: the caller of a move holds
+    // the record it returned.
     void retire_ended();
     static int seat_in(const Entry& e, const QString& user_id);
     // Stores `next` as the game's state and, once committed, makes it the live engine.
@@ -122,6 +129,11 @@ private:
     GameRecord record_of(const Entry& e, const engine::Game& next) const;
     void install(Entry& e, GameRecord record, engine::Game next);
     static void adopt_entry(Entry& e);
+    // Files the game under the time its timers next have work (none for a game that is over).
+    void file_due(Entry& e);
+    void unfile_due(const Entry& e);
+    void file_unknown_dues();
+    qint64 first_due() const { return _due.empty() ? 0 : _due.begin()->first; }
 
     // The writes of a step that is stored: the game, and what its end closes.
     bool save_step(const GameRecord& before, const GameRecord& after);
@@ -130,8 +142,15 @@ private:
     Clock _clock;
     SeedSource _seeds;
     EndWriter _end_writer;
-    std::map<QString, Entry> _games; // running games, and those that ended since the last tick
+    std::map<QString, Entry>
+        _games; // running games, and those that ended since the last timer step
     mutable RecentCache<Entry> _ended{64};
+    // Running games by due time, then id: the next step and the order of steps fallen due
+    // together without a walk over every game.
+    std::set<std::pair<qint64, QString>> _due;
+    std::set<QString> _due_unknown; // handed out by live(), whose caller may have moved them
+    std::set<QString> _ending;      // left "playing" since the last retire_ended()
+    DueListener _due_listener;
 };
 
 } // namespace vorta::server

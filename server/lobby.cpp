@@ -389,7 +389,7 @@ Outcome<const GameRecord*> Lobby::move(const User& user, const QString& game_id,
 
 bool Lobby::advance_games(std::size_t at_most) {
     // A timer step whose write fails changes nothing, the closing of its table included; the
-    // next tick runs it again.
+    // step a little later runs it again.
     const std::vector<QString> changed = _games.advance(at_most);
     for (const QString& id : changed) {
         const GameRecord* game = _games.find(id);

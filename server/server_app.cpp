@@ -72,7 +72,8 @@ bool ServerApp::start(bool listen) {
     _hub->set_limiter(_limiter.get());
     if (!listen) return true;
 
-    _http = make_front(*_api, *_hub, {_config.prefix, _config.hub.max_payload, _config.front_limits});
+    _http =
+        make_front(*_api, *_hub, {_config.prefix, _config.hub.max_payload, _config.front_limits});
     _port = _http->listen_on(_config.address, _config.port);
     if (_port == 0) {
         _error = QStringLiteral("cannot listen on %1:%2")
@@ -81,17 +82,40 @@ bool ServerApp::start(bool listen) {
         return false;
     }
     // Turn timers of running games move on without anybody asking.
-    _engine_timer.setInterval(_config.engine_tick_ms);
-    const auto advance = [this] {
-        const auto share = static_cast<std::size_t>(std::max(_config.engine_games_per_turn, 1));
-        if (_lobby->advance_games(share)) _engine_more.start();
-    };
-    connect(&_engine_timer, &QTimer::timeout, this, advance);
-    _engine_timer.start();
-    _engine_more.setSingleShot(true);
-    _engine_more.setInterval(0);
-    connect(&_engine_more, &QTimer::timeout, this, advance);
+    if (_config.engine_timers) {
+        _engine_timer.setSingleShot(true);
+        _engine_timer.setTimerType(Qt::PreciseTimer);
+        connect(&_engine_timer, &QTimer::timeout, this, &ServerApp::step_games);
+        _games->set_due_listener([this](qint64 first_due) { arm_engine_timer(first_due); });
+        arm_engine_timer(_games->next_due());
+    }
     return true;
+}
+
+void ServerApp::arm_engine_timer(qint64 first_due, qint64 at_least_ms) {
+    if (first_due <= 0) {
+        _engine_timer.stop();
+        return;
+    }
+    // Looked at again within a second whatever the due time says: a clock set back must not
+    // hold the games up for as long as it went back.
+    constexpr qint64 longest_wait_ms = 1000;
+    const qint64 wait =
+        std::max({std::min(first_due - _config.clock(), longest_wait_ms), at_least_ms, qint64{0}});
+    _engine_timer.start(static_cast<int>(wait));
+}
+
+void ServerApp::step_games() {
+    const auto share = static_cast<std::size_t>(std::max(_config.engine_games_per_turn, 1));
+    // Games left due after their share go at the next turn of the loop, after the requests
+    // that came meanwhile; games whose write failed wait a little before they try again.
+    if (_lobby->advance_games(share)) {
+        _engine_timer.start(0);
+        return;
+    }
+    const qint64 first = _games->next_due();
+    const bool failed = first > 0 && first <= _config.clock();
+    arm_engine_timer(first, failed ? _config.engine_retry_ms : 0);
 }
 
 } // namespace vorta::server

@@ -4,8 +4,8 @@
 
 #include "accounts.h"
 #include "api.h"
-#include "game_service.h"
 #include "front.h"
+#include "game_service.h"
 #include "lobby.h"
 #include "password_hasher.h"
 #include "rate_limits.h"
@@ -32,9 +32,11 @@ struct ServerConfig {
     RateLimits limits;
     std::shared_ptr<const PasswordHasher> hasher; // empty: argon2id with `passwords`
     SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite
-    // How often the games' timers and bots are looked at; a bot's move lands at most this
-    // late, and many games falling due together are spread over ticks instead of one burst.
-    int engine_tick_ms = 25;
+    // Whether the games' timers and bots run by themselves, each game woken when it falls
+    // due. Tests that move the clock turn them off and step the games themselves.
+    bool engine_timers = true;
+    // A timer step whose write failed is tried again this much later.
+    int engine_retry_ms = 25;
     // Games whose bots move in one go: the rest of the games due wait for the next turn of the
     // event loop, so that a crowd of games in step cannot hold up the requests that arrive
     // meanwhile (a person's move waited behind seventy bot turns, 18 ms).
@@ -74,8 +76,10 @@ private:
     std::unique_ptr<Api> _api;
     std::unique_ptr<RealtimeHub> _hub;
     std::unique_ptr<Front> _http;
+    // Wakes the games' timers when the first of them falls due.
+    void arm_engine_timer(qint64 first_due, qint64 at_least_ms = 0);
+    void step_games();
     QTimer _engine_timer;
-    QTimer _engine_more; // the games still due after a turn's share
 };
 
 } // namespace vorta::server

@@ -75,7 +75,7 @@ public:
               // The same games at every run.
               c.game_seeds = [seed = std::make_shared<quint64>(0)] { return ++*seed; };
               // Timers run only when the test moves the clock.
-              c.engine_tick_ms = 3'600'000;
+              c.engine_timers = false;
           }) {}
 
     // Starts a four-seat table with the given table rules; both people join its game room.

@@ -6,6 +6,7 @@
 #include "game_table.h"
 #include "server_test_main.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace game_table;
@@ -74,6 +75,7 @@ private slots:
     void restart_in_the_middle_of_a_set();
     void chat_relays_trimmed_lines();
     void every_path_carries_one_document();
+    void bots_move_when_their_time_comes();
 };
 
 void TestGamePlay::two_people_two_bots_to_the_game_end() {
@@ -266,6 +268,58 @@ void TestGamePlay::every_path_carries_one_document() {
     const auto joined = g.peers[seat]->wait_event("game:state");
     QVERIFY(joined);
     QCOMPARE(joined->value("game").toObject(), reply);
+}
+
+// With nobody moving the clock, a bot plays when its pause is over: each game is woken when it
+// falls due, by the server itself.
+void TestGamePlay::bots_move_when_their_time_comes() {
+    TestServer server;
+    QVERIFY(server.start());
+    const Account ayse = server.sign_up("ayse");
+    const Reply made = server.request("POST", "/api/tables", {{"capacity", 4}}, ayse.token);
+    const QString table = made.json.value("table").toObject().value("_id").toString();
+    for (int seat : {1, 2, 3})
+        QCOMPARE(
+            server
+                .request("POST", "/api/tables/" + table + "/ai", {{"seatIndex", seat}}, ayse.token)
+                .status,
+            200);
+    const QString game = server.request("GET", "/api/games/mine/active", {}, ayse.token)
+                             .json.value("game")
+                             .toObject()
+                             .value("_id")
+                             .toString();
+    WsPeer peer;
+    QVERIFY(peer.open(server.ws_url(ayse.token)));
+    peer.emit_event("game:join", {{"gameId", game}});
+    QVERIFY(peer.wait_event("game:state"));
+    const auto move = [&](const QString& action, const QJsonObject& payload = {}) {
+        return server.request("POST", "/api/games/" + game + "/move",
+                              {{"action", action}, {"payload", payload}}, ayse.token);
+    };
+    QCOMPARE(move("DKAL").status, 200);
+    const QJsonObject drawn = server.request("GET", "/api/games/" + game, {}, ayse.token)
+                                  .json.value("game")
+                                  .toObject()
+                                  .value("engineState")
+                                  .toObject();
+    bool thrown = false;
+    for (const QString& card : hand_of(drawn, 0))
+        if ((thrown = move("KAGITAT", {{"cardId", card}}).status == 200)) break;
+    QVERIFY(thrown);
+    QElapsedTimer waited;
+    waited.start();
+    // The pushes of the person's own moves may come first.
+    int turn = -1;
+    while (turn != 2 && waited.elapsed() < 5000) {
+        const auto pushed = peer.wait_event("game:state", 5000);
+        QVERIFY(pushed);
+        turn = seat_on_turn(pushed->value("game").toObject().value("engineState").toObject());
+    }
+    QCOMPARE(turn, 2);
+    // Not before its pause, and well within the time it may take.
+    QVERIFY2(waited.elapsed() >= vorta::engine::BOT_PAUSE_MS - 100,
+             qPrintable(QString::number(waited.elapsed())));
 }
 
 VORTA_SERVER_TEST_MAIN(TestGamePlay)

@@ -82,6 +82,7 @@ private slots:
     void unstored_timer_step_is_tried_again();
     void games_due_together_are_stored_together();
     void games_due_together_take_turns();
+    void listener_hears_each_new_first_due_time();
     void unreadable_game_shows_nothing();
     void deal_laid_out_in_place_shows_at_once();
     void documents_read_back();
@@ -178,6 +179,36 @@ void TestGameService::games_due_together_take_turns() {
     QCOMPARE(s.games.advance(1), std::vector<QString>{second_id});
     QVERIFY(s.games.next_due() > s.now);
     QCOMPARE(s.store.transactions, 2);
+}
+
+// Whoever wakes the games is told the first due time each time it changes, and only then: a
+// game that starts later, a step that moves the first game's timer on, the end of every game.
+void TestGameService::listener_hears_each_new_first_due_time() {
+    Service s;
+    std::vector<qint64> heard;
+    s.games.set_due_listener([&](qint64 first) { heard.push_back(first); });
+    const qint64 first_due = s.games.next_due();
+    s.now += 1000;
+    Table later = one_person_table();
+    later.id = QStringLiteral("cccccccccccccccccccccccc");
+    later.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
+    GameRecord second = s.games.create_for(later).value();
+    const QString second_id = second.id;
+    s.games.adopt(std::move(second));
+    QVERIFY(heard.empty()); // the first game is still the first due
+    QCOMPARE(s.games.next_due(), first_due);
+
+    s.now = first_due;
+    QCOMPARE(s.games.advance(), std::vector<QString>{s.id});
+    QCOMPARE(heard.size(), size_t{1});
+    QVERIFY(heard.back() > first_due);
+    QCOMPARE(heard.back(), s.games.next_due());
+
+    s.games.forget_table(later.id);
+    s.games.forget_table(one_person_table().id);
+    QCOMPARE(heard.back(), qint64{0});
+    QCOMPARE(s.games.next_due(), qint64{0});
+    QVERIFY(s.games.advance().empty());
 }
 
 void TestGameService::unreadable_game_shows_nothing() {

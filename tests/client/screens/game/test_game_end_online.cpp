@@ -90,7 +90,7 @@ struct Game {
     TestServer server{[now = now](server::ServerConfig& c) {
         c.clock = [now] { return *now; };
         c.game_seeds = [seed = std::make_shared<quint64>(0)] { return ++*seed; };
-        c.engine_tick_ms = 3'600'000; // the test moves time
+        c.engine_timers = false; // the test moves time
     }};
     SignIn ayse, mehmet, admin;
     QString game_id;
