@@ -1,5 +1,4 @@
 #include "direct_front.h"
-
 #include "stage_trace.h"
 #include "texts.h"
 #include "websocket_framing.h"
@@ -30,23 +29,56 @@ constexpr qsizetype max_waiting_input = max_header_bytes + max_body_bytes;
 QByteArray status_line(int status) {
     const char* reason = "Unknown";
     switch (status) {
-    case 101: reason = "Switching Protocols"; break;
-    case 200: reason = "OK"; break;
-    case 201: reason = "Created"; break;
-    case 204: reason = "No Content"; break;
-    case 400: reason = "Bad Request"; break;
-    case 401: reason = "Unauthorized"; break;
-    case 403: reason = "Forbidden"; break;
-    case 404: reason = "Not Found"; break;
-    case 405: reason = "Method Not Allowed"; break;
-    case 409: reason = "Conflict"; break;
-    case 413: reason = "Payload Too Large"; break;
-    case 426: reason = "Upgrade Required"; break;
-    case 429: reason = "Too Many Requests"; break;
-    case 431: reason = "Request Header Fields Too Large"; break;
-    case 500: reason = "Internal Server Error"; break;
-    case 503: reason = "Service Unavailable"; break;
-    default: break;
+    case 101:
+        reason = "Switching Protocols";
+        break;
+    case 200:
+        reason = "OK";
+        break;
+    case 201:
+        reason = "Created";
+        break;
+    case 204:
+        reason = "No Content";
+        break;
+    case 400:
+        reason = "Bad Request";
+        break;
+    case 401:
+        reason = "Unauthorized";
+        break;
+    case 403:
+        reason = "Forbidden";
+        break;
+    case 404:
+        reason = "Not Found";
+        break;
+    case 405:
+        reason = "Method Not Allowed";
+        break;
+    case 409:
+        reason = "Conflict";
+        break;
+    case 413:
+        reason = "Payload Too Large";
+        break;
+    case 426:
+        reason = "Upgrade Required";
+        break;
+    case 429:
+        reason = "Too Many Requests";
+        break;
+    case 431:
+        reason = "Request Header Fields Too Large";
+        break;
+    case 500:
+        reason = "Internal Server Error";
+        break;
+    case 503:
+        reason = "Service Unavailable";
+        break;
+    default:
+        break;
     }
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
 }
@@ -75,7 +107,6 @@ bool has_token(const QByteArray& list, const char* token) {
 }
 
 } // namespace
-
 
 DirectConnection::DirectConnection(int fd, std::string address, DirectFront& front)
     : _fd(fd), _address(std::move(address)), _front(front),
@@ -345,7 +376,8 @@ void DirectConnection::upgrade(const HttpRequestMessage& message, const QUrl& ur
     _mode = Mode::WebSocket;
     _front._hub.accept(*this, url);
     // Frames the client sent right behind its upgrade.
-    QMetaObject::invokeMethod(this, [this] { read_frames(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { read_frames(); }, Qt::QueuedConnection);
 }
 
 // ---- WebSocket ------------------------------------------------------------------------
@@ -446,6 +478,25 @@ void DirectConnection::send_text(const OutFrame& frame) {
     write(head, head_size, payload.constData(), payload.size());
 }
 
+void DirectConnection::send_texts(std::span<const OutFrame* const> frames) {
+    if (_mode != Mode::WebSocket) return;
+    // Sent a few at a time: a frame's head and payload are two parts of one write.
+    constexpr size_t per_write = 8;
+    for (size_t from = 0; from < frames.size(); from += per_write) {
+        const size_t count = std::min(per_write, frames.size() - from);
+        char heads[per_write][10];
+        iovec parts[2 * per_write];
+        for (size_t i = 0; i < count; ++i) {
+            const QByteArray& payload = frames[from + i]->utf8();
+            const int head_size = websocket::server_head(websocket::text, payload.size(), heads[i]);
+            parts[2 * i] = {heads[i], static_cast<size_t>(head_size)};
+            parts[2 * i + 1] = {const_cast<char*>(payload.constData()),
+                                static_cast<size_t>(payload.size())};
+        }
+        write(std::span<const iovec>(parts, 2 * count));
+    }
+}
+
 void DirectConnection::send_frame(quint8 opcode, const QByteArray& payload) {
     char head[10];
     const int head_size = websocket::server_head(opcode, payload.size(), head);
@@ -478,15 +529,28 @@ void DirectConnection::begin_close(quint16 code, const QByteArray& reason) {
 
 // ---- writing ---------------------------------------------------------------------------
 
+void keep_unsent(QByteArray& out, std::span<const iovec> parts, size_t sent) {
+    for (const iovec& part : parts) {
+        const size_t skip = std::min(sent, part.iov_len);
+        sent -= skip;
+        out.append(static_cast<const char*>(part.iov_base) + skip,
+                   static_cast<qsizetype>(part.iov_len - skip));
+    }
+}
+
 void DirectConnection::write(const char* a, qsizetype a_size, const char* b, qsizetype b_size) {
+    const iovec parts[2] = {{const_cast<char*>(a), static_cast<size_t>(a_size)},
+                            {const_cast<char*>(b), static_cast<size_t>(b_size)}};
+    write(std::span<const iovec>(parts, b_size > 0 ? 2 : 1));
+}
+
+void DirectConnection::write(std::span<const iovec> parts) {
     if (_mode == Mode::Ended) return;
-    qsizetype sent = 0;
+    size_t sent = 0;
     if (_out_at == _out.size()) {
-        iovec parts[2] = {{const_cast<char*>(a), static_cast<size_t>(a_size)},
-                          {const_cast<char*>(b), static_cast<size_t>(b_size)}};
         msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = b_size > 0 ? 2 : 1;
+        message.msg_iov = const_cast<iovec*>(parts.data());
+        message.msg_iovlen = parts.size();
         ssize_t n;
         do {
             n = ::sendmsg(_fd, &message, MSG_NOSIGNAL);
@@ -495,14 +559,15 @@ void DirectConnection::write(const char* a, qsizetype a_size, const char* b, qsi
             end();
             return;
         }
-        sent = n < 0 ? 0 : n;
-        if (sent == a_size + b_size) return;
+        sent = n < 0 ? 0 : static_cast<size_t>(n);
+        size_t total = 0;
+        for (const iovec& part : parts)
+            total += part.iov_len;
+        if (sent == total) return;
         empty(_out);
         _out_at = 0;
     }
-    if (sent < a_size) _out.append(a + sent, a_size - sent);
-    const qsizetype from_b = sent > a_size ? sent - a_size : 0;
-    if (b_size > from_b) _out.append(b + from_b, b_size - from_b);
+    keep_unsent(_out, parts, sent);
     if (_out.size() - _out_at > max_unsent_bytes) {
         end();
         return;

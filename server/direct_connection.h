@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <span>
 #include <string>
 
 class QSocketNotifier;
+struct iovec;
 
 namespace vorta::server {
 
@@ -21,6 +23,10 @@ namespace vorta::server {
 inline constexpr qsizetype max_unsent_bytes = 1024 * 1024;
 
 class DirectFront;
+
+// Appends to `out` what the kernel left of one write of `parts` after taking its first
+// `sent` bytes, from the first byte it did not take.
+void keep_unsent(QByteArray& out, std::span<const iovec> parts, size_t sent);
 
 class DirectConnection final : public QObject, public ChannelSocket {
 public:
@@ -38,6 +44,7 @@ public:
     qint64 deadline() const { return _deadline; }
 
     void send_text(const OutFrame& frame) override;
+    void send_texts(std::span<const OutFrame* const> frames) override;
     void close(quint16 code, const QString& reason) override;
     QString peer_address() const override;
 
@@ -64,6 +71,7 @@ private:
     void begin_close(quint16 code, const QByteArray& reason);
     void refuse_frame(quint16 code);
     void write(const char* a, qsizetype a_size, const char* b = nullptr, qsizetype b_size = 0);
+    void write(std::span<const iovec> parts);
     void set_writing(bool on);
     void after_flush();
     void end();
@@ -86,9 +94,9 @@ private:
     bool _awaiting_answer = false;
     bool _in_dispatch = false;
     bool _peer_done = false;
-    quint64 _serial = 0;          // of the request being answered
-    qint64 _received = 0;         // bytes read from the socket so far
-    qint64 _taken = 0;            // bytes handed to the HTTP reader so far
+    quint64 _serial = 0;            // of the request being answered
+    qint64 _received = 0;           // bytes read from the socket so far
+    qint64 _taken = 0;              // bytes handed to the HTTP reader so far
     qint64 _received_at_answer = 0; // _received when the last answer was written
     qint64 _request_start = 0;      // stream position of the request being read
     bool _shut_when_flushed = false;

@@ -37,7 +37,7 @@ struct RealtimeHub::Connection {
     QString user_id; // empty when the token was missing, unknown or has ended
     QString token_hash;
     bool token_given = false; // the program came with a token, valid or not
-    QString address; // the client's, for the chat limit per address
+    QString address;          // the client's, for the chat limit per address
     bool ns_connected = false;
     quint64 presence_heard = 0; // the revision of the presence list this member has
     QStringList rooms;
@@ -180,7 +180,8 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
             // instead of trying the dead token every two seconds while its lobby fails.
             if (c.token_given)
                 send(c, wire::event_frame(QStringLiteral("force:logout"),
-                                          QJsonObject{{QStringLiteral("reason"), text_of(texts::session_invalid)}}));
+                                          QJsonObject{{QStringLiteral("reason"),
+                                                       text_of(texts::session_invalid)}}));
             send(c, wire::connect_error_frame(f.nsp, text_of(texts::session_invalid)));
             c.socket->close(close_code::policy_violation);
             return;
@@ -276,7 +277,8 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         if (!raw.isString()) return text_of(texts::bad_event);
         const QString text = raw.toString().trimmed().left(_config.max_chat_length).trimmed();
         if (text.isEmpty()) return text_of(texts::chat_empty);
-        if (_limiter && !_limiter->chat(c.user_id, c.address)) return text_of(texts::too_many_tries);
+        if (_limiter && !_limiter->chat(c.user_id, c.address))
+            return text_of(texts::too_many_tries);
         send_to_room(game_room(game->id),
                      OutFrame(wire::event_frame(
                          QStringLiteral("game:chat"),
@@ -322,16 +324,24 @@ void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
     if (just_started)
         if (const auto it = _rooms.constFind(table_room(game.table_id)); it != _rooms.cend())
             readers.unite(*it);
+    std::vector<OutFrame> moves;
+    for (const QJsonObject& move : _games.take_moves(game.id))
+        moves.emplace_back(wire::event_frame(QStringLiteral("game:move"), move));
+    const auto room = _rooms.constFind(game_room(game.id));
     QHash<QString, OutFrame> frame_of_user; // each reader's own view, built once per user
+    std::vector<const OutFrame*> frames;
     for (Connection* c : readers) {
         auto it = frame_of_user.find(c->user_id);
         if (it == frame_of_user.end())
             it = frame_of_user.insert(c->user_id, game_state_frame(game, c->user_id));
-        send(*c, *it);
+        // The state, then the moves that led there, for the members of the game's room.
+        frames.assign(1, &*it);
+        if (room != _rooms.cend() && room->contains(c))
+            for (const OutFrame& m : moves)
+                frames.push_back(&m);
+        c->socket->send_texts(frames);
+        stage_trace::mark("frame");
     }
-    for (const QJsonObject& move : _games.take_moves(game.id))
-        send_to_room(game_room(game.id),
-                     OutFrame(wire::event_frame(QStringLiteral("game:move"), move)));
 }
 
 void RealtimeHub::table_removed(const QString& table_id, const QString& game_id) {
@@ -359,9 +369,8 @@ void RealtimeHub::signed_out(const QString& token_hash) {
 }
 
 void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reason) {
-    const OutFrame frame(
-        wire::event_frame(QStringLiteral("force:logout"),
-                          QJsonObject{{QStringLiteral("reason"), text_of(reason)}}));
+    const OutFrame frame(wire::event_frame(
+        QStringLiteral("force:logout"), QJsonObject{{QStringLiteral("reason"), text_of(reason)}}));
     std::vector<Connection*> ended;
     for (auto& [socket, c] : _connections)
         if (!c->token_hash.isEmpty() && token_hashes.contains(c->token_hash))

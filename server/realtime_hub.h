@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 namespace vorta::server {
@@ -66,6 +67,10 @@ public:
     virtual ~ChannelSocket() = default;
     // Dropped once the socket is closing.
     virtual void send_text(const OutFrame& frame) = 0;
+    // Several frames in this order, handed to the kernel in one go: one change that sends a
+    // reader its state and the moves that led there costs one write and one wake-up of the
+    // reader, not one per frame.
+    virtual void send_texts(std::span<const OutFrame* const> frames) = 0;
     virtual void close(quint16 code, const QString& reason = {}) = 0;
     // The client's address, for the limits per address; empty when unknown.
     virtual QString peer_address() const = 0;

@@ -3,12 +3,14 @@
 // frames, an upgrade queued behind another request, crowds from one address, peers that go
 // quiet. The server stays bounded and answers everybody else.
 
+#include "direct_connection.h"
 #include "program_fixture.h"
 #include "server_test_main.h"
 
 #include <QFile>
 #include <QTcpSocket>
 #include <QTest>
+#include <sys/uio.h>
 #include <unistd.h>
 
 using namespace vorta::server;
@@ -122,7 +124,7 @@ int close_code_in(const QByteArray& got) {
 
 // What the kernel's table of TCP sockets says of one connection's timer.
 struct TcpTimer {
-    int kind = -1; // 0 none, 1 retransmission, 2 keepalive, ...; -1: no such connection
+    int kind = -1;      // 0 none, 1 retransmission, 2 keepalive, ...; -1: no such connection
     double seconds = 0; // until it fires
 };
 
@@ -159,6 +161,8 @@ private slots:
     void client_close_is_answered_data();
     void client_close_is_answered();
     void reader_that_falls_behind_is_cut_off();
+    void output_left_by_the_kernel_waits_in_order_data();
+    void output_left_by_the_kernel_waits_in_order();
     void channel_must_join_in_time_and_hears_nothing_before();
     void quiet_connections_are_probed();
 };
@@ -228,8 +232,7 @@ void TestServerFront::overdue_requests_are_closed_data() {
     QTest::newRow("header never finished") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n");
     QTest::newRow("body never finished")
         << QByteArray("POST /api/tables HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n{");
-    QTest::newRow("idle after an answer")
-        << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+    QTest::newRow("idle after an answer") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
 }
 
 void TestServerFront::overdue_requests_are_closed() {
@@ -303,7 +306,10 @@ void TestServerFront::client_close_is_answered_data() {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<int>("answer");
     QTest::newRow("normal") << QByteArray("\x03\xe8", 2) << 1000;
-    QTest::newRow("application code") << QByteArray("\x0f\xa0" "bye", 5) << 4000;
+    QTest::newRow("application code") << QByteArray("\x0f\xa0"
+                                                    "bye",
+                                                    5)
+                                      << 4000;
     QTest::newRow("no code") << QByteArray() << 1000;
     QTest::newRow("reserved 1005") << QByteArray("\x03\xed", 2) << 1002;
     QTest::newRow("one byte") << QByteArray("\x03", 1) << 1002;
@@ -377,6 +383,32 @@ void TestServerFront::quiet_connections_are_probed() {
     QTRY_COMPARE(tcp_timer(p.port(), c.socket.localPort()).kind, 2);
     const double seconds = tcp_timer(p.port(), c.socket.localPort()).seconds;
     QVERIFY2(seconds > 30 && seconds <= 60, qPrintable(QString::number(seconds)));
+}
+
+// Several frames go to the kernel in one write; when it takes only part, the rest waits from
+// the exact byte it stopped at, wherever in which frame that is.
+void TestServerFront::output_left_by_the_kernel_waits_in_order_data() {
+    QTest::addColumn<int>("sent");
+    QTest::newRow("nothing taken") << 0;
+    QTest::newRow("inside the first head") << 1;
+    QTest::newRow("at the end of a part") << 2;
+    QTest::newRow("inside a payload") << 5;
+    QTest::newRow("inside the last frame") << 14;
+    QTest::newRow("all but the last byte") << 16;
+}
+
+void TestServerFront::output_left_by_the_kernel_waits_in_order() {
+    QFETCH(int, sent);
+    const QByteArray whole = "h1state"
+                             "h2move1"
+                             "h3m2";
+    std::vector<QByteArray> pieces = {"h1", "state", "h2", "move1", "h3", "m2"};
+    std::vector<iovec> parts;
+    for (QByteArray& piece : pieces)
+        parts.push_back({piece.data(), static_cast<size_t>(piece.size())});
+    QByteArray out = "earlier";
+    vorta::server::keep_unsent(out, parts, static_cast<size_t>(sent));
+    QCOMPARE(out, "earlier" + whole.mid(sent));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerFront)
