@@ -1,5 +1,6 @@
 #include "game_service.h"
 
+#include "engine/json_text.h"
 #include "engine/texts.h"
 #include "ids.h"
 #include "texts.h"
@@ -210,13 +211,25 @@ GameRecord GameService::record_of(const Entry& e, const engine::Game& next) cons
     return record;
 }
 
+namespace {
+
+// One "game:move" payload, written as its text at once: {action, auto, gameId, seat}.
+QByteArray move_text(const QString& game_id, const engine::Event& move) {
+    engine::JsonText w;
+    w.open('{');
+    w.key("action").text(std::string_view(engine::action_name(move.action)));
+    w.key("auto").boolean(move.automatic);
+    w.key("gameId").text(game_id);
+    w.key("seat").integer(move.seat);
+    w.close('}');
+    return QByteArray::fromStdString(w.out);
+}
+
+} // namespace
+
 void GameService::install(Entry& e, GameRecord record, engine::Game next) {
-    for (QJsonObject ev : next.take_events()) {
-        if (ev.value(QStringLiteral("type")).toString() != u"move") continue;
-        ev.remove(QStringLiteral("type"));
-        ev.insert(QStringLiteral("gameId"), record.id);
-        e.moves.push_back(std::move(ev));
-    }
+    for (const engine::Event& ev : next.engine().take_events())
+        if (ev.kind == engine::Event::Kind::Move) e.moves.push_back(move_text(record.id, ev));
     e.record = std::move(record);
     e.live = std::move(next);
     forget_views(e);
@@ -319,10 +332,10 @@ qint64 GameService::next_due() {
     return first_due();
 }
 
-std::vector<QJsonObject> GameService::take_moves(const QString& game_id) {
+std::vector<QByteArray> GameService::take_moves(const QString& game_id) {
     Entry* e = entry(game_id);
     if (!e) return {};
-    std::vector<QJsonObject> out;
+    std::vector<QByteArray> out;
     out.swap(e->moves);
     return out;
 }

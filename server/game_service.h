@@ -93,8 +93,9 @@ public:
     using DueListener = std::function<void(qint64 first_due)>;
     void set_due_listener(DueListener listener) { _due_listener = std::move(listener); }
 
-    // The moves made since the last call, for "game:move": {gameId, seat, action, auto}.
-    std::vector<QJsonObject> take_moves(const QString& game_id);
+    // The moves made since the last call, for "game:move": {action, auto, gameId, seat} as
+    // JSON text.
+    std::vector<QByteArray> take_moves(const QString& game_id);
 
     static bool is_known_action(const QString& action);
 
@@ -106,7 +107,7 @@ private:
     struct Entry {
         GameRecord record;
         std::optional<engine::Game> live; // empty when the stored state could not be read
-        std::vector<QJsonObject> moves;   // not yet pushed as "game:move"
+        std::vector<QByteArray> moves;    // not yet pushed as "game:move"
         // Each reader's view of the live state and the game document around it, written once
         // per change however many readers ask (the pushes to every reader and the mover's
         // reply); cleared whenever the state moves (forget_views()). [0] for anybody without a

@@ -325,8 +325,8 @@ void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
         if (const auto it = _rooms.constFind(table_room(game.table_id)); it != _rooms.cend())
             readers.unite(*it);
     std::vector<OutFrame> moves;
-    for (const QJsonObject& move : _games.take_moves(game.id))
-        moves.emplace_back(wire::event_frame(QStringLiteral("game:move"), move));
+    for (const QByteArray& move : _games.take_moves(game.id))
+        moves.push_back(OutFrame::from_utf8(wire::event_frame_utf8("game:move", move)));
     const auto room = _rooms.constFind(game_room(game.id));
     QHash<QString, OutFrame> frame_of_user; // each reader's own view, built once per user
     std::vector<const OutFrame*> frames;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,11 +21,18 @@ class JsonText {
 public:
     std::string out;
 
-    JsonText& key(const char* k) {
+    // A game's stored state is about 3 KB: written into room made once, not grown a dozen times.
+    JsonText() {
+        out.reserve(4096);
+        _first.reserve(16);
+    }
+
+    // Keys are literals, their length known where they are written.
+    template <size_t N> JsonText& key(const char (&k)[N]) {
         separate();
         out += '"';
-        out += k;
-        out += "\":";
+        out.append(k, N - 1);
+        out.append("\":", 2);
         _after_key = true;
         return *this;
     }
@@ -39,7 +47,9 @@ public:
     }
     void integer(int64_t v) {
         separate();
-        out += std::to_string(v);
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, v);
+        out.append(digits, static_cast<size_t>(written.ptr - digits));
     }
     void boolean(bool v) {
         separate();
@@ -129,7 +139,7 @@ private:
         if (!_first.back()) out += ',';
         _first.back() = false;
     }
-    std::vector<bool> _first;
+    std::vector<char> _first; // per open object or array: nothing written in it yet
     bool _after_key = false;
     std::string _ascii; // reused for QString texts
 };

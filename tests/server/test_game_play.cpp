@@ -138,6 +138,8 @@ void TestGamePlay::two_people_two_bots_to_the_game_end() {
                 automatic += payload.value("auto").toBool();
                 QCOMPARE(payload.value("gameId").toString(), g.game);
                 QVERIFY(payload.value("action").isString());
+                const int seat = payload.value("seat").toInt(-1);
+                QVERIFY(seat >= 0 && seat < 4);
             }
             if (name == "game:state")
                 last_phase_end = payload.value("game")

@@ -15,8 +15,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { io } = require('socket.io-client');
-const { request, inParallel, nowMs, sleep } = require('./common');
-const servers = require('./servers');
+const { request, inParallel, nowMs, sleep } = require('../shared/common');
+const servers = require('../shared/servers');
 
 function options(argv) {
   const o = { tables: 8, changes: 400, games: 6, moves: 120, keep: false, callgrindArgs: '' };
