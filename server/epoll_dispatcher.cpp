@@ -1,5 +1,7 @@
 #include "epoll_dispatcher.h"
 
+#include "stage_trace.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -239,6 +241,7 @@ bool EpollDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     int n = epoll_wait(_epoll, events, max_events, timeout);
     if (n < 0) n = 0; // EINTR: a signal; the caller turns the loop again
     if (may_wait) emit awake();
+    if (n > 0) stage_trace::loop_woke();
     Ready ready[max_events];
     int count = 0;
     for (int i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 
 namespace vorta::server {
@@ -110,7 +112,8 @@ private:
                 QSqlQuery q(db);
                 q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
                 std::unique_lock lock(_mutex);
-                while (!_wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return _stop; })) {
+                while (
+                    !_wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return _stop; })) {
                     lock.unlock();
                     fold(q);
                     lock.lock();
@@ -183,6 +186,49 @@ const std::vector<Migration>& schema_migrations() {
     return steps;
 }
 
+namespace {
+
+// The connection's own SQLite handle, when it is one of the library this program calls: the
+// driver plugin and the program then share one copy of SQLite, which the same version seen
+// from both sides shows.
+sqlite3* handle_of(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("SELECT sqlite_version()")) || !version.next() ||
+        version.value(0).toString() != QString::fromLatin1(sqlite3_libversion()))
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// A value bound the way Qt's SQLite driver binds it, so that the stored bytes and their
+// types stay what they were: bytes as a blob, texts as text, numbers as integers.
+int bind_as_qt_does(sqlite3_stmt* statement, int at, const QVariant& value) {
+    if (value.isNull()) return sqlite3_bind_null(statement, at);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        return sqlite3_bind_blob(statement, at, bytes.constData(), static_cast<int>(bytes.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, at, value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, at, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, at, value.toDouble());
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, at, text.constData(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
 SqlStore::SqlStore(SqlStoreConfig config, std::vector<Migration> steps)
     : _config(std::move(config)), _steps(std::move(steps)),
       _connection_name(QStringLiteral("vorta-store-") + QUuid::createUuid().toString()) {}
@@ -190,6 +236,7 @@ SqlStore::SqlStore(SqlStoreConfig config, std::vector<Migration> steps)
 SqlStore::~SqlStore() {
     _checkpointer.reset();
     _prepared.clear(); // the statements go before their connection
+    _on_handle.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
         if (db.isValid()) db.close();
@@ -220,6 +267,7 @@ bool SqlStore::open() {
                 QStringLiteral("PRAGMA journal_size_limit=%1").arg(_config.wal_limit_bytes)))
             return false;
         if (!migrate()) return false;
+        _handle = handle_of(db);
         // A log left long by an earlier run is folded in and cut back before serving.
         if (!exec_plain(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) return false;
         _checkpointer = std::make_unique<Checkpointer>(_config.database, _config.wal_limit_bytes);
@@ -230,7 +278,41 @@ bool SqlStore::open() {
     return exec_plain(QStringLiteral("SET client_min_messages TO WARNING")) && migrate();
 }
 
+void SqlStore::Finalize::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+int SqlStore::run_on_handle(const QString& sql, const QVariantList& values) {
+    auto it = _on_handle.find(sql);
+    if (it == _on_handle.end()) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(_handle, text.constData(), static_cast<int>(text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            _last_error = QString::fromUtf8(sqlite3_errmsg(_handle));
+            sqlite3_finalize(statement);
+            return -1;
+        }
+        it = _on_handle.emplace(sql, statement).first;
+    }
+    sqlite3_stmt* statement = it->second.get();
+    bool bound = true;
+    for (qsizetype i = 0; i < values.size() && bound; ++i)
+        bound = bind_as_qt_does(statement, static_cast<int>(i) + 1, values[i]) == SQLITE_OK;
+    const int step = bound ? sqlite3_step(statement) : SQLITE_ERROR;
+    const bool done = step == SQLITE_DONE || step == SQLITE_ROW;
+    int rows = -1;
+    if (done)
+        rows = sqlite3_column_count(statement) > 0 ? 0 : sqlite3_changes(_handle);
+    else
+        _last_error = QString::fromUtf8(sqlite3_errmsg(_handle));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rows;
+}
+
 int SqlStore::run(const QString& sql, const QVariantList& values) {
+    if (_handle) return run_on_handle(sql, values);
     // Statements are prepared once and kept: parsing the SQL again on every change cost more
     // than running it.
     auto it = _prepared.find(sql);
@@ -322,6 +404,7 @@ bool SqlStore::connection_lost() {
 bool SqlStore::reconnect() {
     QSqlDatabase db = QSqlDatabase::database(_connection_name, false);
     _prepared.clear(); // they belong to the connection that is gone
+    _on_handle.clear();
     db.close();
     if (!db.open()) {
         _last_error = db.lastError().text();
@@ -462,7 +545,8 @@ bool SqlStore::load(StoredState& out) {
     while (q.next()) {
         QStringList damage;
         out.tables.push_back(table_of_row(q, damage));
-        if (!damage.isEmpty()) out.damaged.push_back(damaged("table", out.tables.back().id, damage));
+        if (!damage.isEmpty())
+            out.damaged.push_back(damaged("table", out.tables.back().id, damage));
     }
     if (!run(QStringLiteral("SELECT ") + game_columns +
              QStringLiteral(" FROM games WHERE status = 'playing' ORDER BY created_at, id")))
@@ -581,9 +665,8 @@ bool SqlStore::save_table(const Table& t) {
         QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
                        "current_game, created_at, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?)"));
     return transaction([&] {
-        const int updated =
-            run(update.in(is_sqlite()),
-                {t.name, t.capacity, rules, seats, t.creator_id, game, t.created_at, t.id});
+        const int updated = run(update.in(is_sqlite()), {t.name, t.capacity, rules, seats,
+                                                         t.creator_id, game, t.created_at, t.id});
         if (updated < 0) return false;
         if (updated == 0) {
             if (!exec(insert.in(is_sqlite()), {t.name, t.status, t.capacity, rules, seats,

@@ -12,6 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace vorta::server {
 
 struct SqlStoreConfig {
@@ -86,6 +89,7 @@ private:
                 const std::function<void(QSqlQuery&)>& rows);
     // Runs one statement; the rows it changed, -1 when it failed.
     int run(const QString& sql, const QVariantList& values);
+    int run_on_handle(const QString& sql, const QVariantList& values);
     bool migrate();
     bool write(const QString& sql, const QVariantList& values);
     bool is_sqlite() const;
@@ -100,6 +104,15 @@ private:
     QString _last_error;
     bool _in_transaction = false;
     std::unordered_map<QString, QSqlQuery> _prepared; // by SQL text
+    // SQLite: the statements that carry values run on the connection's own handle, with the
+    // values bound as Qt's driver binds them but without its binding and result layers, which
+    // cost as much as SQLite's own work on a change. Null for PostgreSQL, or when the handle
+    // is not one of the SQLite library this program is linked with.
+    sqlite3* _handle = nullptr;
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    std::unordered_map<QString, std::unique_ptr<sqlite3_stmt, Finalize>> _on_handle; // by SQL
     // The indexed columns of rows this store has written, as committed: a save that leaves
     // them as they are skips the statement that sets them. A row not in here (one from before
     // the start, or forgotten) is written the conditional way. Changes wait in `pending` until

@@ -16,6 +16,7 @@ struct Trace {
     std::FILE* out = nullptr;
     bool open = false; // a record is being written
     Clock::time_point start;
+    Clock::time_point woke; // of the loop's current turn; never set on Qt's own loop
     std::vector<std::pair<const char*, double>> marks;
     bool has_frame = false;
 
@@ -39,14 +40,19 @@ bool enabled() {
     return trace().out != nullptr;
 }
 
+void loop_woke() {
+    Trace& t = trace();
+    if (t.out) t.woke = Clock::now();
+}
+
 void begin() {
     Trace& t = trace();
     if (!t.out) return;
     t.open = true;
     t.has_frame = false;
     t.marks.clear();
-    t.start = Clock::now();
-    t.marks.emplace_back("parsed", 0.0);
+    t.start = t.woke == Clock::time_point{} ? Clock::now() : t.woke;
+    mark("parsed");
 }
 
 void mark(const char* stage) {

@@ -1,5 +1,5 @@
-// The store, on SQLite or PostgreSQL: records come back as they were written, a failed transaction leaves
-// nothing behind, and the schema moves forward by its migrations and never backward.
+// The store, on SQLite or PostgreSQL: records come back as they were written, a failed transaction
+// leaves nothing behind, and the schema moves forward by its migrations and never backward.
 
 #include "clock.h"
 #include "server_test_main.h"
@@ -54,6 +54,7 @@ class TestServerStore : public QObject {
     Q_OBJECT
 private slots:
     void records_come_back_as_written();
+    void values_keep_their_kinds_on_disk();
     void failed_transaction_leaves_nothing();
     void statuses_are_stored_after_a_failed_change_data();
     void statuses_are_stored_after_a_failed_change();
@@ -95,8 +96,10 @@ void TestServerStore::records_come_back_as_written() {
         QVERIFY(store.open());
         QVERIFY(store.insert_user(ali));
         QVERIFY(store.set_admin(ali_id, true));
-        QVERIFY(store.replace_sessions(Session{QStringLiteral("aa"), ali_id, t.created_at, t.created_at}));
-        QVERIFY(store.replace_sessions(Session{QStringLiteral("bb"), ali_id, t.created_at, t.created_at}));
+        QVERIFY(store.replace_sessions(
+            Session{QStringLiteral("aa"), ali_id, t.created_at, t.created_at}));
+        QVERIFY(store.replace_sessions(
+            Session{QStringLiteral("bb"), ali_id, t.created_at, t.created_at}));
         QVERIFY(store.save_table(t));
         QVERIFY(store.save_game(g));
         t.name = QStringLiteral("Masa 8"); // a second save updates the row
@@ -144,6 +147,42 @@ void TestServerStore::records_come_back_as_written() {
     StoredState after;
     QVERIFY(store.load(after));
     QVERIFY(!store.find_table(t.id) && !store.find_game(g.id));
+}
+
+// SQLite keeps each value with its kind, and files written before must read like files written
+// now: the documents as text (an operator's json_extract reads them), numbers as integers
+// (past 32 bits too), names as text, an empty reference as null.
+void TestServerStore::values_keep_their_kinds_on_disk() {
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    if (fresh.config.driver != u"QSQLITE") QSKIP("SQLite's own kinds of value");
+    User ali = user(ali_id, QStringLiteral("Ayşe"));
+    ali.chips = 5'000'000'000;
+    Table t = table_of_ali(QStringLiteral("6b00000000000000000000aa"));
+    t.seats = {Seat{0, ali_id, true, false, {}}};
+    GameRecord g;
+    g.id = QStringLiteral("6b00000000000000000000bb");
+    g.table_id = t.id;
+    g.engine = "{\"phase\":0}";
+    g.created_at = g.updated_at = t.created_at;
+    {
+        SqlStore store(fresh.config);
+        QVERIFY(store.open());
+        QVERIFY(store.insert_user(ali) && store.save_table(t) && store.save_game(g));
+    }
+    const struct {
+        const char* sql;
+        QVariant kind;
+    } rows[] = {
+        {"SELECT typeof(seats) || typeof(rules) FROM tables", "texttext"},
+        {"SELECT typeof(name) || typeof(capacity) || typeof(current_game) FROM tables",
+         "textintegernull"},
+        {"SELECT typeof(chips) || ':' || chips FROM users", "integer:5000000000"},
+        {"SELECT typeof(username) || ':' || username FROM users", QStringLiteral("text:Ayşe")},
+        {"SELECT typeof(engine) || typeof(status) FROM games", "texttext"},
+    };
+    for (const auto& row : rows)
+        QCOMPARE(scalar(fresh, QString::fromLatin1(row.sql)).toString(), row.kind.toString());
 }
 
 void TestServerStore::failed_transaction_leaves_nothing() {

@@ -4,6 +4,7 @@
 // person plays a plain scripted turn (draw from the deck, then throw a card the server
 // accepts); the bots at the other seats are the server's own.
 const { parentPort, workerData } = require('node:worker_threads');
+const { monitorEventLoopDelay } = require('node:perf_hooks');
 const { io } = require('socket.io-client');
 const { request, nowMs, sleep, inParallel } = require('../shared/common');
 
@@ -192,10 +193,16 @@ async function run({ durationMs, thinkMs }) {
   think = thinkMs;
   Object.assign(out, { other: [], all: [], http: [], moves: 0, refused: 0, refusals: {}, lost: 0 });
   for (const g of games) g.stuck = 0;
+  // How late this thread's own event loop ran its callbacks: a push that arrives while the
+  // thread is busy with other games waits that long before it is timed.
+  const lag = monitorEventLoopDelay({ resolution: 1 });
+  lag.enable();
   acting = true;
   games.forEach(nudge);
   await sleep(durationMs);
   acting = false;
+  lag.disable();
+  out.loopDelayP99 = lag.percentile(99) / 1e6;
   // Let the moves in flight finish and be counted.
   const until = nowMs() + PUSH_TIMEOUT_MS + 500;
   while (games.some((g) => g.busy) && nowMs() < until) await sleep(20);

@@ -29,8 +29,9 @@ async function timedPlay(pool, ours, durationMs, thinkMs) {
   const cpu0 = servers.cpuMs(ours.pid);
   const parts = await pool.all({ cmd: 'run', durationMs, thinkMs });
   const cpuMs = servers.cpuMs(ours.pid) - cpu0;
-  const m = { other: [], all: [], http: [], moves: 0, refused: 0, lost: 0, finished: 0, stuck: 0, refusals: {} };
+  const m = { other: [], all: [], http: [], moves: 0, refused: 0, lost: 0, finished: 0, stuck: 0, refusals: {}, loopDelayP99: 0 };
   for (const p of parts) {
+    m.loopDelayP99 = Math.max(m.loopDelayP99, p.loopDelayP99 ?? 0);
     for (const k of ['other', 'all', 'http']) m[k].push(...p[k]);
     for (const k of ['moves', 'refused', 'lost', 'finished', 'stuck']) m[k] += p[k];
     for (const [why, n] of Object.entries(p.refusals)) m.refusals[why] = (m.refusals[why] ?? 0) + n;
@@ -44,12 +45,14 @@ async function timedPlay(pool, ours, durationMs, thinkMs) {
     otherP50: other.p50, otherP99: other.p99, otherMax: other.max, allP50: all.p50, allP99: all.p99,
     httpP50: http.p50, httpP99: http.p99, refused: m.refused, refusals: m.refusals, lostPushes: m.lost,
     finishedGames: m.finished, stuckTurns: m.stuck, serverCpuMs: cpuMs, targetMet: m.moves > 0 && other.p99 < 8,
+    clientLoopDelayP99: m.loopDelayP99, clientThreads: parts.length,
   };
   const top = Object.entries(m.refusals).sort((x, y) => y[1] - x[1]).slice(0, 3);
   const lines = (title) => [
     `  ${title}: ${m.moves} timed person moves (${figures.movesPerSec.toFixed(0)}/s), ${m.refused} refused, ${m.lost} pushes lost, ${m.finished} games ended so far`,
     `    move -> "game:state" at the other person: p50 ${f1(other.p50)} ms, p99 ${f1(other.p99)} ms, max ${f1(other.max)} ms (at both: p99 ${f1(all.p99)} ms)`,
     `    move answered: p50 ${f1(http.p50)} ms, p99 ${f1(http.p99)} ms; server busy ${((cpuMs / durationMs) * 100).toFixed(0)}% of a core (bots included)`,
+    `    the ${parts.length} client threads' own event loops ran late by up to ${f1(m.loopDelayP99)} ms (p99 of the worst thread)`,
     m.moves ? `    target p99 under 8 ms: ${figures.targetMet ? 'met' : 'MISSED'}` : '    target p99 under 8 ms: not measured, the server accepted no move',
     ...(top.length ? [`    refusals: ${top.map(([w, n]) => `${n}× ${w}`).join('; ')}`] : []),
   ];
@@ -65,7 +68,7 @@ async function runGames(ours, users, o) {
   } catch (e) {
     return { lines: [`Games: not measured: ${e.message}`], figures: { error: e.message } };
   }
-  const workers = Math.max(1, Math.min(o.workers, games.length));
+  const workers = Math.max(1, Math.min(o.gameWorkers ?? o.workers, games.length));
   const pool = new WorkerPool(path.join(__dirname, 'game-worker.js'), workers, (i) => ({
     base: ours.base, games: games.filter((_, k) => k % workers === i),
   }));

@@ -7,6 +7,7 @@
 //
 // `--trace-stages` runs the steady phase only, with every vorta-server writing the stages of
 // each change (see server/stage_trace.h), and prints where the time of one change goes.
+// `--trace-games` does the same for the game phase alone (and needs `--games` above 0).
 // `--loops` names the event loops of the vorta-servers run side by side (epoll, the server's
 // own, and qt, Qt's: `--loops epoll,qt` compares them).
 //
@@ -33,6 +34,7 @@ function options(argv) {
     const key = argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
     if (key === 'keep') { o.keep = true; continue; }
     if (key === 'traceStages') { o.traceStages = true; continue; }
+    if (key === 'traceGames') { o.traceGames = true; continue; }
     const value = argv[++i];
     o[key] = ['server', 'json', 'scratch', 'loops'].includes(key) ? value : Number(value);
   }
@@ -189,7 +191,7 @@ async function main() {
       const file = v.name.replace(/\W/g, '-');
       const trace = path.join(scratch, `stages-${file}.txt`);
       const s = await startOurs(o.server, path.join(scratch, file), log(`vorta-${file}`), v.args,
-        o.traceStages ? { VORTA_STAGE_TRACE: trace } : {});
+        o.traceStages || o.traceGames ? { VORTA_STAGE_TRACE: trace } : {});
       live.push(s);
       under[v.name] = { server: s, trace };
     }
@@ -212,6 +214,17 @@ async function main() {
     const connected = await pool.all({ cmd: 'connect' });
     console.log(`load: ${connected.reduce((n, c) => n + c.sockets, 0)} sockets connected, ${under.reference.groups.length} tables on each server`);
 
+    if (o.traceGames) {
+      // Only the game phase: where a move's time goes when many games move at once.
+      await pool.close();
+      pool = null;
+      for (const v of o.variants) {
+        const played = await runGames(under[v.name].server, gamers[v.name].users, o);
+        console.log(played.lines.join('\n'));
+        console.log(summariseStages(v.name, fs.readFileSync(under[v.name].trace, 'utf8')));
+      }
+      return;
+    }
     const pids = Object.fromEntries(names.map((n) => [n, under[n].server.pid]));
     const tokens = Object.fromEntries(names.map((n) => [n, under[n].users.tokens[0]]));
     if (o.traceStages) {
