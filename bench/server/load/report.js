@@ -14,6 +14,7 @@ function fanoutFigures(t) {
     changesPerSec: t.changes / t.seconds,
     p50: s.p50, p99: s.p99, max: s.max, httpP50: h.p50, httpP99: h.p99,
     cpuMs: t.cpuMs, cpuUsPerPush: pushes ? (t.cpuMs * 1000) / pushes : NaN,
+    kernelUsPerPush: pushes ? (t.kernelMs * 1000) / pushes : NaN,
     cpuCorePercent: (t.cpuMs / (t.seconds * 1000)) * 100,
   };
 }
@@ -51,6 +52,7 @@ function fanoutRows(title, names, per) {
     row(`${title}: changes per second`, names, pick(per, (f) => f.changesPerSec), f0),
     row(`${title}: pushes delivered/lost`, names, per, (x) => `${x.pushes}/${x.lostPushes}`, false),
     row(`${title}: server CPU per push (µs)`, names, pick(per, (f) => f.cpuUsPerPush), f1),
+    row(`${title}:   of it in the kernel (µs)`, names, pick(per, (f) => f.kernelUsPerPush), f1),
     row(`${title}: server busy (% of a core)`, names, pick(per, (f) => f.cpuCorePercent), f0),
   ];
 }

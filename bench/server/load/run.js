@@ -99,10 +99,20 @@ async function seatTables(base, tokens) {
   });
 }
 
+// The server's CPU over a phase, and the kernel's share of it.
+function cpuMeter(pid) {
+  const before = servers.cpuSplitMs(pid);
+  return () => {
+    const after = servers.cpuSplitMs(pid);
+    const kernelMs = after.system - before.system;
+    return { cpuMs: after.user - before.user + kernelMs, kernelMs };
+  };
+}
+
 async function fanoutPhase(pool, server, pid, o, durationMs) {
-  const cpu0 = servers.cpuMs(pid);
+  const cpu = cpuMeter(pid);
   const parts = await pool.all({ cmd: 'fanout', server, durationMs, periodMs: o.period });
-  return mergeFanout(parts, servers.cpuMs(pid) - cpu0, durationMs / 1000);
+  return mergeFanout(parts, cpu(), durationMs / 1000);
 }
 
 // Appends one by one: a spread of a long list (a phase has hundreds of thousands of
@@ -111,8 +121,8 @@ function append(list, items) {
   for (const item of items) list.push(item);
 }
 
-function mergeFanout(parts, cpuMs, seconds) {
-  const merged = { latencies: [], http: [], lost: 0, refused: [], changes: 0, cpuMs, seconds };
+function mergeFanout(parts, { cpuMs, kernelMs }, seconds) {
+  const merged = { latencies: [], http: [], lost: 0, refused: [], changes: 0, cpuMs, kernelMs, seconds };
   for (const p of parts) {
     append(merged.latencies, p.latencies);
     append(merged.http, p.http);
@@ -126,23 +136,22 @@ function mergeFanout(parts, cpuMs, seconds) {
 // Waves of table changes: every table at once, the next wave once all four members of
 // every table have the last one, after a short pause.
 async function wavePhase(pool, server, pid, o, durationMs) {
-  const cpu0 = servers.cpuMs(pid);
+  const cpu = cpuMeter(pid);
   const start = nowMs();
   const parts = [];
   while (nowMs() - start < durationMs) {
     parts.push(...(await pool.all({ cmd: 'wave', server })));
     await new Promise((r) => setTimeout(r, o.wavePause));
   }
-  return mergeFanout(parts, servers.cpuMs(pid) - cpu0, (nowMs() - start) / 1000);
+  return mergeFanout(parts, cpu(), (nowMs() - start) / 1000);
 }
 
 async function requestPhase(pool, server, pid, token, o, durationMs) {
   const per = Math.floor(o.connections / o.workers);
   const extra = o.connections % o.workers;
-  const cpu0 = servers.cpuMs(pid);
+  const cpu = cpuMeter(pid);
   const parts = await pool.all((i) => ({ cmd: 'requests', server, token, durationMs, connections: per + (i < extra ? 1 : 0) }));
-  const cpu = servers.cpuMs(pid) - cpu0;
-  const merged = { latencies: [], errors: 0, bytes: 0, reconnects: 0, cpuMs: cpu, seconds: Math.max(...parts.map((p) => p.elapsed)) / 1000 };
+  const merged = { latencies: [], errors: 0, bytes: 0, reconnects: 0, ...cpu(), seconds: Math.max(...parts.map((p) => p.elapsed)) / 1000 };
   for (const p of parts) {
     append(merged.latencies, p.latencies);
     merged.errors += p.errors;
@@ -153,7 +162,7 @@ async function requestPhase(pool, server, pid, token, o, durationMs) {
 }
 
 function fold(list) {
-  const out = { latencies: [], http: [], lost: 0, refused: [], changes: 0, errors: 0, bytes: 0, reconnects: 0, cpuMs: 0, seconds: 0 };
+  const out = { latencies: [], http: [], lost: 0, refused: [], changes: 0, errors: 0, bytes: 0, reconnects: 0, cpuMs: 0, kernelMs: 0, seconds: 0 };
   for (const p of list)
     for (const [k, v] of Object.entries(p)) {
       if (Array.isArray(v)) append(out[k], v);

@@ -39,11 +39,18 @@ function stopServer(s) {
   });
 }
 
-// The server's user+system CPU in milliseconds, from /proc/<pid>/stat.
-function cpuMs(pid) {
+// The server's CPU in milliseconds, from /proc/<pid>/stat: user and system (the kernel's
+// work on its behalf: socket writes, loopback delivery, file writes).
+function cpuSplitMs(pid) {
   const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return ((Number(fields[11]) + Number(fields[12])) * 1000) / CLK_TCK;
+  return { user: (Number(fields[11]) * 1000) / CLK_TCK, system: (Number(fields[12]) * 1000) / CLK_TCK };
+}
+
+// The server's user+system CPU in milliseconds.
+function cpuMs(pid) {
+  const { user, system } = cpuSplitMs(pid);
+  return user + system;
 }
 
 // The server's resident memory in KiB, from /proc/<pid>/statm.
@@ -65,4 +72,4 @@ function runOnce(command, args) {
   return execFileSync(command, args, { stdio: ['ignore', 'pipe', 'pipe'] }).toString();
 }
 
-module.exports = { startServer, stopServer, cpuMs, rssKib, oursArgs, unlimited, runOnce, CLK_TCK };
+module.exports = { startServer, stopServer, cpuMs, cpuSplitMs, rssKib, oursArgs, unlimited, runOnce, CLK_TCK };
