@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QUrlQuery>
 #include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -121,6 +122,7 @@ DirectConnection::DirectConnection(int fd, std::string address, DirectFront& fro
     ::setsockopt(_fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
     ::setsockopt(_fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
     ::setsockopt(_fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    if (stage_trace::enabled()) ::setsockopt(_fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
     expect_request();
     _read = std::make_unique<QSocketNotifier>(_fd, QSocketNotifier::Read);
     QObject::connect(_read.get(), &QSocketNotifier::activated, this, [this] { on_readable(); });
@@ -153,12 +155,33 @@ void DirectConnection::end() {
     _front.release_later(this);
 }
 
+ssize_t DirectConnection::receive(char* into, size_t size) {
+    if (!stage_trace::enabled()) return ::recv(_fd, into, size, 0);
+    // Traced: the kernel also tells when these bytes reached the socket, so that the wait
+    // before the server came to read them is part of the record.
+    iovec part{into, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(_fd, &message, 0);
+    for (cmsghdr* h = CMSG_FIRSTHDR(&message); n > 0 && h; h = CMSG_NXTHDR(&message, h))
+        if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec at{};
+            std::memcpy(&at, CMSG_DATA(h), sizeof at);
+            _arrived_ns = static_cast<qint64>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+        }
+    return n;
+}
+
 void DirectConnection::on_readable() {
     if (_mode == Mode::Ended) return;
     char chunk[read_chunk];
     bool peer_done = false;
     for (int turn = 0; turn < reads_per_turn; ++turn) {
-        const ssize_t n = ::recv(_fd, chunk, sizeof chunk, 0);
+        const ssize_t n = receive(chunk, sizeof chunk);
         if (n > 0) {
             _received += n;
             if (_mode == Mode::Draining) {
@@ -240,7 +263,7 @@ void DirectConnection::read_http() {
             answer_error(431, texts::header_too_large, false);
             return;
         }
-        stage_trace::begin();
+        stage_trace::begin(_arrived_ns);
         _deadline = 0;
         HttpRequestMessage message = _reader.take();
         const bool pipelined = _request_start < _received_at_answer;

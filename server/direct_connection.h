@@ -52,6 +52,7 @@ private:
     enum class Mode { Http, Draining, WebSocket, Closing, Ended };
 
     void on_readable();
+    ssize_t receive(char* into, size_t size);
     void on_writable();
     void on_peer_done();
     // The client has closed its side or the connection is broken, read so yet or not.
@@ -96,6 +97,7 @@ private:
     bool _peer_done = false;
     quint64 _serial = 0;            // of the request being answered
     qint64 _received = 0;           // bytes read from the socket so far
+    qint64 _arrived_ns = 0;         // traced: when the last bytes read reached the socket
     qint64 _taken = 0;              // bytes handed to the HTTP reader so far
     qint64 _received_at_answer = 0; // _received when the last answer was written
     qint64 _request_start = 0;      // stream position of the request being read

@@ -1,5 +1,7 @@
 #include "direct_front.h"
 
+#include "stage_trace.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -26,8 +28,7 @@ int open_reserve() {
 
 } // namespace
 
-DirectFront::DirectFront(Api& api, RealtimeHub& hub, const FrontSettings& settings,
-                         QObject* parent)
+DirectFront::DirectFront(Api& api, RealtimeHub& hub, const FrontSettings& settings, QObject* parent)
     : QObject(parent), _api(api), _hub(hub), _settings(settings) {
     _clock.start();
     // Overdue requests are looked for a few times per time-out: one timer for all sockets.
@@ -73,6 +74,8 @@ quint16 DirectFront::listen_on(const QHostAddress& address, quint16 port) {
     if (fd < 0) return 0;
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // The kernel begins to time incoming bytes a moment after the first socket asks for it.
+    if (stage_trace::enabled()) ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
     if (!v4) {
         // Only the address that means both families listens on IPv4 too.
         const int v6_only = address == QHostAddress::Any ? 0 : 1;
@@ -152,8 +155,8 @@ void DirectFront::adopt(int fd) {
         } else if (peer.ss_family == AF_INET6) {
             const auto& v6 = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
             address.assign(reinterpret_cast<const char*>(&v6), sizeof v6);
-            loopback = IN6_IS_ADDR_LOOPBACK(&v6) ||
-                       (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+            loopback =
+                IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
         }
     }
     const int cap = _settings.limits.max_connections_per_address;

@@ -1,6 +1,7 @@
 #include "stage_trace.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,10 @@ struct Trace {
     }
 };
 
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
 Trace& trace() {
     static Trace t;
     return t;
@@ -45,21 +50,30 @@ void loop_woke() {
     if (t.out) t.woke = Clock::now();
 }
 
-void begin() {
+void begin(long long arrived_ns) {
     Trace& t = trace();
     if (!t.out) return;
     t.open = true;
     t.has_frame = false;
     t.marks.clear();
-    t.start = t.woke == Clock::time_point{} ? Clock::now() : t.woke;
+    const Clock::time_point now = Clock::now();
+    const bool woke = t.woke != Clock::time_point{};
+    t.start = woke ? t.woke : now;
+    if (arrived_ns > 0) {
+        const long long since_arrival = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count() -
+                                        arrived_ns;
+        t.start = now - std::chrono::nanoseconds(std::max(since_arrival, 0LL));
+        if (woke) t.marks.emplace_back("woke", micros(t.woke - t.start));
+    }
     mark("parsed");
 }
 
 void mark(const char* stage) {
     Trace& t = trace();
     if (!t.open) return;
-    t.marks.emplace_back(
-        stage, std::chrono::duration<double, std::micro>(Clock::now() - t.start).count());
+    t.marks.emplace_back(stage, micros(Clock::now() - t.start));
     if (std::strcmp(stage, "frame") == 0) t.has_frame = true;
 }
 

@@ -1,9 +1,9 @@
 'use strict';
 // Sums up a stage trace of vorta-server (VORTA_STAGE_TRACE): for the most common shape of
 // record (a ready toggle: parsed, handler, committed, built, one frame per member, answered)
-// the median and p99 of each stage's time since the event loop woke for the turn that read
-// the request ("parsed" is the wait behind the work before it in that turn), and of the
-// step from the stage before.
+// the median and p99 of each stage's time since the request's last bytes reached the
+// server's socket ("woke": the loop woke for the turn that read it; "parsed": its turn came
+// to it), and of the step from the stage before.
 const { summary } = require('../shared/common');
 
 function summariseStages(name, text) {
@@ -22,7 +22,7 @@ function summariseStages(name, text) {
   const [shape, common] = [...shapes.entries()].sort((a, b) => b[1].length - a[1].length)[0] ?? ['', []];
   const stages = shape.split(' ');
   const lines = [`Stages of one change on ${name}: ${common.length} of ${records.length} traced requests have the shape "${shape}" (µs)`,
-    `  ${'stage'.padEnd(12)} ${'since woke p50'.padStart(17)} ${'p99'.padStart(8)} ${'step p50'.padStart(9)} ${'p99'.padStart(8)}`];
+    `  ${'stage'.padEnd(12)} ${'since arrival p50'.padStart(17)} ${'p99'.padStart(8)} ${'step p50'.padStart(9)} ${'p99'.padStart(8)}`];
   stages.forEach((stage, i) => {
     const at = summary(common.map((r) => r[i][1]));
     const step = summary(common.map((r) => r[i][1] - (i ? r[i - 1][1] : 0)));
