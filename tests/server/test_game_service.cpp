@@ -65,6 +65,17 @@ struct Service {
         id = g.id;
         games.adopt(std::move(g));
     }
+    // A second game, of u1 at another table, started now; `id` replaces the one it was given.
+    QString add_game_of_u1(const QString& id = {}) {
+        Table other = one_person_table();
+        other.id = QStringLiteral("cccccccccccccccccccccccc");
+        other.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
+        GameRecord game = games.create_for(other).value();
+        if (!id.isEmpty()) game.id = id;
+        const QString added = game.id;
+        games.adopt(std::move(game));
+        return added;
+    }
     QJsonObject view_of(const QString& reader) const {
         return QJsonDocument::fromJson(games.view_text_for(*games.find(id), reader)).object();
     }
@@ -144,12 +155,7 @@ void TestGameService::unstored_timer_step_is_tried_again() {
 
 void TestGameService::games_due_together_are_stored_together() {
     Service s;
-    Table other = one_person_table();
-    other.id = QStringLiteral("cccccccccccccccccccccccc");
-    other.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
-    GameRecord second = s.games.create_for(other).value();
-    const QString second_id = second.id;
-    s.games.adopt(std::move(second));
+    const QString second_id = s.add_game_of_u1();
     s.now = s.games.next_due();
     const int before = s.store.transactions;
     const std::vector<QString> changed = s.games.advance();
@@ -164,15 +170,10 @@ void TestGameService::games_due_together_are_stored_together() {
 // that each share is short and none waits behind the others for ever.
 void TestGameService::games_due_together_take_turns() {
     Service s;
-    Table later = one_person_table();
-    later.id = QStringLiteral("cccccccccccccccccccccccc");
-    later.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
     const qint64 first_due = s.games.next_due();
     s.now += 1000; // the second game starts later, so its turn falls due later
-    GameRecord second = s.games.create_for(later).value();
-    second.id = QStringLiteral("000000000000000000000001"); // first in the order of ids
-    const QString second_id = second.id;
-    s.games.adopt(std::move(second));
+    // First in the order of ids.
+    const QString second_id = s.add_game_of_u1(QStringLiteral("000000000000000000000001"));
     s.now = first_due + 1000;
     QCOMPARE(s.games.advance(1), std::vector<QString>{s.id});
     QVERIFY(s.games.next_due() <= s.now); // the other one is still due
@@ -189,12 +190,7 @@ void TestGameService::listener_hears_each_new_first_due_time() {
     s.games.set_due_listener([&](qint64 first) { heard.push_back(first); });
     const qint64 first_due = s.games.next_due();
     s.now += 1000;
-    Table later = one_person_table();
-    later.id = QStringLiteral("cccccccccccccccccccccccc");
-    later.seats = {Seat{0, QStringLiteral("u1"), true, false, {}}};
-    GameRecord second = s.games.create_for(later).value();
-    const QString second_id = second.id;
-    s.games.adopt(std::move(second));
+    s.add_game_of_u1();
     QVERIFY(heard.empty()); // the first game is still the first due
     QCOMPARE(s.games.next_due(), first_due);
 
@@ -204,7 +200,7 @@ void TestGameService::listener_hears_each_new_first_due_time() {
     QVERIFY(heard.back() > first_due);
     QCOMPARE(heard.back(), s.games.next_due());
 
-    s.games.forget_table(later.id);
+    s.games.forget_table(QStringLiteral("cccccccccccccccccccccccc"));
     s.games.forget_table(one_person_table().id);
     QCOMPARE(heard.back(), qint64{0});
     QCOMPARE(s.games.next_due(), qint64{0});
