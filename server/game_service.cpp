@@ -3,6 +3,7 @@
 #include "engine/json_text.h"
 #include "engine/texts.h"
 #include "ids.h"
+#include "stage_trace.h"
 #include "texts.h"
 
 #include <QJsonDocument>
@@ -243,7 +244,9 @@ bool GameService::save_step(const GameRecord& before, const GameRecord& after) {
 
 bool GameService::commit(Entry& e, engine::Game next) {
     GameRecord record = record_of(e, next);
-    if (!_store.transaction([&] { return save_step(e.record, record); })) return false;
+    const bool stored = _store.transaction([&] { return save_step(e.record, record); });
+    stage_trace::mark("stored");
+    if (!stored) return false;
     install(e, std::move(record), std::move(next));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "lobby.h"
 
+#include "stage_trace.h"
+
 #include "engine/texts.h"
 #include "ids.h"
 #include "texts.h"
@@ -191,6 +193,7 @@ int Lobby::open_count() const {
 Outcome<const Table*> Lobby::commit(Table table, std::optional<GameRecord> started) {
     const bool stored = _store.transaction(
         [&] { return _store.save_table(table) && (!started || _store.save_game(*started)); });
+    stage_trace::mark("stored");
     if (!stored) return refuse(500, texts::store_failed);
     const Table* saved = keep(std::move(table));
     ++_revision;
