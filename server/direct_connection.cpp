@@ -494,11 +494,8 @@ void DirectConnection::on_control(quint8 opcode, const QByteArray& payload) {
 }
 
 void DirectConnection::send_text(const OutFrame& frame) {
-    if (_mode != Mode::WebSocket) return;
-    const QByteArray& payload = frame.utf8();
-    char head[10];
-    const int head_size = websocket::server_head(websocket::text, payload.size(), head);
-    write(head, head_size, payload.constData(), payload.size());
+    const OutFrame* one = &frame;
+    send_texts(std::span<const OutFrame* const>(&one, 1));
 }
 
 void DirectConnection::send_texts(std::span<const OutFrame* const> frames) {

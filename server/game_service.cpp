@@ -229,7 +229,7 @@ QByteArray move_text(const QString& game_id, const engine::Event& move) {
 } // namespace
 
 void GameService::install(Entry& e, GameRecord record, engine::Game next) {
-    for (const engine::Event& ev : next.engine().take_events())
+    for (const engine::Event& ev : next.take_events())
         if (ev.kind == engine::Event::Kind::Move) e.moves.push_back(move_text(record.id, ev));
     e.record = std::move(record);
     e.live = std::move(next);

@@ -263,32 +263,8 @@ QByteArray Game::write_view(int seat, bool all_hands) const {
     return QByteArray::fromStdString(w.out);
 }
 
-std::vector<QJsonObject> Game::take_events() {
-    std::vector<QJsonObject> out;
-    for (const Event& ev : _engine.take_events()) {
-        QJsonObject o{{"seat", ev.seat}};
-        switch (ev.kind) {
-        case Event::Kind::Move:
-            o["type"] = "move";
-            o["action"] = action_name(ev.action);
-            o["auto"] = ev.automatic;
-            break;
-        case Event::Kind::SetEnd:
-            o["type"] = "setEnd";
-            break;
-        case Event::Kind::NewSet:
-            o["type"] = "newSet";
-            break;
-        case Event::Kind::GameEnd:
-            o["type"] = "gameEnd";
-            break;
-        case Event::Kind::Surrender:
-            o["type"] = "surrender";
-            break;
-        }
-        out.push_back(o);
-    }
-    return out;
+std::vector<Event> Game::take_events() {
+    return _engine.take_events();
 }
 
 } // namespace vorta::engine

@@ -7,7 +7,7 @@
 //   g->advance(now_ms);                  // timeouts, bot moves, the pause after a set
 //   int64_t t = g->next_due();           // when advance() next has work (0: never)
 //   QByteArray view = g->view_text(seat); // the engine state a seat may see
-//   for (const QJsonObject& ev : g->take_events()) ...  // what to push
+//   for (const Event& ev : g->take_events()) ...        // what to push
 //   QByteArray saved = g->to_text();     // whole state; Game::from_json restores it
 //
 // Views never carry another player's hand: view_text(seat) holds that seat's
@@ -69,10 +69,10 @@ public:
     // "playing" until the game is over, then "finished".
     QString status() const;
 
-    // Events since the last call, oldest first: {"type": "move", "seat", "action",
-    // "auto"}, {"type": "setEnd"|"newSet"|"gameEnd"|"surrender", "seat"}. After any of
-    // them the server pushes "game:state" to every player; a move is also "game:move".
-    std::vector<QJsonObject> take_events();
+    // Events since the last call, oldest first: moves (seat, action, whether automatic), set
+    // ends, new sets, the game end, surrenders. After any of them the server pushes
+    // "game:state" to every player; a move is also "game:move".
+    std::vector<Event> take_events();
 
     // The seat a person plays, or -1: a seat given up to a bot is no longer the person's.
     int seat_of_user(const QString& user_id) const;

@@ -112,8 +112,8 @@ void bot_moves(benchmark::State& state) {
             state.ResumeTiming();
         }
         g.advance(g.next_due());
-        for (const QJsonObject& ev : g.take_events())
-            moves += ev.value("type").toString() == QLatin1String("move");
+        for (const Event& ev : g.take_events())
+            moves += ev.kind == Event::Kind::Move;
     }
     state.counters["moves/s"] =
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
