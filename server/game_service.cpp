@@ -216,7 +216,7 @@ namespace {
 
 // One "game:move" payload, written as its text at once: {action, auto, gameId, seat}.
 QByteArray move_text(const QString& game_id, const engine::Event& move) {
-    engine::JsonText w;
+    engine::JsonText w(96);
     w.open('{');
     w.key("action").text(std::string_view(engine::action_name(move.action)));
     w.key("auto").boolean(move.automatic);

@@ -125,6 +125,11 @@ void RealtimeHub::send(Connection& c, const OutFrame& frame) {
     stage_trace::mark("frame");
 }
 
+void RealtimeHub::send(Connection& c, std::span<const OutFrame* const> frames) {
+    c.socket->send_texts(frames);
+    stage_trace::mark("frame");
+}
+
 void RealtimeHub::send_to_room(const QString& room, const OutFrame& frame) {
     const auto it = _rooms.constFind(room);
     if (it == _rooms.cend()) return;
@@ -339,8 +344,7 @@ void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
         if (room != _rooms.cend() && room->contains(c))
             for (const OutFrame& m : moves)
                 frames.push_back(&m);
-        c->socket->send_texts(frames);
-        stage_trace::mark("frame");
+        send(*c, frames);
     }
 }
 

@@ -124,6 +124,8 @@ private:
     void leave_room(Connection& c, const QString& room);
     void send_to_room(const QString& room, const OutFrame& frame);
     void send(Connection& c, const OutFrame& frame);
+    // Several frames in one write, in this order.
+    void send(Connection& c, std::span<const OutFrame* const> frames);
     void send(Connection& c, const QString& frame) { send(c, OutFrame(frame)); }
     // "force:logout" with `reason` to the connections of these sign-ins, which then close.
     void end_sign_ins(const QStringList& token_hashes, const char* reason);

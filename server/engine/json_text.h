@@ -22,8 +22,8 @@ public:
     std::string out;
 
     // A game's stored state is about 3 KB: written into room made once, not grown a dozen times.
-    JsonText() {
-        out.reserve(4096);
+    explicit JsonText(size_t room = 4096) {
+        out.reserve(room);
         _first.reserve(16);
     }
 
