@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vorta::server {
 
@@ -134,7 +135,10 @@ DirectConnection::DirectConnection(int fd, std::string address, DirectFront& fro
 DirectConnection::~DirectConnection() {
     _read.reset();
     _write.reset();
-    if (_fd >= 0) ::close(_fd);
+    if (_box)
+        _box->close(); // the descriptor closes with the outbox
+    else if (_fd >= 0)
+        ::close(_fd);
 }
 
 void DirectConnection::expect_request() {
@@ -152,6 +156,7 @@ void DirectConnection::end() {
     _linger.stop();
     if (_read) _read->setEnabled(false);
     if (_write) _write->setEnabled(false);
+    if (_box) _box->close();
     _front.release_later(this);
 }
 
@@ -397,6 +402,13 @@ void DirectConnection::upgrade(const HttpRequestMessage& message, const QUrl& ur
     write(head.constData(), head.size());
     if (_mode == Mode::Ended) return;
     _mode = Mode::WebSocket;
+    // From here on the socket's writer sends, beginning with what the kernel left of the
+    // switch's answer.
+    _box = _front._writers.open(_fd);
+    if (_out_at < _out.size()) _box->send_raw(_out.mid(_out_at));
+    empty(_out);
+    _out_at = 0;
+    set_writing(false);
     _front._hub.accept(*this, url);
     // Frames the client sent right behind its upgrade.
     QMetaObject::invokeMethod(
@@ -499,28 +511,25 @@ void DirectConnection::send_text(const OutFrame& frame) {
 }
 
 void DirectConnection::send_texts(std::span<const OutFrame* const> frames) {
-    if (_mode != Mode::WebSocket) return;
-    // Sent a few at a time: a frame's head and payload are two parts of one write.
-    constexpr size_t per_write = 8;
-    for (size_t from = 0; from < frames.size(); from += per_write) {
-        const size_t count = std::min(per_write, frames.size() - from);
-        char heads[per_write][10];
-        iovec parts[2 * per_write];
-        for (size_t i = 0; i < count; ++i) {
-            const QByteArray& payload = frames[from + i]->utf8();
-            const int head_size = websocket::server_head(websocket::text, payload.size(), heads[i]);
-            parts[2 * i] = {heads[i], static_cast<size_t>(head_size)};
-            parts[2 * i + 1] = {const_cast<char*>(payload.constData()),
-                                static_cast<size_t>(payload.size())};
-        }
-        write(std::span<const iovec>(parts, 2 * count));
+    if (_mode != Mode::WebSocket || !_box) return;
+    // One change's frames to one reader are queued together, so that they leave in one write.
+    constexpr size_t inline_frames = 8;
+    const QByteArray* inline_payloads[inline_frames];
+    std::vector<const QByteArray*> more;
+    const QByteArray** payloads = inline_payloads;
+    if (frames.size() > inline_frames) {
+        more.resize(frames.size());
+        payloads = more.data();
     }
+    for (size_t i = 0; i < frames.size(); ++i)
+        payloads[i] = &frames[i]->utf8();
+    _box->send(websocket::text, std::span<const QByteArray* const>(payloads, frames.size()));
 }
 
 void DirectConnection::send_frame(quint8 opcode, const QByteArray& payload) {
-    char head[10];
-    const int head_size = websocket::server_head(opcode, payload.size(), head);
-    write(head, head_size, payload.constData(), payload.size());
+    if (!_box) return;
+    const QByteArray* one = &payload;
+    _box->send(opcode, std::span<const QByteArray* const>(&one, 1));
 }
 
 void DirectConnection::close(quint16 code, const QString& reason) {
@@ -548,15 +557,6 @@ void DirectConnection::begin_close(quint16 code, const QByteArray& reason) {
 }
 
 // ---- writing ---------------------------------------------------------------------------
-
-void keep_unsent(QByteArray& out, std::span<const iovec> parts, size_t sent) {
-    for (const iovec& part : parts) {
-        const size_t skip = std::min(sent, part.iov_len);
-        sent -= skip;
-        out.append(static_cast<const char*>(part.iov_base) + skip,
-                   static_cast<qsizetype>(part.iov_len - skip));
-    }
-}
 
 void DirectConnection::write(const char* a, qsizetype a_size, const char* b, qsizetype b_size) {
     const iovec parts[2] = {{const_cast<char*>(a), static_cast<size_t>(a_size)},

@@ -1,10 +1,12 @@
 #pragma once
 // One socket of the direct front, from its first request to its end: HTTP requests read in
 // order and answered in order, or, once upgraded, the channel's WebSocket frames both ways.
-// What it sends goes straight to the kernel; only what the kernel cannot take yet waits here.
+// HTTP answers go straight to the kernel, and only what the kernel cannot take yet waits here;
+// once upgraded, every frame goes through the socket's outbox on a writer thread.
 
 #include "front.h"
 #include "http_request_reader.h"
+#include "socket_writers.h"
 
 #include <QObject>
 #include <QTimer>
@@ -18,15 +20,7 @@ struct iovec;
 
 namespace vorta::server {
 
-// Output a socket may have waiting beyond what the kernel holds. A reader that falls this
-// far behind is cut off; it reconnects and takes the state anew like any client.
-inline constexpr qsizetype max_unsent_bytes = 1024 * 1024;
-
 class DirectFront;
-
-// Appends to `out` what the kernel left of one write of `parts` after taking its first
-// `sent` bytes, from the first byte it did not take.
-void keep_unsent(QByteArray& out, std::span<const iovec> parts, size_t sent);
 
 class DirectConnection final : public QObject, public ChannelSocket {
 public:
@@ -75,6 +69,7 @@ private:
     void write(std::span<const iovec> parts);
     void set_writing(bool on);
     void after_flush();
+    friend class DirectFront;
     void end();
     void expect_request();
 
@@ -86,6 +81,7 @@ private:
     bool _was_channel = false;
     std::unique_ptr<QSocketNotifier> _read;
     std::unique_ptr<QSocketNotifier> _write;
+    std::shared_ptr<Outbox> _box; // from the upgrade on: every frame goes through it
     QByteArray _in;
     qsizetype _in_at = 0;
     QByteArray _out;

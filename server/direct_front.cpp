@@ -29,7 +29,12 @@ int open_reserve() {
 } // namespace
 
 DirectFront::DirectFront(Api& api, RealtimeHub& hub, const FrontSettings& settings, QObject* parent)
-    : QObject(parent), _api(api), _hub(hub), _settings(settings) {
+    : QObject(parent), _api(api), _hub(hub), _settings(settings),
+      _writers(settings.limits.socket_writers, *this, [this](std::weak_ptr<Outbox> box) {
+          // Called on the writer's thread; the connection is ended on the loop's.
+          QMetaObject::invokeMethod(
+              this, [this, box = std::move(box)] { end_broken(box); }, Qt::QueuedConnection);
+      }) {
     _clock.start();
     // Overdue requests are looked for a few times per time-out: one timer for all sockets.
     _sweep.setInterval(std::clamp(_settings.limits.request_timeout_ms / 4, 20, 1000));
@@ -41,6 +46,16 @@ void DirectFront::sweep() {
     const qint64 t = now();
     for (auto& [raw, connection] : _connections)
         connection->check_deadline(t);
+}
+
+void DirectFront::end_broken(const std::weak_ptr<Outbox>& box) {
+    const std::shared_ptr<Outbox> broken = box.lock();
+    if (!broken) return;
+    for (auto& [raw, connection] : _connections)
+        if (connection->_box == broken) {
+            connection->end();
+            return;
+        }
 }
 
 DirectFront::~DirectFront() {

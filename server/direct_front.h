@@ -1,8 +1,9 @@
 #pragma once
 // The direct front: Beast's HTTP parser over plain non-blocking sockets on the server's own
 // event loop. Each socket has one read notifier for its whole life; what is sent goes
-// straight to the kernel in one call per frame (a shared frame text, a few bytes of head
-// of its own), and a write notifier is armed only while the kernel's buffer is full. The
+// to the kernel in one call per reader and change (a shared frame text, a few bytes of head of
+// its own), from a writer thread once the socket is a channel (socket_writers.h), and a write
+// notifier is armed only while the kernel's buffer is full. The
 // listening socket is its own too, so that a full table of descriptors is seen and dealt with.
 
 #include "direct_connection.h"
@@ -39,6 +40,8 @@ private:
     void release_later(DirectConnection* connection);
     void release(DirectConnection* connection);
     void sweep();
+    // A writer could not deliver to this outbox's socket: its connection ends.
+    void end_broken(const std::weak_ptr<Outbox>& box);
     qint64 now() const { return _clock.elapsed(); }
 
     Api& _api;
@@ -52,6 +55,8 @@ private:
     QElapsedTimer _clock;
     QTimer _sweep; // looks for overdue requests
     std::unordered_map<std::string, int> _per_address;
+    // Before the connections: they hand their outboxes back to the writers as they go.
+    SocketWriters _writers;
     std::unordered_map<DirectConnection*, std::unique_ptr<DirectConnection>> _connections;
 };
 

@@ -38,6 +38,8 @@ struct FrontLimits {
     // a reverse proxy on the same machine brings everybody from there.
     int max_connections_per_address = 64;
     bool cap_loopback = false;
+    // Threads that write the channel's frames to the sockets (socket_writers.h).
+    int socket_writers = 2;
 };
 
 struct FrontSettings {

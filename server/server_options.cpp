@@ -79,15 +79,22 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("Hold loopback to --max-connections-per-address too. Off by default, "
                        "since a reverse proxy on this machine brings everybody from "
                        "there."));
+    const QCommandLineOption socket_writers(
+        QStringLiteral("socket-writers"),
+        QStringLiteral("Threads that write the realtime channel's frames to the sockets (%1).")
+            .arg(FrontLimits().socket_writers),
+        QStringLiteral("n"), QString::number(FrontLimits().socket_writers));
     const QCommandLineOption join_timeout(
         QStringLiteral("join-timeout"),
         QStringLiteral("ms a realtime connection may take to join with a valid sign-in before "
                        "it is closed (%1).")
             .arg(HubConfig().join_timeout_ms),
         QStringLiteral("ms"), QString::number(HubConfig().join_timeout_ms));
-    for (const auto& o : {address, port, data, prefix, grant, ping_interval, ping_timeout, hash_ops,
-                          hash_mem, sync_commits, wal_limit, pg_host, pg_port, pg_db, pg_user,
-                          event_loop, request_timeout, per_address, cap_loopback, join_timeout})
+    for (const auto& o :
+         {address,      port,           data,        prefix,       grant,           ping_interval,
+          ping_timeout, hash_ops,       hash_mem,    sync_commits, wal_limit,       pg_host,
+          pg_port,      pg_db,          pg_user,     event_loop,   request_timeout, per_address,
+          cap_loopback, socket_writers, join_timeout})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -184,12 +191,12 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.front_limits.request_timeout_ms = static_cast<int>(number(request_timeout, 100, 3600000));
     c.front_limits.max_connections_per_address = static_cast<int>(number(per_address, 0, 1000000));
     c.front_limits.cap_loopback = p.isSet(cap_loopback);
+    c.front_limits.socket_writers = static_cast<int>(number(socket_writers, 1, 64));
     if (p.value(event_loop) == u"epoll" || p.value(event_loop) == u"qt") {
         out.epoll_loop = p.value(event_loop) == u"epoll";
     } else {
         out.ok = false;
-        out.message =
-            QStringLiteral("invalid value for --event-loop: %1").arg(p.value(event_loop));
+        out.message = QStringLiteral("invalid value for --event-loop: %1").arg(p.value(event_loop));
     }
     out.grant_admin = p.value(grant);
     return out;

@@ -4,12 +4,15 @@
 //   node run.js --server build/load/server/vorta-server [--clients 500] [--rounds 3]
 //               [--phase 5] [--period 250] [--workers 4] [--connections 32] [--loops epoll]
 //               [--games 100] [--game-phase 20] [--time-limit 600] [--json out.json] [--keep]
+//               [--socket-writers 1,2] [--compare-with OTHER-vorta-server]
 //
 // `--trace-stages` runs the steady phase only, with every vorta-server writing the stages of
 // each change (see server/stage_trace.h), and prints where the time of one change goes.
+// `--trace-burst` traces the burst phase instead of the steady one.
 // `--trace-games` does the same for the game phase alone (and needs `--games` above 0).
 // `--loops` names the event loops of the vorta-servers run side by side (epoll, the server's
-// own, and qt, Qt's: `--loops epoll,qt` compares them).
+// own, and qt, Qt's: `--loops epoll,qt` compares them); `--socket-writers` the counts of
+// writer threads to run side by side (each with each loop).
 //
 // Both servers start on free loopback ports with scratch data folders. Each gets `clients`
 // users (signed up once, before anything is timed), seated three to a table with a fourth
@@ -34,9 +37,10 @@ function options(argv) {
     const key = argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
     if (key === 'keep') { o.keep = true; continue; }
     if (key === 'traceStages') { o.traceStages = true; continue; }
+    if (key === 'traceBurst') { o.traceStages = true; o.traceBurst = true; continue; }
     if (key === 'traceGames') { o.traceGames = true; continue; }
     const value = argv[++i];
-    o[key] = ['server', 'json', 'scratch', 'loops'].includes(key) ? value : Number(value);
+    o[key] = ['server', 'json', 'scratch', 'loops', 'socketWriters', 'compareWith'].includes(key) ? value : Number(value);
   }
   if (!o.server) throw new Error('--server PATH (the vorta-server binary) is required');
   if (o.clients % 4 !== 0) throw new Error('--clients must be a multiple of 4');
@@ -45,6 +49,19 @@ function options(argv) {
     return { name: loop === 'epoll' ? 'vorta' : 'vorta/qt-loop', args: ['--event-loop', loop] };
   });
   if (o.variants.length === 0) throw new Error('--loops names no event loop');
+  if (o.socketWriters) {
+    // Each loop with each count of writer threads, side by side.
+    const counts = String(o.socketWriters).split(',').filter(Boolean).map(Number);
+    if (counts.length === 0 || counts.some((n) => !Number.isInteger(n) || n < 1))
+      throw new Error('--socket-writers: a list of counts of at least 1');
+    o.variants = o.variants.flatMap((v) => counts.map((n) => ({
+      name: counts.length > 1 ? `${v.name}/w${n}` : v.name,
+      args: [...v.args, '--socket-writers', String(n)],
+    })));
+  }
+  // Another build of vorta-server (an earlier commit, say) beside this one, with the first
+  // variant's arguments it knows.
+  if (o.compareWith) o.variants.push({ name: 'vorta/other', bin: o.compareWith, args: o.variants[0].args.filter((a, i, all) => a !== '--socket-writers' && all[i - 1] !== '--socket-writers') });
   return o;
 }
 
@@ -199,7 +216,7 @@ async function main() {
     for (const v of o.variants) {
       const file = v.name.replace(/\W/g, '-');
       const trace = path.join(scratch, `stages-${file}.txt`);
-      const s = await startOurs(o.server, path.join(scratch, file), log(`vorta-${file}`), v.args,
+      const s = await startOurs(v.bin || o.server, path.join(scratch, file), log(`vorta-${file}`), v.args,
         o.traceStages || o.traceGames ? { VORTA_STAGE_TRACE: trace } : {});
       live.push(s);
       under[v.name] = { server: s, trace };
@@ -237,9 +254,10 @@ async function main() {
     const pids = Object.fromEntries(names.map((n) => [n, under[n].server.pid]));
     const tokens = Object.fromEntries(names.map((n) => [n, under[n].users.tokens[0]]));
     if (o.traceStages) {
-      // Only the steady phase: the path of one change when nothing queues.
+      // Only the steady phase (the path of one change when nothing queues), or the burst.
       for (let round = 1; round <= o.rounds; round++)
-        for (const s of names) await fanoutPhase(pool, s, pids[s], o, o.phase * 1000);
+        for (const s of names)
+          await (o.traceBurst ? wavePhase : fanoutPhase)(pool, s, pids[s], o, o.phase * 1000);
       await pool.close();
       pool = null;
       for (const v of o.variants) console.log(summariseStages(v.name, fs.readFileSync(under[v.name].trace, 'utf8')));
