@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -212,6 +213,7 @@ void SocketWriter::wake() {
 }
 
 void SocketWriter::run() {
+    ::pthread_setname_np(::pthread_self(), "vorta-writer"); // as `top -H` shows it
     std::vector<std::shared_ptr<Outbox>> ready;
     epoll_event events[64];
     for (;;) {

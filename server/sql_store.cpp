@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <thread>
 
@@ -104,6 +105,7 @@ public:
 
 private:
     void run() {
+        ::pthread_setname_np(::pthread_self(), "vorta-checkpt");
         const QString name = QStringLiteral("vorta-checkpoint-") + QUuid::createUuid().toString();
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

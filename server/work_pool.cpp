@@ -1,5 +1,6 @@
 #include "work_pool.h"
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ void WorkPool::start(Work work) {
 }
 
 void WorkPool::run() {
+    ::pthread_setname_np(::pthread_self(), "vorta-work");
     while (true) {
         Work work;
         {
