@@ -105,11 +105,17 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
     if (selected_slot >= 0) {
         // Drawn last so that it lies above its neighbours.
         const double grow = 0.16 * h.cw;
-        const QRectF big = h.slot_rect(selected_slot).adjusted(-grow, -grow - 18, grow, grow - 18);
+        QRectF big = h.slot_rect(selected_slot).adjusted(-grow, -grow - 18, grow, grow - 18);
+        // In an outer column or the top row it moves inwards, glow and all, rather than hang
+        // over the frame and the hand's title above it.
+        const QRectF room = hand_frame(h).adjusted(SELECTED_GLOW, SELECTED_GLOW, -SELECTED_GLOW, 0);
+        big.translate(std::max(0.0, room.left() - big.left()) - std::max(0.0, big.right() - room.right()),
+                      std::max(0.0, room.top() - big.top()));
         for (int k = 3; k >= 1; --k) {
             QColor glow = colors::SELECTED;
             glow.setAlpha(40 + 25 * (3 - k));
-            draw::outline(p, big.adjusted(-3.0 * k, -3.0 * k, 3.0 * k, 3.0 * k), 14, glow, 3);
+            const double reach = SELECTED_GLOW * k / 3;
+            draw::outline(p, big.adjusted(-reach, -reach, reach, reach), 14, glow, 3);
         }
         draw::card(p, big, f.selected);
         draw::outline(p, big, 12, colors::SELECTED, 4);

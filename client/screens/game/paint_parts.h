@@ -23,6 +23,8 @@ void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc);
 double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top);
 // The hand's frame on the own turn, 6 px outside the slots.
 QRectF hand_frame(const HandLayout& h);
+// How far the glow round the selected card of the hand reaches beyond the card: three rings.
+inline constexpr double SELECTED_GLOW = 9;
 // What moves between paints without a change of state: the turn timer and the moving
 // borders round the deck and the hand.
 void moving_marks(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);

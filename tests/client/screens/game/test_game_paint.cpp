@@ -3,6 +3,7 @@
 
 #include "client/offline/paint/painter.h"
 #include "client/screens/game/game_paint.h"
+#include "client/screens/game/paint_parts.h"
 #include "client/screens/game/popups.h"
 #include "fixture.h"
 
@@ -10,8 +11,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <optional>
 
 using namespace game_fixture;
+using vorta::game::parts::hand_frame;
+using vorta::game::parts::SELECTED_GLOW;
 
 namespace {
 
@@ -206,6 +211,48 @@ private slots:
         QCOMPARE(c.record().meld_frames[1].meld, 9);
         QVERIFY(c.record().zone(QStringLiteral("AT")));
         QVERIFY(!c.record().zone(QStringLiteral("DKAL")));
+    }
+
+    // The selected card is drawn lifted and larger, with a glow: in the outer columns and the
+    // top row it stays inside the hand's frame, off the frame's edge and the title above it.
+    void selected_card_stays_inside_the_hand_frame() {
+        const auto hit_at = [](GameController& c, int slot) {
+            const auto& hits = c.record().hand_hits;
+            const auto at = std::find_if(hits.begin(), hits.end(), [&](const HandHit& h) { return h.slot == slot; });
+            return at == hits.end() ? std::optional<HandHit>() : std::optional<HandHit>(*at);
+        };
+        for (const QSizeF canvas : {TALL, SHORT}) {
+            FakeServer server;
+            server.game = game_json(painted_table());
+            server.now = 1000;
+            GameController c(server.link());
+            render(c, canvas);
+            // The hand lies in the two lower rows; two of its cards are dragged to the ends of
+            // the top row.
+            for (const auto& [from, to] : {std::pair{21, 0}, std::pair{22, online_rules::HAND_COLS - 1}}) {
+                const auto card = hit_at(c, from);
+                QVERIFY(card);
+                const QPointF target = c.record().hand.slot_rect(to).center();
+                server.now += 1000;
+                c.press(card->rect.center());
+                c.motion(target);
+                c.release(target);
+                render(c, canvas);
+                QVERIFY(hit_at(c, to));
+            }
+            for (const int slot : {0, online_rules::HAND_COLS - 1, 20, 30, online_rules::HAND_SLOT_COUNT - 1}) {
+                const auto card = hit_at(c, slot);
+                QVERIFY(card);
+                c.select(card->card);
+                render(c, canvas);
+                const HandHit& selected = c.record().hand_hits.back();
+                QCOMPARE(selected.slot, slot);
+                const QRectF glow = selected.rect.adjusted(-SELECTED_GLOW, -SELECTED_GLOW, SELECTED_GLOW, SELECTED_GLOW);
+                const QRectF frame = hand_frame(c.record().hand);
+                QVERIFY2(frame.left() <= glow.left() && glow.right() <= frame.right() && frame.top() <= glow.top(),
+                         qPrintable(QStringLiteral("slot %1 at %2x%3").arg(slot).arg(canvas.width()).arg(canvas.height())));
+            }
+        }
     }
 };
 
