@@ -68,6 +68,10 @@ DirectFront::~DirectFront() {
 }
 
 quint16 DirectFront::listen_on(const QHostAddress& address, quint16 port) {
+    if (!_writers.started()) {
+        qWarning("vorta-server: the threads that write to the sockets could not be started");
+        return 0;
+    }
     sockaddr_storage where{};
     socklen_t where_size = 0;
     const bool v4 = address.protocol() == QAbstractSocket::IPv4Protocol;

@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -162,8 +163,14 @@ SocketWriter::SocketWriter(SocketWriters& group,
     epoll_event e{};
     e.events = EPOLLIN;
     e.data.ptr = nullptr; // the wake-up; sockets carry their outbox
-    ::epoll_ctl(_epoll, EPOLL_CTL_ADD, _wake, &e);
-    _thread = std::thread([this] { run(); });
+    // Without its epoll set or its bell a writer could only spin; it does not start, and the
+    // front does not listen.
+    if (_epoll < 0 || _wake < 0 || ::epoll_ctl(_epoll, EPOLL_CTL_ADD, _wake, &e) != 0) return;
+    try {
+        _thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // no thread to be had: started() says so
+    }
 }
 
 SocketWriter::~SocketWriter() {
@@ -171,15 +178,17 @@ SocketWriter::~SocketWriter() {
         const std::lock_guard lock(_mutex);
         _stop = true;
     }
-    const eventfd_t one = 1;
-    ::eventfd_write(_wake, one);
-    _thread.join();
+    if (_thread.joinable()) {
+        const eventfd_t one = 1;
+        ::eventfd_write(_wake, one);
+        _thread.join();
+    }
     for (auto& [raw, box] : _waiting)
         ::epoll_ctl(_epoll, EPOLL_CTL_DEL, box->_fd, nullptr);
     _waiting.clear();
     _ready.clear();
-    ::close(_wake);
-    ::close(_epoll);
+    if (_wake >= 0) ::close(_wake);
+    if (_epoll >= 0) ::close(_epoll);
 }
 
 std::shared_ptr<Outbox> SocketWriter::open(int fd) {
@@ -328,6 +337,11 @@ SocketWriters::SocketWriters(int count, QObject& loop,
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         _turns = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &loop,
                                   [this] { _inline_left = inline_frames_per_turn; });
+}
+
+bool SocketWriters::started() const {
+    return std::all_of(_writers.begin(), _writers.end(),
+                       [](const auto& writer) { return writer->started(); });
 }
 
 bool SocketWriters::may_write_inline(std::size_t frames) {

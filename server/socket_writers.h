@@ -94,6 +94,8 @@ public:
     SocketWriter& operator=(const SocketWriter&) = delete;
 
     std::shared_ptr<Outbox> open(int fd);
+    // False when the system refused the writer its epoll set, its bell or its thread.
+    bool started() const { return _thread.joinable(); }
 
 private:
     friend class Outbox;
@@ -133,6 +135,7 @@ public:
     SocketWriters(int count, QObject& loop, std::function<void(std::weak_ptr<Outbox>)> on_broken);
     ~SocketWriters();
     std::shared_ptr<Outbox> open(int fd);
+    bool started() const;
     // The loop's side: whether `frames` more may be written on the loop's thread in this turn.
     bool may_write_inline(std::size_t frames);
 
