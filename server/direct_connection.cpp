@@ -513,17 +513,11 @@ void DirectConnection::send_text(const OutFrame& frame) {
 void DirectConnection::send_texts(std::span<const OutFrame* const> frames) {
     if (_mode != Mode::WebSocket || !_box) return;
     // One change's frames to one reader are queued together, so that they leave in one write.
-    constexpr size_t inline_frames = 8;
-    const QByteArray* inline_payloads[inline_frames];
-    std::vector<const QByteArray*> more;
-    const QByteArray** payloads = inline_payloads;
-    if (frames.size() > inline_frames) {
-        more.resize(frames.size());
-        payloads = more.data();
-    }
-    for (size_t i = 0; i < frames.size(); ++i)
-        payloads[i] = &frames[i]->utf8();
-    _box->send(websocket::text, std::span<const QByteArray* const>(payloads, frames.size()));
+    std::vector<const QByteArray*> payloads;
+    payloads.reserve(frames.size());
+    for (const OutFrame* frame : frames)
+        payloads.push_back(&frame->utf8());
+    _box->send(websocket::text, payloads);
 }
 
 void DirectConnection::send_frame(quint8 opcode, const QByteArray& payload) {
@@ -568,18 +562,12 @@ void DirectConnection::write(std::span<const iovec> parts) {
     if (_mode == Mode::Ended) return;
     size_t sent = 0;
     if (_out_at == _out.size()) {
-        msghdr message{};
-        message.msg_iov = const_cast<iovec*>(parts.data());
-        message.msg_iovlen = parts.size();
-        ssize_t n;
-        do {
-            n = ::sendmsg(_fd, &message, MSG_NOSIGNAL);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        const ssize_t n = send_now(_fd, parts);
+        if (n < 0) {
             end();
             return;
         }
-        sent = n < 0 ? 0 : static_cast<size_t>(n);
+        sent = static_cast<size_t>(n);
         size_t total = 0;
         for (const iovec& part : parts)
             total += part.iov_len;
@@ -608,16 +596,15 @@ void DirectConnection::set_writing(bool on) {
 void DirectConnection::on_writable() {
     if (_mode == Mode::Ended) return;
     while (_out_at < _out.size()) {
-        const ssize_t n = ::send(_fd, _out.constData() + _out_at,
-                                 static_cast<size_t>(_out.size() - _out_at), MSG_NOSIGNAL);
-        if (n > 0) {
-            _out_at += n;
-            continue;
+        const iovec rest{const_cast<char*>(_out.constData()) + _out_at,
+                         static_cast<size_t>(_out.size() - _out_at)};
+        const ssize_t n = send_now(_fd, std::span<const iovec>(&rest, 1));
+        if (n < 0) {
+            end();
+            return;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        end();
-        return;
+        if (n == 0) return; // the rest when the socket can take more
+        _out_at += n;
     }
     empty(_out);
     _out_at = 0;

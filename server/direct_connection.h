@@ -43,6 +43,7 @@ public:
     QString peer_address() const override;
 
 private:
+    friend class DirectFront; // ends a connection whose outbox broke
     enum class Mode { Http, Draining, WebSocket, Closing, Ended };
 
     void on_readable();
@@ -69,7 +70,6 @@ private:
     void write(std::span<const iovec> parts);
     void set_writing(bool on);
     void after_flush();
-    friend class DirectFront;
     void end();
     void expect_request();
 

@@ -28,6 +28,18 @@ void keep_unsent(QByteArray& out, std::span<const iovec> parts, size_t sent) {
     }
 }
 
+ssize_t send_now(int fd, std::span<const iovec> parts) {
+    msghdr message{};
+    message.msg_iov = const_cast<iovec*>(parts.data());
+    message.msg_iovlen = parts.size();
+    for (;;) {
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
 // ---- Outbox ----------------------------------------------------------------------------
 
 Outbox::Outbox(int fd, SocketWriter& writer) : _fd(fd), _writer(writer) {}
@@ -117,15 +129,9 @@ bool Outbox::write_pieces(std::vector<Piece>& pieces) {
         }
         for (std::size_t i = 0; i < used; ++i)
             total += parts[i].iov_len;
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = used;
-        ssize_t n;
-        do {
-            n = ::sendmsg(_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        const auto sent = n < 0 ? size_t{0} : static_cast<size_t>(n);
+        const ssize_t n = send_now(_fd, std::span<const iovec>(parts, used));
+        if (n < 0) return false;
+        const auto sent = static_cast<size_t>(n);
         if (sent == total) continue;
         keep_unsent(_unsent, std::span<const iovec>(parts, used), sent);
         append_from(from + count);
@@ -136,16 +142,12 @@ bool Outbox::write_pieces(std::vector<Piece>& pieces) {
 
 bool Outbox::flush() {
     while (_unsent_at < _unsent.size()) {
-        const ssize_t n =
-            ::send(_fd, _unsent.constData() + _unsent_at,
-                   static_cast<size_t>(_unsent.size() - _unsent_at), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            _unsent_at += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-        return false;
+        const iovec rest{const_cast<char*>(_unsent.constData()) + _unsent_at,
+                         static_cast<size_t>(_unsent.size() - _unsent_at)};
+        const ssize_t n = send_now(_fd, std::span<const iovec>(&rest, 1));
+        if (n < 0) return false;
+        if (n == 0) return true; // the rest when the socket can take more
+        _unsent_at += n;
     }
     // A drained backlog gives its memory back.
     _unsent = QByteArray();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <sys/types.h>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,10 @@ inline constexpr qsizetype max_unsent_bytes = 1024 * 1024;
 // Appends to `out` what the kernel left of one write of `parts` after taking its first
 // `sent` bytes, from the first byte it did not take.
 void keep_unsent(QByteArray& out, std::span<const iovec> parts, size_t sent);
+
+// Hands `parts` to the kernel without waiting for room: the bytes it took (0 when its buffer
+// is full), or -1 when the socket refuses the write for good.
+ssize_t send_now(int fd, std::span<const iovec> parts);
 
 class SocketWriter;
 class SocketWriters;
@@ -56,7 +61,6 @@ public:
 
 private:
     friend class SocketWriter;
-    class SocketWriters;
     struct Piece {
         char head[10];
         quint8 head_size = 0;
