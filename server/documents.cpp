@@ -13,8 +13,7 @@ QJsonObject user_record(const User& user) {
 }
 
 namespace {
-void write_user_reference(engine::JsonText& w, const QString& user_id, const UserLookup& users) {
-    const User* user = users(user_id);
+void write_user_reference(engine::JsonText& w, const QString& user_id, const User* user) {
     w.open('{');
     w.key("_id").text(user_id);
     w.key("username").text(user ? user->username : QString());
@@ -55,13 +54,13 @@ QByteArray table_document_text(const Table& table, const std::vector<Seat>& seat
             w.key("user").null();
         } else {
             w.key("user");
-            write_user_reference(w, s.user_id, users);
+            write_user_reference(w, s.user_id, users(s.user_id));
         }
         w.close('}');
     }
     w.close(']');
     w.key("creator");
-    write_user_reference(w, table.creator_id, users);
+    write_user_reference(w, table.creator_id, users(table.creator_id));
     if (table.current_game.isEmpty())
         w.key("currentGame").null();
     else
@@ -81,16 +80,25 @@ QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
     w.key("players").open('[');
     for (int seat = 0; seats && seat < engine::SEATS; ++seat) {
         const engine::SeatInfo& p = (*seats)[static_cast<size_t>(seat)];
+        const QString user_id = p.is_ai ? QString() : QString::fromStdString(p.user_id);
+        const User* user = p.is_ai ? nullptr : users(user_id);
         w.open('{');
         w.key("seat").integer(seat);
-        w.key("name").text(p.name);
+        // The game's own name for the seat, else the bot's or the person's: the screens that
+        // read only this field would otherwise head the seat "K0".."K3".
+        if (!p.name.empty())
+            w.key("name").text(p.name);
+        else if (p.is_ai)
+            w.key("name").text(p.ai_name);
+        else
+            w.key("name").text(user ? user->username : QString());
         w.key("isAI").boolean(p.is_ai);
         if (p.is_ai) {
             w.key("aiName").text(p.ai_name);
             w.key("user").null();
         } else {
             w.key("user");
-            write_user_reference(w, QString::fromStdString(p.user_id), users);
+            write_user_reference(w, user_id, user);
         }
         if (p.surrendered) w.key("surrendered").boolean(true);
         w.close('}');

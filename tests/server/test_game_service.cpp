@@ -253,8 +253,8 @@ void TestGameService::deal_laid_out_in_place_shows_at_once() {
 }
 
 // The documents are written as text by hand: each must read back as JSON holding what the
-// records say, awkward names included. The game's players come from its own seats: a seat
-// given up shows as its bot, at the table too.
+// records say, awkward names included. The game's players come from its own seats, each
+// with the name it is shown by: a seat given up shows as its bot, at the table too.
 void TestGameService::documents_read_back() {
     Service s;
     User ayse;
@@ -273,6 +273,12 @@ void TestGameService::documents_read_back() {
     const QJsonObject seat0 = own.value("players").toArray()[0].toObject();
     QCOMPARE(seat0.value("user").toObject().value("username").toString(), ayse.username);
     QCOMPARE(seat0.value("isAI").toBool(true), false);
+    // Every seat carries a name to head it with: the person's user name, the bot's name.
+    QCOMPARE(seat0.value("name").toString(), ayse.username);
+    const QJsonObject seat1 = own.value("players").toArray()[1].toObject();
+    QVERIFY(seat1.value("isAI").toBool());
+    QVERIFY(!seat1.value("name").toString().isEmpty());
+    QCOMPARE(seat1.value("name").toString(), seat1.value("aiName").toString());
     QCOMPARE(own.value("engineState").toObject(), s.view());
     QCOMPARE(read(s.games.document_text(playing, "stranger", users)).value("engineState"),
              QJsonValue(s.view_of("stranger")));
@@ -286,6 +292,7 @@ void TestGameService::documents_read_back() {
     QCOMPARE(bot.value("isAI").toBool(), true);
     QCOMPARE(bot.value("surrendered").toBool(), true);
     QCOMPARE(bot.value("aiName").toString(), QStringLiteral("Bot 1"));
+    QCOMPARE(bot.value("name").toString(), QStringLiteral("Bot 1"));
     QVERIFY(bot.value("user").isNull());
 
     Table table = one_person_table();
