@@ -1,10 +1,10 @@
 #pragma once
 // The direct front: Beast's HTTP parser over plain non-blocking sockets on the server's own
-// event loop. Each socket has one read notifier for its whole life; what is sent goes
-// to the kernel in one call per reader and change (a shared frame text, a few bytes of head of
-// its own), from a writer thread once the socket is a channel (socket_writers.h), and a write
-// notifier is armed only while the kernel's buffer is full. The
-// listening socket is its own too, so that a full table of descriptors is seen and dealt with.
+// event loop. Each socket has one read notifier for its whole life; what is sent goes to the
+// kernel in one call per reader and change (a shared frame text, a few bytes of head of its
+// own), from a writer thread once the socket is a channel (socket_writers.h), and a write
+// notifier is armed only while the kernel's buffer is full. The listening socket is its own
+// too, so that a full table of descriptors is seen and dealt with.
 
 #include "direct_connection.h"
 #include "front.h"

@@ -181,8 +181,7 @@ SocketWriter::~SocketWriter() {
         _stop = true;
     }
     if (_thread.joinable()) {
-        const eventfd_t one = 1;
-        ::eventfd_write(_wake, one);
+        wake();
         _thread.join();
     }
     for (auto& [raw, box] : _waiting)
