@@ -56,14 +56,20 @@ bool valid_password(const QString& password) {
 
 } // namespace
 
+int HashQueueLimits::worker_count() const {
+    if (workers > 0) return workers;
+    // One core stays free for the event loop.
+    return std::clamp(QThread::idealThreadCount() - 1, 1, max_auto_workers);
+}
+
 Accounts::Accounts(Store& store, PasswordHasher hasher, Clock clock, HashQueueLimits queue)
     : Accounts(store, std::make_shared<const PasswordHasher>(hasher), std::move(clock), queue) {}
 
 Accounts::Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, Clock clock,
                    HashQueueLimits queue)
     : _store(store), _hasher(std::move(hasher)), _clock(std::move(clock)), _queue(queue),
-      // argon2id takes some 20 ms and 19 MiB a go; one core stays free for the event loop.
-      _pool(std::clamp(QThread::idealThreadCount() - 1, 1, std::max(1, queue.workers))) {
+      // argon2id takes some 20 ms and 19 MiB a go.
+      _pool(queue.worker_count()) {
     _stand_in_hash = _hasher->hash(ids::new_token());
 }
 

@@ -35,9 +35,13 @@ inline constexpr qint64 default_session_idle_ms = 30LL * 24 * 60 * 60 * 1000;
 
 struct HashQueueLimits {
     int waiting = 64;
+    // Threads that hash passwords; 0 takes as many as the machine has cores less the event
+    // loop's, up to `max_auto_workers`.
+    int workers = 0;
     // argon2id maps and unmaps its memory at every hash; more of them at once than this hold
     // up the event loop on the process's memory map lock, for no more sign-ins a second.
-    int workers = 4;
+    static constexpr int max_auto_workers = 4;
+    int worker_count() const;
 };
 
 class Accounts {
@@ -47,6 +51,8 @@ public:
              HashQueueLimits queue = {});
 
     void load(const StoredState& state);
+    // Sign-ins whose password work is queued or running.
+    int password_work_pending() const { return _running + static_cast<int>(_waiting.size()); }
 
     Outcome<SignIn> sign_up(const QString& username, const QString& email, const QString& password);
     Outcome<SignIn> log_in(const QString& login, const QString& password);

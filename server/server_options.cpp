@@ -132,6 +132,12 @@ ServerOptions parse_options(const QStringList& arguments) {
             .arg(config_defaults.hash_queue.waiting),
         QStringLiteral("n"), QString::number(config_defaults.hash_queue.waiting));
     p.addOption(hash_queue);
+    const QCommandLineOption password_workers(
+        QStringLiteral("password-workers"),
+        QStringLiteral("Threads that hash passwords (0 = the cores but one, at most %1).")
+            .arg(HashQueueLimits::max_auto_workers),
+        QStringLiteral("n"), QString::number(config_defaults.hash_queue.workers));
+    p.addOption(password_workers);
     const QCommandLineOption session_idle(
         QStringLiteral("session-idle-days"),
         QStringLiteral("A sign-in unused this many days ends (%1).")
@@ -178,6 +184,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     for (size_t i = 0; i < limit_options.size(); ++i)
         c.limits.*limits[i].field = static_cast<int>(number(limit_options[i], 0, 1'000'000));
     c.hash_queue.waiting = static_cast<int>(number(hash_queue, 1, 1'000'000));
+    c.hash_queue.workers = static_cast<int>(number(password_workers, 0, 256));
     c.session_idle_ms = number(session_idle, 1, 3650) * 24 * 60 * 60 * 1000;
     if (p.isSet(pg_host)) {
         c.database.driver = QStringLiteral("QPSQL");

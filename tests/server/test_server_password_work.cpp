@@ -55,6 +55,21 @@ private:
     bool _open = true;
 };
 
+// Shuts the gate for as long as it lives. It opens again on every way out of a test, a failed
+// check included, so that no worker stays blocked and the test ends in seconds rather than
+// hanging in the server's teardown.
+class GateShut {
+public:
+    explicit GateShut(GatedHasher& gate) : _gate(gate) { _gate.set_open(false); }
+    ~GateShut() { open(); }
+    GateShut(const GateShut&) = delete;
+    GateShut& operator=(const GateShut&) = delete;
+    void open() { _gate.set_open(true); }
+
+private:
+    GatedHasher& _gate;
+};
+
 QJsonObject sign_up_body(const QString& name, const QString& email) {
     return {{QStringLiteral("username"), name},
             {QStringLiteral("email"), email},
@@ -68,6 +83,7 @@ class TestServerPasswordWork : public QObject {
 private slots:
     void others_are_answered_while_a_password_hashes_data();
     void others_are_answered_while_a_password_hashes();
+    void one_name_signed_up_twice_at_once_data();
     void one_name_signed_up_twice_at_once();
     void answer_without_anyone_to_take_it_data();
     void answer_without_anyone_to_take_it();
@@ -108,7 +124,7 @@ void TestServerPasswordWork::others_are_answered_while_a_password_hashes() {
     const Account ali = s.sign_up(QStringLiteral("ali"));
     QVERIFY(!ali.token.isEmpty());
 
-    gate->set_open(false);
+    GateShut shut(*gate);
     QNetworkAccessManager net;
     QNetworkReply* slow = send(net, s, path, body);
     QTRY_COMPARE(gate->waiting(), 1);
@@ -117,7 +133,7 @@ void TestServerPasswordWork::others_are_answered_while_a_password_hashes() {
     QCOMPARE(s.request("GET", QStringLiteral("/api/tables"), {}, ali.token).status, 200);
     QVERIFY(!slow->isFinished());
 
-    gate->set_open(true);
+    shut.open();
     QTRY_VERIFY(slow->isFinished());
     QCOMPARE(status_of(slow), 200);
     const QString token = json_of(slow).value(QStringLiteral("token")).toString();
@@ -125,19 +141,32 @@ void TestServerPasswordWork::others_are_answered_while_a_password_hashes() {
     QCOMPARE(s.request("GET", QStringLiteral("/api/tables"), {}, token).status, 200);
 }
 
+void TestServerPasswordWork::one_name_signed_up_twice_at_once_data() {
+    QTest::addColumn<int>("workers");
+    // With one worker the second hash waits in the queue, with two both hash at once; the
+    // name's uniqueness decides either way.
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("two workers") << 2;
+}
+
 void TestServerPasswordWork::one_name_signed_up_twice_at_once() {
+    QFETCH(int, workers);
     auto gate = std::make_shared<GatedHasher>();
-    TestServer s([gate](ServerConfig& c) { c.hasher = gate; });
+    TestServer s([gate, workers](ServerConfig& c) {
+        c.hasher = gate;
+        c.hash_queue.workers = workers;
+    });
     QVERIFY(s.start());
-    gate->set_open(false);
+    GateShut shut(*gate);
     QNetworkAccessManager net;
     // Both pass the first look at the name, since neither account exists yet.
     QNetworkReply* first = send(net, s, QStringLiteral("/api/auth/signup"),
                                 sign_up_body(QStringLiteral("ali"), QStringLiteral("a1@b.co")));
     QNetworkReply* second = send(net, s, QStringLiteral("/api/auth/signup"),
                                  sign_up_body(QStringLiteral("ALI"), QStringLiteral("a2@b.co")));
-    QTRY_COMPARE(gate->waiting(), 2);
-    gate->set_open(true);
+    QTRY_COMPARE(s.app().accounts().password_work_pending(), 2);
+    QTRY_COMPARE(gate->waiting(), workers);
+    shut.open();
     QTRY_VERIFY(first->isFinished() && second->isFinished());
 
     QList<int> statuses{status_of(first), status_of(second)};
@@ -160,7 +189,7 @@ void TestServerPasswordWork::answer_without_anyone_to_take_it() {
     auto gate = std::make_shared<GatedHasher>();
     TestServer s([gate](ServerConfig& c) { c.hasher = gate; });
     QVERIFY(s.start());
-    gate->set_open(false);
+    GateShut shut(*gate);
     QTcpSocket client;
     client.connectToHost(QStringLiteral("127.0.0.1"), s.port());
     QVERIFY(client.waitForConnected(5000));
@@ -174,13 +203,13 @@ void TestServerPasswordWork::answer_without_anyone_to_take_it() {
     client.abort();
     if (server_stops) {
         // The hash finishes while nothing runs the loop; its answer is dropped with the server.
-        gate->set_open(true);
+        shut.open();
         s.stop();
         return;
     }
     // The server sees the hang-up before the hash finishes.
     QCOMPARE(s.request("GET", QStringLiteral("/health")).status, 200);
-    gate->set_open(true);
+    shut.open();
     // The sign-up itself went through: the name is taken now.
     QTRY_COMPARE(s.request("POST", QStringLiteral("/api/auth/signup"),
                            sign_up_body(QStringLiteral("ali"), QStringLiteral("z@b.co")))
