@@ -22,6 +22,13 @@ QStringList names_in(const QJsonObject& presence) {
     return out;
 }
 
+// Whether the last list `member` heard names `expected` people; events arrive only while the
+// event loop runs, as the waits that call this run it.
+bool heard_everyone(const WsPeer& member, int expected) {
+    const std::optional<QJsonObject> last = member.last("presence:update");
+    return last && names_in(*last).size() == expected;
+}
+
 std::unique_ptr<WsPeer> in_lobby(ServerProgram& p, const Account& a) {
     auto peer = std::make_unique<WsPeer>();
     if (!peer->open(p.ws_url(a.token)) || !peer->emit_with_ack("lobby:join")) return nullptr;
@@ -48,7 +55,9 @@ void TestServerPresence::pushes_are_a_second_apart_however_often_people_move() {
     std::vector<Account> arrivals;
     for (int i = 0; i < 25; ++i)
         arrivals.push_back(p.sign_up(QStringLiteral("yeni%1").arg(i)));
-    QTest::qWait(1200); // the pushes of the members' own arrival are over
+    // The pushes of the members' own arrival are over once each has heard all thirty.
+    for (auto& m : members)
+        QTRY_VERIFY_WITH_TIMEOUT(heard_everyone(*m, 30), 10000);
     for (auto& m : members)
         m->clear();
     // Somebody new comes online every 120 ms for three seconds: every moment has news.
@@ -61,16 +70,16 @@ void TestServerPresence::pushes_are_a_second_apart_however_often_people_move() {
         QTest::qWait(120);
     }
     const qint64 window = clock.elapsed();
-    QTest::qWait(1200); // the last change goes out too
+    // The last change goes out too; nothing is lost by the coalescing: the last word holds
+    // everybody.
+    for (auto& m : members)
+        QTRY_VERIFY_WITH_TIMEOUT(heard_everyone(*m, 55), 10000);
     for (auto& m : members)
         QVERIFY(m->sync());
     const int heard = members.front()->count("presence:update");
     qInfo("%zu arrivals in %lld ms: a member heard %d presence pushes", arrivals.size(), window,
           heard);
     QVERIFY2(heard >= 2 && heard <= window / 1000 + 2, qPrintable(QString::number(heard)));
-    // Nothing is lost by the coalescing: the last word holds everybody.
-    for (auto& m : members)
-        QCOMPARE(names_in(*m->last("presence:update")).size(), 55);
 }
 
 void TestServerPresence::joining_again_sends_nothing_new() {
@@ -81,7 +90,7 @@ void TestServerPresence::joining_again_sends_nothing_new() {
         others.push_back(in_lobby(p, p.sign_up(QStringLiteral("uye%1").arg(i))));
     auto eager = in_lobby(p, p.sign_up(QStringLiteral("israrci")));
     QVERIFY(eager);
-    QTest::qWait(1200);
+    QTRY_VERIFY_WITH_TIMEOUT(heard_everyone(*eager, 21), 10000);
     QVERIFY(eager->sync());
     const int before = eager->count("presence:update");
     QVERIFY(before >= 1);
