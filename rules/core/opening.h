@@ -10,6 +10,8 @@ namespace vorta::rules_core {
 inline constexpr int DOUBLE_BARRIER = 100;
 // A player who went double lays at most one meld of three or more, however many times they lay.
 inline constexpr int DOUBLE_PER_LIMIT = 1;
+// With exactly this many pairs a doubles opening needs its one meld beside them.
+inline constexpr int BARE_PAIRS_NEED_PER = 4;
 
 // Pairs a doubles opening needs at this doubles level (the number of doubles openings so far
 // in the set): four, and one more for each.
@@ -32,7 +34,7 @@ constexpr DoubleFault double_fault(int pairs, int pers, bool bad_per_size, int n
     if (pairs < need) return DoubleFault::few_pairs;
     if (pers > DOUBLE_PER_LIMIT) return DoubleFault::many_pers;
     if (pers == 1 && bad_per_size) return DoubleFault::per_size;
-    if (pairs == 4 && pers != 1) return DoubleFault::four_pairs_bare;
+    if (pairs == BARE_PAIRS_NEED_PER && pers != 1) return DoubleFault::four_pairs_bare;
     return DoubleFault::none;
 }
 

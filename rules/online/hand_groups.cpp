@@ -115,11 +115,12 @@ bool _ak_in_valid_groups(std::span<const HandGroup> groups, std::string_view ak_
     });
 }
 
-std::string_view _cifte_baraj_txt(int double_level) {
-    if (double_level >= 3) return "7 çift / 5 çift + 4'lü per";
-    if (double_level == 2) return "6 çift + 1 per";
-    if (double_level == 1) return "5 çift + 3'lü per";
-    return "4 çift + 1 per";
+std::string _cifte_baraj_txt(int double_level) {
+    const int need = rules_core::double_need(std::max(double_level, 0));
+    const std::string pairs = std::to_string(need) + " çift";
+    const std::string per_limit = std::to_string(rules_core::DOUBLE_PER_LIMIT) + " per";
+    if (need == rules_core::BARE_PAIRS_NEED_PER) return pairs + " + " + per_limit;
+    return pairs + ", en çok " + per_limit;
 }
 
 } // namespace vorta::online_rules

@@ -11,6 +11,7 @@
 #include <array>
 #include <bitset>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,7 +75,8 @@ bool _double_ok(std::span<const HandGroup> groups, int need);
 // The card taken under obligation lies in a valid group (an empty id always passes).
 bool _ak_in_valid_groups(std::span<const HandGroup> groups, std::string_view ak_card);
 
-// The label of a doubles level; levels below 0 read as level 0.
-std::string_view _cifte_baraj_txt(int double_level);
+// The label of a doubles level, written from the doubles rule itself so that it tells what the
+// test accepts; levels below 0 read as level 0.
+std::string _cifte_baraj_txt(int double_level);
 
 } // namespace vorta::online_rules

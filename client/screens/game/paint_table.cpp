@@ -97,7 +97,7 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
                P::TEXT, Qt::AlignCenter);
     draw::text(p, QRectF(deck.center().x() - 170, below + 28, 340, 28),
                u8(texts::DOUBLE_LEVEL)
-                   .arg(QString::fromUtf8(online_rules::_cifte_baraj_txt(e.double_level).data())),
+                   .arg(QString::fromStdString(online_rules::_cifte_baraj_txt(e.double_level))),
                16, P::TEXT, Qt::AlignCenter);
 
     // The discard pile, at 74 %.

@@ -206,18 +206,27 @@ private slots:
     void doubles_labels_data() {
         QTest::addColumn<int>("level");
         QTest::addColumn<QString>("label");
-        QTest::newRow("below 0") << -1 << "4 çift + 1 per";
-        QTest::newRow("0") << 0 << "4 çift + 1 per";
-        QTest::newRow("1") << 1 << "5 çift + 3'lü per";
-        QTest::newRow("2") << 2 << "6 çift + 1 per";
-        QTest::newRow("3") << 3 << "7 çift / 5 çift + 4'lü per";
-        QTest::newRow("9") << 9 << "7 çift / 5 çift + 4'lü per";
+        QTest::addColumn<int>("pers"); // the melds a hand that follows the label lays
+        QTest::newRow("below 0") << -1 << "4 çift + 1 per" << 1;
+        QTest::newRow("0") << 0 << "4 çift + 1 per" << 1;
+        QTest::newRow("1") << 1 << "5 çift, en çok 1 per" << 0;
+        QTest::newRow("2") << 2 << "6 çift, en çok 1 per" << 1;
+        QTest::newRow("3") << 3 << "7 çift, en çok 1 per" << 0;
+        QTest::newRow("4") << 4 << "8 çift, en çok 1 per" << 1;
     }
+    // A player who follows the label is accepted by the doubles test, and one pair fewer or a
+    // meld more than it names is refused.
     void doubles_labels() {
         QFETCH(int, level);
         QFETCH(QString, label);
-        const auto text = _cifte_baraj_txt(level);
-        QCOMPARE(QString::fromUtf8(text.data(), qsizetype(text.size())), label);
+        QFETCH(int, pers);
+        QCOMPARE(QString::fromStdString(_cifte_baraj_txt(level)), label);
+        const int pairs = label.section(u' ', 0, 0).toInt();
+        const int need = double_need(std::max(level, 0));
+        QCOMPARE(double_fault({pairs, pers}, need), vorta::rules_core::DoubleFault::none);
+        QCOMPARE(double_fault({pairs, 1}, need), vorta::rules_core::DoubleFault::none);
+        QVERIFY(double_fault({pairs - 1, pers}, need) != vorta::rules_core::DoubleFault::none);
+        QVERIFY(double_fault({pairs, 2}, need) != vorta::rules_core::DoubleFault::none);
     }
 
     void reconciling_data() {
