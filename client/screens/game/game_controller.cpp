@@ -327,7 +327,7 @@ void GameController::open_pressed() {
 void GameController::devam_pressed() {
     std::vector<CardList> groups = online_rules::_valid_group_cards(_analysis);
     if (groups.empty()) {
-        set_status(u8(texts::CANNOT_CONTINUE) + u8(texts::OPEN_NO_GROUPS));
+        set_status(u8(texts::CANNOT_CONTINUE) + u8(texts::NO_GROUPS));
         return;
     }
     confirm_open = true;

@@ -119,10 +119,10 @@ QString isle_refusal(const TurnFacts& f) {
 }
 
 QString gostal_refusal(const TurnFacts& f) {
-    if (!f.dbl()) return u8(texts::GOSTAL_NEEDS_DOUBLE);
+    if (!f.dbl()) return u8(texts::GOSTERGE_NEEDS_DOUBLE);
     if (!f.my_turn()) return u8(texts::GOSTAL_WAIT_TURN);
-    if (!f.drawn()) return u8(texts::GOSTAL_DRAW_FIRST);
-    return u8(texts::GOSTAL_PICK);
+    if (!f.drawn()) return u8(texts::DRAW_FIRST_GOSTERGE);
+    return u8(texts::GOSTERGE_PICK_CARD);
 }
 
 QString drop_throw_refusal(const TurnFacts& f, const CardId& card) {
@@ -170,15 +170,15 @@ OpenCheck open_check(const TurnFacts& f) {
     c.total = f.analysis.total;
     const int valid = f.valid_count();
     if (valid == 0) {
-        c.reason = u8(texts::OPEN_NO_GROUPS);
+        c.reason = u8(texts::NO_GROUPS);
         return c;
     }
     if (f.slot_count() - valid < 1) {
-        c.reason = u8(texts::OPEN_KEEP_ONE);
+        c.reason = u8(texts::KEEP_ONE_OPEN);
         return c;
     }
     if (!online_rules::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) {
-        c.reason = u8(texts::OPEN_AK_OUTSIDE);
+        c.reason = u8(texts::AK_NOT_IN_GROUPS);
         return c;
     }
     const online_rules::PairsPers pp = online_rules::_count_pairs_pers(f.analysis.groups);
@@ -188,15 +188,15 @@ OpenCheck open_check(const TurnFacts& f) {
         const int need = online_rules::double_need(f.e().double_level);
         if (!online_rules::_double_ok(f.analysis.groups, need)) {
             if (pp.pairs < need)
-                c.reason = u8(texts::OPEN_FEW_PAIRS).arg(need).arg(pp.pairs);
+                c.reason = u8(texts::DOUBLE_FEW_PAIRS).arg(need).arg(pp.pairs);
             else if (pp.pers > 1)
-                c.reason = u8(texts::OPEN_MANY_PERS).arg(pp.pers);
+                c.reason = u8(texts::DOUBLE_MANY_PERS).arg(pp.pers);
             else
-                c.reason = u8(texts::OPEN_BAD_MIX).arg(pp.pairs).arg(pp.pers);
+                c.reason = u8(texts::DOUBLE_BAD_MIX).arg(pp.pairs).arg(pp.pers);
             return c;
         }
     } else if (c.total < f.e().check_barrier()) {
-        c.reason = u8(texts::OPEN_BELOW_BARRIER).arg(c.total).arg(f.e().check_barrier());
+        c.reason = u8(texts::BELOW_BARRIER).arg(c.total).arg(f.e().check_barrier());
         return c;
     }
     c.ok = true;

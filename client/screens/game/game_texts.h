@@ -1,11 +1,14 @@
 #pragma once
 // Every text the game screen shows, each written once, as UTF-8. Formats use %1, %2, ...
-// Refusals the server words the same way are repeated here only because the client and
-// the server are separate programs; both say exactly the same words. Captions the offline
-// table shows too are in client/common/captions.h, the bot's fallback name in
-// client/screens/screen_texts.h.
+// The refusals of a move, which the server gives in the same words, are the rules' own
+// (rules/online/refusal_texts.h). Captions the offline table shows too are in
+// client/common/captions.h, the bot's fallback name in client/screens/screen_texts.h.
+
+#include "rules/online/refusal_texts.h"
 
 namespace vorta::game::texts {
+
+using namespace online_rules::texts;
 
 // views
 inline constexpr char LOADING[] = "Oyun yükleniyor...";
@@ -59,41 +62,14 @@ inline constexpr char BTN_REFRESH[] = "↻";
 inline constexpr char BTN_SCORES[] = "📊 TABLO";
 
 // refusals
-inline constexpr char NOT_YOUR_TURN[] = "Sıran değil";
-inline constexpr char ALREADY_DREW[] = "Bu turda zaten kart çektin";
-inline constexpr char DECK_EMPTY[] = "Deste bitti";
-inline constexpr char DISCARD_EMPTY[] = "Yerde kart yok";
-inline constexpr char DISCARD_LOCKED[] = "Bu kart işler olarak atıldı — yerden alınamaz";
-inline constexpr char DISCARD_BY_DOUBLE[] = "Çifte gidenin attığını sadece çifte giden alabilir";
-inline constexpr char DRAW_FIRST_THROW[] = "Önce kart çek, sonra at";
-inline constexpr char DRAW_FIRST_ISLE[] = "Önce kart çek (ÇEK / YERDEN AL), sonra işle";
-inline constexpr char OPEN_FIRST[] = "Önce açmalısın";
-inline constexpr char DOUBLE_ONE_ISLE[] =
-    "Çifte gidensin: bu turda 1 kez işledin (tur başına 1). Joker alma serbest.";
 inline constexpr char ISLE_PICK_ONE[] = "İşlemek için elindeki 1 taşı seç";
-inline constexpr char KEEP_ONE_CARD[] = "İşlemek için elde en az 2 kart olmalı (atacak kart kalmalı)";
-inline constexpr char FITS_NOWHERE[] = "Bu taş masadaki hiçbir pere işlenmiyor";
-inline constexpr char GOSTAL_NEEDS_DOUBLE[] = "Göstergeyi almak için önce ÇİFTE GİT";
 inline constexpr char GOSTAL_WAIT_TURN[] = "Sıran gelince göstergeyi alabilirsin";
-inline constexpr char GOSTAL_DRAW_FIRST[] = "Önce kart çek, sonra göstergeyi al";
-inline constexpr char GOSTAL_PICK[] = "Gösterge yerine vereceğin 1 kartı seç";
 inline constexpr char LOCK_AFTER_DROP[] =
     "KILIT - Isler kart ama 2'si de sende — atildi, kimse yerden alamaz";
 inline constexpr char LOCK_AFTER_BUTTON[] =
     "KILIT - Isler kart ama 2'si de sende — atıldı, kimse yerden alamaz";
 
 // opening
-inline constexpr char OPEN_NO_GROUPS[] = "geçerli per yok — perleri aralık bırakarak diz";
-inline constexpr char OPEN_KEEP_ONE[] = "atacak en az 1 kart kalmalı";
-inline constexpr char OPEN_AK_OUTSIDE[] = "yerden aldığın kart bir pere girmeli";
-inline constexpr char OPEN_FEW_PAIRS[] = "çifte açış: en az %1 çift gerekli — sende %2 çift var";
-inline constexpr char OPEN_MANY_PERS[] =
-    "çifte açışta tek per olmalı — sende %1 per var, fazla peri ayır (araya boşluk bırak), "
-    "sadece 1 per kalsın";
-inline constexpr char OPEN_BAD_MIX[] =
-    "çifte açış: %1 çift + %2 per uygun değil (4çift+1per / 5çift+3lüper / 6çift+1per / 7çift "
-    "kombinasyonları)";
-inline constexpr char OPEN_BELOW_BARRIER[] = "toplam %1, baraj %2 altında";
 inline constexpr char CANNOT_OPEN[] = "Açamazsın: ";
 inline constexpr char CANNOT_CONTINUE[] = "Devam edemezsin: ";
 
