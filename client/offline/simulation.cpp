@@ -28,6 +28,8 @@ public:
         }
         QString fault = Simulation::check_places(_m, _universe);
         if (fault.isEmpty()) fault = Simulation::check_melds(_m);
+        if (fault.isEmpty() && _m.set_over && !_set_was_over) fault = take_set_result();
+        _set_was_over = _m.set_over;
         for (int s = 0; s < OfflineGame::PLAYERS; ++s)
             if (_m.scores[s] < _last_scores[s]) fault = QStringLiteral("puan düştü");
         _last_scores = _m.scores;
@@ -38,6 +40,27 @@ public:
     }
 
 private:
+    // A set just ended: its result must hold one row per seat, each adding its penalty to the
+    // seat's total.
+    QString take_set_result() {
+        if (_m.last_result.size() != size_t(OfflineGame::PLAYERS))
+            return QStringLiteral("set sonucunda %1 satır var").arg(_m.last_result.size());
+        for (const ResultRow& row : _m.last_result) {
+            if (row.player < 0 || row.player >= OfflineGame::PLAYERS)
+                return QStringLiteral("set sonucunda koltuk %1").arg(row.player);
+            const size_t seat = size_t(row.player);
+            if (row.total != _m.scores[seat] || row.total != _last_scores[seat] + row.penalty)
+                return QStringLiteral("koltuk %1: toplam %2, önceki %3 + ceza %4 değil")
+                    .arg(row.player)
+                    .arg(row.total)
+                    .arg(_last_scores[seat])
+                    .arg(row.penalty);
+            _res.penalties[seat] += row.penalty;
+        }
+        ++_res.sets_scored;
+        return {};
+    }
+
     void take_universe() {
         if (!_on) return;
         _universe = Simulation::cards_in_play(_m);
@@ -50,6 +73,7 @@ private:
     std::vector<const CardData*> _universe;
     std::array<int, 4> _last_scores{};
     int _set = 0;
+    bool _set_was_over = false;
 };
 
 // A person who plays every kind of move the buttons offer, choosing by a seeded engine, and

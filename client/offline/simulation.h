@@ -10,6 +10,7 @@
 #include "rules/offline/card.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <random>
 #include <vector>
@@ -35,6 +36,10 @@ struct SimResult {
     // What the scripted person managed, so that a test can see the paths were taken.
     int person_openings = 0, person_doubles = 0, person_layoffs = 0, person_swaps = 0,
         indicator_takes = 0, give_backs = 0;
+    // What the set results said, summed over the game when it is checked: the sets whose
+    // result scored every seat, and each seat's penalties in them.
+    int sets_scored = 0;
+    std::array<int, 4> penalties{0, 0, 0, 0};
 };
 
 class Simulation {

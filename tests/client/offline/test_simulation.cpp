@@ -25,9 +25,11 @@ private slots:
             steps += r.steps;
             for (const BotRecord& b : t->opponents)
                 bots_opened += b.opened;
-            // Every seat is scored every set and scores never fall, so the totals are real.
-            for (int s = 0; s < 4; ++s)
-                QVERIFY(t->scores[s] >= 0);
+            // Every seat is scored every set (a total that fell is a fault above), so the
+            // totals are the sums of the sets' penalties.
+            QCOMPARE(r.sets_scored, 9);
+            for (size_t s = 0; s < 4; ++s)
+                QCOMPARE(t->scores[s], r.penalties[s]);
         }
         QVERIFY(steps > 200 * 9 * 4);
         QVERIFY(bots_opened > 0);
