@@ -1,4 +1,4 @@
-#include "epoll_dispatcher.h"
+#include "server/front/epoll_dispatcher.h"
 #include "server_app.h"
 #include "server_options.h"
 

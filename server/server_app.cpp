@@ -1,6 +1,6 @@
 #include "server_app.h"
 
-#include "damaged_rows.h"
+#include "server/store/damaged_rows.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,15 +2,15 @@
 // The whole server in one object: store, services, realtime hub and HTTP front, wired
 // together. main() builds one; tests build one per case on port 0.
 
-#include "accounts.h"
-#include "api.h"
-#include "front.h"
-#include "game_service.h"
-#include "lobby.h"
-#include "password_hasher.h"
-#include "rate_limits.h"
-#include "realtime_hub.h"
-#include "sql_store.h"
+#include "server/front/front.h"
+#include "server/realtime/realtime_hub.h"
+#include "server/services/accounts.h"
+#include "server/services/api.h"
+#include "server/services/game_service.h"
+#include "server/services/lobby.h"
+#include "server/services/password_hasher.h"
+#include "server/services/rate_limits.h"
+#include "server/store/sql_store.h"
 
 #include <QHostAddress>
 #include <QObject>

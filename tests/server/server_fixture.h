@@ -2,7 +2,7 @@
 // A server on 127.0.0.1 port 0 with its own data folder, a blocking HTTP helper that waits on
 // the reply's signal, and a WebSocket peer that speaks the channel's framing.
 
-#include "server_app.h"
+#include "server/server_app.h"
 #include "stores_under_test.h"
 
 #include <QHash>

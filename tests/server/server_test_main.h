@@ -3,7 +3,7 @@
 // or on Qt's own when VORTA_EVENT_LOOP=qt (the server's fallback, tested as well), and on the
 // store stores_under_test.h chooses.
 
-#include "epoll_dispatcher.h"
+#include "server/front/epoll_dispatcher.h"
 #include "stores_under_test.h"
 
 #include <QCoreApplication>

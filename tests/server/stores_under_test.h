@@ -3,7 +3,7 @@
 // a scratch PostgreSQL server of the test program's own when VORTA_TEST_STORE=postgres (the
 // *_postgres variants in ctest), with an empty store for each test that asks for one.
 
-#include "sql_store.h"
+#include "server/store/sql_store.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -2,8 +2,8 @@
 // list of moves (each must pass, or be refused with the text the player reads) and then
 // checks what both people see. Then the turn timer's moves and the end of a set.
 
-#include "engine/texts.h"
 #include "game_table.h"
+#include "server/engine/texts.h"
 #include "server_test_main.h"
 
 #include <QTest>

@@ -2,8 +2,8 @@
 // the deal to the game end, a surrender, a restart in the middle of a set, and the game chat.
 // Every reply and every push is checked for cards of other hands.
 
-#include "engine/texts.h"
 #include "game_table.h"
+#include "server/engine/texts.h"
 #include "server_test_main.h"
 
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // never happened, and a stored game that cannot be read is shown to nobody and refuses moves,
 // without taking the server down.
 
-#include "documents.h"
-#include "engine/texts.h"
-#include "game_service.h"
+#include "server/documents/documents.h"
+#include "server/engine/texts.h"
+#include "server/services/game_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

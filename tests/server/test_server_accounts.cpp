@@ -1,8 +1,8 @@
 // Accounts end to end on loopback: sign-up, login by name or e-mail, and one sign-in per user.
 
-#include "server_test_main.h"
+#include "server/common/texts.h"
 #include "server_fixture.h"
-#include "texts.h"
+#include "server_test_main.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // What running the server involves: the command line, the program itself with
 // --grant-admin, a restart that loses nothing, a path prefix behind a proxy.
 
-#include "server_test_main.h"
+#include "server/server_options.h"
 #include "server_fixture.h"
-#include "server_options.h"
+#include "server_test_main.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

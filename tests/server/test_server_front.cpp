@@ -3,8 +3,8 @@
 // frames, an upgrade queued behind another request, crowds from one address, peers that go
 // quiet. The server stays bounded and answers everybody else.
 
-#include "direct_connection.h"
 #include "program_fixture.h"
+#include "server/front/direct_connection.h"
 #include "server_test_main.h"
 
 #include <QFile>

@@ -4,10 +4,10 @@
 // start, never left to lock players out or taken silently for an empty store.
 
 #include "program_fixture.h"
+#include "server/store/sql_store.h"
 #include "server_test_main.h"
-#include "sql_store.h"
 
-#include "engine/game.h"
+#include "server/engine/game.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 // idle connections that take every descriptor the program may open do not lock others out.
 
 #include "program_fixture.h"
+#include "server/common/texts.h"
 #include "server_test_main.h"
-#include "texts.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>

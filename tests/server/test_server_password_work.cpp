@@ -2,9 +2,9 @@
 // while a hash is in flight, the name's uniqueness still decides between two sign-ups that
 // hash at once, and an answer whose client or server went away harms nothing.
 
+#include "server/common/texts.h"
 #include "server_fixture.h"
 #include "server_test_main.h"
-#include "texts.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

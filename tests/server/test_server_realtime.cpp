@@ -2,9 +2,9 @@
 // which pushes reach whom (and whom they do not reach), presence, the end of a replaced
 // sign-in, and a deleted table.
 
-#include "server_test_main.h"
+#include "server/common/texts.h"
 #include "server_fixture.h"
-#include "texts.h"
+#include "server_test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

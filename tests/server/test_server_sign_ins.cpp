@@ -3,8 +3,8 @@
 // nobody uses for long ends.
 
 #include "program_fixture.h"
+#include "server/common/texts.h"
 #include "server_test_main.h"
-#include "texts.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

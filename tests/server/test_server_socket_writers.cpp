@@ -3,9 +3,9 @@
 // outbox lets what it holds out and then closes the descriptor, and a reader that has gone is
 // reported once.
 
+#include "server/front/socket_writers.h"
+#include "server/wire/websocket_framing.h"
 #include "server_test_main.h"
-#include "socket_writers.h"
-#include "websocket_framing.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The store, on SQLite or PostgreSQL: records come back as they were written, a failed transaction
 // leaves nothing behind, and the schema moves forward by its migrations and never backward.
 
-#include "clock.h"
+#include "server/common/clock.h"
+#include "server/store/sql_store.h"
 #include "server_test_main.h"
-#include "sql_store.h"
 #include "stores_under_test.h"
 
 #include <QJsonArray>

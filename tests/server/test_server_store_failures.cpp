@@ -2,12 +2,12 @@
 // the memory it serves from, not what it tells the rooms. Once the store works again the same
 // request succeeds, as if the failed one had never been made.
 
-#include "accounts.h"
-#include "engine/cards.h"
-#include "game_service.h"
-#include "lobby.h"
+#include "server/engine/cards.h"
+#include "server/services/accounts.h"
+#include "server/services/game_service.h"
+#include "server/services/lobby.h"
+#include "server/store/sql_store.h"
 #include "server_test_main.h"
-#include "sql_store.h"
 #include "stores_under_test.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // The channel's framing against exact wire strings.
 
-#include "wire_codec.h"
+#include "server/wire/wire_codec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

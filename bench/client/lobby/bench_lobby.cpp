@@ -11,7 +11,7 @@
 #include "online_context.h"
 #include "screen_clock.h"
 #include "screen_registry.h"
-#include "server_app.h"
+#include "server/server_app.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // stores the engine's saved state and sends every player a view; bots also choose their
 // moves here. Each of those costs is measured on its own, moves counted as "moves/s".
 
-#include "game.h"
+#include "server/engine/game.h"
 
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>

@@ -5,11 +5,11 @@
 // The moves run on SQLite and, where the tests' scratch PostgreSQL server can be built and
 // run, on PostgreSQL with its syncs to disk, as in production.
 
-#include "documents.h"
-#include "game_service.h"
-#include "ids.h"
-#include "sql_store.h"
-#include "wire_codec.h"
+#include "server/common/ids.h"
+#include "server/documents/documents.h"
+#include "server/services/game_service.h"
+#include "server/store/sql_store.h"
+#include "server/wire/wire_codec.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

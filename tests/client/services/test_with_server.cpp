@@ -8,7 +8,7 @@
 #include "client/services/network_client.h"
 #include "client/services/result_record.h"
 #include "client/services/screen_router.h"
-#include "server_app.h"
+#include "server/server_app.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

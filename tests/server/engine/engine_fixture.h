@@ -4,8 +4,8 @@
 // still in play. Cards are written short: "H-5" is "H-5#1", "H-5#2" the other
 // copy, "JK1" and "JK2" the jokers.
 
-#include "game.h"
-#include "invariants.h"
+#include "server/engine/game.h"
+#include "server/engine/invariants.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -3,8 +3,8 @@
 // its first real card) and pairs on the table take nothing. The bot must plan what the
 // engine accepts, without giving a plan up on the way.
 
-#include "bot_driver.h"
 #include "engine_fixture.h"
+#include "server/engine/bot_driver.h"
 
 #include <QTest>
 

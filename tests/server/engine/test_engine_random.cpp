@@ -2,8 +2,8 @@
 // every step: every card in exactly one place, every table meld a valid group in
 // table order, totals equal to the sum of the set scores, and every game ends.
 
-#include "game.h"
-#include "invariants.h"
+#include "server/engine/game.h"
+#include "server/engine/invariants.h"
 
 #include <QJsonDocument>
 #include <QTest>

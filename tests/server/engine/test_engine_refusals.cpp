@@ -2,7 +2,7 @@
 // player reads. A refused move must leave the whole state as it was.
 
 #include "engine_fixture.h"
-#include "texts.h"
+#include "server/engine/texts.h"
 
 #include <QTest>
 #include <functional>

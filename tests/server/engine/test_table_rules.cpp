@@ -1,8 +1,8 @@
 // A table's rules are checked once, the same way for a new game and a stored one: a value out
 // of range deals no game and restores none, and is never replaced by a default.
 
-#include "game.h"
-#include "texts.h"
+#include "server/engine/game.h"
+#include "server/engine/texts.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "presence_board.h"
 
-#include "wire_codec.h"
+#include "server/wire/wire_codec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

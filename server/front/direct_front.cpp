@@ -1,6 +1,6 @@
 #include "direct_front.h"
 
-#include "stage_trace.h"
+#include "server/common/stage_trace.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

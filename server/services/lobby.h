@@ -4,14 +4,14 @@
 // memory and announced.
 
 #include "accounts.h"
-#include "clock.h"
-#include "documents.h"
 #include "game_service.h"
 #include "notifier.h"
-#include "outcome.h"
-#include "recent_cache.h"
-#include "records.h"
-#include "store.h"
+#include "server/common/clock.h"
+#include "server/common/outcome.h"
+#include "server/common/recent_cache.h"
+#include "server/documents/documents.h"
+#include "server/store/records.h"
+#include "server/store/store.h"
 
 #include <QHash>
 #include <limits>

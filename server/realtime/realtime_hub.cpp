@@ -1,10 +1,10 @@
 #include "realtime_hub.h"
 
-#include "documents.h"
-#include "ids.h"
-#include "stage_trace.h"
-#include "texts.h"
-#include "wire_codec.h"
+#include "server/common/ids.h"
+#include "server/common/stage_trace.h"
+#include "server/common/texts.h"
+#include "server/documents/documents.h"
+#include "server/wire/wire_codec.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>

@@ -6,8 +6,8 @@
 // it spent a sixth less processor time per push and answered the table list 1.6 times as
 // often, and it keeps limits that Qt's server has no place for.
 
-#include "api.h"
-#include "realtime_hub.h"
+#include "server/realtime/realtime_hub.h"
+#include "server/services/api.h"
 
 #include <QHostAddress>
 #include <QString>

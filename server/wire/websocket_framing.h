@@ -7,6 +7,21 @@
 #include <QtGlobal>
 #include <optional>
 
+namespace vorta::server {
+
+// WebSocket close codes the server sends and expects (RFC 6455, 7.4.1).
+namespace close_code {
+inline constexpr quint16 normal = 1000;
+inline constexpr quint16 going_away = 1001;
+inline constexpr quint16 protocol_error = 1002;
+inline constexpr quint16 unsupported_data = 1003;
+inline constexpr quint16 invalid_payload = 1007;
+inline constexpr quint16 policy_violation = 1008;
+inline constexpr quint16 too_big = 1009;
+} // namespace close_code
+
+} // namespace vorta::server
+
 namespace vorta::server::websocket {
 
 enum Opcode : quint8 {

@@ -4,8 +4,8 @@
 // that a burst of connects, moves or a socket toggling online costs one push a window, and
 // a member who already holds the current list is sent nothing when it joins again.
 
-#include "accounts.h"
-#include "lobby.h"
+#include "server/services/accounts.h"
+#include "server/services/lobby.h"
 
 #include <QElapsedTimer>
 #include <QObject>

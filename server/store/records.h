@@ -2,7 +2,7 @@
 // The server's own records. They are kept in memory by the services and written through the
 // Store on every change; documents.h turns them into the JSON the client reads.
 
-#include "engine/table_rules.h"
+#include "server/engine/table_rules.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 // reader gets each) and new tables (a store write and a lobby push each). Each limit is a
 // count per minute that may be spent at once and comes back evenly over the minute.
 
-#include "clock.h"
+#include "server/common/clock.h"
 
 #include <QHash>
 #include <QString>

@@ -5,7 +5,7 @@
 // once upgraded, every frame goes through the socket's outbox on a writer thread.
 
 #include "front.h"
-#include "http_request_reader.h"
+#include "server/wire/http_request_reader.h"
 #include "socket_writers.h"
 
 #include <QObject>

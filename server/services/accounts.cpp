@@ -1,7 +1,7 @@
 #include "accounts.h"
 
-#include "ids.h"
-#include "texts.h"
+#include "server/common/ids.h"
+#include "server/common/texts.h"
 
 #include <QDateTime>
 #include <QThread>

@@ -1,10 +1,10 @@
 #include "game_service.h"
 
-#include "engine/json_text.h"
-#include "engine/texts.h"
-#include "ids.h"
-#include "stage_trace.h"
-#include "texts.h"
+#include "server/common/ids.h"
+#include "server/common/stage_trace.h"
+#include "server/common/texts.h"
+#include "server/engine/json_text.h"
+#include "server/engine/texts.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>

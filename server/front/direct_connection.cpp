@@ -1,7 +1,7 @@
 #include "direct_front.h"
-#include "stage_trace.h"
-#include "texts.h"
-#include "websocket_framing.h"
+#include "server/common/stage_trace.h"
+#include "server/common/texts.h"
+#include "server/wire/websocket_framing.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

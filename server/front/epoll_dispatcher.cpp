@@ -1,6 +1,6 @@
 #include "epoll_dispatcher.h"
 
-#include "stage_trace.h"
+#include "server/common/stage_trace.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

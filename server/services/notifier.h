@@ -1,7 +1,7 @@
 #pragma once
 // What the lobby tells the realtime side after a committed change.
 
-#include "records.h"
+#include "server/store/records.h"
 
 #include <QStringList>
 

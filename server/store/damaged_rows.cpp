@@ -1,6 +1,6 @@
 #include "damaged_rows.h"
 
-#include "engine/game.h"
+#include "server/engine/game.h"
 
 #include <QJsonDocument>
 #include <QHash>

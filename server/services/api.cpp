@@ -1,9 +1,9 @@
 #include "api.h"
 
-#include "documents.h"
-#include "engine/texts.h"
-#include "ids.h"
-#include "texts.h"
+#include "server/common/ids.h"
+#include "server/common/texts.h"
+#include "server/documents/documents.h"
+#include "server/engine/texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #pragma once
 // JSON documents: what the client reads (user record, table document, game document), each
-// written by one routine, and the JSON text the store keeps for nested parts of a record.
+// written by one routine.
 
-#include "engine/engine_state.h"
-#include "records.h"
+#include "server/engine/engine_state.h"
+#include "server/store/records.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,11 +24,5 @@ QByteArray table_document_text(const Table& table, const std::vector<Seat>& seat
 using GameSeats = std::array<engine::SeatInfo, engine::SEATS>;
 QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
                               const QByteArray& engine_view_text, const UserLookup& users);
-
-// Storage forms of the nested parts.
-QByteArray rules_text(const TableRules& rules);
-TableRules rules_from_json(const QJsonObject& json);
-QByteArray seats_text(const std::vector<Seat>& seats);
-std::vector<Seat> seats_from_json(const QJsonArray& json);
 
 } // namespace vorta::server::documents

@@ -2,12 +2,13 @@
 // The realtime channel, server side: Engine.IO sessions over WebSocket with Socket.IO events,
 // rooms for the lobby, each table and each game, presence, and the pushes the lobby asks for.
 
-#include "accounts.h"
-#include "game_service.h"
-#include "lobby.h"
-#include "notifier.h"
 #include "presence_board.h"
-#include "rate_limits.h"
+#include "server/services/accounts.h"
+#include "server/services/game_service.h"
+#include "server/services/lobby.h"
+#include "server/services/notifier.h"
+#include "server/services/rate_limits.h"
+#include "server/wire/websocket_framing.h"
 
 #include <QHash>
 #include <QObject>
@@ -19,17 +20,6 @@
 #include <unordered_map>
 
 namespace vorta::server {
-
-// WebSocket close codes the channel uses (RFC 6455, 7.4.1).
-namespace close_code {
-inline constexpr quint16 normal = 1000;
-inline constexpr quint16 going_away = 1001;
-inline constexpr quint16 protocol_error = 1002;
-inline constexpr quint16 unsupported_data = 1003;
-inline constexpr quint16 invalid_payload = 1007;
-inline constexpr quint16 policy_violation = 1008;
-inline constexpr quint16 too_big = 1009;
-} // namespace close_code
 
 // One text frame of the channel, written once and handed to every socket that carries it:
 // its UTF-8 form, which the front writes, is made once for all of them.

@@ -1,10 +1,10 @@
 #include "lobby.h"
 
-#include "stage_trace.h"
+#include "server/common/stage_trace.h"
 
-#include "engine/texts.h"
-#include "ids.h"
-#include "texts.h"
+#include "server/common/ids.h"
+#include "server/common/texts.h"
+#include "server/engine/texts.h"
 
 #include <algorithm>
 

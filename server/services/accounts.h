@@ -2,12 +2,12 @@
 // Accounts and sign-ins. One sign-in per user: a new login replaces the old token, and the
 // caller ends the connections that still carry it.
 
-#include "clock.h"
-#include "outcome.h"
 #include "password_hasher.h"
-#include "records.h"
-#include "store.h"
-#include "work_pool.h"
+#include "server/common/clock.h"
+#include "server/common/outcome.h"
+#include "server/common/work_pool.h"
+#include "server/store/records.h"
+#include "server/store/store.h"
 
 #include <QHash>
 #include <QObject>

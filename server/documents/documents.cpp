@@ -1,6 +1,6 @@
 #include "documents.h"
 
-#include "json_text.h"
+#include "server/engine/json_text.h"
 
 namespace vorta::server::documents {
 
@@ -19,7 +19,7 @@ void write_user_reference(engine::JsonText& w, const QString& user_id, const Use
     w.key("username").text(user ? user->username : QString());
     w.close('}');
 }
-// The table's rules: the same record in the table document and in the store's rules column.
+// The table's rules as the table document carries them.
 void write_rules(engine::JsonText& w, const TableRules& r) {
     w.open('{');
     w.key("setCount").integer(r.set_count);
@@ -109,55 +109,6 @@ QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
     w.key("updatedAt").text(game.updated_at);
     w.close('}');
     return QByteArray::fromStdString(w.out);
-}
-
-QByteArray rules_text(const TableRules& rules) {
-    engine::JsonText w;
-    write_rules(w, rules);
-    return QByteArray::fromStdString(w.out);
-}
-
-TableRules rules_from_json(const QJsonObject& j) {
-    TableRules r;
-    r.set_count = j.value(QStringLiteral("setCount")).toInt(r.set_count);
-    r.baraj = j.value(QStringLiteral("minBaraj")).toInt(r.baraj);
-    r.move_secs = j.value(QStringLiteral("minMoveTime")).toInt(r.move_secs);
-    r.kdv = j.value(QStringLiteral("arttirmali")).toBool(r.kdv);
-    r.entry_chips = j.value(QStringLiteral("entryChips")).toInteger(r.entry_chips);
-    r.min_wins_required = j.value(QStringLiteral("minWinsRequired")).toInt(0);
-    r.min_games_required = j.value(QStringLiteral("minGamesRequired")).toInt(0);
-    return r;
-}
-
-QByteArray seats_text(const std::vector<Seat>& seats) {
-    engine::JsonText w;
-    w.open('[');
-    for (const Seat& s : seats) {
-        w.open('{');
-        w.key("seatIndex").integer(s.seat_index);
-        w.key("user").text(s.user_id);
-        w.key("ready").boolean(s.ready);
-        w.key("isAI").boolean(s.is_ai);
-        w.key("aiName").text(s.ai_name);
-        w.close('}');
-    }
-    w.close(']');
-    return QByteArray::fromStdString(w.out);
-}
-
-std::vector<Seat> seats_from_json(const QJsonArray& json) {
-    std::vector<Seat> out;
-    for (const QJsonValue& v : json) {
-        const QJsonObject o = v.toObject();
-        Seat s;
-        s.seat_index = o.value(QStringLiteral("seatIndex")).toInt();
-        s.user_id = o.value(QStringLiteral("user")).toString();
-        s.ready = o.value(QStringLiteral("ready")).toBool();
-        s.is_ai = o.value(QStringLiteral("isAI")).toBool();
-        s.ai_name = o.value(QStringLiteral("aiName")).toString();
-        out.push_back(s);
-    }
-    return out;
 }
 
 } // namespace vorta::server::documents

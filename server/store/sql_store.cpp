@@ -1,7 +1,7 @@
 #include "sql_store.h"
 
-#include "clock.h"
-#include "documents.h"
+#include "columns.h"
+#include "server/common/clock.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -45,8 +45,8 @@ Table table_of_row(const QSqlQuery& q, QStringList& damage) {
     t.name = q.value(1).toString();
     t.status = q.value(2).toString();
     t.capacity = q.value(3).toInt();
-    t.rules = documents::rules_from_json(object_of(q.value(4).toString(), "rules", damage));
-    t.seats = documents::seats_from_json(array_of(q.value(5).toString(), "seats", damage));
+    t.rules = columns::rules_from_json(object_of(q.value(4).toString(), "rules", damage));
+    t.seats = columns::seats_from_json(array_of(q.value(5).toString(), "seats", damage));
     t.creator_id = q.value(6).toString();
     t.current_game = q.value(7).toString();
     t.created_at = q.value(8).toString();
@@ -658,8 +658,8 @@ QVariant SqlStore::text_value(const QByteArray& utf8) const {
 // the value stays, a second page for the log at every change that leaves the status alone.
 bool SqlStore::save_table(const Table& t) {
     const QVariant game = t.current_game.isEmpty() ? QVariant() : QVariant(t.current_game);
-    const QVariant rules = text_value(documents::rules_text(t.rules));
-    const QVariant seats = text_value(documents::seats_text(t.seats));
+    const QVariant rules = text_value(columns::rules_text(t.rules));
+    const QVariant seats = text_value(columns::seats_text(t.seats));
     static const TextStatement update(
         QStringLiteral("UPDATE tables SET name = ?, capacity = ?, rules = %1, seats = %1, "
                        "creator_id = ?, current_game = ?, created_at = ? WHERE id = ?"));

@@ -9,13 +9,13 @@
 // saved state is committed does the copy replace the live one, so a failed write changes
 // nothing a player could see.
 
-#include "clock.h"
-#include "documents.h"
-#include "engine/game.h"
-#include "outcome.h"
-#include "recent_cache.h"
-#include "records.h"
-#include "store.h"
+#include "server/common/clock.h"
+#include "server/common/outcome.h"
+#include "server/common/recent_cache.h"
+#include "server/documents/documents.h"
+#include "server/engine/game.h"
+#include "server/store/records.h"
+#include "server/store/store.h"
 
 #include <QJsonObject>
 #include <array>

@@ -1,7 +1,5 @@
 #include "websocket_framing.h"
 
-#include "realtime_hub.h"
-
 #include <QCryptographicHash>
 
 namespace vorta::server::websocket {

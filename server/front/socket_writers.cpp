@@ -1,6 +1,6 @@
 #include "socket_writers.h"
 
-#include "websocket_framing.h"
+#include "server/wire/websocket_framing.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
