@@ -268,8 +268,15 @@ bool SqlStore::open() {
             !exec_plain(
                 QStringLiteral("PRAGMA journal_size_limit=%1").arg(_config.wal_limit_bytes)))
             return false;
-        if (!migrate()) return false;
         _handle = handle_of(db);
+        if (!_handle) {
+            _last_error = QStringLiteral(
+                "Qt's SQLite driver runs on another SQLite library than this program (%1); build "
+                "the server against the one the driver uses")
+                              .arg(QString::fromLatin1(sqlite3_libversion()));
+            return false;
+        }
+        if (!migrate()) return false;
         // A log left long by an earlier run is folded in and cut back before serving.
         if (!exec_plain(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) return false;
         _checkpointer = std::make_unique<Checkpointer>(_config.database, _config.wal_limit_bytes);
@@ -314,9 +321,9 @@ int SqlStore::run_on_handle(const QString& sql, const QVariantList& values) {
 }
 
 int SqlStore::run(const QString& sql, const QVariantList& values) {
-    if (_handle) return run_on_handle(sql, values);
-    // Statements are prepared once and kept: parsing the SQL again on every change cost more
-    // than running it.
+    if (is_sqlite()) return run_on_handle(sql, values);
+    // PostgreSQL runs them through Qt's driver. Statements are prepared once and kept: parsing
+    // the SQL again on every change cost more than running it.
     auto it = _prepared.find(sql);
     if (it == _prepared.end()) {
         QSqlQuery q(QSqlDatabase::database(_connection_name, false));

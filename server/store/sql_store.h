@@ -103,11 +103,13 @@ private:
     QString _connection_name;
     QString _last_error;
     bool _in_transaction = false;
-    std::unordered_map<QString, QSqlQuery> _prepared; // by SQL text
+    // PostgreSQL: the statements that carry values, prepared once, by SQL text.
+    std::unordered_map<QString, QSqlQuery> _prepared;
     // SQLite: the statements that carry values run on the connection's own handle, with the
-    // values bound as Qt's driver binds them but without its binding and result layers, which
-    // cost as much as SQLite's own work on a change. Null for PostgreSQL, or when the handle
-    // is not one of the SQLite library this program is linked with.
+    // values bound as Qt's driver binds them (the rows read back through it keep their types)
+    // but without its binding and result layers, which cost as much as SQLite's own work on a
+    // change. A store opens only when the driver's handle is one of the SQLite library this
+    // program is linked with. Null for PostgreSQL.
     sqlite3* _handle = nullptr;
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const;
