@@ -2,6 +2,7 @@
 #include "offline_game.h"
 
 #include "client/common/captions.h"
+#include "rules/core/turn.h"
 
 #include <iterator>
 
@@ -148,7 +149,7 @@ bool OfflineGame::enabled_at(int button, int count) const {
         if (has_opened || !has_drawn || count - cards_in_valid_groups() < 1 || !ak_card_in_per())
             return false;
         if (going_double) return Rules::double_ok(group_info, need_pairs());
-        return hand_total >= open_barrier;
+        return rules_core::reaches_barrier(hand_total, open_barrier);
     case DEVAM:
         return has_opened && has_drawn && count - cards_in_valid_groups() >= 1 &&
                ak_card_in_per() && double_devam_ok() && cards_in_valid_groups() >= 1;

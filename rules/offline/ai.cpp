@@ -3,6 +3,7 @@
 
 #include "meld_fit.h"
 #include "per_check.h"
+#include "rules/core/turn.h"
 #include "rules.h"
 
 #include <algorithm>
@@ -224,7 +225,9 @@ OpenPlan AI::plan_open(const std::vector<Card>& hand, int barrier, const HandMel
         ++groups;
     }
     // One card at least must stay in the hand to be thrown.
-    if (groups == 0 || points < barrier || cards >= playable_count(hand)) return {};
+    if (groups == 0 || !rules_core::reaches_barrier(points, barrier) ||
+        !rules_core::keeps_a_card(playable_count(hand), cards))
+        return {};
     OpenPlan plan;
     plan.ok = true;
     plan.points = points;

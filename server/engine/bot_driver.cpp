@@ -3,6 +3,7 @@
 #include "bot_cards.h"
 #include "rules/offline/ai.h"
 #include "rules/offline/rules.h"
+#include "rules/core/turn.h"
 #include "rules/online/hand_groups.h"
 
 #include <algorithm>
@@ -39,7 +40,8 @@ bool opens_by_points(const std::vector<std::vector<CardIx>>& groups, size_t hand
         total += r.points;
         laid += g.size();
     }
-    return !groups.empty() && laid < hand_size && total >= barrier;
+    return !groups.empty() && rules_core::keeps_a_card(hand_size, laid) &&
+           rules_core::reaches_barrier(total, barrier);
 }
 
 bool opens_double(const std::vector<std::vector<CardIx>>& groups, size_t hand_size, int need) {
@@ -51,7 +53,7 @@ bool opens_double(const std::vector<std::vector<CardIx>>& groups, size_t hand_si
         ++(r.type == GroupType::Pair ? counts.pairs : counts.pers);
         laid += g.size();
     }
-    return laid < hand_size &&
+    return rules_core::keeps_a_card(hand_size, laid) &&
            online_rules::double_fault(counts, need) == rules_core::DoubleFault::none;
 }
 
@@ -95,9 +97,9 @@ Move BotDriver::next_move() {
         m.action = Action::DKAL;
         if (st.discard.empty() || st.deck.empty()) return m;
         const DiscardEntry& top = st.discard.back();
-        if (top.locked || (top.by_double && !p.went_double)) return m;
+        if (top.locked || !rules_core::may_take_discard_of(top.by_double, p.went_double)) return m;
         if (!AI::should_take_discard(hand, bot_card(top.card), table, p.opened)) return m;
-        if (!p.played_turn || p.went_double) {
+        if (rules_core::free_take(p.played_turn, p.went_double)) {
             m.action = Action::YAKAL;
         } else if (p.opened) {
             // Under obligation: take it only when it can be laid off at once.
@@ -156,7 +158,7 @@ Move BotDriver::next_move() {
     if (st.ak_card != NO_CARD) {
         // The card taken under obligation: lay it off, or give it back.
         m.card = st.ak_card;
-        if (p.opened && p.hand.size() > 1) {
+        if (p.opened && rules_core::keeps_a_card(p.hand.size(), 1)) {
             for (size_t i = 0; i < st.melds.size(); ++i) {
                 const bool bas = fits_bas(m.card, st.melds[i]);
                 if (bas || fits_son(m.card, st.melds[i])) {
@@ -171,7 +173,8 @@ Move BotDriver::next_move() {
     }
 
     // A bot lays nothing off in the turn it opens, nor ever after going double.
-    if (p.opened && !st.turn_opened && !p.went_double && !st.bot_melds_done && p.hand.size() > 1) {
+    if (p.opened && !st.turn_opened && !p.went_double && !st.bot_melds_done &&
+        rules_core::keeps_a_card(p.hand.size(), 1)) {
         const MeldPlan plan = AI::next_meld(hand, table);
         if (plan.ok) {
             m.action = Action::ISLE;

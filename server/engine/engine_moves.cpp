@@ -1,6 +1,7 @@
 // The moves of a turn and their checks.
 
 #include "engine.h"
+#include "rules/core/turn.h"
 #include "rules/online/hand_groups.h"
 #include "texts.h"
 
@@ -144,8 +145,9 @@ std::string Engine::take_discard(int seat, bool free_asked, int64_t now) {
     const DiscardEntry top = _st.discard.back();
     PlayerState& p = _st.players[static_cast<size_t>(seat)];
     if (top.locked) return texts::DISCARD_LOCKED;
-    if (top.by_double && !p.went_double) return texts::DISCARD_BY_DOUBLE;
-    const bool free = !p.played_turn || p.went_double;
+    if (!rules_core::may_take_discard_of(top.by_double, p.went_double))
+        return texts::DISCARD_BY_DOUBLE;
+    const bool free = rules_core::free_take(p.played_turn, p.went_double);
     if (free_asked && !free) return texts::NO_FREE_TAKE;
     _st.discard.pop_back();
     p.hand.push_back(top.card);
@@ -190,8 +192,8 @@ std::string Engine::throw_card(int seat, CardIx c, int64_t now) {
     const bool layable = could_lay_off(c, table);
     // The penalty falls on a player who could have laid this very card off now and
     // chose to throw it instead; holding both copies is the allowed exception.
-    const bool could_have_laid = p.opened && p.hand.size() > 1 &&
-                                 !(p.went_double && _st.isleme_this_turn >= 1) &&
+    const bool could_have_laid = p.opened && rules_core::keeps_a_card(p.hand.size(), 1) &&
+                                 rules_core::may_lay_off_more(p.went_double, _st.isleme_this_turn) &&
                                  !holds_both(c, p.hand);
     if (layable && could_have_laid) p.isler_ceza += ISLER_CEZA;
     p.hand.erase(p.hand.begin() + i);
@@ -209,11 +211,12 @@ std::string Engine::lay_off(int seat, const Move& m) {
     const PlayerState& p = _st.players[static_cast<size_t>(seat)];
     if (!_st.turn_drawn) return texts::DRAW_FIRST_ISLE;
     if (!p.opened) return texts::OPEN_FIRST;
-    if (p.went_double && _st.isleme_this_turn >= 1) return texts::DOUBLE_ONE_ISLE;
+    if (!rules_core::may_lay_off_more(p.went_double, _st.isleme_this_turn))
+        return texts::DOUBLE_ONE_ISLE;
     if (m.card == NO_CARD) return texts::CARD_MISSING;
     const int i = hand_index(seat, m.card);
     if (i < 0) return texts::fill(texts::CARD_NOT_IN_HAND, {card_text(m.card)});
-    if (p.hand.size() <= 1) return texts::KEEP_ONE_CARD;
+    if (!rules_core::keeps_a_card(p.hand.size(), 1)) return texts::KEEP_ONE_CARD;
     if (m.meld < 0 || m.meld >= static_cast<int>(_st.melds.size())) return texts::NO_SUCH_MELD;
     Meld& meld = _st.melds[static_cast<size_t>(m.meld)];
     const bool bas = fits_bas(m.card, meld);
@@ -287,7 +290,7 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
         total += v.laid.points;
         laid += g.size();
     }
-    if (p.hand.size() < laid + 1) return texts::KEEP_ONE_OPEN;
+    if (!rules_core::keeps_a_card(p.hand.size(), laid)) return texts::KEEP_ONE_OPEN;
     // The game screen offers a continued opening only when it lays the AK card too.
     if (_st.ak_card != NO_CARD && !ak_in) return texts::AK_NOT_IN_GROUPS;
     if (continuing) {
@@ -312,7 +315,7 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
         }
         return texts::fill(texts::DOUBLE_BAD_MIX, {pairs, pers});
     }
-    if (total < _st.open_barrier)
+    if (!rules_core::reaches_barrier(total, _st.open_barrier))
         return texts::fill(texts::BELOW_BARRIER,
                            {std::to_string(total), std::to_string(_st.open_barrier)});
     return {};

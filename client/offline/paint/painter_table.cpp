@@ -6,6 +6,7 @@
 #include "paint_util.h"
 #include "painter.h"
 #include "palette.h"
+#include "rules/core/turn.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -149,7 +150,7 @@ void Painter::message_line(QPainter& p, const OfflineGame& m) {
 
 void Painter::status_panel(QPainter& p, const OfflineGame& m) {
     const QRectF box(24, STATUS_Y, m.screen_w - 250, STATUS_H);
-    const bool reaches = m.hand_total >= m.open_barrier;
+    const bool reaches = rules_core::reaches_barrier(m.hand_total, m.open_barrier);
     const QColor border = reaches ? P::OK_GREEN : P::PANEL_BORDER;
     const QColor ink = (reaches || m.has_opened) ? P::OK_GREEN : P::TEXT;
     round_rect(p, box, 10, P::PANEL, border, 2);

@@ -2,6 +2,7 @@
 
 #include "client/common/captions.h"
 #include "game_texts.h"
+#include "rules/core/turn.h"
 #include "rules/online/throw_rule.h"
 
 #include <QJsonArray>
@@ -15,7 +16,9 @@ QString qs(const CardId& id) { return QString::fromStdString(id); }
 
 bool seat_is_me(const std::optional<int>& seat, int me) { return seat && me >= 0 && *seat == me; }
 
-bool double_take_refused(const TurnFacts& f) { return f.e().last_discard_by_double && !f.dbl(); }
+bool double_take_refused(const TurnFacts& f) {
+    return !rules_core::may_take_discard_of(f.e().last_discard_by_double, f.dbl());
+}
 
 std::vector<online_rules::LayOffOption> options_for(const TurnFacts& f) {
     if (!f.one_selected()) return {};
@@ -23,15 +26,16 @@ std::vector<online_rules::LayOffOption> options_for(const TurnFacts& f) {
 }
 
 bool isle_enabled(const TurnFacts& f) {
-    if (!f.my_turn() || !f.drawn() || !f.opened() || !f.one_selected() || f.slot_count() <= 1) return false;
-    if (f.dbl() && f.e().isleme_this_turn >= 1) return false;
+    if (!f.my_turn() || !f.drawn() || !f.opened() || !f.one_selected()) return false;
+    if (!rules_core::keeps_a_card(size_t(f.slot_count()), 1)) return false;
+    if (!rules_core::may_lay_off_more(f.dbl(), f.e().isleme_this_turn)) return false;
     return !options_for(f).empty();
 }
 
 bool devam_enabled(const TurnFacts& f) {
     if (!f.my_turn() || !f.drawn() || !f.opened()) return false;
     const int valid = f.valid_count();
-    if (valid <= 0 || f.slot_count() - valid < 1) return false;
+    if (valid <= 0 || !rules_core::keeps_a_card(size_t(f.slot_count()), size_t(valid))) return false;
     if (!online_rules::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) return false;
     if (f.dbl() &&
         f.doc.me().double_pers + online_rules::_count_pairs_pers(f.analysis.groups).pers > 1)
@@ -89,7 +93,7 @@ std::optional<ActionButton> indicator_button(const TurnFacts& f) {
 
 Move take_discard_move(const TurnFacts& f) {
     const PlayerState& me = f.doc.me();
-    return {u8(!me.played_turn || me.went_double ? actions::YAKAL : actions::AKAL), {}};
+    return {u8(rules_core::free_take(me.played_turn, me.went_double) ? actions::YAKAL : actions::AKAL), {}};
 }
 
 QString deck_tap_refusal(const TurnFacts& f) {
@@ -112,9 +116,9 @@ QString isle_refusal(const TurnFacts& f) {
     if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
     if (!f.drawn()) return u8(texts::DRAW_FIRST_ISLE);
     if (!f.opened()) return u8(texts::OPEN_FIRST);
-    if (f.dbl() && f.e().isleme_this_turn >= 1) return u8(texts::DOUBLE_ONE_ISLE);
+    if (!rules_core::may_lay_off_more(f.dbl(), f.e().isleme_this_turn)) return u8(texts::DOUBLE_ONE_ISLE);
     if (!f.one_selected()) return u8(texts::ISLE_PICK_ONE);
-    if (f.doc.my_hand.size() <= 1) return u8(texts::KEEP_ONE_CARD);
+    if (!rules_core::keeps_a_card(f.doc.my_hand.size(), 1)) return u8(texts::KEEP_ONE_CARD);
     return u8(texts::FITS_NOWHERE);
 }
 
@@ -173,7 +177,7 @@ OpenCheck open_check(const TurnFacts& f) {
         c.reason = u8(texts::NO_GROUPS);
         return c;
     }
-    if (f.slot_count() - valid < 1) {
+    if (!rules_core::keeps_a_card(size_t(f.slot_count()), size_t(valid))) {
         c.reason = u8(texts::KEEP_ONE_OPEN);
         return c;
     }
@@ -195,7 +199,7 @@ OpenCheck open_check(const TurnFacts& f) {
                 c.reason = u8(texts::DOUBLE_BAD_MIX).arg(pp.pairs).arg(pp.pers);
             return c;
         }
-    } else if (c.total < f.e().check_barrier()) {
+    } else if (!rules_core::reaches_barrier(c.total, f.e().check_barrier())) {
         c.reason = u8(texts::BELOW_BARRIER).arg(c.total).arg(f.e().check_barrier());
         return c;
     }
