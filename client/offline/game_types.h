@@ -2,6 +2,7 @@
 // Plain records of the offline table that the controller keeps and the painter reads.
 
 #include "card_view.h"
+#include "rules/core/opening.h"
 #include "rules/offline/table.h"
 
 #include <QRectF>
@@ -89,7 +90,7 @@ struct HitRects {
 // while the program runs offers the last choices again.
 struct SetupChoices {
     int set_count = 9;
-    int baraj = 71;
+    int baraj = rules_core::DEFAULT_BARRIER;
     bool escalating = true;
     int move_secs = 60;
     bool operator==(const SetupChoices&) const = default;

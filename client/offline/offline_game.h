@@ -81,7 +81,7 @@ public:
 
     // --- setup and sets
     int set_count = 9;
-    int baraj = 71;
+    int baraj = rules_core::DEFAULT_BARRIER;
     bool escalating = true;
     int move_secs = 60;
     double draw_time = 24;
@@ -91,7 +91,7 @@ public:
     bool admin_open = false;
     int current_set = 1;
     std::array<int, 4> scores{0, 0, 0, 0};
-    int open_barrier = 71;
+    int open_barrier = rules_core::DEFAULT_BARRIER;
     int double_level = 0;
     QString last_opener;
     bool set_over = false;

@@ -6,6 +6,8 @@
 
 namespace vorta::rules_core {
 
+// The opening barrier a table starts with unless it chooses another.
+inline constexpr int DEFAULT_BARRIER = 71;
 // The barrier of plain openings once somebody has opened with pairs.
 inline constexpr int DOUBLE_BARRIER = 100;
 // A player who went double lays at most one meld of three or more, however many times they lay.

@@ -99,7 +99,7 @@ struct EngineState {
     std::vector<CardIx> deck; // the last element is the top card
     std::vector<DiscardEntry> discard;
     std::vector<Meld> melds;
-    int open_barrier = 71;
+    int open_barrier = rules_core::DEFAULT_BARRIER;
     int double_level = 0;
 
     CardIx gosterge = NO_CARD;

@@ -3,6 +3,8 @@
 // opens a table, the store that reads it back and the engine that deals its game all ask
 // refused_rule(): a value it refuses is refused everywhere, never swapped for a default.
 
+#include "rules/core/opening.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace vorta::engine {
 
 struct TableRules {
     int set_count = 9;
-    int baraj = 71;  // the opening barrier
+    int baraj = rules_core::DEFAULT_BARRIER; // the opening barrier
     bool kdv = true; // the barrier rises with every opening
     int move_secs = 60;
     // Who may sit down: the game itself never reads these.

@@ -16,8 +16,11 @@ using online_rules::CardId;
 using online_rules::CardList;
 using online_rules::TableMeld;
 
-// The barrier the opening check and the hand's total line fall back to.
-inline constexpr int DEFAULT_BARRIER = 51;
+// The barrier the opening check and the hand's total line fall back to when a game document
+// lacks one. It is not the table's default (rules_core::DEFAULT_BARRIER): the server always
+// sends the barrier, and a document without it is read as the lowest barrier a table may
+// choose, so that the screen never refuses an opening the server might accept.
+inline constexpr int DOCUMENT_FALLBACK_BARRIER = 51;
 
 struct GamePlayerRecord {
     int seat = -1;
@@ -90,9 +93,9 @@ struct EngineDoc {
 
     bool has_ak() const { return !ak_card.empty(); }
     // The header's "Düz baraj" falls back to the table rules' barrier, then to 51.
-    int header_barrier() const { return open_barrier.value_or(rules_baraj.value_or(DEFAULT_BARRIER)); }
+    int header_barrier() const { return open_barrier.value_or(rules_baraj.value_or(DOCUMENT_FALLBACK_BARRIER)); }
     // The opening check and the hand total line fall back to 51 directly.
-    int check_barrier() const { return open_barrier.value_or(DEFAULT_BARRIER); }
+    int check_barrier() const { return open_barrier.value_or(DOCUMENT_FALLBACK_BARRIER); }
     // The first player state record of this seat, or null.
     const PlayerState* player(int seat) const;
 };

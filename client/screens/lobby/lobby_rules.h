@@ -4,6 +4,7 @@
 // table row, the presence lines, the create panel's choices and the coalesced refresh.
 
 #include "client/services/documents.h"
+#include "rules/core/opening.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -55,7 +56,7 @@ int clamp_limit(int limit);
 struct CreateChoices {
     int capacity = 4;
     int set_count = 9;
-    int baraj = 71;
+    int baraj = rules_core::DEFAULT_BARRIER;
     int move_time = 60;
     int kdv = 1; // 0 "Kapalı", 1 "Açık"
     QJsonObject body() const;
