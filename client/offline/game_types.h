@@ -60,7 +60,7 @@ struct PendingSwap {
 };
 
 // A lay-off option offered by the meld pick overlay; the box drawn for it is in HitRects.
-struct MeldChoice : LayoffOption {};
+struct MeldChoice : LayOffOption {};
 
 struct MeldRect {
     QRectF rect;

@@ -221,10 +221,10 @@ public:
     void open_hand();
     void continue_open();
     void meld_card();
-    void do_meld(const LayoffOption& option);
+    void do_meld(const LayOffOption& option);
     void try_joker_swap(int index);
     void do_joker_swap();
-    std::vector<LayoffOption> can_meld(const Card& card) const;
+    std::vector<LayOffOption> can_meld(const Card& card) const;
     static bool is_same(const Card& a, const Card& b) { return Rules::is_same(a, b); }
     PairPerCount count_pairs_pers() const { return Rules::count_pairs_pers(group_info); }
     std::string double_desc() const { return Rules::double_desc(group_info, need_pairs()); }

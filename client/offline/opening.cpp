@@ -122,14 +122,14 @@ void OfflineGame::place_in_meld(TableMeld& meld, const Card& card, const std::st
 
 void OfflineGame::meld_card() {
     if (!may_process() || !selected) return;
-    const std::vector<LayoffOption> options = can_meld(selected->data);
+    const std::vector<LayOffOption> options = can_meld(selected->data);
     if (options.empty()) return;
     if (options.size() == 1) {
         do_meld(options.front());
         return;
     }
     meld_options.clear();
-    for (const LayoffOption& o : options) {
+    for (const LayOffOption& o : options) {
         MeldChoice choice;
         choice.meld = o.meld;
         choice.pos = o.pos;
@@ -139,7 +139,7 @@ void OfflineGame::meld_card() {
     recalc();
 }
 
-void OfflineGame::do_meld(const LayoffOption& option) {
+void OfflineGame::do_meld(const LayOffOption& option) {
     if (!selected) return;
     if (option.meld < 0 || option.meld >= int(melds.size())) return;
     const Card c = selected->data;

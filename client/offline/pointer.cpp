@@ -59,7 +59,7 @@ void OfflineGame::pointer(const PointerEvent& ev) {
             const std::size_t n = std::min(meld_options.size(), hits.meld_choices.size());
             for (std::size_t i = 0; i < n; ++i)
                 if (hits.meld_choices[i].contains(p)) {
-                    const LayoffOption opt = meld_options[i];
+                    const LayOffOption opt = meld_options[i];
                     do_meld(opt);
                     return;
                 }

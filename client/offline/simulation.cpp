@@ -192,7 +192,7 @@ void ScriptedPerson::lay_off_all() {
         _m.recalc();
         _m.on_button(ButtonId::LayOff);
         if (_m.show_meld_pick && !_m.meld_options.empty()) {
-            const LayoffOption choice = _m.meld_options[_rng() % _m.meld_options.size()];
+            const LayOffOption choice = _m.meld_options[_rng() % _m.meld_options.size()];
             _m.do_meld(choice);
         }
         ++_res.person_layoffs;

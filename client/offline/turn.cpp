@@ -131,7 +131,7 @@ void OfflineGame::return_ak() {
     if (logging()) log_state(QStringLiteral("GERİ VERİLDİ: ") + card_text(c));
 }
 
-std::vector<LayoffOption> OfflineGame::can_meld(const Card& card) const {
+std::vector<LayOffOption> OfflineGame::can_meld(const Card& card) const {
     if (!card || melds.empty()) return {};
     return Rules::can_meld(*card, melds);
 }

@@ -81,7 +81,7 @@ template <class Table> MeldPlan meld_plan(const std::vector<Card>& hand, const T
     int best = -1;
     for (const Card& c : hand) {
         if (!is_real(c) || c->points() <= best) continue;
-        LayoffOption opt;
+        LayOffOption opt;
         if (!fit.first(*c, opt)) continue;
         best = c->points();
         plan = {true, c, opt};
@@ -93,7 +93,7 @@ template <class Table> MeldPlan meld_plan(const std::vector<Card>& hand, const T
         return is_well_formed(c.get()) && c->is_joker();
     });
     if (joker == hand.end()) return {};
-    for (const LayoffOption& opt : fit.options(**joker)) {
+    for (const LayOffOption& opt : fit.options(**joker)) {
         const int value = fit.joker_value(opt);
         if (value > best) {
             best = value;

@@ -29,7 +29,7 @@ struct DoublePlan {
 struct MeldPlan {
     bool ok = false;
     Card card;
-    LayoffOption opt;
+    LayOffOption opt;
 };
 
 // The greedy melds of one hand (best_pers) with what each counts: a bot's turn reads them for

@@ -107,8 +107,8 @@ TableFit::TableFit(const std::vector<TableMeld>& melds) {
         _melds.emplace_back(m.cards);
 }
 
-std::vector<LayoffOption> TableFit::options(const CardData& card) const {
-    std::vector<LayoffOption> out;
+std::vector<LayOffOption> TableFit::options(const CardData& card) const {
+    std::vector<LayOffOption> out;
     for (std::size_t i = 0; i < _melds.size(); ++i) {
         const Fit f = _melds[i].fit(card);
         if (f.front) out.push_back({static_cast<int>(i), kFront});
@@ -125,7 +125,7 @@ bool TableFit::any(const CardData& card) const {
     return false;
 }
 
-int TableFit::joker_value(const LayoffOption& place) const {
+int TableFit::joker_value(const LayOffOption& place) const {
     if (place.meld < 0 || static_cast<std::size_t>(place.meld) >= _melds.size()) return 0;
     const MeldFit& meld = _melds[static_cast<std::size_t>(place.meld)];
     if (place.pos == kFront) return meld.joker_value(true);
@@ -133,7 +133,7 @@ int TableFit::joker_value(const LayoffOption& place) const {
     return 0;
 }
 
-bool TableFit::first(const CardData& card, LayoffOption& opt) const {
+bool TableFit::first(const CardData& card, LayOffOption& opt) const {
     for (std::size_t i = 0; i < _melds.size(); ++i) {
         const Fit f = _melds[i].fit(card);
         if (f.front || f.back) {

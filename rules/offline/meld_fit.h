@@ -51,10 +51,10 @@ class TableFit final : public TableQuestions {
 public:
     explicit TableFit(const std::vector<TableMeld>& melds);
 
-    std::vector<LayoffOption> options(const CardData& card) const override;
+    std::vector<LayOffOption> options(const CardData& card) const override;
     bool any(const CardData& card) const override;
-    bool first(const CardData& card, LayoffOption& opt) const override;
-    int joker_value(const LayoffOption& place) const override;
+    bool first(const CardData& card, LayOffOption& opt) const override;
+    int joker_value(const LayOffOption& place) const override;
 
 private:
     std::vector<MeldFit> _melds;

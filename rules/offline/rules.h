@@ -38,7 +38,7 @@ public:
     static int run_front_ord(const std::vector<Card>& cards);
     static int run_back_ord(const std::vector<Card>& cards);
     // Every place over all melds where the card can be laid off, in meld order.
-    static std::vector<LayoffOption> can_meld(const CardData& card,
+    static std::vector<LayOffOption> can_meld(const CardData& card,
                                               const std::vector<TableMeld>& melds);
     // Taking every joker of one table meld against cards of the hand (reading order).
     static SwapOffer joker_swap(const std::vector<Card>& cards, const std::vector<Card>& hand);

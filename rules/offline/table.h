@@ -18,11 +18,11 @@ struct TableMeld {
 };
 
 // A place where a card can be laid off: meld index and "bas" (front) or "son" (back).
-struct LayoffOption {
+struct LayOffOption {
     int meld = 0;
     std::string pos;
 
-    friend bool operator==(const LayoffOption&, const LayoffOption&) = default;
+    friend bool operator==(const LayOffOption&, const LayOffOption&) = default;
 };
 
 // What taking the jokers out of a table meld would cost.
@@ -52,13 +52,13 @@ class TableQuestions {
 public:
     virtual ~TableQuestions() = default;
     // Every place for the card, in meld order, "bas" before "son".
-    virtual std::vector<LayoffOption> options(const CardData& card) const = 0;
+    virtual std::vector<LayOffOption> options(const CardData& card) const = 0;
     // Whether the card fits anywhere at all.
     virtual bool any(const CardData& card) const = 0;
     // The first place for the card; false when there is none.
-    virtual bool first(const CardData& card, LayoffOption& opt) const = 0;
+    virtual bool first(const CardData& card, LayOffOption& opt) const = 0;
     // What a joker laid at this place counts; 0 where a joker adds nothing.
-    virtual int joker_value(const LayoffOption& place) const = 0;
+    virtual int joker_value(const LayOffOption& place) const = 0;
 };
 
 // Pairs and melds among the valid groups of the hand.

@@ -72,7 +72,7 @@ int Rules::run_back_ord(const std::vector<Card>& cards) {
     return place.ok ? place.back() : kNoPlace;
 }
 
-std::vector<LayoffOption> Rules::can_meld(const CardData& card,
+std::vector<LayOffOption> Rules::can_meld(const CardData& card,
                                           const std::vector<TableMeld>& melds) {
     return detail::TableFit(melds).options(card);
 }

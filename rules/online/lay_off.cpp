@@ -136,16 +136,12 @@ bool fits_back(Cards meld, std::string_view card) {
     return back_fits(IdMeld(meld).view(), card, parse_card(card));
 }
 
-bool could_lay_off(std::string_view card, Melds melds) {
+bool _can_meld_any(std::string_view card, Melds melds) {
     const auto parsed = parse_card(card);
     return std::any_of(melds.begin(), melds.end(), [&](const TableMeld& m) {
         const IdMeld meld(m.cards);
         return front_fits(meld.view(), card, parsed) || back_fits(meld.view(), card, parsed);
     });
-}
-
-bool _can_meld_any(std::string_view card, Melds melds) {
-    return could_lay_off(card, melds);
 }
 
 LaidMeld lay_off(Cards meld, std::string_view card, std::string_view pos) {

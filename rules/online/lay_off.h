@@ -50,9 +50,8 @@ bool fits_front(Cards meld, std::string_view card);
 bool fits_back(Cards meld, std::string_view card);
 
 // Could this card be laid off anywhere on the table? True exactly when the lay-off search
-// offers it a "bas" or "son" place.
-bool could_lay_off(std::string_view card, Melds melds);
-// The lay-off test of the game screen; the same answer as could_lay_off.
+// offers it a "bas" or "son" place. The throw rule, the pile's lock and the game screen all
+// ask this; the engine asks the same of its parsed table (LaidTable::could_lay_off).
 bool _can_meld_any(std::string_view card, Melds melds);
 
 // The meld after laying the card at `pos` ("bas" or "son"), or ok = false with no cards when

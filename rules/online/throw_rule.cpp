@@ -19,11 +19,11 @@ bool _holds_both(std::string_view card, Cards hand) {
 
 bool may_throw(std::string_view card, Cards hand, Melds melds) {
     if (melds.empty()) return true;
-    if (!could_lay_off(card, melds)) return true;
+    if (!_can_meld_any(card, melds)) return true;
     if (holds_both_copies(card, hand)) return true;
     if (hand.size() == 1) return true;
     const bool another_stays = std::any_of(hand.begin(), hand.end(), [&](const CardId& id) {
-        return id != card && !could_lay_off(id, melds);
+        return id != card && !_can_meld_any(id, melds);
     });
     return !another_stays;
 }

@@ -51,8 +51,8 @@ std::vector<CardIx> bot_indices(const std::vector<Card>& cards) {
 
 BotTable::BotTable(const std::vector<Meld>& melds) : _table(online_melds(melds)) {}
 
-std::vector<LayoffOption> BotTable::options(const CardData& card) const {
-    std::vector<LayoffOption> out;
+std::vector<LayOffOption> BotTable::options(const CardData& card) const {
+    std::vector<LayOffOption> out;
     const rules_core::CardFace face = face_of(&card);
     for (std::size_t i = 0; i < _table.size(); ++i) {
         if (_table.fits_front(i, face))
@@ -67,7 +67,7 @@ bool BotTable::any(const CardData& card) const {
     return _table.could_lay_off(face_of(&card));
 }
 
-bool BotTable::first(const CardData& card, LayoffOption& opt) const {
+bool BotTable::first(const CardData& card, LayOffOption& opt) const {
     const rules_core::CardFace face = face_of(&card);
     for (std::size_t i = 0; i < _table.size(); ++i) {
         const bool front = _table.fits_front(i, face);
@@ -81,7 +81,7 @@ bool BotTable::first(const CardData& card, LayoffOption& opt) const {
 }
 
 // What the joker adds to the meld's points where it is laid: the card of the place it takes.
-int BotTable::joker_value(const LayoffOption& place) const {
+int BotTable::joker_value(const LayOffOption& place) const {
     if (place.meld < 0 || static_cast<std::size_t>(place.meld) >= _table.size()) return 0;
     const auto meld = static_cast<std::size_t>(place.meld);
     const bool front = place.pos == online_rules::POS_BAS;

@@ -26,10 +26,10 @@ class BotTable final : public TableQuestions {
 public:
     explicit BotTable(const std::vector<Meld>& melds);
 
-    std::vector<LayoffOption> options(const CardData& card) const override;
+    std::vector<LayOffOption> options(const CardData& card) const override;
     bool any(const CardData& card) const override;
-    bool first(const CardData& card, LayoffOption& opt) const override;
-    int joker_value(const LayoffOption& place) const override;
+    bool first(const CardData& card, LayOffOption& opt) const override;
+    int joker_value(const LayOffOption& place) const override;
 
     const OnlineMelds& rules() const { return _table; }
 

@@ -27,7 +27,7 @@ bool from(const Card& c, const std::vector<Card>& hand) {
     return std::find(hand.begin(), hand.end(), c) != hand.end();
 }
 
-QString opt_text(const LayoffOption& o) {
+QString opt_text(const LayOffOption& o) {
     return QString::number(o.meld) + QString::fromStdString(o.pos);
 }
 
@@ -347,7 +347,7 @@ private slots:
 
         const MeldPlan meld = AI::next_meld(hand, melds);
         QVERIFY(meld.ok);
-        QCOMPARE(meld.opt, (LayoffOption{1, "bas"}));
+        QCOMPARE(meld.opt, (LayOffOption{1, "bas"}));
         QVERIFY(!AI::next_meld({Card{}, Card{}}, melds).ok);
 
         const DiscardChoice none = AI::choose_discard({}, melds, false);

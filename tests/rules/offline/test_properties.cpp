@@ -210,7 +210,7 @@ private slots:
                     d.give_back(card);
                     continue;
                 }
-                const LayoffOption opt =
+                const LayOffOption opt =
                     options[static_cast<std::size_t>(d.below(static_cast<int>(options.size())))];
                 auto& cards = melds[static_cast<std::size_t>(opt.meld)].cards;
                 const bool was_run = Rules::meld_kind(cards) == "run";

@@ -18,9 +18,9 @@ std::vector<TableMeld> parse_table(const QString& text) {
 }
 
 // Options as "0bas 1son".
-QString text_of(const std::vector<LayoffOption>& options) {
+QString text_of(const std::vector<LayOffOption>& options) {
     QStringList parts;
-    for (const LayoffOption& o : options)
+    for (const LayOffOption& o : options)
         parts << QString::number(o.meld) + QString::fromStdString(o.pos);
     return parts.join(' ');
 }

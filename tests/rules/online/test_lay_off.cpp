@@ -203,7 +203,6 @@ private slots:
         QCOMPARE(describe(found), options);
         // "Could it be laid off?" says yes exactly when a "bas" or "son" place exists.
         const bool placed = options.contains("bas") || options.contains("son");
-        QCOMPARE(could_lay_off(id, on_table), placed);
         QCOMPARE(_can_meld_any(id, on_table), placed);
         // The forms on parsed cards give the same places, for a card that is none of the
         // table's (parsed cards cannot tell copies apart).
@@ -345,7 +344,7 @@ private slots:
         table[0].cards.assign(100000, CardId("H-5#1")); // one id over and over
         table[0].cards.push_back("H-6#1");
         QVERIFY(_find_all_melds_for("JOKER#h", table).empty());
-        QVERIFY(!could_lay_off("H-7#h", table));
+        QVERIFY(!_can_meld_any("H-7#h", table));
         QVERIFY(!lay_off(table[0].cards, "H-4#h", POS_BAS).ok);
         QVERIFY(!take_joker(table[0].cards, "H-4#h").ok);
         QVERIFY(joker_stands_for(table[0].cards, 0).empty());
