@@ -32,7 +32,7 @@ void OfflineGame::end_set(const QString& text, int winner) {
             row.penalty = 0;
             row.detail = QStringLiteral("BİTTİ");
         } else {
-            const auto face = [](const Card& c) { return face_of(c.get()); };
+            const auto face = [](const Card& c) { return card_face(c.get()); };
             row.penalty = rules_core::hand_penalty(cards, face, opened).total();
             row.detail = opened ? QStringLiteral("elde %1 kart").arg(cards.size())
                                 : QStringLiteral("açmadı");

@@ -47,7 +47,7 @@ using rules_core::rank_at_order;
 using rules_core::rank_order;
 
 // What the shared rules read of a record: null and malformed records are no card.
-inline rules_core::CardFace face_of(const CardData* card) {
+inline rules_core::CardFace card_face(const CardData* card) {
     if (!is_well_formed(card)) return {};
     if (card->is_joker()) return rules_core::CardFace::joker();
     // Well-formed, so in range: no second check.

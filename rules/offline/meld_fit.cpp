@@ -51,7 +51,7 @@ MeldFit::MeldFit(const std::vector<Card>& cards) : _cards(&cards) {
     // A küt meld: every record well-formed, its real cards of one rank.
     _kut_distinct = !has_repeat(span.view());
     for (const CardData* c : span.view())
-        _kut.add(face_of(c));
+        _kut.add(card_face(c));
 }
 
 // check_cards of the küt with the card added, read from the shape: with real cards of one rank
@@ -60,7 +60,7 @@ bool MeldFit::fits_kut(const CardData& card) const {
     // The shape first, its rank before all: most cards differ in rank, and only a card that
     // fits it needs the look for a record the meld already holds.
     if (!card.is_joker() && rank_order(card.rank) != _kut.ord) return false;
-    if (!_kut_distinct || !_kut.takes(face_of(&card))) return false;
+    if (!_kut_distinct || !_kut.takes(card_face(&card))) return false;
     for (const Card& c : *_cards)
         if (c.get() == &card) return false;
     return true;

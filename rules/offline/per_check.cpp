@@ -21,7 +21,7 @@ std::string with_count(const char* pattern, int count) {
 
 // The shared rules read the records through their faces.
 struct RecordFace {
-    rules_core::CardFace operator()(const CardData* card) const { return face_of(card); }
+    rules_core::CardFace operator()(const CardData* card) const { return card_face(card); }
 };
 
 } // namespace
@@ -40,7 +40,7 @@ PerCheckResult PerCheck::check_pair_cards(std::span<const CardData* const> cards
     if (cards.size() != 2 || cards[0] == cards[1]) return {};
     // Two jokers are no pair in the offline game.
     const int points =
-        rules_core::pair_points(face_of(cards[0]), face_of(cards[1]), rules_core::JokerPairs::refused);
+        rules_core::pair_points(card_face(cards[0]), card_face(cards[1]), rules_core::JokerPairs::refused);
     if (points < 0) return {};
     return {true, kPairType, points};
 }

@@ -29,13 +29,13 @@ int suit_index_of_letter(std::string_view letter) {
 
 // The suit piece: everything before the first "-".
 std::string_view suit_piece(std::string_view id) {
-    const auto face = face_of(id);
+    const auto face = id_face(id);
     return face.substr(0, face.find('-'));
 }
 
 // The rank piece: the second "-"-separated piece of the face (empty when there is none).
 std::string_view rank_piece(std::string_view id) {
-    const auto face = face_of(id);
+    const auto face = id_face(id);
     const auto first = face.find('-');
     if (first == std::string_view::npos) return {};
     const auto rest = face.substr(first + 1);
@@ -44,13 +44,13 @@ std::string_view rank_piece(std::string_view id) {
 
 } // namespace
 
-std::string_view face_of(std::string_view id) {
+std::string_view id_face(std::string_view id) {
     return id.substr(0, id.find('#'));
 }
 
 ParsedCard parse_card(std::string_view id) {
     if (_is_joker(id)) return {ParsedCard::Kind::joker, -1, -1};
-    const auto face = face_of(id);
+    const auto face = id_face(id);
     const auto dash = face.find('-');
     if (dash == std::string_view::npos) return {};
     const int suit = suit_index_of_letter(face.substr(0, dash));
@@ -62,7 +62,7 @@ ParsedCard parse_card(std::string_view id) {
 }
 
 bool same_face(std::string_view a, std::string_view b) {
-    return parse_card(a).is_real() && face_of(a) == face_of(b);
+    return parse_card(a).is_real() && id_face(a) == id_face(b);
 }
 
 std::string face_text(int suit_idx, int ord) {

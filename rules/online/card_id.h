@@ -28,7 +28,7 @@ using ParsedCard = rules_core::CardFace;
 ParsedCard parse_card(std::string_view id);
 
 // The face is the text before the first "#": two cards of one face are identical cards.
-std::string_view face_of(std::string_view id);
+std::string_view id_face(std::string_view id);
 // Two real cards with the same face (jokers and non-cards are never identical).
 bool same_face(std::string_view a, std::string_view b);
 // "H-7" for suit index 1 and order 5; empty for indexes out of range.

@@ -6,9 +6,9 @@ namespace vorta::online_rules {
 
 bool holds_both_copies(std::string_view card, Cards hand) {
     if (!parse_card(card).is_real()) return false;
-    const auto face = face_of(card);
+    const auto face = id_face(card);
     const auto copies = std::count_if(hand.begin(), hand.end(), [&](const CardId& id) {
-        return parse_card(id).is_real() && face_of(id) == face;
+        return parse_card(id).is_real() && id_face(id) == face;
     });
     return copies >= 2;
 }

@@ -53,7 +53,7 @@ BotTable::BotTable(const std::vector<Meld>& melds) : _table(online_melds(melds))
 
 std::vector<LayOffOption> BotTable::options(const CardData& card) const {
     std::vector<LayOffOption> out;
-    const rules_core::CardFace face = face_of(&card);
+    const rules_core::CardFace face = card_face(&card);
     for (std::size_t i = 0; i < _table.size(); ++i) {
         if (_table.fits_front(i, face))
             out.push_back({static_cast<int>(i), std::string(online_rules::POS_BAS)});
@@ -64,11 +64,11 @@ std::vector<LayOffOption> BotTable::options(const CardData& card) const {
 }
 
 bool BotTable::any(const CardData& card) const {
-    return _table.could_lay_off(face_of(&card));
+    return _table.could_lay_off(card_face(&card));
 }
 
 bool BotTable::first(const CardData& card, LayOffOption& opt) const {
-    const rules_core::CardFace face = face_of(&card);
+    const rules_core::CardFace face = card_face(&card);
     for (std::size_t i = 0; i < _table.size(); ++i) {
         const bool front = _table.fits_front(i, face);
         if (front || _table.fits_back(i, face)) {

@@ -36,7 +36,7 @@ const CardInfo& card_info(CardIx c);
 inline bool is_joker(CardIx c) {
     return c >= JOKER_A;
 }
-inline int face_of(CardIx c) {
+inline int face_number(CardIx c) {
     return card_info(c).face;
 }
 // What the rules read of the card: the parsed face the online rules take for its id.

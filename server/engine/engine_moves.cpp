@@ -380,9 +380,9 @@ std::string Engine::declare_gosterge(int seat) {
     if (_st.gosterge_seat >= 0) return texts::GOSTERGE_DECLARED;
     if (_st.gosterge_done) return texts::GOSTERGE_CLOSED;
     if (p.played_turn || _st.turn_drawn) return texts::GOSTERGE_FIRST_TURN;
-    const int face = face_of(_st.gosterge);
+    const int face = face_number(_st.gosterge);
     if (std::none_of(p.hand.begin(), p.hand.end(),
-                     [face](CardIx c) { return !is_joker(c) && face_of(c) == face; }))
+                     [face](CardIx c) { return !is_joker(c) && face_number(c) == face; }))
         return texts::GOSTERGE_NO_TWIN;
     _st.gosterge_seat = seat;
     return {};

@@ -35,7 +35,7 @@ HandSlots slots_from(const QString& text) {
 
 QString face_or_joker(const CardId& id) {
     if (_is_joker(id)) return QStringLiteral("J");
-    const auto face = face_of(id);
+    const auto face = id_face(id);
     return QString::fromUtf8(face.data(), qsizetype(face.size()));
 }
 

@@ -49,7 +49,7 @@ QString parsed_options(const std::vector<TableMeld>& melds, const CardId& id) {
 QString faces(const CardList& list) {
     QStringList parts;
     for (const auto& id : list) {
-        const auto face = face_of(id);
+        const auto face = id_face(id);
         parts << (_is_joker(id) ? QStringLiteral("J")
                                 : QString::fromUtf8(face.data(), qsizetype(face.size())));
     }
