@@ -50,7 +50,7 @@ TableRulesDoc TableDoc::rules() const {
     const QJsonObject r = json_object(raw.value(QLatin1String("rules")));
     TableRulesDoc out;
     out.set_count = key_int(r, "setCount");
-    out.min_baraj = key_int(r, "minBaraj");
+    out.baraj = key_int(r, "minBaraj");
     out.min_move_time = key_int(r, "minMoveTime");
     out.arttirmali = key_bool(r, "arttirmali");
     out.entry_chips = key_int(r, "entryChips");

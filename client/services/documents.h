@@ -22,7 +22,7 @@ struct UserRecord {
 
 struct TableRulesDoc {
     int set_count = 0;
-    int min_baraj = 0;
+    int baraj = 0;
     int min_move_time = 0;
     bool arttirmali = false;
     int entry_chips = 0;

@@ -46,8 +46,8 @@ constexpr bool double_pers_allowed(int laid, int more) {
 }
 
 // The barrier after a plain opening of `points`: with KDV on it rises to one above them.
-constexpr int barrier_after_opening(int barrier, int points, bool kdv) {
-    return kdv ? std::max(barrier, points + 1) : barrier;
+constexpr int barrier_after_opening(int barrier, int points, bool escalating) {
+    return escalating ? std::max(barrier, points + 1) : barrier;
 }
 
 // The barrier after a doubles opening: it rises to DOUBLE_BARRIER, KDV or not.

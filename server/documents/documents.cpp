@@ -25,7 +25,7 @@ void write_rules(engine::JsonText& w, const TableRules& r) {
     w.key("setCount").integer(r.set_count);
     w.key("minBaraj").integer(r.baraj);
     w.key("minMoveTime").integer(r.move_secs);
-    w.key("arttirmali").boolean(r.kdv);
+    w.key("arttirmali").boolean(r.escalating);
     w.key("entryChips").integer(r.entry_chips);
     w.key("minWinsRequired").integer(r.min_wins_required);
     w.key("minGamesRequired").integer(r.min_games_required);

@@ -359,7 +359,7 @@ std::string Engine::open(int seat, const Move& m, bool continuing) {
         _st.open_barrier = rules_core::barrier_after_double(_st.open_barrier);
     } else {
         _st.open_barrier =
-            rules_core::barrier_after_opening(_st.open_barrier, total, _st.rules.kdv);
+            rules_core::barrier_after_opening(_st.open_barrier, total, _st.rules.escalating);
     }
     return {};
 }

@@ -189,7 +189,7 @@ QByteArray Game::write_view(int seat, bool all_hands) const {
     w.key("rules").open('{');
     w.key("setCount").integer(st.rules.set_count);
     w.key("baraj").integer(st.rules.baraj);
-    w.key("kdv").boolean(st.rules.kdv);
+    w.key("kdv").boolean(st.rules.escalating);
     w.key("moveSecs").integer(st.rules.move_secs);
     w.close('}');
     w.key("players").open('[');

@@ -153,7 +153,7 @@ QByteArray Game::to_text() const {
     w.key("rules").open('{');
     w.key("setCount").integer(st.rules.set_count);
     w.key("baraj").integer(st.rules.baraj);
-    w.key("kdv").boolean(st.rules.kdv);
+    w.key("kdv").boolean(st.rules.escalating);
     w.key("moveSecs").integer(st.rules.move_secs);
     w.close('}');
     w.key("seed").text(std::to_string(st.seed));
@@ -244,7 +244,7 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
     const QJsonObject rules = o.value("rules").toObject();
     st.rules.set_count = r.integer(rules, "setCount", INT32_MIN, INT32_MAX);
     st.rules.baraj = r.integer(rules, "baraj", INT32_MIN, INT32_MAX);
-    st.rules.kdv = r.boolean(rules, "kdv");
+    st.rules.escalating = r.boolean(rules, "kdv");
     st.rules.move_secs = r.integer(rules, "moveSecs", INT32_MIN, INT32_MAX);
     if (!r.ok) return refuse("field " + r.what);
     if (const std::string bad = refused_rule(st.rules); !bad.empty()) return refuse(bad);

@@ -278,7 +278,7 @@ ApiResponse Api::create_table(Context& c) {
     const auto set_count = f.integer(QStringLiteral("setCount"), rules.set_count, -any, any);
     const auto baraj = f.integer(QStringLiteral("minBaraj"), rules.baraj, -any, any);
     const auto move_time = f.integer(QStringLiteral("minMoveTime"), rules.move_secs, -any, any);
-    const auto kdv = f.boolean(QStringLiteral("arttirmali"), rules.kdv);
+    const auto escalating = f.boolean(QStringLiteral("arttirmali"), rules.escalating);
     const auto entry = f.integer(QStringLiteral("entryChips"), 0, -any, any);
     const auto wins = f.integer(QStringLiteral("minWinsRequired"), 0, -any, any);
     const auto played = f.integer(QStringLiteral("minGamesRequired"), 0, -any, any);
@@ -287,7 +287,7 @@ ApiResponse Api::create_table(Context& c) {
     rules.set_count = static_cast<int>(*set_count);
     rules.baraj = static_cast<int>(*baraj);
     rules.move_secs = static_cast<int>(*move_time);
-    rules.kdv = *kdv;
+    rules.escalating = *escalating;
     rules.entry_chips = *entry;
     rules.min_wins_required = static_cast<int>(*wins);
     rules.min_games_required = static_cast<int>(*played);

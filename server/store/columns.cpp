@@ -10,7 +10,7 @@ QByteArray rules_text(const TableRules& r) {
     w.key("setCount").integer(r.set_count);
     w.key("minBaraj").integer(r.baraj);
     w.key("minMoveTime").integer(r.move_secs);
-    w.key("arttirmali").boolean(r.kdv);
+    w.key("arttirmali").boolean(r.escalating);
     w.key("entryChips").integer(r.entry_chips);
     w.key("minWinsRequired").integer(r.min_wins_required);
     w.key("minGamesRequired").integer(r.min_games_required);
@@ -23,7 +23,7 @@ TableRules rules_from_json(const QJsonObject& j) {
     r.set_count = j.value(QStringLiteral("setCount")).toInt(r.set_count);
     r.baraj = j.value(QStringLiteral("minBaraj")).toInt(r.baraj);
     r.move_secs = j.value(QStringLiteral("minMoveTime")).toInt(r.move_secs);
-    r.kdv = j.value(QStringLiteral("arttirmali")).toBool(r.kdv);
+    r.escalating = j.value(QStringLiteral("arttirmali")).toBool(r.escalating);
     r.entry_chips = j.value(QStringLiteral("entryChips")).toInteger(r.entry_chips);
     r.min_wins_required = j.value(QStringLiteral("minWinsRequired")).toInt(0);
     r.min_games_required = j.value(QStringLiteral("minGamesRequired")).toInt(0);

@@ -121,7 +121,7 @@ void TestServerStore::records_come_back_as_written() {
     const Table& lt = s.tables[0];
     QCOMPARE(lt.name, QStringLiteral("Masa 8"));
     QCOMPARE(lt.rules.set_count, 13);
-    QCOMPARE(lt.rules.kdv, false);
+    QCOMPARE(lt.rules.escalating, false);
     QCOMPARE(lt.rules.entry_chips, 250);
     QCOMPARE(lt.seats.size(), size_t(2));
     QCOMPARE(lt.seats[1].ai_name, QStringLiteral("Bot 3"));

@@ -33,7 +33,7 @@ QString row_rules(const services::TableDoc& table) {
     return u8(T::ROW_RULES)
         .arg(table.capacity())
         .arg(r.set_count)
-        .arg(r.min_baraj)
+        .arg(r.baraj)
         .arg(r.min_move_time)
         .arg(u8(r.arttirmali ? T::KDV : T::PLAIN))
         .arg(r.entry_chips);

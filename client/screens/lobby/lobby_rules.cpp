@@ -95,7 +95,7 @@ QString row_info(const services::TableDoc& table, bool admin) {
                                : QString::fromUtf8(T::ROW_PLAYERS);
     return QString::fromUtf8(T::ROW_INFO)
         .arg(rules.set_count)
-        .arg(rules.min_baraj)
+        .arg(rules.baraj)
         .arg(seats_of(table.raw).size())
         .arg(table.capacity())
         .arg(tail);
@@ -132,7 +132,7 @@ int clamp_limit(int limit) {
 
 QJsonObject CreateChoices::body() const {
     return {{QStringLiteral("setCount"), set_count},
-            {QStringLiteral("arttirmali"), kdv != 0},
+            {QStringLiteral("arttirmali"), escalating != 0},
             {QStringLiteral("minBaraj"), baraj},
             {QStringLiteral("minMoveTime"), move_time},
             {QStringLiteral("minWinsRequired"), 0},
@@ -147,13 +147,13 @@ const std::array<ChoiceRow, 5>& choice_rows() {
         {T::ROW_SETS, &CreateChoices::set_count, {5, 7, 9, 13}, 4},
         {T::ROW_BARAJ, &CreateChoices::baraj, {51, 71, 101, 0}, 3},
         {T::ROW_MOVE_TIME, &CreateChoices::move_time, {30, 60, 90, 0}, 3},
-        {T::ROW_KDV, &CreateChoices::kdv, {0, 1, 0, 0}, 2},
+        {T::ROW_KDV, &CreateChoices::escalating, {0, 1, 0, 0}, 2},
     }};
     return rows;
 }
 
 QString option_text(const ChoiceRow& row, int value) {
-    if (row.field == &CreateChoices::kdv) return QString::fromUtf8(value ? T::KDV_ON : T::KDV_OFF);
+    if (row.field == &CreateChoices::escalating) return QString::fromUtf8(value ? T::KDV_ON : T::KDV_OFF);
     return QString::number(value);
 }
 

@@ -58,7 +58,7 @@ struct CreateChoices {
     int set_count = 9;
     int baraj = rules_core::DEFAULT_BARRIER;
     int move_time = 60;
-    int kdv = 1; // 0 "Kapalı", 1 "Açık"
+    int escalating = 1; // KDV: 0 "Kapalı", 1 "Açık"
     QJsonObject body() const;
 };
 

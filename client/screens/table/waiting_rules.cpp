@@ -70,7 +70,7 @@ QString rules_line(const services::TableDoc& table) {
     const services::TableRulesDoc r = table.rules();
     return u8(T::RULES_LINE)
         .arg(r.set_count)
-        .arg(r.min_baraj)
+        .arg(r.baraj)
         .arg(r.min_move_time)
         .arg(r.arttirmali ? u8(T::KDV_MARK) : QString());
 }

@@ -145,7 +145,7 @@ private slots:
         lobby::CreateChoices c;
         QCOMPARE(c.body(), json("{'setCount':9,'arttirmali':true,'minBaraj':71,'minMoveTime':60,"
                                 "'minWinsRequired':0,'minGamesRequired':0,'entryChips':0,'capacity':4}"));
-        c.kdv = 0;
+        c.escalating = 0;
         QCOMPARE(c.body().value("arttirmali").toBool(), false);
     }
 

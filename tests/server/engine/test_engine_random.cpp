@@ -30,7 +30,7 @@ void TestEngineRandom::all_bot_games() {
         TableRules rules;
         rules.set_count = 1 + n % 3;
         rules.baraj = n % 2 ? 51 : 71;
-        rules.kdv = n % 4 != 0;
+        rules.escalating = n % 4 != 0;
         Game g = *Game::create(rules, {}, static_cast<uint64_t>(n) * 7919 + 1, 1'000'000);
         int64_t now = 1'000'000;
         int steps = 0;
@@ -106,7 +106,7 @@ void TestEngineRandom::texts_read_back() {
     for (int n = 0; n < 6; ++n) {
         TableRules rules;
         rules.set_count = 1 + n % 2;
-        rules.kdv = n % 2 == 0;
+        rules.escalating = n % 2 == 0;
         Game g = *Game::create(rules, seats, static_cast<uint64_t>(n) * 104729 + 3, 1'000'000);
         for (int step = 0; g.engine().state().phase != Phase::GameEnd && step < 20000; ++step) {
             const QByteArray text = g.to_text();
