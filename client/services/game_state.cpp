@@ -1,5 +1,6 @@
 #include "client/services/game_state.h"
 
+#include "protocol/names.h"
 #include "client/services/auth.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
@@ -38,7 +39,8 @@ void GameState::leave_game() {
 void GameState::send_move(const QString& action, const QJsonObject& payload, const QObject* context,
                           NetworkClient::ResultHandler done) {
     _net.post(endpoints::game_move(current_game_id),
-              {{QStringLiteral("action"), action}, {QStringLiteral("payload"), payload}}, context,
+              {{QLatin1String(protocol::move_request::action), action},
+               {QLatin1String(protocol::move_request::payload), payload}}, context,
               std::move(done));
 }
 
@@ -70,11 +72,11 @@ bool GameState::is_my_turn() const {
 }
 
 void GameState::handle_event(const QString& name, const QJsonObject& payload) {
-    if (name == QLatin1String("table:state")) {
+    if (name == QLatin1String(protocol::event::table_state)) {
         table = json_object(payload.value(QLatin1String("table")));
         current_table_id = document_id(table);
         emit state_changed();
-    } else if (name == QLatin1String("game:state")) {
+    } else if (name == QLatin1String(protocol::event::game_state)) {
         // The server goes on pushing a game after the user has surrendered it (the seat
         // is a bot's now); it must not come back as the current game.
         const QJsonObject game = json_object(payload.value(QLatin1String("game")));
@@ -82,13 +84,13 @@ void GameState::handle_event(const QString& name, const QJsonObject& payload) {
         set_game(game);
         current_game_id = document_id(_game);
         emit state_changed();
-    } else if (name == QLatin1String("game:move") || name == QLatin1String("lobby:update")) {
+    } else if (name == QLatin1String(protocol::event::game_move) || name == QLatin1String(protocol::event::lobby_update)) {
         emit state_changed();
-    } else if (name == QLatin1String("game:chat")) {
+    } else if (name == QLatin1String(protocol::event::game_chat)) {
         emit chat_received(payload);
-    } else if (name == QLatin1String("table:killed")) {
+    } else if (name == QLatin1String(protocol::event::table_killed)) {
         on_table_killed(payload);
-    } else if (name == QLatin1String("force:logout")) {
+    } else if (name == QLatin1String(protocol::event::force_logout)) {
         on_force_logout(payload);
     }
 }

@@ -1,5 +1,6 @@
 #include "client/services/realtime_channel.h"
 
+#include "protocol/names.h"
 #include "client/services/engine_io.h"
 
 namespace vorta::services {
@@ -116,10 +117,10 @@ void RealtimeChannel::handle_frame(const QString& frame) {
 
 void RealtimeChannel::join_rooms_again() {
     const RoomIds rooms = _rooms ? _rooms() : RoomIds{};
-    if (!rooms.game_id.isEmpty()) emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), rooms.game_id}});
+    if (!rooms.game_id.isEmpty()) emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), rooms.game_id}});
     if (!rooms.table_id.isEmpty())
-        emit_event(QStringLiteral("table:join"), {{QStringLiteral("tableId"), rooms.table_id}});
-    if (rooms.game_id.isEmpty() && rooms.table_id.isEmpty()) emit_event(QStringLiteral("lobby:join"));
+        emit_event(QLatin1String(protocol::event::table_join), {{QLatin1String(protocol::event_key::table_id), rooms.table_id}});
+    if (rooms.game_id.isEmpty() && rooms.table_id.isEmpty()) emit_event(QLatin1String(protocol::event::lobby_join));
 }
 
 } // namespace vorta::services

@@ -1,6 +1,7 @@
 // The moves of a turn and their checks.
 
 #include "engine.h"
+#include "protocol/names.h"
 #include "rules/core/turn.h"
 #include "rules/online/hand_groups.h"
 #include "texts.h"
@@ -17,19 +18,19 @@ struct ActionName {
 };
 
 constexpr ActionName ACTION_NAMES[] = {
-    {Action::DKAL, "DKAL"},
-    {Action::YAKAL, "YAKAL"},
-    {Action::AKAL, "AKAL"},
-    {Action::GERIAL, "GERIAL"},
-    {Action::KAGITAT, "KAGITAT"},
-    {Action::ISLE, "ISLE"},
-    {Action::JOKERAL, "JOKERAL"},
-    {Action::ELAC, "ELAC"},
-    {Action::DEVAMAC, "DEVAMAC"},
-    {Action::CIFTGIT, "CIFTGIT"},
-    {Action::GOSTBENDE, "GOSTBENDE"},
-    {Action::GOSTAL, "GOSTAL"},
-    {Action::GOSTGERIAL, "GOSTGERIAL"},
+    {Action::DKAL, protocol::action::DKAL},
+    {Action::YAKAL, protocol::action::YAKAL},
+    {Action::AKAL, protocol::action::AKAL},
+    {Action::GERIAL, protocol::action::GERIAL},
+    {Action::KAGITAT, protocol::action::KAGITAT},
+    {Action::ISLE, protocol::action::ISLE},
+    {Action::JOKERAL, protocol::action::JOKERAL},
+    {Action::ELAC, protocol::action::ELAC},
+    {Action::DEVAMAC, protocol::action::DEVAMAC},
+    {Action::CIFTGIT, protocol::action::CIFTGIT},
+    {Action::GOSTBENDE, protocol::action::GOSTBENDE},
+    {Action::GOSTAL, protocol::action::GOSTAL},
+    {Action::GOSTGERIAL, protocol::action::GOSTGERIAL},
 };
 
 std::string cards_text(const std::vector<CardIx>& cards) {

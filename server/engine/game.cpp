@@ -2,6 +2,8 @@
 
 #include "json_text.h"
 #include "state_json.h"
+#include "protocol/names.h"
+#include "rules/online/lay_off.h"
 #include "texts.h"
 
 namespace vorta::engine {
@@ -10,6 +12,9 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
+}
+QLatin1String latin(std::string_view s) {
+    return QLatin1String(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 const char* phase_name(Phase p) {
@@ -109,6 +114,7 @@ std::optional<Game> Game::create(const TableRules& rules, const std::vector<Seat
 }
 
 MoveResult Game::apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms) {
+    namespace key = protocol::move_key;
     const std::optional<Action> a = action_from_name(action.toStdString());
     if (!a) return {false, q(texts::fill(texts::UNKNOWN_MOVE, {action.toStdString()}))};
     Move m;
@@ -117,26 +123,26 @@ MoveResult Game::apply(int seat, const QString& action, const QJsonObject& param
     switch (*a) {
     case Action::KAGITAT:
     case Action::GOSTAL:
-        m.card = p.card("cardId");
+        m.card = p.card(key::card_id);
         break;
     case Action::ISLE: {
-        m.card = p.card("cardId");
-        m.meld = p.index("meldIdx");
-        const QString pos = p.text("position", QStringLiteral("son"));
-        if (pos == QLatin1String("bas"))
+        m.card = p.card(key::card_id);
+        m.meld = p.index(key::meld_idx);
+        const QString pos = p.text(key::position, latin(online_rules::POS_SON));
+        if (pos == latin(online_rules::POS_BAS))
             m.place = Place::Bas;
-        else if (pos != QLatin1String("son") && !p.malformed)
+        else if (pos != latin(online_rules::POS_SON) && !p.malformed)
             return {false, q(texts::BAD_POSITION)};
         break;
     }
     case Action::JOKERAL:
-        m.card = p.card("giveCard");
-        m.meld = p.index("meldIdx");
+        m.card = p.card(key::give_card);
+        m.meld = p.index(key::meld_idx);
         break;
     case Action::ELAC:
     case Action::DEVAMAC:
-        m.mode_cift = p.text("mode", {}) == QLatin1String("cift");
-        m.groups = p.groups("groups");
+        m.mode_cift = p.text(key::mode, {}) == QLatin1String(key::mode_double);
+        m.groups = p.groups(key::groups);
         break;
     default:
         break;

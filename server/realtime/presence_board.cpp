@@ -1,5 +1,6 @@
 #include "presence_board.h"
 
+#include "protocol/names.h"
 #include "server/wire/wire_codec.h"
 
 #include <QJsonArray>
@@ -62,7 +63,7 @@ void PresenceBoard::rebuild() {
     QByteArray text = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     if (text == _list && _revision > 0) return; // nobody moved
     _list = std::move(text);
-    _frame = wire::event_frame_text(QStringLiteral("presence:update"), _list);
+    _frame = wire::event_frame_text(QLatin1String(protocol::event::presence_update), _list);
     ++_revision;
 }
 

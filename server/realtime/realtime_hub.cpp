@@ -1,5 +1,6 @@
 #include "realtime_hub.h"
 
+#include "protocol/names.h"
 #include "server/common/ids.h"
 #include "server/common/stage_trace.h"
 #include "server/common/texts.h"
@@ -11,6 +12,9 @@
 #include <algorithm>
 
 namespace vorta::server {
+
+namespace event = protocol::event;
+namespace event_key = protocol::event_key;
 
 namespace {
 const QString lobby_room = QStringLiteral("lobby");
@@ -26,7 +30,7 @@ QString text_of(const char* t) {
 // The lobby's "something changed, ask again": the same few bytes at every change.
 const OutFrame& lobby_update_frame() {
     static const OutFrame frame =
-        OutFrame::from_utf8(wire::event_frame_utf8("lobby:update", QByteArrayLiteral("{}")));
+        OutFrame::from_utf8(wire::event_frame_utf8(event::lobby_update, QByteArrayLiteral("{}")));
     return frame;
 }
 } // namespace
@@ -184,8 +188,8 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
             // set up anew) is told to sign out too: it goes back to its login screen
             // instead of trying the dead token every two seconds while its lobby fails.
             if (c.token_given)
-                send(c, wire::event_frame(QStringLiteral("force:logout"),
-                                          QJsonObject{{QStringLiteral("reason"),
+                send(c, wire::event_frame(QLatin1String(event::force_logout),
+                                          QJsonObject{{QLatin1String(event_key::reason),
                                                        text_of(texts::session_invalid)}}));
             send(c, wire::connect_error_frame(f.nsp, text_of(texts::session_invalid)));
             c.socket->close(close_code::policy_violation);
@@ -230,7 +234,7 @@ void RealtimeHub::on_event(Connection& c, const QString& name, const QJsonValue&
 // Returns the refusal text, empty when the event was carried out.
 QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJsonObject& payload) {
     if (c.user_id.isEmpty()) return text_of(texts::session_invalid);
-    if (name == u"lobby:join") {
+    if (name == QLatin1String(event::lobby_join)) {
         join_room(c, lobby_room);
         // A member that holds the current list already is sent nothing: joining again and
         // again costs no more than joining once.
@@ -240,12 +244,12 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         }
         return {};
     }
-    if (name == u"lobby:leave") {
+    if (name == QLatin1String(event::lobby_leave)) {
         leave_room(c, lobby_room);
         return {};
     }
-    if (name == u"table:join") {
-        const Table* table = _lobby.find(payload.value(QStringLiteral("tableId")).toString());
+    if (name == QLatin1String(event::table_join)) {
+        const Table* table = _lobby.find(payload.value(QLatin1String(event_key::table_id)).toString());
         if (!table) return text_of(texts::table_not_found);
         // One table room at a time: the waiting room shows one table.
         for (const QString& room : QStringList(c.rooms))
@@ -260,12 +264,12 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
             send(c, game_state_frame(*game, c.user_id));
         return {};
     }
-    if (name == u"table:leave") {
-        leave_room(c, table_room(payload.value(QStringLiteral("tableId")).toString()));
+    if (name == QLatin1String(event::table_leave)) {
+        leave_room(c, table_room(payload.value(QLatin1String(event_key::table_id)).toString()));
         return {};
     }
-    if (name == u"game:join") {
-        const GameRecord* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
+    if (name == QLatin1String(event::game_join)) {
+        const GameRecord* game = _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         for (const QString& room : QStringList(c.rooms))
@@ -274,11 +278,11 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         send(c, game_state_frame(*game, c.user_id));
         return {};
     }
-    if (name == u"game:chat") {
-        const GameRecord* game = _games.find(payload.value(QStringLiteral("gameId")).toString());
+    if (name == QLatin1String(event::game_chat)) {
+        const GameRecord* game = _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
-        const QJsonValue raw = payload.value(QStringLiteral("text"));
+        const QJsonValue raw = payload.value(QLatin1String(event_key::text));
         if (!raw.isString()) return text_of(texts::bad_event);
         const QString text = raw.toString().trimmed().left(_config.max_chat_length).trimmed();
         if (text.isEmpty()) return text_of(texts::chat_empty);
@@ -286,10 +290,10 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
             return text_of(texts::too_many_tries);
         send_to_room(game_room(game->id),
                      OutFrame(wire::event_frame(
-                         QStringLiteral("game:chat"),
-                         QJsonObject{{QStringLiteral("gameId"), game->id},
+                         QLatin1String(event::game_chat),
+                         QJsonObject{{QLatin1String(event_key::game_id), game->id},
                                      {QStringLiteral("user"), display_name(c.user_id)},
-                                     {QStringLiteral("text"), text}})));
+                                     {QLatin1String(event_key::text), text}})));
         return {};
     }
     return text_of(texts::bad_event);
@@ -303,13 +307,13 @@ QString RealtimeHub::display_name(const QString& user_id) const {
 OutFrame RealtimeHub::table_state_frame(const Table& table) const {
     const QByteArray doc =
         _lobby.document_text(table, [this](const QString& id) { return _accounts.find(id); });
-    return OutFrame::from_utf8(wire::event_frame_utf8("table:state", "{\"table\":" + doc + '}'));
+    return OutFrame::from_utf8(wire::event_frame_utf8(event::table_state, "{\"table\":" + doc + '}'));
 }
 
 OutFrame RealtimeHub::game_state_frame(const GameRecord& game, const QString& reader) const {
     const QByteArray doc = _games.document_text(
         game, reader, [this](const QString& id) { return _accounts.find(id); });
-    return OutFrame::from_utf8(wire::event_frame_utf8("game:state", "{\"game\":" + doc + '}'));
+    return OutFrame::from_utf8(wire::event_frame_utf8(event::game_state, "{\"game\":" + doc + '}'));
 }
 
 void RealtimeHub::table_changed(const Table& table) {
@@ -331,7 +335,7 @@ void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
             readers.unite(*it);
     std::vector<OutFrame> moves;
     for (const QByteArray& move : _games.take_moves(game.id))
-        moves.push_back(OutFrame::from_utf8(wire::event_frame_utf8("game:move", move)));
+        moves.push_back(OutFrame::from_utf8(wire::event_frame_utf8(event::game_move, move)));
     const auto room = _rooms.constFind(game_room(game.id));
     QHash<QString, OutFrame> frame_of_user; // each reader's own view, built once per user
     std::vector<const OutFrame*> frames;
@@ -350,8 +354,8 @@ void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
 
 void RealtimeHub::table_removed(const QString& table_id, const QString& game_id) {
     const OutFrame frame(
-        wire::event_frame(QStringLiteral("table:killed"),
-                          QJsonObject{{QStringLiteral("reason"), text_of(texts::table_killed)}}));
+        wire::event_frame(QLatin1String(event::table_killed),
+                          QJsonObject{{QLatin1String(event_key::reason), text_of(texts::table_killed)}}));
     QSet<Connection*> members;
     for (const QString& room : {table_room(table_id), game_room(game_id)})
         if (const auto it = _rooms.constFind(room); it != _rooms.cend()) members.unite(*it);
@@ -374,7 +378,7 @@ void RealtimeHub::signed_out(const QString& token_hash) {
 
 void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reason) {
     const OutFrame frame(wire::event_frame(
-        QStringLiteral("force:logout"), QJsonObject{{QStringLiteral("reason"), text_of(reason)}}));
+        QLatin1String(event::force_logout), QJsonObject{{QLatin1String(event_key::reason), text_of(reason)}}));
     std::vector<Connection*> ended;
     for (auto& [socket, c] : _connections)
         if (!c->token_hash.isEmpty() && token_hashes.contains(c->token_hash))

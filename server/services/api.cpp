@@ -1,5 +1,6 @@
 #include "api.h"
 
+#include "protocol/names.h"
 #include "server/common/ids.h"
 #include "server/common/texts.h"
 #include "server/documents/documents.h"
@@ -355,8 +356,8 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
             return ok(QJsonObject{{QStringLiteral("ok"), true}});
         }
         Fields f(c.body);
-        const auto action = f.text(QStringLiteral("action"), 32);
-        const auto payload = f.object(QStringLiteral("payload"));
+        const auto action = f.text(QLatin1String(protocol::move_request::action), 32);
+        const auto payload = f.object(QLatin1String(protocol::move_request::payload));
         if (f.failed()) return f.refusal();
         auto done = _lobby.move(*c.user, p[2], *action, *payload);
         if (!done.ok()) return refused(done.refusal());

@@ -1,5 +1,6 @@
 #include "game_service.h"
 
+#include "protocol/names.h"
 #include "server/common/ids.h"
 #include "server/common/stage_trace.h"
 #include "server/common/texts.h"
@@ -218,7 +219,7 @@ namespace {
 QByteArray move_text(const QString& game_id, const engine::Event& move) {
     engine::JsonText w(96);
     w.open('{');
-    w.key("action").text(std::string_view(engine::action_name(move.action)));
+    w.key(protocol::move_request::action).text(std::string_view(engine::action_name(move.action)));
     w.key("auto").boolean(move.automatic);
     w.key("gameId").text(game_id);
     w.key("seat").integer(move.seat);

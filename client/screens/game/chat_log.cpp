@@ -1,5 +1,6 @@
 #include "chat_log.h"
 
+#include "protocol/names.h"
 #include "game_texts.h"
 
 namespace vorta::game {
@@ -7,7 +8,7 @@ namespace vorta::game {
 QString ChatLog::line_of(const QJsonObject& record) {
     const QJsonValue user = record.value(QLatin1String("user"));
     const QString who = user.isString() ? user.toString() : QString::fromUtf8(texts::CHAT_NO_SENDER);
-    return QString::fromUtf8(texts::CHAT_LINE).arg(who, record.value(QLatin1String("text")).toString());
+    return QString::fromUtf8(texts::CHAT_LINE).arg(who, record.value(QLatin1String(protocol::event_key::text)).toString());
 }
 
 QString ChatLog::outgoing(const QString& field_text) { return field_text.trimmed(); }

@@ -191,7 +191,7 @@ void GameController::on_button(const QString& id) {
         do_move({u8(actions::GOSTBENDE), {}});
     } else if (id == QLatin1String(ids::GOSTAL)) {
         if (!_selected.empty())
-            do_move({u8(actions::GOSTAL), {{QStringLiteral("cardId"), QString::fromStdString(_selected)}}});
+            do_move({u8(actions::GOSTAL), {{QLatin1String(protocol::move_key::card_id), QString::fromStdString(_selected)}}});
     } else if (id == QLatin1String(ids::GOSTGERIAL)) {
         do_move({u8(actions::GOSTGERIAL), {}});
     } else if (id == QLatin1String(ids::IPTAL)) {

@@ -11,6 +11,9 @@
 namespace vorta::game {
 namespace {
 
+namespace move_key = protocol::move_key;
+
+
 QString u8(const char* s) { return QString::fromUtf8(s); }
 QString qs(const CardId& id) { return QString::fromStdString(id); }
 
@@ -147,15 +150,15 @@ bool lock_hint_shown(const TurnFacts& f) {
     return f.one_selected() && f.my_turn() && f.drawn() && locks_pile(f, f.selected);
 }
 
-Move throw_move(const CardId& card) { return {u8(actions::KAGITAT), {{QStringLiteral("cardId"), qs(card)}}}; }
+Move throw_move(const CardId& card) { return {u8(actions::KAGITAT), {{QLatin1String(move_key::card_id), qs(card)}}}; }
 
 Move lay_off_move(const online_rules::LayOffOption& option, const CardId& card) {
     if (option.pos == online_rules::POS_JOKER)
-        return {u8(actions::JOKERAL), {{QStringLiteral("meldIdx"), option.idx}, {QStringLiteral("giveCard"), qs(card)}}};
+        return {u8(actions::JOKERAL), {{QLatin1String(move_key::meld_idx), option.idx}, {QLatin1String(move_key::give_card), qs(card)}}};
     return {u8(actions::ISLE),
-            {{QStringLiteral("cardId"), qs(card)},
-             {QStringLiteral("meldIdx"), option.idx},
-             {QStringLiteral("position"), QString::fromStdString(option.pos)}}};
+            {{QLatin1String(move_key::card_id), qs(card)},
+             {QLatin1String(move_key::meld_idx), option.idx},
+             {QLatin1String(move_key::position), QString::fromStdString(option.pos)}}};
 }
 
 Move meld_tap_move(const TurnFacts& f, int meld_idx) {
@@ -215,8 +218,8 @@ Move open_move(bool devam, const std::vector<CardList>& groups, bool dbl) {
         for (const CardId& c : g) cards.append(qs(c));
         gs.append(cards);
     }
-    QJsonObject payload{{QStringLiteral("groups"), gs}};
-    if (!devam && dbl) payload.insert(QStringLiteral("mode"), QStringLiteral("cift"));
+    QJsonObject payload{{QLatin1String(move_key::groups), gs}};
+    if (!devam && dbl) payload.insert(QLatin1String(move_key::mode), QLatin1String(move_key::mode_double));
     return {u8(devam ? actions::DEVAMAC : actions::ELAC), payload};
 }
 

@@ -5,6 +5,7 @@
 // drawing; the controller and the painter both ask these.
 
 #include "game_doc.h"
+#include "protocol/names.h"
 #include "rules/online/hand_groups.h"
 
 #include <QJsonObject>
@@ -47,21 +48,7 @@ inline constexpr char ISLE_CANCEL[] = "ISLE_CANCEL";
 } // namespace ids
 
 // Action names of the moves.
-namespace actions {
-inline constexpr char DKAL[] = "DKAL";
-inline constexpr char YAKAL[] = "YAKAL";
-inline constexpr char AKAL[] = "AKAL";
-inline constexpr char GERIAL[] = "GERIAL";
-inline constexpr char KAGITAT[] = "KAGITAT";
-inline constexpr char ISLE[] = "ISLE";
-inline constexpr char JOKERAL[] = "JOKERAL";
-inline constexpr char ELAC[] = "ELAC";
-inline constexpr char DEVAMAC[] = "DEVAMAC";
-inline constexpr char CIFTGIT[] = "CIFTGIT";
-inline constexpr char GOSTBENDE[] = "GOSTBENDE";
-inline constexpr char GOSTAL[] = "GOSTAL";
-inline constexpr char GOSTGERIAL[] = "GOSTGERIAL";
-} // namespace actions
+namespace actions = protocol::action;
 
 struct Move {
     QString action;

@@ -1,5 +1,6 @@
 #include "game_screen.h"
 
+#include "protocol/names.h"
 #include "chat_panel.h"
 #include "client/app/canvas_widget.h"
 #include "client/services/endpoints.h"
@@ -56,8 +57,8 @@ void GameScreen::install_overlays() {
     c.add_overlay(press_rank::SET_END, paint_layer::SET_END, std::move(set_end));
     c.add_overlay(press_rank::SCORES, paint_layer::SCORES, std::make_unique<ScoreTable>(c));
     auto chat = std::make_unique<ChatOverlay>(c, [this](const QString& text) {
-        _net.emit_event(QStringLiteral("game:chat"),
-                        {{QStringLiteral("gameId"), _state.current_game_id}, {QStringLiteral("text"), text}});
+        _net.emit_event(QLatin1String(protocol::event::game_chat),
+                        {{QLatin1String(protocol::event_key::game_id), _state.current_game_id}, {QLatin1String(protocol::event_key::text), text}});
     });
     _chat = chat.get();
     c.add_overlay(press_rank::CHAT, paint_layer::CHAT, std::move(chat));

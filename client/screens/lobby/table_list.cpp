@@ -1,5 +1,6 @@
 #include "lobby/table_list.h"
 
+#include "protocol/names.h"
 #include "client/common/captions.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
@@ -109,7 +110,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     header_status();
     if (!_ctx.state.pending_notice.isEmpty()) show_notice(std::exchange(_ctx.state.pending_notice, QString()));
     connect(&_ctx.net, &services::NetworkClient::event_received, this, &TableList::on_event);
-    _ctx.net.emit_event(QStringLiteral("lobby:join"));
+    _ctx.net.emit_event(QLatin1String(protocol::event::lobby_join));
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
     draw_presence();
     // The game already running at opening is only offered, not entered: the user sees
@@ -129,7 +130,7 @@ void TableList::leaving() {
     if (std::exchange(_said_goodbye, true)) return;
     _timer.reset();
     _banner_timer.reset();
-    _ctx.net.emit_event(QStringLiteral("lobby:leave"));
+    _ctx.net.emit_event(QLatin1String(protocol::event::lobby_leave));
 }
 
 bool TableList::is_admin() const {
@@ -162,16 +163,16 @@ void TableList::apply_unit() {
 
 void TableList::on_event(const QString& name, const QJsonObject& payload) {
     if (!_host.shows(this)) return;
-    if (name == QLatin1String("lobby:update")) {
+    if (name == QLatin1String(protocol::event::lobby_update)) {
         refresh();
-    } else if (name == QLatin1String("presence:update")) {
+    } else if (name == QLatin1String(protocol::event::presence_update)) {
         _presence_users = services::json_array(payload.value(QLatin1String("users")));
         draw_presence();
     }
 }
 
 void TableList::tick() {
-    _ctx.net.emit_event(QStringLiteral("lobby:join"));
+    _ctx.net.emit_event(QLatin1String(protocol::event::lobby_join));
     refresh();
 }
 
@@ -427,7 +428,7 @@ void TableList::_open_table(const QString& table_id) {
     s.current_game_id.clear();
     s.admin_watch = false;
     s.current_table_id = table_id;
-    _ctx.net.emit_event(QStringLiteral("table:join"), {{QStringLiteral("tableId"), table_id}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::table_join), {{QLatin1String(protocol::event_key::table_id), table_id}});
     _host.go(ScreenId::Table);
 }
 
@@ -436,7 +437,7 @@ void TableList::_rejoin() {
     s.current_game_id = _active_gid;
     s.current_table_id = _active_tid;
     s.admin_watch = false;
-    _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), _active_gid}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), _active_gid}});
     _host.go(ScreenId::Game);
 }
 
@@ -445,7 +446,7 @@ void TableList::enter_game(const QJsonObject& game) {
     s.set_game(game);
     s.current_game_id = services::GameDoc{game}.id();
     s.admin_watch = false;
-    _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), s.current_game_id}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
     _host.go(ScreenId::Game);
 }
 

@@ -1,5 +1,6 @@
 #include "table/waiting_room.h"
 
+#include "protocol/names.h"
 #include "client/common/captions.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
@@ -102,7 +103,7 @@ void Table::draw() {
     const QString& table_id = _ctx.state.current_table_id;
     if (game.status() == QLatin1String("playing") && !_ctx.state.current_game_id.isEmpty() &&
         game.table() == table_id) {
-        _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), _ctx.state.current_game_id}});
+        _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), _ctx.state.current_game_id}});
         _host.go(ScreenId::Game);
         return;
     }
@@ -197,7 +198,7 @@ void Table::start() {
         services::GameState& s = _ctx.state;
         s.set_game(game);
         s.current_game_id = services::GameDoc{game}.id();
-        _ctx.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), s.current_game_id}});
+        _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
         _host.go(ScreenId::Game);
     });
 }
@@ -206,7 +207,7 @@ void Table::leave() {
     const QString table_id = _ctx.state.current_table_id;
     // Whatever the server answers, the user is in the lobby.
     _ctx.net.post(E::table_leave(table_id), nullptr, {});
-    _ctx.net.emit_event(QStringLiteral("table:leave"), {{QStringLiteral("tableId"), table_id}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::table_leave), {{QLatin1String(protocol::event_key::table_id), table_id}});
     _host.go(ScreenId::TableList);
 }
 
