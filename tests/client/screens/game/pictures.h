@@ -16,6 +16,8 @@ namespace game_pictures {
 
 inline const QSizeF TALL(1080, 1920);
 inline const QSizeF SHORT(1080, 1620);
+// A 390 × 844 phone: the canvas follows its aspect.
+inline const QSizeF PHONE(1080, 2337);
 
 struct Texts {
     QStringList squeezed; // texts shrunk below 70 % of the size asked for
