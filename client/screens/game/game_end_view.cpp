@@ -61,7 +61,7 @@ quint64 screen_key(const GameSnapshot& doc) {
     for (int seat : end_seats(doc))
         s += u'|' + end_seat_name(doc, seat) + (gave_up(doc, seat) ? u'!' : u'=') + QString::number(total_of(e, seat));
     for (const SetResult& r : e.set_results) {
-        s += u';' + end_set_label(r);
+        s += u';' + end_set_label(r) + u'/' + r.reason;
         for (int seat : end_seats(doc)) s += u',' + QString::number(set_score_of(r, seat));
         for (int v : r.cumulative) s += u':' + QString::number(v);
     }
