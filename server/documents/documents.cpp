@@ -82,12 +82,19 @@ QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
         const engine::SeatInfo& p = (*seats)[static_cast<size_t>(seat)];
         const QString user_id = p.is_ai ? QString() : QString::fromStdString(p.user_id);
         const User* user = p.is_ai ? nullptr : users(user_id);
+        // Once the game is over, a seat given up is the result of the person who gave it up
+        // (the penalty is theirs): the final table names the person, not the bot that played on.
+        const User* gave_up = p.surrendered && game.status == u"finished"
+                                  ? users(QString::fromStdString(p.user_id))
+                                  : nullptr;
         w.open('{');
         w.key("seat").integer(seat);
         // The game's own name for the seat, else the bot's or the person's: the screens that
         // read only this field would otherwise head the seat "K0".."K3".
         if (!p.name.empty())
             w.key("name").text(p.name);
+        else if (gave_up)
+            w.key("name").text(gave_up->username);
         else if (p.is_ai)
             w.key("name").text(p.ai_name);
         else

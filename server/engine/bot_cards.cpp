@@ -1,7 +1,9 @@
 #include "bot_cards.h"
 
+#include "rules/offline/ai.h"
 #include "rules/online/lay_off.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vorta::engine {
@@ -47,6 +49,37 @@ std::vector<CardIx> bot_indices(const std::vector<Card>& cards) {
     for (const Card& c : cards)
         out.push_back(bot_card_index(c));
     return out;
+}
+
+CardIx discard_choice(const std::vector<CardIx>& hand, const std::vector<Meld>& melds,
+                      bool went_double) {
+    if (hand.empty()) return NO_CARD;
+    const BotTable table(melds);
+    const std::vector<Card> cards = bot_hand(hand);
+    // The hand's own groups, as the bots find them for opening.
+    std::vector<bool> grouped(cards.size(), false);
+    const HandMelds found = AI::hand_melds(cards);
+    for (std::size_t m = 0; m < found.count(); ++m) {
+        if (found.points[m] <= 0) continue;
+        for (const Card& c : found.cards_of(cards, m))
+            grouped[static_cast<std::size_t>(std::find(cards.begin(), cards.end(), c) -
+                                             cards.begin())] = true;
+    }
+    if (went_double)
+        for (const auto& pair : AI::find_pairs_data(cards))
+            for (const Card& c : pair)
+                grouped[static_cast<std::size_t>(std::find(cards.begin(), cards.end(), c) -
+                                                 cards.begin())] = true;
+    std::vector<Card> loose, allowed;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        if (!may_throw(hand[i], hand, table.rules())) continue;
+        allowed.push_back(cards[i]);
+        if (!grouped[i] && !is_joker(hand[i])) loose.push_back(cards[i]);
+    }
+    // The throw rule always lets some card go; the guard keeps a broken state from throwing
+    // nothing.
+    if (allowed.empty()) return hand.front();
+    return bot_card_index(AI::choose_discard(loose.empty() ? allowed : loose, table).card);
 }
 
 BotTable::BotTable(const std::vector<Meld>& melds) : _table(online_melds(melds)) {}

@@ -19,6 +19,14 @@ CardIx bot_card_index(const Card& card);
 std::vector<Card> bot_hand(const std::vector<CardIx>& hand);
 std::vector<CardIx> bot_indices(const std::vector<Card>& cards);
 
+// The card a seat throws when nobody chooses for it: a bot's throw, and a person's whose time
+// ran out. It is the bots' discard choice, asked first about the real cards that lie in none of
+// the hand's own melds (nor, for a seat that went double, in its pairs), so that a group the
+// hand holds is broken only when no other card may go; then about every card the throw rule
+// allows (jokers last). Always a card the throw rule allows; NO_CARD for an empty hand.
+CardIx discard_choice(const std::vector<CardIx>& hand, const std::vector<Meld>& melds,
+                      bool went_double);
+
 // The table as a bot seat asks it: where a card could be laid off and what a joker laid
 // there counts, both as the online rules read the table (runs in positional order, pairs
 // taking nothing). Cards asked about are the bot's own, so none lies on the table.

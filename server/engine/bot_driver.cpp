@@ -187,13 +187,10 @@ Move BotDriver::next_move() {
     }
 
     if (hand.empty()) return fallback_move();
-    const DiscardChoice choice = AI::choose_discard(hand, table);
+    // The throw is the one a timeout makes: a card the throw rule allows, out of the hand's
+    // own melds while another may go.
     m.action = Action::KAGITAT;
-    m.card = bot_card_index(choice.card);
-    if (m.card == NO_CARD || !may_throw(m.card, p.hand, table.rules())) {
-        drop_plan();
-        m.card = _e.auto_throw_card(_seat);
-    }
+    m.card = _e.auto_throw_card(_seat);
     return m;
 }
 

@@ -9,8 +9,8 @@ class BotDriver {
 public:
     BotDriver(Engine& engine, int seat) : _e(engine), _seat(seat) {}
     Move next_move();
-    // The move a timeout would make: draw, give the AK card back, or throw the
-    // lowest card that cannot be laid off.
+    // The move a timeout would make: draw, give the indicator or the AK card back, or
+    // throw the card of the discard choice.
     Move fallback_move() const;
     // Marks this turn's openings and lay-offs as tried, after a refused plan.
     void give_up_plans();

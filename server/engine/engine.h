@@ -62,8 +62,8 @@ struct Event {
 // What the bot seats did in this engine's life (not saved with the game): the moves made, by
 // action, and how often a plan was not the move made. `refused` counts bot moves the engine
 // refused, each replaced by the move a timeout would make; `dropped` counts plans the bot
-// itself gave up before moving because the table's rules would refuse them (an opening, a
-// lay-off or a throw), each leaving it to a plainer move.
+// itself gave up before moving because the table's rules would refuse them (an opening or a
+// lay-off), each leaving it to a plainer move.
 struct BotTally {
     std::array<long, ACTION_COUNT> moves{};
     long refused = 0;
@@ -79,10 +79,10 @@ public:
                int64_t now_ms);
     // Empty on success, else the refusal.
     std::string apply(int seat, const Move& move, int64_t now_ms);
+    // The seat passes to a bot for the rest of the game and carries SURRENDER_PENALTY in the
+    // set under way (in the pause after a set: the next one). The last person's surrender
+    // ends the game at once (end_without_people).
     std::string surrender(int seat, int64_t now_ms);
-    // Ends the game where it stands, with the lowest total winning: nobody is left
-    // to play it but bots.
-    void abandon();
     // Plays everything that has fallen due by now_ms: timeouts, bot moves and the
     // pause after a set, each at its own due time.
     void advance(int64_t now_ms);
@@ -98,8 +98,9 @@ public:
 
     bool is_bot(int seat) const { return _st.seats[static_cast<size_t>(seat)].is_ai; }
 
-    // The card a timeout throws: the lowest card that cannot be laid off (jokers
-    // last), else the lowest card. The throw rule always allows it.
+    // The card the seat throws when nobody chooses it, a timeout's and a bot's alike: the
+    // bots' discard choice, keeping the hand's own melds while another card may go
+    // (discard_choice, bot_cards.h). The throw rule always allows it.
     CardIx auto_throw_card(int seat) const;
     // Checks an opening (ELAC when !continuing, DEVAMAC otherwise) without making it.
     std::string check_open(int seat, const std::vector<std::vector<CardIx>>& groups,
@@ -128,8 +129,14 @@ private:
     void bot_step(int64_t now);
     void push_event(Event::Kind kind, int seat, Action a = Action::DKAL, bool automatic = false);
 
+    // Nobody but bots is left: the set under way is cut short, scoring only the surrenders'
+    // penalties, and the game is over.
+    void end_without_people();
     int hand_index(int seat, CardIx c) const;
-    int lowest_total_seat() const;
+    // The game's winner: the lowest total among the seats nobody gave up, the lower seat on a
+    // tie; a seat given up to a bot ranks after them all, whatever its total. -1 when every
+    // seat was given up.
+    int winner_seat() const;
     void lay_group(int seat, const std::vector<CardIx>& group);
 
     EngineState _st;

@@ -1,5 +1,6 @@
 // The flow of a game: deals, turns, timeouts, set end with its scores, game end.
 
+#include "bot_cards.h"
 #include "engine.h"
 #include "texts.h"
 
@@ -179,7 +180,7 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
         _st.phase = Phase::GameEnd;
         _st.show_set_end_hands = false;
         _st.set_end_deadline = 0;
-        _st.match_winner_seat = lowest_total_seat();
+        _st.match_winner_seat = winner_seat();
         push_event(Event::Kind::GameEnd, winner);
     } else {
         _st.phase = Phase::SetEnd;
@@ -190,21 +191,8 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
 }
 
 CardIx Engine::auto_throw_card(int seat) const {
-    const auto& hand = _st.players[static_cast<size_t>(seat)].hand;
-    const OnlineMelds table = online_melds(_st.melds);
-    CardIx best = NO_CARD;
-    auto consider = [&](bool want_layable, bool jokers) {
-        for (CardIx c : hand) {
-            if (is_joker(c) != jokers) continue;
-            if (could_lay_off(c, table) != want_layable) continue;
-            if (best == NO_CARD || card_info(c).points < card_info(best).points) best = c;
-        }
-    };
-    consider(false, false);
-    if (best == NO_CARD) consider(false, true);
-    if (best == NO_CARD) consider(true, false);
-    if (best == NO_CARD && !hand.empty()) best = hand.front();
-    return best;
+    const PlayerState& p = _st.players[static_cast<size_t>(seat)];
+    return discard_choice(p.hand, _st.melds, p.went_double);
 }
 
 void Engine::timeout(int64_t now) {
@@ -245,27 +233,54 @@ std::string Engine::surrender(int seat, int64_t now_ms) {
         _st.bot_due = now_ms + BOT_PAUSE_MS;
     }
     push_event(Event::Kind::Surrender, seat);
+    // Nobody would watch the bots play on.
+    if (std::all_of(_st.seats.begin(), _st.seats.end(), [](const SeatInfo& s) { return s.is_ai; }))
+        end_without_people();
     return {};
 }
 
-void Engine::abandon() {
-    if (_st.phase == Phase::GameEnd) return;
+void Engine::end_without_people() {
+    // The set under way (or, in the pause after a set, the next one, which would have carried
+    // them) ends at once and scores only the surrenders' penalties: its cards were never
+    // played out. The totals are those of the sets played plus these penalties.
+    SetResult res;
+    res.set_no = _st.phase == Phase::Playing ? _st.current_set : _st.current_set + 1;
+    res.reason = SET_CUT_SHORT;
+    for (int s = 0; s < SEATS; ++s) {
+        PlayerState& p = _st.players[static_cast<size_t>(s)];
+        ScoreRow row;
+        row.seat = s;
+        if (p.surrender_ceza > 0) {
+            row.breakdown.durum = texts::DURUM_SURRENDERED;
+            row.breakdown.cekilme_ceza = p.surrender_ceza;
+            row.score = p.surrender_ceza;
+            p.surrender_ceza = 0;
+        }
+        _st.scores[static_cast<size_t>(s)] += row.score;
+        res.scores.push_back(row);
+    }
+    res.cumulative = _st.scores;
+    _st.set_results.push_back(std::move(res));
     _st.phase = Phase::GameEnd;
     _st.current_turn_seat = -1;
     _st.turn_drawn = false;
     _st.turn_deadline = 0;
     _st.bot_due = 0;
     _st.ak_card = NO_CARD;
+    _st.isleme_this_turn = 0;
     _st.show_set_end_hands = false;
     _st.set_end_deadline = 0;
-    _st.match_winner_seat = lowest_total_seat();
+    _st.match_winner_seat = winner_seat();
     push_event(Event::Kind::GameEnd, -1);
 }
 
-int Engine::lowest_total_seat() const {
-    int best = 0;
-    for (int s = 1; s < SEATS; ++s)
-        if (_st.scores[static_cast<size_t>(s)] < _st.scores[static_cast<size_t>(best)]) best = s;
+int Engine::winner_seat() const {
+    int best = -1;
+    for (int s = 0; s < SEATS; ++s) {
+        if (_st.seats[static_cast<size_t>(s)].surrendered) continue;
+        if (best < 0 || _st.scores[static_cast<size_t>(s)] < _st.scores[static_cast<size_t>(best)])
+            best = s;
+    }
     return best;
 }
 

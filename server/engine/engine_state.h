@@ -23,6 +23,8 @@ inline constexpr int WINNER_BONUS = -50;
 inline constexpr int SURRENDER_PENALTY = 200;
 inline constexpr int64_t BOT_PAUSE_MS = 900;
 inline constexpr int64_t SET_END_PAUSE_MS = 8000;
+// The reason of a set that ended because nobody but bots was left to play it.
+inline constexpr const char* SET_CUT_SHORT = "surrender";
 
 // Who sits at a seat. A person who surrenders leaves the seat to a bot.
 struct SeatInfo {
@@ -72,7 +74,7 @@ struct SetResult {
     std::vector<ScoreRow> scores;
     std::array<int, SEATS> cumulative{};
     int winner_seat = -1;
-    std::string reason; // "handEmpty" or "deckEmpty"
+    std::string reason; // "handEmpty", "deckEmpty" or SET_CUT_SHORT
 };
 
 struct EngineState {

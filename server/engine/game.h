@@ -54,10 +54,9 @@ public:
     QByteArray to_text() const;
 
     MoveResult apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms);
-    // The seat passes to a bot for the rest of the game; the player takes a penalty.
+    // The seat passes to a bot for the rest of the game; the player takes a penalty. When no
+    // person is left the game ends at once.
     MoveResult surrender(int seat, int64_t now_ms);
-    // Ends the game at once (no person is left in it); the lowest total wins.
-    void abandon() { _engine.abandon(); }
     void advance(int64_t now_ms);
     int64_t next_due() const { return _engine.next_due(); }
 

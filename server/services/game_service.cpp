@@ -282,10 +282,6 @@ Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
     engine::Game next = *e->live;
     const engine::MoveResult r = next.surrender(seat, now);
     if (!r.ok) return Refusal{409, r.error};
-    const auto& seats = next.engine().state().seats;
-    // Nobody would watch the bots play on.
-    if (std::all_of(seats.begin(), seats.end(), [](const auto& s) { return s.is_ai; }))
-        next.abandon();
     GameRecord game = e->record;
     game.engine = next.to_text();
     game.status = next.status();

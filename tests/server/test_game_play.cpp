@@ -170,6 +170,7 @@ void TestGamePlay::surrender_passes_the_seat_to_a_bot() {
     const QJsonObject seat1 = doc.value("players").toArray()[1].toObject();
     QVERIFY(seat1.value("isAI").toBool());
     QVERIFY(seat1.value("surrendered").toBool());
+    QCOMPARE(seat1.value("name").toString(), QString("Bot 2")); // while the game runs
 
     // The bot plays the seat on; the set's score carries the penalty.
     QVERIFY(play_until(g, [](const QJsonObject& e) { return !phase_is(e, "playing"); }));
@@ -186,6 +187,16 @@ void TestGamePlay::surrender_passes_the_seat_to_a_bot() {
                  .status,
              200);
     QCOMPARE(g.full().value("phase").toString(), QString("gameEnd"));
+    // The final table names both seats by the people who gave them up, and neither wins.
+    const QJsonObject over =
+        g.server.request("GET", "/api/admin/games/" + g.game, {}, g.admin.token)
+            .json.value("game")
+            .toObject();
+    QCOMPARE(over.value("players").toArray()[0].toObject().value("name").toString(),
+             g.people[0].name);
+    QCOMPARE(over.value("players").toArray()[1].toObject().value("name").toString(),
+             g.people[1].name);
+    QVERIFY(over.value("engineState").toObject().value("matchWinnerSeat").toInt() >= 2);
     QCOMPARE(g.server.request("GET", "/api/tables/" + g.table, {}, g.people[0].token)
                  .json.value("table")
                  .toObject()

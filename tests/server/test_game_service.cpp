@@ -254,7 +254,8 @@ void TestGameService::deal_laid_out_in_place_shows_at_once() {
 
 // The documents are written as text by hand: each must read back as JSON holding what the
 // records say, awkward names included. The game's players come from its own seats, each
-// with the name it is shown by: a seat given up shows as its bot, at the table too.
+// with the name it is shown by: a seat given up is its bot's, at the table too, until the
+// game is over.
 void TestGameService::documents_read_back() {
     Service s;
     User ayse;
@@ -292,7 +293,9 @@ void TestGameService::documents_read_back() {
     QCOMPARE(bot.value("isAI").toBool(), true);
     QCOMPARE(bot.value("surrendered").toBool(), true);
     QCOMPARE(bot.value("aiName").toString(), QStringLiteral("Bot 1"));
-    QCOMPARE(bot.value("name").toString(), QStringLiteral("Bot 1"));
+    // The one person left, so the game is over: its final table names the seat by the person.
+    QCOMPARE(after.status, QStringLiteral("finished"));
+    QCOMPARE(bot.value("name").toString(), ayse.username);
     QVERIFY(bot.value("user").isNull());
 
     Table table = one_person_table();

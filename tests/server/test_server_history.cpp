@@ -42,7 +42,8 @@ bool seed_finished_games(const TestStore& at, const QString& user_id, int count)
         std::optional<vorta::engine::Game> finished =
             vorta::engine::Game::create({}, seats, 7, 1'700'000'000'000);
         if (!finished) return false;
-        finished->abandon();
+        // Over where it stands, its player still at the seat.
+        finished->engine().mutable_state().phase = vorta::engine::Phase::GameEnd;
         Table t;
         t.id = id("6a", 0);
         t.name = QStringLiteral("Masa 1");

@@ -74,6 +74,7 @@ GamePlayerRecord read_game_player(const QJsonObject& o) {
     r.name = json_text(at(o, "name"));
     r.is_ai = bool_at(o, "isAI");
     r.ai_name = json_text(at(o, "aiName"));
+    r.surrendered = bool_at(o, "surrendered");
     const QJsonValue user = at(o, "user");
     r.user_is_object = user.isObject();
     if (r.user_is_object) {

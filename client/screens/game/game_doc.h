@@ -27,6 +27,7 @@ struct GamePlayerRecord {
     QString name;
     bool is_ai = false;
     QString ai_name;
+    bool surrendered = false; // the person gave the seat up to a bot
     bool user_is_object = false;
     QString username; // of a user object; empty when it has none
     bool has_username = false;

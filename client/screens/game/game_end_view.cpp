@@ -19,33 +19,34 @@ namespace {
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
 constexpr double TABLE_TOP = 260;
+// The line that says the game ended early, when it did, pushes the table down by this much.
+constexpr double NOTE_H = 44;
 constexpr double SIDE = 20;
 constexpr double FIRST_COLUMN = 180;
 constexpr double QUIT_W = 420, QUIT_H = 96;
-constexpr double CHART_MAX_H = 300;
+// The button's top lies at most this far above the bottom edge.
+constexpr double QUIT_LOWEST = 120;
+constexpr double GAP = 20;
 
 } // namespace
 
-GameEndLayout game_end_layout(QSizeF canvas, int set_results) {
+GameEndLayout game_end_layout(QSizeF canvas, int set_results, bool ended_early) {
     GameEndLayout l;
     const double h = canvas.height();
     const int rows = set_results + 2;
-    l.table_top = TABLE_TOP;
-    l.row_h = std::clamp((h - 420) / rows, 44.0, 72.0);
-    // The chart takes what the table leaves above the button; when that is too little, the
-    // rows give up height (down to their least) so that the chart still fits.
-    const double quit_limit = h - 120;
-    double room = quit_limit - 40 - (l.table_top + rows * l.row_h);
-    if (room < COURSE_CHART_MIN_H) {
-        l.row_h = std::max(44.0, (quit_limit - 40 - COURSE_CHART_MIN_H - l.table_top) / rows);
-        room = quit_limit - 40 - (l.table_top + rows * l.row_h);
-    }
+    const double note = ended_early ? NOTE_H : 0;
+    l.table_top = TABLE_TOP + note;
+    // The rows share the screen's height less the titles above and the button below.
+    l.row_h = std::clamp((h - 420 - note) / rows, 44.0, 72.0);
     l.text_size = std::clamp(l.row_h * 0.58, 28.0, 40.0);
     const double table_bottom = l.table_top + rows * l.row_h;
-    const double chart_h = std::min(room, CHART_MAX_H);
-    if (chart_h >= COURSE_CHART_MIN_H) l.chart = QRectF(SIDE, table_bottom + 20, canvas.width() - 2 * SIDE, chart_h);
-    const double below = l.chart.isEmpty() ? table_bottom + 30 : l.chart.bottom() + 20;
-    l.quit = QRectF(canvas.width() / 2 - QUIT_W / 2, std::min(below, quit_limit), QUIT_W, QUIT_H);
+    // The chart of the game's course takes the height the table leaves, down to the button at
+    // its lowest; without room for it the button stands right below the table.
+    const double lowest = h - QUIT_LOWEST;
+    const QRectF chart(SIDE, table_bottom + GAP, canvas.width() - 2 * SIDE, lowest - GAP - (table_bottom + GAP));
+    if (chart.height() >= COURSE_CHART_MIN_H) l.chart = chart;
+    const double top = l.chart.isEmpty() ? std::min(table_bottom + 30, lowest) : lowest;
+    l.quit = QRectF(canvas.width() / 2 - QUIT_W / 2, top, QUIT_W, QUIT_H);
     return l;
 }
 
@@ -57,9 +58,10 @@ namespace {
 quint64 screen_key(const GameSnapshot& doc) {
     const EngineDoc& e = doc.engine;
     QString s = QString::number(doc.my_seat) + u'/' + QString::number(e.match_winner_seat);
-    for (int seat : end_seats(doc)) s += u'|' + end_seat_name(doc, seat) + u'=' + QString::number(total_of(e, seat));
+    for (int seat : end_seats(doc))
+        s += u'|' + end_seat_name(doc, seat) + (gave_up(doc, seat) ? u'!' : u'=') + QString::number(total_of(e, seat));
     for (const SetResult& r : e.set_results) {
-        s += u';' + end_set_label(r);
+        s += u';' + end_set_label(r) + u'/' + r.reason;
         for (int seat : end_seats(doc)) s += u',' + QString::number(set_score_of(r, seat));
         for (int v : r.cumulative) s += u':' + QString::number(v);
     }
@@ -72,7 +74,7 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Gam
 
 void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
                            PaintRecord& record) {
-    const GameEndLayout l = game_end_layout(canvas, int(doc.engine.set_results.size()));
+    const GameEndLayout l = game_end_layout(canvas, int(doc.engine.set_results.size()), ended_early(doc.engine));
     // Nothing on this screen moves: it is drawn once into a backdrop while the game stays over.
     static frame::Backdrop backdrop;
     backdrop.draw(p, canvas, screen_key(doc), [&](QPainter& bp) { paint_screen(bp, canvas, doc, l); });
@@ -92,6 +94,9 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Gam
         draw::text(p, QRectF(0, 140, w, 50), u8(texts::WINNER).arg(end_seat_name(doc, winner)), 32, colors::VALID,
                    Qt::AlignCenter, true);
     draw::text(p, QRectF(0, 196, w, 36), u8(texts::LOW_WINS), 20, palette::TEXT_DIM, Qt::AlignCenter);
+    if (ended_early(e))
+        draw::text(p, QRectF(SIDE, 240, w - 2 * SIDE, 40), u8(texts::ENDED_EARLY), 24, palette::GOLD_BRIGHT,
+                   Qt::AlignCenter, true);
 
     const std::vector<int> seats = end_seats(doc);
     const double table_w = w - 2 * SIDE;
@@ -111,7 +116,16 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Gam
         const int s = seats[i];
         names << end_seat_name(doc, s);
         const QColor c = s == winner ? colors::VALID : s == me && me >= 0 ? palette::YELLOW : palette::TEXT;
-        draw::text(p, cell(i, y).adjusted(4, 0, -4, 0), names.back(), ts, c, Qt::AlignCenter, true);
+        const QRectF head = cell(i, y).adjusted(4, 0, -4, 0);
+        if (gave_up(doc, s)) {
+            // The name over a small mark: the seat's results are those of the person who left.
+            const QRectF name(head.left(), head.top(), head.width(), 0.62 * head.height());
+            draw::text(p, name.translated(0, 2), names.back(), 0.78 * ts, c, Qt::AlignCenter, true);
+            draw::text(p, QRectF(head.left(), name.bottom() - 2, head.width(), head.bottom() - name.bottom()),
+                       u8(texts::SURRENDERED_MARK), 0.45 * ts, palette::RED, Qt::AlignCenter, true);
+        } else {
+            draw::text(p, head, names.back(), ts, c, Qt::AlignCenter, true);
+        }
     }
     y += l.row_h;
     int k = 0;

@@ -13,7 +13,8 @@ namespace vorta::game {
 
 class GameController;
 
-// Where the parts of the game-end screen lie for this many set results.
+// Where the parts of the game-end screen lie for this many set results, with or without the
+// line that says the game ended early.
 struct GameEndLayout {
     double table_top = 0;
     double row_h = 0;
@@ -21,7 +22,7 @@ struct GameEndLayout {
     QRectF chart; // empty when there is no room for it
     QRectF quit;
 };
-GameEndLayout game_end_layout(QSizeF canvas, int set_results);
+GameEndLayout game_end_layout(QSizeF canvas, int set_results, bool ended_early);
 
 // Draws the screen from its dimmed felt up and records `QUIT_END`.
 void paint_game_end(QPainter& p, QSizeF canvas, GameController& c);

@@ -113,6 +113,7 @@ inline constexpr char PART_ELDEKI[] = "eldeki %1";
 inline constexpr char PART_CARPAN[] = "×%1";
 inline constexpr char PART_ISLER[] = "işler cezası +%1";
 inline constexpr char PART_BONUS[] = "bonus %1";
+inline constexpr char PART_CEKILME[] = "çekilme cezası +%1";
 inline constexpr char HANDS_LEFT[] = "Elde kalanlar:";
 inline constexpr char HAND_EMPTY[] = "— boş (bitirdi)";
 
@@ -127,6 +128,10 @@ inline constexpr char SCORES_CLOSE[] = "- kapatmak icin ekrana dokun -";
 inline constexpr char GAME_OVER[] = " OYUN BİTTİ";
 inline constexpr char WINNER[] = "Kazanan: %1 ";
 inline constexpr char LOW_WINS[] = "(düşük puan kazanır)";
+// The game ended when its last person surrendered.
+inline constexpr char ENDED_EARLY[] = "Masada oyuncu kalmadı — oyun erken bitti";
+// Under the name of a seat whose person surrendered it.
+inline constexpr char SURRENDERED_MARK[] = "çekildi";
 inline constexpr char SEAT_SHORT[] = "K%1";
 inline constexpr char END_SET_COLUMN[] = "SET";
 inline constexpr char END_SET_ROW[] = "Set %1%2";

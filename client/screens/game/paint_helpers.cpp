@@ -30,11 +30,14 @@ void card(QPainter& p, const QRectF& r, const online_rules::CardId& id, bool fac
         Painter::mini_card(p, r, nullptr, false);
         return;
     }
-    // The offline card pictures draw online cards too: both number the suits alike.
+    // The offline card pictures draw online cards too: both number the suits alike. The
+    // online joker has a face of its own: its rank text, "JKR", in violet on a blank face.
     const online_rules::ParsedCard c = online_rules::parse_card(id);
     if (c.is_joker()) {
-        const CardData joker(CardData::JOKER, 0);
-        Painter::mini_card(p, r, &joker);
+        Painter::mini_card(p, r, nullptr);
+        const QRectF face = r.adjusted(0.1 * r.width(), 0, -0.1 * r.width(), 0);
+        const QString jkr = QString::fromStdString(online_rules::_rank_text(id));
+        Painter::txt(p, face, jkr, 0.3 * r.height(), palette::PURPLE, Qt::AlignCenter, true, false);
     } else if (c.is_real()) {
         const CardData real(c.suit, rank_at_order(c.ord));
         Painter::mini_card(p, r, &real);

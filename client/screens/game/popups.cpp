@@ -127,6 +127,11 @@ private:
 class OpenConfirm : public GameOverlay {
 public:
     static constexpr double CARD_W = 50, CARD_H = 71, ROW_H = CARD_H + 12;
+    // The box is this high besides its rows: the title and the count line above them (the
+    // rows start at ROWS_TOP), the summary, the warning line, the gap and the buttons below.
+    static constexpr double FIXED_H = 262, ROWS_TOP = 100;
+    static constexpr double SUMMARY_H = 36, SUB_H = 30, BUTTONS_GAP = 16, BUTTON_H = 64;
+    static_assert(ROWS_TOP + SUMMARY_H + SUB_H + BUTTONS_GAP + BUTTON_H + 16 == FIXED_H);
 
     explicit OpenConfirm(GameController& c) : _c(c) {}
     bool shown() const override { return _c.confirm_open && frame::table_view_shown(_c); }
@@ -145,14 +150,14 @@ public:
         frame::dim(p, canvas, 0.72);
         const auto& groups = _c.open_groups;
         const double bw = std::min(canvas.width() - 60, 640.0);
-        const double bh = std::min(262 + double(groups.size()) * ROW_H, canvas.height() - 60);
+        const double bh = std::min(FIXED_H + double(groups.size()) * ROW_H, canvas.height() - 60);
         const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
         const QRectF inner = box.adjusted(24, 0, -24, 0);
-        draw::text(p, QRectF(inner.left(), box.top() + 18, inner.width(), 44), _c.open_title, 26, palette::GOLD,
+        draw::text(p, QRectF(inner.left(), box.top() + 16, inner.width(), 44), _c.open_title, 26, palette::GOLD,
                    Qt::AlignCenter, true);
-        draw::text(p, QRectF(inner.left(), box.top() + 66, inner.width(), 32), open_count_line(groups), 20,
+        draw::text(p, QRectF(inner.left(), box.top() + 62, inner.width(), 30), open_count_line(groups), 20,
                    palette::TEXT, Qt::AlignCenter);
-        double y = box.top() + 108;
+        double y = box.top() + ROWS_TOP;
         for (const CardList& g : groups) {
             const QString label = open_group_label(g, _c.open_double);
             const double label_w = 150;
@@ -167,14 +172,15 @@ public:
                        true);
             y += ROW_H;
         }
-        y = std::min(y, box.bottom() - 154);
-        draw::text(p, QRectF(inner.left(), y + 4, inner.width(), 34), open_summary(groups, _c.open_double), 22,
+        // Below the rows: the summary, the warning line, a clear gap and the buttons; when the
+        // screen cuts the box short, they keep their places at its bottom over the last rows.
+        const QRectF yes(inner.left(), box.bottom() - 16 - BUTTON_H, (inner.width() - 20) / 2, BUTTON_H);
+        const QRectF no(yes.right() + 20, yes.top(), yes.width(), BUTTON_H);
+        y = std::min(y, yes.top() - BUTTONS_GAP - SUB_H - SUMMARY_H);
+        draw::text(p, QRectF(inner.left(), y, inner.width(), SUMMARY_H), open_summary(groups, _c.open_double), 22,
                    palette::GOLD_BRIGHT, Qt::AlignCenter, true);
-        draw::text(p, QRectF(inner.left(), y + 40, inner.width(), 28), _c.open_sub, 18, palette::TEXT_DIM,
+        draw::text(p, QRectF(inner.left(), y + SUMMARY_H, inner.width(), SUB_H), _c.open_sub, 18, palette::TEXT_DIM,
                    Qt::AlignCenter);
-        const double w = (inner.width() - 20) / 2;
-        const QRectF yes(inner.left(), box.bottom() - 86, w, 70);
-        const QRectF no(yes.right() + 20, yes.top(), w, 70);
         draw::button(p, yes, u8(captions::YES_OPEN), true, 24, palette::GREEN_FACE);
         draw::button(p, no, u8(captions::CANCEL), true, 24, palette::RED_FACE);
         rec.add_zone(id(ids::OPEN_YES), yes);

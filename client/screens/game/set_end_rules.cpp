@@ -79,6 +79,7 @@ QString breakdown_line(const QJsonObject& b) {
     number("carpan", texts::PART_CARPAN);
     number("islerCeza", texts::PART_ISLER);
     number("bonus", texts::PART_BONUS);
+    number("cekilmeCeza", texts::PART_CEKILME);
     return parts.join(u8(texts::PARTS_JOIN));
 }
 
@@ -101,6 +102,16 @@ std::vector<int> end_seats(const GameSnapshot& doc) {
     if (doc.players.empty())
         for (int i = 0; i < int(doc.engine.scores.size()); ++i) seats.push_back(i);
     return seats;
+}
+
+bool ended_early(const EngineDoc& e) {
+    return !e.set_results.empty() && e.set_results.back().reason == QLatin1String(CUT_SHORT_REASON);
+}
+
+bool gave_up(const GameSnapshot& doc, int seat) {
+    for (const GamePlayerRecord& p : doc.players)
+        if (p.seat == seat) return p.surrendered;
+    return false;
 }
 
 QString end_seat_name(const GameSnapshot& doc, int seat) {

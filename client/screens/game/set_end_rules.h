@@ -62,6 +62,12 @@ int score_table_columns(const EngineDoc& e);
 std::vector<int> end_seats(const GameSnapshot& doc);
 // The player's `name`, else "K%d".
 QString end_seat_name(const GameSnapshot& doc, int seat);
+// The reason of the set the server cuts short when its last person surrenders.
+inline constexpr char CUT_SHORT_REASON[] = "surrender";
+// The game ended early: its last person surrendered (the last set was cut short).
+bool ended_early(const EngineDoc& e);
+// The seat's person gave it up to a bot (its player record says `surrendered`).
+bool gave_up(const GameSnapshot& doc, int seat);
 // "Set %d" with a suffix when the set had a winner.
 QString end_set_label(const SetResult& r);
 // The seat's score of that set (0 without a row), as "%+d".

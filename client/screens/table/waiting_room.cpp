@@ -37,6 +37,9 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _seats = new QWidget(this);
     _seats_layout = new QVBoxLayout(_seats);
     _seats_layout->setContentsMargins(0, 0, 0, 0);
+    _bots_note = make_label(QString(), "dim", this, true);
+    _bots_note->setAlignment(Qt::AlignCenter);
+    _bots_note->hide();
     _ready_button = make_button(u8(T::READY), this, "secondary");
     _ready_button->hide(); // the ready toggle exists but is not offered
     _start = make_button(u8(T::START), this);
@@ -49,6 +52,7 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _column->addWidget(_rules);
     _column->addWidget(_refresh);
     _column->addWidget(_seats);
+    _column->addWidget(_bots_note);
     _column->addWidget(_ready_button);
     _column->addWidget(_start);
     _column->addWidget(_leave);
@@ -111,6 +115,8 @@ void Table::draw() {
     _title->setText(table.name());
     _rules->setText(waiting::rules_line(table));
     draw_seats(table);
+    _bots_note->setText(waiting::bots_fill_text(table));
+    _bots_note->setVisible(!_bots_note->text().isEmpty());
     const QString me = _ctx.me().id();
     _start->setVisible(waiting::shows_start(table, me));
     // A message from an earlier request lasts until the next drawing.

@@ -25,6 +25,7 @@ public:
     QLabel* rules() const { return _rules; }
     QPushButton* refresh_button() const { return _refresh; }
     QWidget* seat_list() const { return _seats; }
+    QLabel* bots_note() const { return _bots_note; }
     QPushButton* ready_button() const { return _ready_button; }
     QPushButton* start_button() const { return _start; }
     QPushButton* leave_button() const { return _leave; }
@@ -63,6 +64,7 @@ private:
     QPushButton* _refresh = nullptr;
     QWidget* _seats = nullptr;
     QVBoxLayout* _seats_layout = nullptr;
+    QLabel* _bots_note = nullptr;
     QPushButton* _ready_button = nullptr;
     QPushButton* _start = nullptr;
     QPushButton* _leave = nullptr;

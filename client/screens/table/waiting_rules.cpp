@@ -66,6 +66,10 @@ QString full_table_text(const services::TableDoc& table) {
     return u8(T::FULL).arg(capacity).arg(capacity);
 }
 
+QString bots_fill_text(const services::TableDoc& table) {
+    return int(table.seats().size()) < GAME_SEATS ? u8(T::BOTS_FILL) : QString();
+}
+
 QString rules_line(const services::TableDoc& table) {
     const services::TableRulesDoc r = table.rules();
     return u8(T::RULES_LINE)

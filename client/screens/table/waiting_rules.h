@@ -10,6 +10,10 @@
 
 namespace vorta::waiting {
 
+// Seats of every online game, whatever the table's capacity: the server seats bots in the
+// ones nobody takes.
+inline constexpr int GAME_SEATS = 4;
+
 enum class SeatControl { none, add_bot, remove_bot, seated_badge };
 
 struct SeatRow {
@@ -30,6 +34,9 @@ std::vector<SeatRow> seat_rows(const services::TableDoc& table, const QString& m
 bool shows_start(const services::TableDoc& table, const QString& my_id);
 // The full-table text, or empty.
 QString full_table_text(const services::TableDoc& table);
+// That bots will take the empty seats when the game starts, or empty when every seat of the
+// game has a taker.
+QString bots_fill_text(const services::TableDoc& table);
 QString rules_line(const services::TableDoc& table);
 
 } // namespace vorta::waiting

@@ -17,6 +17,7 @@ inline constexpr char START[] = "OYUNU BAŞLAT";
 inline constexpr char LEAVE[] = "MASADAN AYRIL";
 inline constexpr char READY[] = "HAZIRIM";
 inline constexpr char FULL[] = "Masa dolu (%1/%2) — birazdan otomatik başlıyor...";
+inline constexpr char BOTS_FILL[] = "Oyun dört koltukla oynanır: başlarken boş koltuklara bot oturur.";
 
 inline constexpr char REFRESH_FAILED[] = "Yenile: ";
 inline constexpr char BOT_FAILED[] = "AI: ";

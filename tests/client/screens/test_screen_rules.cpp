@@ -192,11 +192,17 @@ private slots:
         QTest::addColumn<int>("capacity");
         QTest::addColumn<bool>("start");
         QTest::addColumn<QString>("status");
-        QTest::newRow("alone") << "me" << 1 << 4 << false << QString();
-        QTest::newRow("two of four") << "me" << 2 << 4 << true << QString();
-        QTest::newRow("two of four, not mine") << "x" << 2 << 4 << false << QString();
-        QTest::newRow("full") << "me" << 4 << 4 << false << u8("Masa dolu (4/4) — birazdan otomatik başlıyor...");
-        QTest::newRow("more than full") << "x" << 3 << 2 << false << u8("Masa dolu (2/2) — birazdan otomatik başlıyor...");
+        QTest::addColumn<bool>("bots"); // the note that bots take the empty seats
+        QTest::newRow("alone") << "me" << 1 << 4 << false << QString() << true;
+        QTest::newRow("two of four") << "me" << 2 << 4 << true << QString() << true;
+        QTest::newRow("two of four, not mine") << "x" << 2 << 4 << false << QString() << true;
+        QTest::newRow("full") << "me" << 4 << 4 << false << u8("Masa dolu (4/4) — birazdan otomatik başlıyor...")
+                              << false;
+        // A table for three still plays four seats.
+        QTest::newRow("three of three") << "me" << 3 << 3 << false
+                                        << u8("Masa dolu (3/3) — birazdan otomatik başlıyor...") << true;
+        QTest::newRow("more than full") << "x" << 3 << 2 << false << u8("Masa dolu (2/2) — birazdan otomatik başlıyor...")
+                                        << true;
     }
     void start_rule_and_full_table() {
         QFETCH(QString, creator);
@@ -209,6 +215,9 @@ private slots:
         const TableDoc t{QJsonObject{{"creator", creator}, {"capacity", capacity}, {"seats", list}}};
         QCOMPARE(waiting::shows_start(t, "me"), start);
         QCOMPARE(waiting::full_table_text(t), status);
+        QFETCH(bool, bots);
+        QCOMPARE(waiting::bots_fill_text(t),
+                 bots ? u8("Oyun dört koltukla oynanır: başlarken boş koltuklara bot oturur.") : QString());
     }
 
     void waiting_room_rules_line() {

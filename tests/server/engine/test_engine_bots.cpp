@@ -47,6 +47,8 @@ void TestEngineBots::plans_what_the_table_accepts_data() {
     QTest::newRow("a pair takes nothing") << "S-9 JK1" << "H-9 C-2" << false << "KAGITAT C-2#1";
     QTest::newRow("throws the card that fits nowhere")
         << "JK1 S-5 S-6 S-7" << "S-3 D-9" << true << "KAGITAT D-9#1";
+    QTest::newRow("keeps its own run, as a timeout does")
+        << "JK1 S-5 S-6 S-7" << "C-3 C-4 C-5 D-9" << true << "KAGITAT D-9#1";
 }
 
 void TestEngineBots::plans_what_the_table_accepts() {

@@ -11,23 +11,33 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <vector>
 
 namespace game_pictures {
 
 inline const QSizeF TALL(1080, 1920);
 inline const QSizeF SHORT(1080, 1620);
+// A 390 × 844 phone: the canvas follows its aspect.
+inline const QSizeF PHONE(1080, 2337);
 
 struct Texts {
     QStringList squeezed; // texts shrunk below 70 % of the size asked for
     QStringList all;
+    std::vector<QRectF> boxes; // the box each of `all` was drawn in, on the canvas
+
+    QRectF box_of(const QString& text) const {
+        const qsizetype i = all.lastIndexOf(text);
+        return i < 0 ? QRectF() : boxes[size_t(i)];
+    }
 };
 
 inline QImage render(vorta::game::GameController& c, QSizeF canvas, Texts* texts = nullptr) {
     QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     if (texts)
-        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF&, double) {
+        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF& box, double) {
             texts->all << s;
+            texts->boxes.push_back(box);
             if (used < 0.7 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
     QPainter p(&img);

@@ -2,6 +2,7 @@
 // the texts of its rows, the names and columns of both tables, the course of the totals,
 // the presses at game end, and pictures of each at two canvas sizes.
 
+#include "client/screens/game/game_end_view.h"
 #include "client/screens/game/popups.h"
 #include "client/screens/game/score_table.h"
 #include "client/screens/game/set_end_overlay.h"
@@ -36,6 +37,33 @@ QJsonObject named_game(const QJsonObject& engine) {
         QJsonObject p = players[i].toObject();
         p.insert("name", names[i]);
         players[i] = p;
+    }
+    g.insert("players", players);
+    return g;
+}
+
+// The game its two people left in set 4: that set, cut short, carries their penalties alone,
+// and the best of the bots' seats wins.
+QJsonObject left_early_game() {
+    QJsonObject e = game_end_engine(3);
+    QJsonArray results = e.value("setResults").toArray();
+    std::vector<int> totals;
+    for (const QJsonValue v : totals_after(results)) totals.push_back(v.toInt());
+    totals[0] += 200;
+    totals[1] += 200;
+    results.append(set_result(4, {200, 200, 0, 0}, totals, -1, "surrender"));
+    e.insert("setResults", results);
+    e.insert("lastSetResult", results.last());
+    e.insert("scores", totals_after(results));
+    e.insert("matchWinnerSeat", totals[2] <= totals[3] ? 2 : 3);
+    QJsonObject g = named_game(e);
+    QJsonArray players = g.value("players").toArray();
+    for (int seat : {0, 1}) {
+        QJsonObject p = players[seat].toObject();
+        p.insert("isAI", true);
+        p.insert("surrendered", true);
+        p.insert("user", QJsonValue::Null);
+        players[seat] = p;
     }
     g.insert("players", players);
     return g;
@@ -145,6 +173,9 @@ private slots:
         QCOMPARE(signed_score(-5), QString("-5"));
         QCOMPARE(breakdown_line(obj("{'bonus':-20,'islerCeza':10,'carpan':2,'eldeki':37,'taban':100,'durum':'Açmadı'}")),
                  QString::fromUtf8("Açmadı  ·  taban 100  ·  eldeki 37  ·  ×2  ·  işler cezası +10  ·  bonus -20"));
+        // The surrender's loss shows beside the rest.
+        QCOMPARE(breakdown_line(obj("{'cekilmeCeza':200,'taban':100,'durum':'çekildi, açmadı'}")),
+                 QString::fromUtf8("çekildi, açmadı  ·  taban 100  ·  çekilme cezası +200"));
         QCOMPARE(breakdown_line(obj("{'eldeki':5,'durum':7}")), QString("eldeki 5"));
         QCOMPARE(breakdown_line({}), QString());
         SetResult r;
@@ -275,6 +306,53 @@ private slots:
             QVERIFY2(t.all.contains(QString::fromUtf8(text)), text);
         // A seat outside the totals shows 0.
         QCOMPARE(total_of(s.c->doc().engine, 3), 0);
+        QVERIFY(!t.all.contains(QString::fromUtf8("Masada oyuncu kalmadı — oyun erken bitti")));
+        QVERIFY(!t.all.contains(QString::fromUtf8("çekildi")));
+    }
+
+    // The game its people left names them with their mark, and says why it ended.
+    void game_end_after_the_people_left() {
+        Screen s(left_early_game());
+        Texts t;
+        render(*s.c, TALL, &t);
+        QVERIFY(t.all.contains(QString::fromUtf8("Masada oyuncu kalmadı — oyun erken bitti")));
+        QCOMPARE(t.all.count(QString::fromUtf8("çekildi")), 2);
+        QVERIFY(t.all.contains(QString::fromUtf8("Kazanan: K3 ")));
+        QVERIFY(t.all.contains(QStringLiteral("+200")));
+        QVERIFY(gave_up(s.c->doc(), 1) && !gave_up(s.c->doc(), 2));
+    }
+
+    // The rows are sized from the screen's height, and what the table leaves goes to the chart
+    // down to the button at its lowest: no screen is left empty below its last row.
+    void game_end_layout_fills_the_height_data() {
+        QTest::addColumn<QSizeF>("canvas");
+        QTest::addColumn<int>("sets");
+        QTest::addColumn<bool>("early");
+        QTest::addColumn<bool>("chart");
+        QTest::newRow("default window, 5 sets") << TALL << 5 << false << true;
+        QTest::newRow("phone, 1 set") << PHONE << 1 << false << true;
+        QTest::newRow("phone, 9 sets, ended early") << PHONE << 9 << true << true;
+        QTest::newRow("desktop, 9 sets") << SHORT << 9 << false << true;
+        QTest::newRow("desktop, 13 sets: no room for the chart") << SHORT << 13 << false << false;
+        QTest::newRow("desktop, 20 sets, ended early") << SHORT << 20 << true << false;
+    }
+    void game_end_layout_fills_the_height() {
+        QFETCH(QSizeF, canvas);
+        QFETCH(int, sets);
+        QFETCH(bool, early);
+        QFETCH(bool, chart);
+        const GameEndLayout l = game_end_layout(canvas, sets, early);
+        const double h = canvas.height();
+        if (!early) QCOMPARE(l.row_h, std::clamp((h - 420) / (sets + 2), 44.0, 72.0));
+        QCOMPARE(l.text_size, std::clamp(l.row_h * 0.58, 28.0, 40.0));
+        const double table_bottom = l.table_top + (sets + 2) * l.row_h;
+        QVERIFY(l.quit.top() <= h - 120);
+        QVERIFY(l.quit.top() >= table_bottom);
+        QCOMPARE(!l.chart.isEmpty(), chart);
+        if (chart) {
+            QVERIFY(l.chart.top() >= table_bottom && l.chart.bottom() <= l.quit.top());
+            QCOMPARE(l.quit.top(), h - 120);
+        }
     }
 
     void pictures_data() {
@@ -289,11 +367,13 @@ private slots:
             << true;
         QTest::newRow("game end, 13 sets") << named_game(game_end_engine(13)) << false;
         QTest::newRow("game end, 1 set") << named_game(game_end_engine(1)) << false;
+        QTest::newRow("game end, 5 sets") << named_game(game_end_engine(5)) << false;
+        QTest::newRow("game end, its people left") << left_early_game() << false;
     }
     void pictures() {
         QFETCH(QJsonObject, game);
         QFETCH(bool, scores);
-        for (const QSizeF canvas : {TALL, SHORT}) {
+        for (const QSizeF canvas : {TALL, SHORT, PHONE}) {
             // The screen opens before the result so that it is new to it.
             Screen s(game_json(engine_json(cards({"S-2#1"}))));
             s.server.now = 5000;

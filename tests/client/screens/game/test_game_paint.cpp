@@ -122,6 +122,11 @@ private slots:
             if (overlay == "drag") QVERIFY(texts.all.contains(QStringLiteral("BURAYA BIRAK = AT")));
             if (QTest::currentDataTag() == QLatin1String("between sets"))
                 QVERIFY(!texts.all.filter(QStringLiteral("SIRA")).size());
+            // The jokers of the table and of the hand wear the online face, not the offline star.
+            if (QTest::currentDataTag() == QLatin1String("ten melds, fifteen cards")) {
+                QCOMPARE(texts.all.count(QStringLiteral("JKR")), 2);
+                QVERIFY(!texts.all.contains(QString::fromUtf8("★")));
+            }
             save(img, QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()).replace(' ', '_'));
             QVERIFY2(texts.squeezed.isEmpty(), qPrintable(texts.squeezed.join("; ")));
             if (engine.isEmpty()) {

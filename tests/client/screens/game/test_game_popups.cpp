@@ -91,6 +91,45 @@ private slots:
         QVERIFY(!c.isle_popup);
     }
 
+    // The open confirmation keeps the sizes it is given and every text of it clear of its
+    // buttons, however many groups it shows: "Geri alınamaz." stood on the buttons' top edge.
+    void open_confirmation_texts_stand_clear_of_the_buttons_data() {
+        QTest::addColumn<QSizeF>("canvas");
+        QTest::addColumn<int>("groups");
+        QTest::newRow("one group") << TALL << 1;
+        QTest::newRow("four groups") << TALL << 4;
+        QTest::newRow("seven pairs, desktop") << SHORT << 7;
+        QTest::newRow("four groups, phone") << PHONE << 4;
+    }
+    void open_confirmation_texts_stand_clear_of_the_buttons() {
+        QFETCH(QSizeF, canvas);
+        QFETCH(int, groups);
+        FakeServer server;
+        server.game = game_json(engine_json(cards({"S-2#1", "S-3#1"}), obj("{'turnDrawn':true}")));
+        GameController c(server.link());
+        install_popups(c);
+        c.confirm_open = true;
+        c.open_title = QString::fromUtf8("ELİNİ AÇIYORSUN — emin misin?");
+        c.open_sub = QString::fromUtf8("Geri alınamaz.");
+        for (int i = 0; i < groups; ++i) c.open_groups.push_back(list({"H-2#1", "H-2#2"}));
+        Texts t;
+        render(c, canvas, &t);
+        const double bw = std::min(canvas.width() - 60, 640.0);
+        const double bh = std::min(262 + groups * 83.0, canvas.height() - 60);
+        const QRectF box(canvas.width() / 2 - bw / 2, canvas.height() / 2 - bh / 2, bw, bh);
+        const QRectF yes = c.record().zone("OPEN_YES")->rect, no = c.record().zone("OPEN_NO")->rect;
+        QVERIFY(box.contains(yes) && box.contains(no));
+        const QStringList own{c.open_title, open_count_line(c.open_groups), open_summary(c.open_groups, false),
+                              c.open_sub, open_group_label(c.open_groups.back(), false)};
+        for (const QString& text : own) {
+            const QRectF r = t.box_of(text);
+            QVERIFY2(!r.isNull(), qPrintable(text));
+            QVERIFY2(box.contains(r), qPrintable(text));
+            // At least a little felt between the text and the buttons below it.
+            QVERIFY2(r.bottom() + 10 <= yes.top(), qPrintable(text));
+        }
+    }
+
     void pictures_data() {
         QTest::addColumn<QString>("box");
         QTest::newRow("open confirmation") << "open";
@@ -101,7 +140,7 @@ private slots:
     }
     void pictures() {
         QFETCH(QString, box);
-        for (const QSizeF canvas : {TALL, SHORT}) {
+        for (const QSizeF canvas : {TALL, SHORT, PHONE}) {
             FakeServer server;
             server.game = game_json(engine_json(
                 cards({"S-5#1", "S-6#1", "S-7#1", "S-8#1", "H-9#1", "D-9#1", "C-9#1", "H-J#1", "H-Q#1", "H-K#1",
