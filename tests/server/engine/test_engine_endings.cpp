@@ -2,7 +2,7 @@
 // and the end of a game that its people leave by surrendering.
 
 #include "engine_fixture.h"
-#include "texts.h"
+#include "server/engine/texts.h"
 
 #include <QTest>
 
