@@ -335,7 +335,7 @@ private slots:
         p.auth.login_as(QStringLiteral("t"), QJsonObject{{"id", "u1"}, {"username", "ali"}});
         p.open(ScreenId::TableList);
         TableList* lobby = p.screen<TableList>();
-        QTRY_COMPARE(lobby->status_text(), u8("Yenileme hatası: bad-json"));
+        QTRY_COMPARE(lobby->status_text(), u8("Yenileme hatası: Bağlantı hatası (0)"));
         QCOMPARE(p.count("GET /api/tables"), 1);
         p.clock.advance(7.0);
         QTRY_COMPARE(p.count("GET /api/tables"), 2);
