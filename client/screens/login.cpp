@@ -102,15 +102,14 @@ void Login::open() {
         return;
     }
     auto done = [this](const QJsonObject& result) {
-        if (_host.shows(this) && result.contains(QStringLiteral("error"))) set_status(QString::fromUtf8(T::NO_INTERNET));
+        if (_host.shows(this) && services::is_failure(result))
+            set_status(QString::fromUtf8(T::NO_INTERNET));
     };
     if (_services.get) {
         _services.get(services::endpoints::health(), this, done);
     } else {
         // Without the online services no server can be reached.
-        QTimer::singleShot(0, this, [done] {
-            done(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(T::BAD_JSON)}});
-        });
+        QTimer::singleShot(0, this, [done] { done(services::result_from_reply(0, {})); });
     }
 }
 
@@ -132,16 +131,14 @@ void Login::send(const QString& path, const QJsonObject& body) {
     if (_services.post) {
         _services.post(path, body, this, done);
     } else {
-        QTimer::singleShot(0, this, [done] {
-            done(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(T::BAD_JSON)}});
-        });
+        QTimer::singleShot(0, this, [done] { done(services::result_from_reply(0, {})); });
     }
 }
 
 void Login::on_reply(const QJsonObject& result) {
     // A second press's reply may come after the first one has moved on.
     if (!_host.shows(this)) return;
-    if (result.contains(QStringLiteral("error"))) {
+    if (services::is_failure(result)) {
         set_status(QString::fromUtf8(T::ERROR_PREFIX) + services::failure_text(result));
         return;
     }

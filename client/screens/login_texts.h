@@ -14,6 +14,5 @@ inline constexpr char NO_INTERNET[] =
     "İnternet yok — 'ÇEVRİMDIŞI OYNA' ile tek başına oynayabilirsin";
 inline constexpr char PENDING_PREFIX[] = "! ";
 inline constexpr char ERROR_PREFIX[] = "Hata: ";
-inline constexpr char BAD_JSON[] = "bad-json";
 
 } // namespace vorta::login_texts

@@ -17,6 +17,8 @@ const QColor AMBER(255, 190, 70);
 const QColor SALMON(250, 128, 114);
 const QColor FELT_CENTRE(28, 110, 62);
 const QColor FELT_EDGE(8, 44, 24);
+// The navy of a message that waits for something, as the game's table shows one.
+const QColor WAITING(14, 28, 64, 240);
 
 QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -52,6 +54,9 @@ QString sheet(double u) {
     s += QStringLiteral("QLabel#banner { background: %1; color: %2; border: %3 solid %4;"
                         " border-radius: %5; padding: %6; font-weight: bold; }")
              .arg(rgba(DARK_RED_FACE), rgba(TEXT), border, rgba(GOLD), radius, pad);
+    s += QStringLiteral("QLabel#connection { background: %1; color: %2; border: %3 solid %4;"
+                        " border-radius: %5; padding: %6; font-weight: bold; font-size: %7; }")
+             .arg(rgba(WAITING), rgba(TEXT), border, rgba(PALE_BLUE), radius, pad, small);
     // Where a user is, in the presence panel.
     s += QStringLiteral("QLabel[at=\"table\"] { color: %1; }").arg(rgba(AMBER));
     s += QStringLiteral("QLabel[at=\"game\"] { color: %1; }").arg(rgba(SALMON));

@@ -9,5 +9,8 @@ inline constexpr char BUILD_MARK[] = "b260918-2021";
 inline constexpr char REFRESH[] = "Yenile";
 inline constexpr char BACK_TO_LOBBY[] = "LOBİYE DÖN";
 inline constexpr char DEFAULT_BOT_NAME[] = "Bot";
+// While the realtime channel is down: on the lobby, the waiting room and the game's table.
+// It ends in "..." as the game screen's other progress messages do.
+inline constexpr char CONNECTION_LOST[] = "Bağlantı koptu — yeniden bağlanıyor...";
 
 } // namespace vorta::screen_texts

@@ -1,6 +1,8 @@
 #include "widgets.h"
 
+#include "client/services/network_client.h"
 #include "online_style.h"
+#include "screen_texts.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -39,6 +41,22 @@ void StatusLine::changeEvent(QEvent* event) {
 void StatusLine::elide() {
     const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, contentsRect().width());
     if (shown != text()) setText(shown);
+}
+
+ConnectionBanner::ConnectionBanner(services::NetworkClient& net, QWidget* parent)
+    : QLabel(QString::fromUtf8(screen_texts::CONNECTION_LOST), parent) {
+    setObjectName(QStringLiteral("connection"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignCenter);
+    setVisible(net.connection_down());
+    connect(&net, &services::NetworkClient::connection_down_changed, this,
+            &ConnectionBanner::follow);
+}
+
+void ConnectionBanner::follow(bool down) {
+    setVisible(down);
+    emit down_changed(down);
 }
 
 QPushButton* make_button(const QString& text, QWidget* parent, const char* role) {

@@ -9,6 +9,10 @@
 class QLayout;
 class QVBoxLayout;
 
+namespace vorta::services {
+class NetworkClient;
+}
+
 namespace vorta {
 
 // A one-line status text that is cut off with "…" when it is longer than the line.
@@ -28,6 +32,21 @@ protected:
 private:
     void elide();
     QString _full;
+};
+
+// The line that says the realtime channel is gone, shown exactly while it is
+// (NetworkClient::connection_down), the same on every online screen that has it.
+class ConnectionBanner : public QLabel {
+    Q_OBJECT
+public:
+    ConnectionBanner(services::NetworkClient& net, QWidget* parent);
+
+signals:
+    // After the banner has followed a change of the channel.
+    void down_changed(bool down);
+
+private:
+    void follow(bool down);
 };
 
 // A button with a style role ("secondary", "danger", "option", "quiet"; empty: gold).

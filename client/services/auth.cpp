@@ -78,6 +78,15 @@ void Auth::login_as(const QString& token, const QJsonObject& user) {
     emit changed();
 }
 
+bool Auth::refresh_user(const QJsonObject& user) {
+    const QString id = UserRecord{user}.id();
+    if (!is_logged_in() || id.isEmpty() || id != user_record().id() || user == _user) return false;
+    _user = user;
+    save();
+    emit changed();
+    return true;
+}
+
 void Auth::logout() {
     _token.clear();
     _user = QJsonObject{};

@@ -36,6 +36,11 @@ public:
     bool is_logged_in() const { return !_token.isEmpty(); }
     void login_as(const QString& token, const QJsonObject& user);
     void logout();
+    // The record the server gives now for the signed-in user replaces the one of the login,
+    // so that what changed since (an administrator's rights) counts without a new login. A
+    // record of anybody else (a reply that comes after a logout or another login) is
+    // dropped. True when the stored record changed.
+    bool refresh_user(const QJsonObject& user);
 
     // One message for the login screen, shown once; never written to the file.
     QString pending_message;

@@ -21,6 +21,7 @@ QString segment(const QString& id) {
 QString health() { return QStringLiteral("/health"); }
 QString auth_login() { return QStringLiteral("/api/auth/login"); }
 QString auth_signup() { return QStringLiteral("/api/auth/signup"); }
+QString auth_me() { return QStringLiteral("/api/auth/me"); }
 QString tables() { return QStringLiteral("/api/tables"); }
 QString tables_mine() { return QStringLiteral("/api/tables/mine"); }
 QString table(const QString& id) { return with_id("/api/tables/", id); }

@@ -13,6 +13,8 @@ QString segment(const QString& id);
 QString health();
 QString auth_login();
 QString auth_signup();
+// The signed-in user's record as the server has it now.
+QString auth_me();
 QString tables();
 QString tables_mine();
 QString table(const QString& table_id);

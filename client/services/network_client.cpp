@@ -19,6 +19,8 @@ NetworkClient::NetworkClient(Auth& auth, EndpointConfig config,
     connect(_channel, &RealtimeChannel::event_received, this, &NetworkClient::event_received);
     connect(_channel, &RealtimeChannel::connected, this, &NetworkClient::connected);
     connect(_channel, &RealtimeChannel::disconnected, this, &NetworkClient::disconnected);
+    connect(_channel, &RealtimeChannel::down_changed, this,
+            &NetworkClient::connection_down_changed);
 }
 
 NetworkClient::~NetworkClient() {

@@ -63,12 +63,16 @@ public:
     }
     void update(double seconds) { _channel->update(seconds); }
     RealtimeChannel& channel() { return *_channel; }
+    // The realtime channel is wanted and not working (RealtimeChannel::is_down); what the
+    // online screens show while it lasts.
+    bool connection_down() const { return _channel->is_down(); }
 
 signals:
     // Every received event, to the subscribers in the order they subscribed.
     void event_received(const QString& event_name, const QJsonObject& payload);
     void connected();
     void disconnected();
+    void connection_down_changed(bool down);
     // A request has gone out (diagnostics; tests count requests with it).
     void request_sent(const QString& method, const QString& path);
 

@@ -3,6 +3,8 @@
 #include "protocol/names.h"
 #include "client/services/engine_io.h"
 
+#include <utility>
+
 namespace vorta::services {
 
 RealtimeChannel::RealtimeChannel(QUrl ws_url, std::unique_ptr<ChannelTransport> transport,
@@ -37,6 +39,11 @@ void RealtimeChannel::disconnect_socket() {
     _connected = false;
     _ns_connected = false;
     _pending.clear();
+    set_down(false); // not wanted any more: nothing is missing
+}
+
+void RealtimeChannel::set_down(bool down) {
+    if (std::exchange(_down, down) != down) emit down_changed(down);
 }
 
 void RealtimeChannel::emit_event(const QString& name, const QJsonObject& payload) {
@@ -62,6 +69,7 @@ void RealtimeChannel::update(double seconds) {
             _ns_connected = false;
             emit disconnected();
         }
+        set_down(true);
         _retry_accum += seconds;
         if (_retry_accum >= retry_interval_s) {
             _retry_accum = 0.0;
@@ -76,6 +84,7 @@ void RealtimeChannel::update(double seconds) {
         _connected = false;
         _ns_connected = false;
         emit disconnected();
+        set_down(true);
         return;
     }
     drain_frames();
@@ -100,11 +109,13 @@ void RealtimeChannel::handle_frame(const QString& frame) {
             join_rooms_again();
         }
         emit connected();
+        set_down(false);
         return;
     }
     case FrameKind::namespace_lost:
         // No new "40": events queue until the socket closes and a retry opens another.
         _ns_connected = false;
+        set_down(true);
         return;
     case FrameKind::event:
         if (auto ev = engine_io::parse_event(frame)) emit event_received(ev->name, ev->payload);

@@ -46,6 +46,11 @@ public:
     QUrl socket_url() const;
 
     bool is_connected() const { return _connected; }
+    // The channel is wanted and not working: a confirmed connection was lost, a socket closed
+    // before its namespace was confirmed (no server there), or the namespace was lost. It
+    // lasts until the next confirmation or disconnect_socket(). While the first socket after
+    // connect_socket() is still opening nothing is missing yet, so a sign-in shows no loss.
+    bool is_down() const { return _down; }
     bool namespace_connected() const { return _ns_connected; }
     bool wants_socket() const { return _want_socket; }
     bool was_reconnect() const { return _was_reconnect; }
@@ -57,12 +62,15 @@ signals:
     void event_received(const QString& event_name, const QJsonObject& payload);
     void connected();
     void disconnected();
+    // is_down() has changed.
+    void down_changed(bool down);
 
 private:
     void open_socket();
     void handle_frame(const QString& frame);
     void drain_frames();
     void join_rooms_again();
+    void set_down(bool down);
 
     QUrl _ws_url;
     std::unique_ptr<ChannelTransport> _transport;
@@ -75,6 +83,7 @@ private:
     bool _want_socket = false;
     double _retry_accum = 0.0;
     bool _was_reconnect = false;
+    bool _down = false;
 };
 
 } // namespace vorta::services

@@ -9,7 +9,8 @@
 namespace vorta::services {
 
 QJsonObject start_failure_record(int platform_error) {
-    return {{QStringLiteral("error"), QString::fromUtf8(texts::start_failure).arg(platform_error)}};
+    return {{QStringLiteral("error"),
+             QString::fromUtf8(texts::connection_failure).arg(platform_error)}};
 }
 
 QJsonObject result_from_reply(int status, const QByteArray& body) {
@@ -36,6 +37,9 @@ QString failure_text(const QJsonObject& result) {
     const QJsonValue e = result.value(QLatin1String("error"));
     if (e.isUndefined()) return {};
     const QString text = json_text(e);
+    if (text == QLatin1String(texts::bad_json))
+        return QString::fromUtf8(texts::connection_failure)
+            .arg(json_int(result.value(QLatin1String("code"))));
     return text.isEmpty() ? QString::fromUtf8(texts::generic_error) : text;
 }
 

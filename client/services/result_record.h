@@ -17,7 +17,10 @@ QJsonObject start_failure_record(int platform_error);
 QJsonObject result_from_reply(int status, const QByteArray& body);
 
 inline bool is_failure(const QJsonObject& result) { return result.contains(QLatin1String("error")); }
-// The failure text to show; empty for a success.
+// The words a person reads for a failure; empty for a success. Every screen shows a failure
+// through this alone. A request that reached no server or got an answer it cannot read
+// (the "bad-json" record) reads as the connection failure, with the HTTP status of that
+// answer, 0 when none came; the record itself keeps its "bad-json".
 QString failure_text(const QJsonObject& result);
 
 } // namespace vorta::services

@@ -6,7 +6,9 @@ namespace vorta::services::texts {
 
 inline constexpr char desktop_mode_line[] = "[Net] masaüstü modu → TLS'siz 6060";
 inline constexpr char bad_server_override[] = "[Net] geçersiz sunucu adresi yok sayıldı";
-inline constexpr char start_failure[] = "Bağlantı hatası (%1)";
+// A request that could not be started, reached no server or got an answer it cannot read.
+inline constexpr char connection_failure[] = "Bağlantı hatası (%1)";
+// The record's word for an answer that is not JSON; people read the connection failure.
 inline constexpr char bad_json[] = "bad-json";
 inline constexpr char generic_error[] = "err";
 inline constexpr char default_table_name[] = "Masa";

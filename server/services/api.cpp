@@ -172,6 +172,14 @@ ApiResponse Api::route(Context& c) {
         _notifier->signed_out(done.value());
         return ok(QJsonObject{{QStringLiteral("ok"), true}});
     }
+    // The signed-in user's record as it stands now: rights granted since the login show
+    // without a new one.
+    if (p == QStringList{QStringLiteral("api"), QStringLiteral("auth"), QStringLiteral("me")}) {
+        if (!c.user)
+            return refused(401, c.token_given ? texts::session_invalid : texts::not_signed_in);
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        return ok(QJsonObject{{QStringLiteral("user"), documents::user_record(*c.user)}});
+    }
     if (p.size() == 3 && p[1] == u"auth" && (p[2] == u"login" || p[2] == u"signup")) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         if (!c.body_ok) return refused(400, texts::bad_json);

@@ -15,9 +15,8 @@ TestServer::~TestServer() {
     stop();
 }
 
-bool TestServer::start() {
-    ServerConfig config;
-    config.port = 0;
+bool TestServer::make_config(ServerConfig& config) {
+    config.port = _port;
     config.data_dir = _dir.path();
     // On SQLite the data folder names the file, as in the program.
     if (on_postgres()) {
@@ -33,12 +32,27 @@ bool TestServer::start() {
     // Tests sign up and sit down far faster than people do; the limits have tests of their own.
     config.limits = RateLimits::none();
     if (_tweak) _tweak(config);
+    return true;
+}
+
+bool TestServer::start() {
+    ServerConfig config;
+    if (!make_config(config)) return false;
     _app = std::make_unique<ServerApp>(config);
     if (!_app->start()) {
         qWarning() << "server start failed:" << _app->error();
+        _app.reset();
         return false;
     }
+    _port = _app->port();
     return true;
+}
+
+bool TestServer::grant_admin_stopped(const QString& name) {
+    ServerConfig config;
+    if (_app || !make_config(config)) return false;
+    ServerApp store_only(config);
+    return store_only.start(false) && store_only.accounts().grant_admin(name);
 }
 
 const TestStore& TestServer::store() {

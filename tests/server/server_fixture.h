@@ -62,13 +62,19 @@ public:
     explicit TestServer(std::function<void(ServerConfig&)> tweak = {});
     ~TestServer();
 
+    // The first start takes a free port; a start after stop() listens on the port of the
+    // first, as a restarted server does for the clients that know its address.
     bool start();
     void stop();
     bool restart() {
         stop();
         return start();
     }
+    bool running() const { return _app != nullptr; }
     quint16 port() const { return _app ? _app->port() : 0; }
+    // As the program's --grant-admin does: on the store of the stopped server, which hears
+    // of it when it starts again.
+    bool grant_admin_stopped(const QString& name);
     ServerApp& app() { return *_app; }
     QString data_dir() const { return _dir.path(); }
     // The store it runs on, the same across restarts.
@@ -90,7 +96,11 @@ public:
     QString ws_url(const QString& token, const QString& path = QStringLiteral("/socket.io/")) const;
 
 private:
+    // The configuration of every start; false when there is no store.
+    bool make_config(ServerConfig& config);
+
     QTemporaryDir _dir;
+    quint16 _port = 0;
     std::optional<TestStore> _store;
     std::function<void(ServerConfig&)> _tweak;
     std::unique_ptr<ServerApp> _app;

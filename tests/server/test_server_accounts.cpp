@@ -24,6 +24,9 @@ private slots:
     void second_log_in_ends_the_first_token();
     void secrets_never_reach_the_store();
     void sign_in_in_use_lasts_an_idle_one_ends();
+    void own_record_refusals_data();
+    void own_record_refusals();
+    void own_record_shows_a_grant_made_while_stopped();
 };
 
 void TestServerAccounts::health_answers() {
@@ -186,6 +189,57 @@ void TestServerAccounts::sign_in_in_use_lasts_an_idle_one_ends() {
     QVERIFY(s.restart());
     QCOMPARE(s.request("GET", "/api/tables", {}, used.token).status, 200);
     QCOMPARE(s.request("GET", "/api/tables", {}, idle.token).status, 401);
+}
+
+void TestServerAccounts::own_record_refusals_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("token"); // "own", "ended" or none
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no sign-in") << QByteArray("GET") << QString() << 401
+                                << QString::fromUtf8(texts::not_signed_in);
+    QTest::newRow("ended sign-in")
+        << QByteArray("GET") << "ended" << 401 << QString::fromUtf8(texts::session_invalid);
+    QTest::newRow("POST") << QByteArray("POST") << "own" << 405
+                          << QString::fromUtf8(texts::wrong_method);
+}
+
+void TestServerAccounts::own_record_refusals() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, token);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    TestServer s;
+    QVERIFY(s.start());
+    const Account ended = s.sign_up(QStringLiteral("ali"));
+    const Account own = s.log_in(QStringLiteral("ali"));
+    const QString sent = token == u"own" ? own.token : token == u"ended" ? ended.token : QString();
+    const Reply r = s.request(method, QStringLiteral("/api/auth/me"), {}, sent);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.error(), error);
+}
+
+// --grant-admin works on the store of a stopped server; the sign-in made before it goes on,
+// and its record says administrator from the next start on.
+void TestServerAccounts::own_record_shows_a_grant_made_while_stopped() {
+    TestServer s;
+    QVERIFY(s.start());
+    const Reply signed_up =
+        s.request("POST", QStringLiteral("/api/auth/signup"), sign_up_body("ali"));
+    const Account ali = account_of(signed_up, QStringLiteral("ali"));
+    const Reply before = s.request("GET", QStringLiteral("/api/auth/me"), {}, ali.token);
+    QCOMPARE(before.status, 200);
+    QCOMPARE(before.json, (QJsonObject{{"user", signed_up.json.value("user")}}));
+    s.stop();
+    QVERIFY(s.grant_admin_stopped(QStringLiteral("ali")));
+    QVERIFY(s.start());
+    const QJsonObject user = s.request("GET", QStringLiteral("/api/auth/me"), {}, ali.token)
+                                 .json.value("user")
+                                 .toObject();
+    QCOMPARE(user.value("id").toString(), ali.id);
+    QCOMPARE(user.value("username").toString(), QStringLiteral("ali"));
+    QCOMPARE(user.value("isAdmin").toBool(), true);
+    QCOMPARE(s.request("GET", QStringLiteral("/api/admin/tables"), {}, ali.token).status, 200);
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerAccounts)

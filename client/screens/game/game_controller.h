@@ -36,6 +36,8 @@ struct GameLink {
     // Ends the administrator's watch (or the game-end view) for the lobby.
     std::function<void()> quit_to_lobby;
     std::function<bool()> admin_watch;
+    // The realtime channel is gone: the table shows no pushes until it is back.
+    std::function<bool()> connection_down;
     std::function<void(const QString& line)> log_error;
     // Milliseconds since the program started, and since the Unix epoch.
     std::function<qint64()> now_ms;
@@ -60,6 +62,7 @@ public:
     const online_rules::HandSlots& hand_slots() const { return _slots; }
     const online_rules::HandAnalysis& analysis() const { return _analysis; }
     bool admin_watch() const { return _link.admin_watch && _link.admin_watch(); }
+    bool connection_down() const { return _link.connection_down && _link.connection_down(); }
 
     // --- input (canvas units)
     void press(QPointF pos);

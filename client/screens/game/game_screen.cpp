@@ -38,6 +38,8 @@ GameScreen::GameScreen(ScreenHost& host, services::GameState& state, services::N
                      [this] { _controller->state_changed(); });
     QObject::connect(&_state, &services::GameState::chat_received, _context.get(),
                      [this](const QJsonObject& line) { _chat->receive(line); });
+    QObject::connect(&_net, &services::NetworkClient::connection_down_changed, _context.get(),
+                     [this] { _controller->changed(); });
     // Every way into this screen has joined the game's room ("game:join", answered with a
     // "game:state" push), and the channel joins it again after every reconnect, asking the
     // store for the current game id; leaving by surrender clears that id.
@@ -109,6 +111,7 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
         _host.go(ScreenId::TableList, SwitchWhen::AfterFrame);
     };
     l.admin_watch = [this] { return _state.admin_watch; };
+    l.connection_down = [this] { return _net.connection_down(); };
     l.log_error = [](const QString& line) { qWarning("%s", qPrintable(line)); };
     l.now_ms = std::move(clock);
     l.unix_ms = [] { return QDateTime::currentMSecsSinceEpoch(); };

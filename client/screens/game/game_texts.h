@@ -2,7 +2,8 @@
 // Every text the game screen shows, each written once, as UTF-8. Formats use %1, %2, ...
 // The refusals of a move, which the server gives in the same words, are the rules' own
 // (rules/online/refusal_texts.h). Captions the offline table shows too are in
-// client/common/captions.h, the bot's fallback name in client/screens/screen_texts.h.
+// client/common/captions.h; the bot's fallback name and the lost connection's line, which
+// other online screens show too, in client/screens/screen_texts.h.
 
 #include "rules/online/refusal_texts.h"
 

@@ -169,7 +169,10 @@ void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
 void status_line(QPainter& p, QSizeF canvas, GameController& c) {
     const QString& s = c.status();
     c.record().status_drawn = s;
-    paint_warning_box(p, canvas, s);
+    // The lost channel waits in the status's box while there is no status to show: it is no
+    // status of its own, so it neither expires nor goes with a press.
+    paint_warning_box(p, canvas,
+                      s.isEmpty() && c.connection_down() ? u8(screen_texts::CONNECTION_LOST) : s);
 }
 
 } // namespace vorta::game::parts

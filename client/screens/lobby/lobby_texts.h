@@ -26,6 +26,9 @@ inline constexpr char DELETED[] = "Masa silindi";
 inline constexpr char NOTICE[] = "!  %1";
 
 inline constexpr char PRESENCE_HEADER[] = "Su an online (%1)";
+// While the channel is down the lists stay as last heard, marked as out of date.
+inline constexpr char PRESENCE_STALE[] = " · güncel değil";
+inline constexpr char TABLES_STALE[] = "Masa listesi güncel değil";
 inline constexpr char PRESENCE_NOBODY[] = "—";
 inline constexpr char PRESENCE_LINE[] = "%1  %2 — %3";
 inline constexpr char AT_TABLE[] = "%1 · bekliyor";

@@ -10,6 +10,7 @@
 #include "screen_texts.h"
 #include "widgets.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,8 @@ namespace {
 
 constexpr double REFRESH_SECONDS = 7.0;
 constexpr double NOTICE_SECONDS = 6.0;
+// How much of a list shows through while it is out of date.
+constexpr double STALE_OPACITY = 0.45;
 // More new rows than this are made while the list is hidden.
 constexpr int BULK_ROWS = 12;
 
@@ -66,17 +69,24 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
     buttons->addWidget(_new_table, 3);
     buttons->addWidget(_refresh, 2);
-    if (is_admin()) {
-        _admin = make_button(u8(T::ADMIN), this, "quiet");
-        buttons->addWidget(_admin, 2);
-    }
+    // Made for everybody: rights granted while the lobby lives show it.
+    _admin = make_button(u8(T::ADMIN), this, "quiet");
+    buttons->addWidget(_admin, 2);
     _logout = make_button(u8(captions::EXIT), this, "danger");
     buttons->addWidget(_logout, 2);
     _column->addLayout(buttons);
+    show_admin_controls();
 
+    _connection = new ConnectionBanner(_ctx.net, this);
+    _column->addWidget(_connection);
     _banner = make_label(QString(), "banner", this, true);
     _banner->hide();
     _column->addWidget(_banner);
+
+    _tables_stale = make_label(u8(T::TABLES_STALE), "dim", this);
+    _tables_stale->setAlignment(Qt::AlignCenter);
+    _tables_stale->hide();
+    _column->addWidget(_tables_stale);
 
     _list_area = make_scroll(this);
     _list = new QWidget();
@@ -88,6 +98,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _column->addWidget(_list_area, 3);
 
     auto* presence = make_card(this);
+    _presence_card = presence;
     auto* presence_layout = new QVBoxLayout(presence);
     _presence_header = make_label(QString(), "header", presence);
     presence_layout->addWidget(_presence_header);
@@ -103,8 +114,9 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
 
     connect(_new_table, &QPushButton::clicked, this, [this] { _create->open(); });
     connect(_refresh, &QPushButton::clicked, this, &TableList::tick);
-    if (_admin) connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
+    connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
     connect(_logout, &QPushButton::clicked, this, &TableList::logout);
+    connect(_connection, &ConnectionBanner::down_changed, this, &TableList::on_connection);
 
     // Opening.
     header_status();
@@ -113,6 +125,9 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _ctx.net.emit_event(QLatin1String(protocol::event::lobby_join));
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
     draw_presence();
+    mark_stale(_ctx.net.connection_down());
+    // The record of the login may be old: rights granted since show without a new login.
+    refresh_user();
     // The game already running at opening is only offered, not entered: the user sees
     // the return button and decides. Asks that come before this first look fold into
     // the refresh that follows it.
@@ -145,13 +160,71 @@ QString TableList::status_text() const {
     return _status->full_text();
 }
 
-void TableList::set_status(const QString& text) {
+QLabel* TableList::connection_banner() const {
+    return _connection;
+}
+
+void TableList::set_status(const QString& text, StatusKind kind) {
     _status->set_full_text(text);
+    _status_kind = kind;
 }
 
 void TableList::header_status() {
     const services::UserRecord me = _ctx.me();
-    set_status(u8(T::STATUS_USER).arg(me.username(), QString::number(me.chips()), u8(screen_texts::BUILD_MARK)));
+    const bool admin_line = me.is_admin() && _last_sig != QLatin1String("?");
+    set_status(admin_line ? u8(T::STATUS_ADMIN).arg(me.username(), u8(screen_texts::BUILD_MARK))
+                          : u8(T::STATUS_USER)
+                                .arg(me.username(), QString::number(me.chips()),
+                                     u8(screen_texts::BUILD_MARK)),
+               StatusKind::header);
+}
+
+void TableList::show_admin_controls() {
+    _admin->setVisible(is_admin());
+}
+
+void TableList::refresh_user() {
+    _ctx.net.get_(E::auth_me(), this, [this](const QJsonObject& r) {
+        // A failure changes nothing: the record of the login stays.
+        if (!_host.shows(this) || is_failure(r)) return;
+        const bool was_admin = is_admin();
+        if (!_ctx.auth.refresh_user(services::json_object(r.value(QLatin1String("user"))))) return;
+        show_admin_controls();
+        if (_status_kind == StatusKind::header) header_status();
+        // An administrator's list is another request, with other rows and the settings card.
+        if (is_admin() != was_admin) refresh();
+    });
+}
+
+void TableList::on_connection(bool down) {
+    if (!_host.shows(this)) return;
+    mark_stale(down);
+    if (down) return;
+    // Whatever changed while the channel was gone was not heard: ask again.
+    refresh_user();
+    tick();
+}
+
+void TableList::mark_stale(bool stale) {
+    _stale = stale;
+    _tables_stale->setVisible(stale);
+    for (QWidget* list :
+         {static_cast<QWidget*>(_list_area), static_cast<QWidget*>(_presence_card)}) {
+        if (!stale) {
+            list->setGraphicsEffect(nullptr);
+            continue;
+        }
+        auto* dim = new QGraphicsOpacityEffect(list);
+        dim->setOpacity(STALE_OPACITY);
+        list->setGraphicsEffect(dim);
+    }
+    _presence_header->setText(presence_header_text());
+}
+
+QString TableList::presence_header_text() const {
+    QString header = u8(T::PRESENCE_HEADER).arg(_presence_users.size());
+    if (_stale) header += u8(T::PRESENCE_STALE);
+    return header;
 }
 
 void TableList::apply_unit() {
@@ -212,10 +285,12 @@ void TableList::run_refresh() {
         _ctx.net.get_(admin ? E::admin_tables(false) : E::tables(), this, [this, admin](const QJsonObject& r) {
             if (!_host.shows(this)) return;
             if (is_failure(r)) {
-                set_status(u8(T::REFRESH_FAILED) + failure_text(r));
+                set_status(u8(T::REFRESH_FAILED) + failure_text(r), StatusKind::refresh_failed);
                 refresh_done();
                 return;
             }
+            // A good refresh ends the failure it reported before.
+            if (_status_kind == StatusKind::refresh_failed) header_status();
             if (!admin) {
                 show_list(r, std::nullopt);
                 refresh_done();
@@ -275,7 +350,7 @@ void TableList::rebuild_list(const QJsonArray& tables,
         extra(back);
     }
     if (settings) {
-        set_status(u8(T::STATUS_ADMIN).arg(_ctx.me().username(), u8(screen_texts::BUILD_MARK)));
+        header_status();
         extra(make_settings_card(*settings, _list));
     }
     if (tables.isEmpty()) {
@@ -392,7 +467,7 @@ void TableList::draw_presence() {
     QString sig = lobby::presence_signature(_presence_users);
     if (sig == _last_presence_sig) return;
     _last_presence_sig = std::move(sig);
-    _presence_header->setText(u8(T::PRESENCE_HEADER).arg(_presence_users.size()));
+    _presence_header->setText(presence_header_text());
     auto* list = new QWidget();
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -23,6 +24,7 @@ class QVBoxLayout;
 
 namespace vorta {
 
+class ConnectionBanner;
 class CreatePanel;
 class StatusLine;
 
@@ -42,14 +44,24 @@ public:
     QPushButton* logout_button() const { return _logout; }
     QWidget* table_list() const { return _list; }
     QWidget* presence_panel() const { return _presence_list; }
+    QLabel* presence_title() const { return _presence_header; }
     QLabel* banner() const { return _banner; }
     CreatePanel* create_panel() const { return _create; }
+
+    QLabel* connection_banner() const;
+    // Shown over the table list while the channel is down.
+    QLabel* tables_stale_mark() const { return _tables_stale; }
+    // The lists are marked as out of date: the channel is down.
+    bool lists_stale() const { return _stale; }
 
     // Runs one coalesced refresh; the create panel and the settings card use it.
     void refresh();
     // Resets the store for the table, joins its room and opens the waiting room.
     void _open_table(const QString& table_id);
-    void set_status(const QString& text);
+    // What the status line shows, so that each kind goes when it is no longer true: a
+    // failed refresh until the next good one, the header when the user record changes.
+    enum class StatusKind { header, refresh_failed, other };
+    void set_status(const QString& text, StatusKind kind = StatusKind::other);
     // Takes the reply of a table list (and an administrator's settings) into the list:
     // the rows are built again only when the list's signature has changed.
     void show_list(const QJsonObject& tables_reply,
@@ -65,6 +77,13 @@ protected:
 private:
     void on_event(const QString& name, const QJsonObject& payload);
     void tick();
+    // Asks the server for the signed-in user's record and takes it into Auth; a change of
+    // the administrator's rights changes the controls and the list.
+    void refresh_user();
+    void show_admin_controls();
+    void on_connection(bool down);
+    void mark_stale(bool stale);
+    QString presence_header_text() const;
     void check_active_game(std::function<void()> then);
     void run_refresh();
     void refresh_done();
@@ -90,6 +109,8 @@ private:
     void logout();
     bool is_admin() const;
     QString my_id() const;
+    // The user's name with the chips; for an administrator, from the first drawn list on,
+    // the administrator's line.
     void header_status();
 
     ScreenHost& _host;
@@ -103,6 +124,8 @@ private:
     QString _last_presence_sig = QStringLiteral("?");
     lobby::CreateChoices _choices;
     bool _said_goodbye = false;
+    StatusKind _status_kind = StatusKind::other;
+    bool _stale = false;
 
     StatusLine* _status = nullptr;
     QPushButton* _new_table = nullptr;
@@ -110,11 +133,14 @@ private:
     QPushButton* _admin = nullptr;
     QPushButton* _logout = nullptr;
     QLabel* _banner = nullptr;
+    ConnectionBanner* _connection = nullptr;
+    QLabel* _tables_stale = nullptr;
     QScrollArea* _list_area = nullptr;
     QWidget* _list = nullptr;
     std::unordered_map<QString, Row> _rows;  // the rows shown, by table id
     std::vector<QWidget*> _list_extras;      // the return button, the settings card, the empty text
     QLabel* _presence_header = nullptr;
+    QFrame* _presence_card = nullptr;
     QScrollArea* _presence_area = nullptr;
     QWidget* _presence_list = nullptr;
     CreatePanel* _create = nullptr;

@@ -48,6 +48,8 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _status = make_label(QString(), "status", this, true);
     _status->setAlignment(Qt::AlignCenter);
 
+    _connection = new ConnectionBanner(_ctx.net, this);
+    _column->addWidget(_connection);
     _column->addWidget(_title);
     _column->addWidget(_rules);
     _column->addWidget(_refresh);

@@ -30,6 +30,7 @@ public:
     QPushButton* start_button() const { return _start; }
     QPushButton* leave_button() const { return _leave; }
     QString status_text() const;
+    QLabel* connection_banner() const { return _connection; }
     bool ready_flag() const { return _ready; }
 
     // The confirmation for leaving while ready. No control of this screen opens it.
@@ -69,6 +70,7 @@ private:
     QPushButton* _start = nullptr;
     QPushButton* _leave = nullptr;
     QLabel* _status = nullptr;
+    ConnectionBanner* _connection = nullptr;
     QPointer<Overlay> _confirm;
 };
 

@@ -1,14 +1,17 @@
 // The lobby against a real server: rows and their buttons, who is online, the
 // coalesced refresh and the signature, the notice banner, the create panel with its
-// fallback, the automatic return to a game, an administrator's lobby, logout, and a
-// sign-in that a restarted server no longer knows.
+// fallback, the automatic return to a game, an administrator's lobby, logout, a server
+// that goes away and comes back, rights granted while signed in, and a sign-in that a
+// restarted server no longer knows.
 
 #include "client/services/endpoints.h"
+#include "client/services/realtime_channel.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
 #include "login.h"
 #include "online_fixture.h"
+#include "program_fixture.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -74,7 +77,7 @@ private slots:
         TableList* va = open_lobby(v, veli);
         QVERIFY(va);
         QCOMPARE(va->status_text(), u8("VORTA-71 · veli · 1000 cip · b260918-2021"));
-        QVERIFY(!va->admin_button());
+        QVERIFY(!kept(va->admin_button()));
         QCOMPARE(label_texts(va->table_list()), QStringList{u8(lobby_texts::NO_TABLES)});
 
         const QString table = create_table(*_server, ali, 3);
@@ -297,7 +300,7 @@ private slots:
         Player b(*_server, "b");
         TableList* lobby = open_lobby(b, boss);
         QVERIFY(lobby);
-        QVERIFY(lobby->admin_button());
+        QVERIFY(kept(lobby->admin_button()));
         QCOMPARE(lobby->status_text(), u8("VORTA-71 · boss · ADMIN · b260918-2021"));
         QVERIFY(label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 20   (şu an 1 açık)")));
         QCOMPARE(row_buttons(rows(lobby)[0]), (QStringList{u8("İzle"), u8("SİL")}));
@@ -335,10 +338,111 @@ private slots:
         p.auth.login_as(QStringLiteral("t"), QJsonObject{{"id", "u1"}, {"username", "ali"}});
         p.open(ScreenId::TableList);
         TableList* lobby = p.screen<TableList>();
-        QTRY_COMPARE(lobby->status_text(), u8("Yenileme hatası: bad-json"));
+        QTRY_COMPARE(lobby->status_text(), u8("Yenileme hatası: Bağlantı hatası (0)"));
         QCOMPARE(p.count("GET /api/tables"), 1);
         p.clock.advance(7.0);
         QTRY_COMPARE(p.count("GET /api/tables"), 2);
+    }
+
+    // The server goes away under an open lobby and comes back on its address. While it is
+    // gone the lobby says so and marks its lists, and a refresh fails in words a person
+    // reads; the next good refresh clears that, and once the channel is back the marks go
+    // and the lists are asked for again.
+    void a_lost_server_shows_and_the_lobby_recovers() {
+        const SignIn ali = sign_up(*_server, "ali");
+        create_table(*_server, sign_up(*_server, "veli"));
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        const QString header = lobby->status_text();
+        const QString online = u8("*  ali — lobide (boşta)");
+        QTRY_VERIFY(label_texts(lobby->presence_panel()).contains(online));
+        QVERIFY(!kept(lobby->connection_banner()) && !kept(lobby->tables_stale_mark()));
+
+        _server->stop();
+        QTRY_VERIFY(kept(lobby->connection_banner()));
+        QCOMPARE(lobby->connection_banner()->text(), u8("Bağlantı koptu — yeniden bağlanıyor..."));
+        QVERIFY(lobby->lists_stale());
+        QVERIFY(kept(lobby->tables_stale_mark()));
+        QCOMPARE(lobby->tables_stale_mark()->text(), u8("Masa listesi güncel değil"));
+        QCOMPARE(lobby->presence_title()->text(), u8("Su an online (1) · güncel değil"));
+        QVERIFY(label_texts(lobby->presence_panel()).contains(online)); // as last heard
+        click(lobby->refresh_button());
+        QTRY_COMPARE(lobby->status_text(), u8("Yenileme hatası: Bağlantı hatası (0)"));
+        QCOMPARE(rows(lobby).size(), 1); // the list stays as drawn
+
+        // The channel is held where it is: a good refresh alone clears the failure.
+        a.ticker.stop();
+        QVERIFY(_server->start());
+        click(lobby->refresh_button());
+        QTRY_COMPARE(lobby->status_text(), header);
+        QVERIFY(kept(lobby->connection_banner()));
+
+        QVERIFY(settled(a));
+        const int lists = a.count("GET /api/tables"), users = a.count("GET /api/auth/me");
+        a.ticker.start(5);
+        a.net.update(services::RealtimeChannel::retry_interval_s); // the retry falls due
+        QTRY_VERIFY(!kept(lobby->connection_banner()));
+        QVERIFY(!lobby->lists_stale());
+        QVERIFY(!kept(lobby->tables_stale_mark()));
+        QTRY_COMPARE(lobby->presence_title()->text(), u8("Su an online (1)"));
+        QVERIFY(label_texts(lobby->presence_panel()).contains(online));
+        QTRY_VERIFY(a.count("GET /api/tables") > lists);
+        QVERIFY(a.count("GET /api/auth/me") > users);
+        QCOMPARE(lobby->status_text(), header);
+    }
+
+    // An administrator's rights granted after the login show when the lobby opens, without
+    // a new login.
+    void rights_granted_while_signed_in_show_when_the_lobby_opens() {
+        const SignIn ali = sign_up(*_server, "ali");
+        create_table(*_server, ali);
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        QVERIFY(!kept(lobby->admin_button()));
+        _server->make_admin(QStringLiteral("ali"));
+        a.open(ScreenId::TableList);
+        lobby = a.screen<TableList>();
+        QTRY_VERIFY(kept(lobby->admin_button()));
+        QTRY_COMPARE(lobby->status_text(), u8("VORTA-71 · ali · ADMIN · b260918-2021"));
+        QTRY_VERIFY(
+            label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 20   (şu an 1 açık)")));
+        QCOMPARE(row_buttons(rows(lobby)[0]), (QStringList{u8("GİR"), u8("SİL")}));
+        QVERIFY(services::Auth(a.auth.cfg_path()).user_record().is_admin());
+        QCOMPARE(a.auth.token(), ali.token);
+        click(lobby->admin_button());
+        QCOMPARE(a.shown(), ScreenId::Admin);
+    }
+
+    // As an operator does it: the program is killed, --grant-admin runs on its data, and it
+    // starts again on its address. The lobby left open meanwhile says the connection is
+    // gone, and once the channel is back shows the administrator's lobby.
+    void a_killed_program_and_a_grant_meet_the_open_lobby() {
+        server::testing::ServerProgram program;
+        QVERIFY(program.start());
+        const quint16 port = program.port();
+        const QJsonObject up =
+            program.request("POST", E::auth_signup(), server::testing::sign_up_body("ali")).json;
+        const SignIn ali{up.value("token").toString(), up.value("user").toObject()};
+        Player a(port, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        QVERIFY(!kept(lobby->admin_button()));
+
+        program.stop(true);
+        QTRY_VERIFY(kept(lobby->connection_banner()));
+        click(lobby->refresh_button());
+        QTRY_COMPARE(lobby->status_text(), u8("Yenileme hatası: Bağlantı hatası (0)"));
+        QCOMPARE(program.run_to_end({"--grant-admin", "ali"}), 0);
+        QVERIFY(program.start({"--port", QString::number(port)}));
+        a.net.update(services::RealtimeChannel::retry_interval_s);
+        QTRY_VERIFY(!kept(lobby->connection_banner()));
+        QVERIFY(!lobby->lists_stale());
+        QTRY_VERIFY(kept(lobby->admin_button()));
+        QTRY_COMPARE(lobby->status_text(), u8("VORTA-71 · ali · ADMIN · b260918-2021"));
+        QVERIFY(
+            label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 20   (şu an 0 açık)")));
     }
 
     // The server comes back on the same port with its data set up anew, so the stored

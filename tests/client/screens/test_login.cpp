@@ -95,7 +95,7 @@ private slots:
         Login login(host, LoginServices{});
         QTRY_COMPARE(login.status(), u8(login_texts::NO_INTERNET));
         QTest::mouseClick(login.login_button(), Qt::LeftButton);
-        QTRY_COMPARE(login.status(), u8("Hata: bad-json"));
+        QTRY_COMPARE(login.status(), u8("Hata: Bağlantı hatası (0)"));
         QTest::mouseClick(login.offline_button(), Qt::LeftButton);
         QCOMPARE(host.switches.size(), size_t(1));
         QCOMPARE(host.switches[0].first, ScreenId::Offline);

@@ -126,7 +126,7 @@ private slots:
         Login* login = p.screen<Login>();
         QTRY_COMPARE(login->status(), u8(login_texts::NO_INTERNET));
         click(login->login_button());
-        QTRY_COMPARE(login->status(), QStringLiteral("Hata: bad-json"));
+        QTRY_COMPARE(login->status(), u8("Hata: Bağlantı hatası (0)"));
         click(login->offline_button());
         QVERIFY(offline);
     }

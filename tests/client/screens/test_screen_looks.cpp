@@ -143,6 +143,16 @@ private slots:
 
         p.open(ScreenId::Game);
         check(p, "game", size);
+
+        // The server goes away: the lobby marks its lists, and both screens say so.
+        a.open(ScreenId::TableList);
+        QTRY_VERIFY(a.screen<TableList>()->table_list()->findChildren<QPushButton*>().size() >= 3);
+        _server->stop();
+        QTRY_VERIFY(a.screen<TableList>()->lists_stale());
+        check(a, "lobby_offline", size);
+        a.open(ScreenId::Table);
+        QTRY_VERIFY(kept(a.screen<Table>()->connection_banner()));
+        check(a, "waiting_room_offline", size);
     }
 };
 

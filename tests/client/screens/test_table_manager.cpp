@@ -136,7 +136,7 @@ private slots:
         b.auth.login_as(QStringLiteral("t"), QJsonObject{{"id", "u1"}, {"isAdmin", true}});
         b.open(ScreenId::Admin);
         Admin* manager = b.screen<Admin>();
-        QTRY_COMPARE(manager->status_text(), u8("ADMIN · HATA: bad-json"));
+        QTRY_COMPARE(manager->status_text(), u8("ADMIN · HATA: Bağlantı hatası (0)"));
         const QString list = "GET " + E::admin_tables(false);
         QCOMPARE(b.count(list), 1);
         b.clock.advance(5.0);

@@ -1,8 +1,10 @@
 // The waiting room against a real server: seats by number, bots for the creator and
 // nothing for the others, the start rule, start and the switch of the others, leave,
-// a cancelled table, failures behind their prefixes and the leave confirmation.
+// a cancelled table, failures behind their prefixes, a server that goes away and comes
+// back, and the leave confirmation.
 
 #include "client/services/endpoints.h"
+#include "client/services/realtime_channel.h"
 #include "online_fixture.h"
 #include "table/waiting_room.h"
 
@@ -96,6 +98,36 @@ private slots:
         a.state.current_table_id = table;
         emit a.state.state_changed();
         QCOMPARE(room->status_text(), QString());
+    }
+
+    // While the server is gone the room says so and a refresh fails in words a person
+    // reads; back on its address, the channel joins the table's room again and its
+    // document draws the room anew, which ends the failure's line.
+    void a_lost_server_shows_and_the_room_comes_back() {
+        const SignIn ali = sign_up(*_server, "ali");
+        const QString table = post(*_server, E::tables(), ali, {{"capacity", 3}})
+                                  .value("table")
+                                  .toObject()
+                                  .value("_id")
+                                  .toString();
+        Player a(*_server, "a");
+        Table* room = enter(a, ali, table);
+        QVERIFY(room);
+        QVERIFY(!kept(room->connection_banner()));
+        _server->stop();
+        QTRY_VERIFY(kept(room->connection_banner()));
+        QCOMPARE(room->connection_banner()->text(), u8("Bağlantı koptu — yeniden bağlanıyor..."));
+        click(room->refresh_button());
+        QTRY_COMPARE(room->status_text(), u8("Yenile: Bağlantı hatası (0)"));
+
+        QVERIFY(_server->start());
+        const size_t seats = a.state.table_doc().seats().size();
+        a.state.table = {}; // the document the rejoined room sends brings it back
+        a.net.update(services::RealtimeChannel::retry_interval_s);
+        QTRY_VERIFY(!kept(room->connection_banner()));
+        QTRY_COMPARE(a.state.table_doc().seats().size(), seats);
+        QTRY_COMPARE(room->status_text(), QString());
+        QCOMPARE(seat_texts(room).front(), u8("Koltuk 0 — Sen"));
     }
 
     void start_takes_the_creator_and_the_others_to_the_game() {

@@ -74,6 +74,38 @@ private slots:
         QCOMPARE(again.user_record().chips(), 1500);
     }
 
+    // The server's record now for the one signed in replaces the stored one; a record of
+    // anybody else, or when nobody is signed in, changes nothing.
+    void a_fresh_user_record_replaces_the_stored_one_data() {
+        QTest::addColumn<bool>("signed_in");
+        QTest::addColumn<QJsonObject>("fresh");
+        QTest::addColumn<bool>("taken");
+        const QJsonObject admin{
+            {"id", "u1"}, {"username", "ali"}, {"isAdmin", true}, {"chips", 900}};
+        QTest::newRow("granted") << true << admin << true;
+        QTest::newRow("unchanged")
+            << true << QJsonObject{{"id", "u1"}, {"username", "ali"}, {"isAdmin", false}} << false;
+        QTest::newRow("another user")
+            << true << QJsonObject{{"id", "u2"}, {"isAdmin", true}} << false;
+        QTest::newRow("no id") << true << QJsonObject{{"isAdmin", true}} << false;
+        QTest::newRow("signed out") << false << admin << false;
+    }
+    void a_fresh_user_record_replaces_the_stored_one() {
+        QFETCH(bool, signed_in);
+        QFETCH(QJsonObject, fresh);
+        QFETCH(bool, taken);
+        const QJsonObject old{{"id", "u1"}, {"username", "ali"}, {"isAdmin", false}};
+        Auth auth(cfg());
+        if (signed_in) auth.login_as(QStringLiteral("tok"), old);
+        QSignalSpy changed(&auth, &Auth::changed);
+        QCOMPARE(auth.refresh_user(fresh), taken);
+        QCOMPARE(changed.count(), taken ? 1 : 0);
+        const QJsonObject expected = taken ? fresh : signed_in ? old : QJsonObject{};
+        QCOMPARE(auth.user(), expected);
+        QCOMPARE(Auth(cfg()).user(), signed_in ? expected : QJsonObject{});
+        QCOMPARE(auth.token(), signed_in ? QStringLiteral("tok") : QString());
+    }
+
     void file_is_written_before_changed_is_raised() {
         Auth auth(cfg());
         bool stored_at_signal = false;

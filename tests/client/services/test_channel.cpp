@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <map>
 
 using namespace vorta::services;
 
@@ -188,6 +190,54 @@ private slots:
         }
         QCOMPARE(c.mem.opened.size(), size_t(6));
         QCOMPARE(c.disconnected.count(), 0);
+    }
+
+    // What the screens show as a lost connection: from a loss (of the socket, of the
+    // namespace, or of a first try that found no server) until the next confirmation.
+    void down_from_a_loss_until_the_next_confirmation_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("down"); // after each step
+        QTest::newRow("a sign-in still opening") << QStringList{"open", "tick", "tick"} << "000";
+        QTest::newRow("lost and back")
+            << QStringList{"open", "confirm", "close", "tick", "retry", "confirm"} << "001110";
+        QTest::newRow("no server at the first try")
+            << QStringList{"open", "close", "retry", "close"} << "0111";
+        QTest::newRow("namespace lost")
+            << QStringList{"open", "confirm", "nslost", "close", "retry", "confirm"} << "001110";
+        QTest::newRow("logout ends it")
+            << QStringList{"open", "confirm", "close", "logout", "tick"} << "00100";
+    }
+    void down_from_a_loss_until_the_next_confirmation() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, down);
+        Channel c;
+        QSignalSpy changes(&c.channel, &RealtimeChannel::down_changed);
+        const QStringList handshake{"0{}", "40"};
+        const std::map<QString, std::function<void()>> act{
+            {"open", [&] { c.channel.connect_socket(); }},
+            {"confirm", [&] { c.feed(handshake); }},
+            {"close",
+             [&] {
+                 c.mem.server_close();
+                 c.channel.update(0.1);
+             }},
+            {"nslost", [&] { c.feed({"41"}); }},
+            {"retry", [&] { c.channel.update(RealtimeChannel::retry_interval_s); }},
+            {"logout", [&] { c.channel.disconnect_socket(); }},
+            {"tick", [&] { c.channel.update(0.016); }},
+        };
+        QString seen;
+        for (const QString& step : steps) {
+            act.at(step)();
+            seen += c.channel.is_down() ? u'1' : u'0';
+        }
+        QCOMPARE(seen, down);
+        // One notice per change, counted from "not down".
+        const QString states = u'0' + down;
+        int flips = 0;
+        for (qsizetype i = 1; i < states.size(); ++i)
+            flips += states[i] != states[i - 1];
+        QCOMPARE(changes.count(), flips);
     }
 
     void rooms_are_joined_again_after_a_reconnect_data() {

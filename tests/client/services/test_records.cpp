@@ -51,10 +51,33 @@ private slots:
     }
 
     void start_failure_names_the_platform_number() {
-        const QJsonObject r = start_failure_record(301);
-        QCOMPARE(r, (QJsonObject{{"error", QStringLiteral("Bağlantı hatası (301)")}}));
-        QCOMPARE(failure_text(r), QStringLiteral("Bağlantı hatası (301)"));
-        QVERIFY(failure_text(QJsonObject{{"ok", true}}).isEmpty());
+        QCOMPARE(start_failure_record(301),
+                 (QJsonObject{{"error", QStringLiteral("Bağlantı hatası (301)")}}));
+    }
+
+    // What a person reads: a server's own refusal as it is, no readable answer as the
+    // connection failure with the status of what came, 0 for nothing at all.
+    void failure_words_data() {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("no reply at all")
+            << result_from_reply(0, {}) << QStringLiteral("Bağlantı hatası (0)");
+        QTest::newRow("html error page")
+            << result_from_reply(502, "<h1>502</h1>") << QStringLiteral("Bağlantı hatası (502)");
+        QTest::newRow("empty 200")
+            << result_from_reply(200, {}) << QStringLiteral("Bağlantı hatası (200)");
+        QTest::newRow("not started")
+            << start_failure_record(301) << QStringLiteral("Bağlantı hatası (301)");
+        QTest::newRow("server refusal")
+            << result_from_reply(403, R"({"error":"Yetkin yok"})") << QStringLiteral("Yetkin yok");
+        QTest::newRow("refusal without text")
+            << result_from_reply(400, "{}") << QStringLiteral("err");
+        QTest::newRow("success") << QJsonObject{{"ok", true}} << QString();
+    }
+    void failure_words() {
+        QFETCH(QJsonObject, record);
+        QFETCH(QString, words);
+        QCOMPARE(failure_text(record), words);
     }
 
     void endpoint_configurations_data() {

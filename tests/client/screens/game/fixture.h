@@ -85,6 +85,7 @@ struct FakeServer {
     int fetches = 0, surrenders = 0, leaves = 0, quits = 0;
     bool admin = false;
     bool has_game = true;
+    bool channel_down = false;
     QStringList log;
     qint64 now = 1000;
 
@@ -108,6 +109,7 @@ struct FakeServer {
         l.leave_to_lobby = [this] { ++leaves; };
         l.quit_to_lobby = [this] { ++quits; };
         l.admin_watch = [this] { return admin; };
+        l.connection_down = [this] { return channel_down; };
         l.log_error = [this](const QString& s) { log << s; };
         l.now_ms = [this] { return now; };
         l.unix_ms = [this] { return now; };

@@ -3,10 +3,13 @@
 // through the API, and the server's bots play seats 2 and 3. From the deal to the set end:
 // a take from the discard pile and a draw from the deck, both sorts and drags, the opening,
 // a lay-off by "İŞLE" and one by a tap on a meld, a joker swap, a refused move, a throw by
-// button and the last card thrown by a drop.
+// button and the last card thrown by a drop. And a server that goes away in the middle of a
+// turn and comes back.
 
 #include "client/app/canvas_widget.h"
+#include "client/offline/paint/painter.h"
 #include "client/screens/game/game_screen.h"
+#include "client/screens/screen_texts.h"
 #include "client/services/auth.h"
 #include "client/services/endpoint_config.h"
 #include "client/services/game_state.h"
@@ -133,7 +136,54 @@ class TestGameOnline : public QObject {
         int hand_size() const { return int(screen->controller().doc().my_hand.size()); }
     };
 
+    // Every text a paint of the window draws, in drawing order, one line after the other.
+    static QString drawn(Client& me) {
+        QStringList texts;
+        Painter::text_observer = [&](const QString& s, double, int, const QRectF&, double) {
+            texts << s;
+        };
+        me.widget->repaint();
+        Painter::text_observer = nullptr;
+        return texts.join(u' ');
+    }
+
 private slots:
+    // The server goes away in the middle of a turn and comes back on its address: the table
+    // says the connection is gone for as long as it is, a move sent meanwhile fails in words
+    // a person reads, and the first move once the server is back goes through.
+    void a_lost_server_shows_on_the_table_and_the_next_move_goes_through() {
+        game_table::GameTable gt;
+        QVERIFY(gt.open());
+        QVERIFY(gt.arrange(scripted_deal()));
+        Client me(_dir.filePath("kopan.cfg"), gt.server.port(), gt.people[0], gt.game);
+        QVERIFY(QTest::qWaitForWindowExposed(me.widget.get()));
+        me.click(me.zone(ids::REFRESH));
+        QVERIFY(me.until([&] { return me.hand_size() == 14 && me.net.channel().is_connected(); }));
+        const QString lost = QString::fromUtf8(screen_texts::CONNECTION_LOST);
+        QVERIFY(!drawn(me).contains(lost));
+
+        gt.server.stop();
+        QVERIFY(me.until([&] { return me.c().connection_down(); }));
+        QVERIFY(drawn(me).contains(lost));
+        me.click(me.zone(ids::DECK_TAP));
+        QVERIFY(me.settled());
+        QCOMPARE(me.c().status(), QStringLiteral("Hata: Bağlantı hatası (0)"));
+        // The move's failure takes the box while it is shown; the lost channel waits behind it.
+        QVERIFY(!drawn(me).contains(lost));
+        me.now += GameController::WARNING_MS;
+        QVERIFY(me.until([&] { return me.c().status().isEmpty(); }));
+        QVERIFY(drawn(me).contains(lost));
+
+        QVERIFY(gt.server.start());
+        me.net.update(services::RealtimeChannel::retry_interval_s);
+        QVERIFY(me.until([&] { return !me.c().connection_down(); }));
+        QVERIFY(!drawn(me).contains(lost));
+        me.click(me.zone(ids::DECK_TAP));
+        QVERIFY(me.settled());
+        QCOMPARE(me.c().status(), QString());
+        QCOMPARE(me.hand_size(), 15);
+    }
+
     void a_set_from_the_deal_to_its_end() {
         game_table::GameTable gt;
         QVERIFY(gt.open({{"setCount", 2}, {"minBaraj", 51}}));

@@ -87,6 +87,7 @@ private slots:
         QTest::newRow("surrender confirmation") << painted_table() << "surrender";
         QTest::newRow("lay-off choice") << painted_table() << "isle";
         QTest::newRow("status warning") << painted_table() << "warning";
+        QTest::newRow("connection lost") << painted_table() << "offline";
         QTest::newRow("dragging onto the discard") << painted_table() << "drag";
         QTest::newRow("between sets") << obj("{'phase':'setEnd','currentTurnSeat':-1,'currentSet':1,"
                                              "'rules':{'setCount':9},'players':[{'seat':0,'hand':[]}]}")
@@ -102,6 +103,7 @@ private slots:
             GameController c(server.link());
             install_popups(c);
             if (overlay == "surrender") c.confirm_surrender = true;
+            server.channel_down = overlay == "offline";
             if (overlay == "isle") {
                 c.select("S-7#1");
                 c.isle_popup = true;
@@ -120,6 +122,9 @@ private slots:
             Texts texts;
             const QImage img = render(c, canvas, &texts);
             if (overlay == "drag") QVERIFY(texts.all.contains(QStringLiteral("BURAYA BIRAK = AT")));
+            QCOMPARE(texts.all.join(u' ').contains(
+                         QString::fromUtf8("Bağlantı koptu — yeniden bağlanıyor...")),
+                     overlay == "offline");
             if (QTest::currentDataTag() == QLatin1String("between sets"))
                 QVERIFY(!texts.all.filter(QStringLiteral("SIRA")).size());
             // The jokers of the table and of the hand wear the online face, not the offline star.
