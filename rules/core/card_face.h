@@ -3,7 +3,9 @@
 // reduce their own card records (the offline table's shared records, the online card ids) to
 // this face before asking any rule; the order and the points of a rank are written here once.
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vorta::rules_core {
 
@@ -52,5 +54,16 @@ struct CardFace {
         return {Kind::real, static_cast<std::int8_t>(suit), static_cast<std::int8_t>(ord)};
     }
 };
+
+// How a face is written: the rank text by rank order ("2" ... "10", "J", "Q", "K", "A"), the
+// suit's symbol by suit, and the rank text that stands for a joker ("JKR").
+inline constexpr std::array<std::string_view, ORDER_COUNT> ORDER_TEXTS = {
+    "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"};
+inline constexpr std::array<std::string_view, SUIT_COUNT> SUIT_SYMBOLS = {"♠", "♥", "♦", "♣"};
+inline constexpr std::string_view JOKER_RANK_TEXT = "JKR";
+// Hearts and diamonds.
+constexpr bool is_red_suit(int suit) {
+    return suit == 1 || suit == 2;
+}
 
 } // namespace vorta::rules_core

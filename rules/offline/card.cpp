@@ -5,13 +5,10 @@
 namespace vorta {
 
 const char* CardData::suit_symbol() const {
-    switch (suit) {
-    case SPADE: return "♠";
-    case HEART: return "♥";
-    case DIAMOND: return "♦";
-    case CLUB: return "♣";
-    default: return "★";
-    }
+    // The symbols are literals, so their views end in a terminating zero.
+    if (suit >= SPADE && suit <= CLUB)
+        return rules_core::SUIT_SYMBOLS[static_cast<size_t>(suit)].data();
+    return "★";
 }
 
 std::string CardData::rank_text() const {

@@ -7,9 +7,6 @@ namespace vorta::online_rules {
 namespace {
 
 constexpr std::array<std::string_view, 4> SUIT_LETTERS = {"S", "H", "D", "C"};
-constexpr std::array<std::string_view, 4> SUIT_SYMBOLS = {"♠", "♥", "♦", "♣"};
-constexpr std::array<std::string_view, 13> RANK_TEXTS = {"2", "3",  "4", "5", "6", "7", "8",
-                                                         "9", "10", "J", "Q", "K", "A"};
 
 int suit_index_of_letter(std::string_view letter) {
     if (letter.size() != 1) return -1;
@@ -69,7 +66,7 @@ std::string face_text(int suit_idx, int ord) {
     if (suit_idx < 0 || suit_idx > 3 || ord < 0 || ord > ACE_ORD) return {};
     std::string face(SUIT_LETTERS[static_cast<std::size_t>(suit_idx)]);
     face += '-';
-    face += RANK_TEXTS[static_cast<std::size_t>(ord)];
+    face += rules_core::ORDER_TEXTS[static_cast<std::size_t>(ord)];
     return face;
 }
 
@@ -78,14 +75,14 @@ bool _is_joker(std::string_view id) {
 }
 
 std::string _rank_text(std::string_view id) {
-    if (_is_joker(id)) return "JKR";
+    if (_is_joker(id)) return std::string(rules_core::JOKER_RANK_TEXT);
     return std::string(rank_piece(id));
 }
 
 std::string _suit_sym(std::string_view id) {
     if (_is_joker(id)) return {};
     const int suit = suit_index_of_letter(suit_piece(id));
-    return suit < 0 ? std::string("?") : std::string(SUIT_SYMBOLS[static_cast<std::size_t>(suit)]);
+    return suit < 0 ? std::string("?") : std::string(rules_core::SUIT_SYMBOLS[static_cast<std::size_t>(suit)]);
 }
 
 bool _is_red(std::string_view id) {
