@@ -1,7 +1,7 @@
 #include "online_style.h"
 
 #include "client/app/canvas_geometry.h"
-#include "client/offline/paint/palette.h"
+#include "client/draw/palette.h"
 
 #include <QPainter>
 #include <QRadialGradient>

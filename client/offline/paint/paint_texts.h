@@ -55,7 +55,6 @@ inline constexpr char MELD_JOKER[] = "   ★ JOKER AL";
 inline constexpr char DRAW_HINT_1[] = "OYNAMAK İÇİN KART AL";
 inline constexpr char DRAW_HINT_2[] = "Desteden ya da yerdeki açılandan";
 inline constexpr char GROUP_LABEL[] = "%1 %2";
-inline constexpr char JOKER_STAR[] = "★";
 
 // lay-off choice
 inline constexpr char PICK_TITLE[] = "%1 nereye işlensin?";

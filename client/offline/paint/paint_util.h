@@ -1,6 +1,7 @@
 #pragma once
 // Small conversions that every part of the painter uses.
 
+#include "client/draw/kit.h"
 #include "client/offline/offline_game.h"
 
 #include <QColor>
@@ -17,6 +18,12 @@ inline QString u8(const char* s) {
 inline QColor seat_color(int seat) {
     const auto c = OfflineGame::owner_color(seat);
     return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a));
+}
+
+// A card record's picture in the offline table's look: face up or down; a null record is a
+// blank face.
+inline void mini_card(QPainter& p, const QRectF& r, const CardData* card, bool face_up = true) {
+    kit::card(p, r, card_face(card), {face_up, kit::JokerLook::Star});
 }
 
 } // namespace vorta::paint_util

@@ -2,11 +2,9 @@
 // Draws the offline game from its controller. The painter keeps no state and changes none:
 // it reads the controller as const and writes only the rectangles that pointer input
 // hit-tests into the HitRects it is given, so input always works on what was drawn last.
+// Text, shapes, the felt and the card pictures come from the drawing kit (client/draw).
 
-#include <QColor>
 #include <QRectF>
-#include <QString>
-#include <functional>
 
 class QPainter;
 
@@ -33,7 +31,6 @@ public:
     static void card_view_face(QPainter& p, const QRectF& r, const CardData* card);
 
     // --- parts of the table
-    static void felt(QPainter& p, double w, double h);
     static void header(QPainter& p, const OfflineGame& m);
     static void last_opener(QPainter& p, const OfflineGame& m);
     static void sound_button(QPainter& p, const OfflineGame& m, HitRects& hits);
@@ -60,29 +57,8 @@ public:
     static void final_table(QPainter& p, const OfflineGame& m, HitRects& hits);
 
     // --- helpers
-    // One card picture: face down, face up, or a blank face when `card` is null.
-    static void mini_card(QPainter& p, const QRectF& r, const CardData* card, bool face_up = true);
-    static void round_rect(QPainter& p, const QRectF& r, double radius, const QColor& fill,
-                           const QColor& border = Qt::transparent, double border_w = 0);
-    static void round_outline(QPainter& p, const QRectF& r, double radius, const QColor& color,
-                              double width);
-    // Text in a box; the box is where alignment applies. Text too wide for the box is
-    // shrunk to fit, so nothing spills out of its box.
-    static void txt(QPainter& p, const QRectF& box, const QString& text, double size,
-                    const QColor& color, int align = 0x0084 /* Qt::AlignCenter */,
-                    bool bold = false, bool shadow = false);
+    // The height of a card view drawn `width` wide.
     static double ih_of(double width);
-    // The width a text takes at a pixel size.
-    static double text_width(const QString& text, double size, bool bold);
-    // Told about every text drawn: the size asked for, the pixel size used after shrinking
-    // it into its box, the box and the width drawn. Lets tests check that texts stay legible.
-    static inline std::function<void(const QString& text, double asked, int used, const QRectF& box,
-                                     double width)>
-        text_observer;
-    // Draws what `draw` paints into `r` (and `margin` around it, for shadows) from a picture
-    // rendered once per key and device size. `draw` gets the rectangle to paint into.
-    static void picture(QPainter& p, const QRectF& r, double margin, const QString& key,
-                        const std::function<void(QPainter&, const QRectF&)>& draw);
     // The height of the top bar and the top of the sound button row.
     static constexpr double BAND_H = 46.0;
     static constexpr double TOP_ROW_Y = 54.0;

@@ -1,11 +1,12 @@
 // The overlays over the table: the thrown-card zoom, the lay-off choice, the confirmation
 // dialog, the set result and the final table.
 #include "client/common/captions.h"
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "paint_util.h"
 #include "painter.h"
-#include "palette.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -14,6 +15,13 @@ namespace vorta {
 
 namespace T = paint_texts;
 namespace P = palette;
+using kit::felt;
+using kit::picture;
+using kit::round_outline;
+using kit::round_rect;
+using kit::text_width;
+using kit::txt;
+using paint_util::mini_card;
 using paint_util::seat_color;
 using paint_util::u8;
 
@@ -32,21 +40,21 @@ QRectF dialog_box(const OfflineGame& m, double w, double h) {
 }
 
 void panel(QPainter& p, const QRectF& r) {
-    Painter::round_rect(p, r, 22, QColor(14, 46, 30), P::GOLD, 3);
+    kit::round_rect(p, r, 22, QColor(14, 46, 30), P::GOLD, 3);
 }
 
 void button(QPainter& p, const QRectF& r, const QString& text, const QColor& face,
             const QColor& ink) {
     const QString key =
         QStringLiteral("dialog button:%1:%2:").arg(face.rgba()).arg(ink.rgba()) + text;
-    Painter::picture(p, r, 2, key, [&](QPainter& ip, const QRectF& br) {
-        Painter::round_rect(ip, br, 14, face, QColor(0, 0, 0, 100), 2);
+    kit::picture(p, r, 2, key, [&](QPainter& ip, const QRectF& br) {
+        kit::round_rect(ip, br, 14, face, QColor(0, 0, 0, 100), 2);
         ip.setPen(Qt::NoPen);
         ip.setBrush(QColor(255, 255, 255, 40));
         ip.drawRoundedRect(QRectF(br.left() + 3, br.top() + 3, br.width() - 6, br.height() * 0.42),
                            11, 11);
-        Painter::txt(ip, br.adjusted(10, 0, -10, 0), text, 0.46 * br.height(), ink, Qt::AlignCenter,
-                     true);
+        kit::txt(ip, br.adjusted(10, 0, -10, 0), text, 0.46 * br.height(), ink, Qt::AlignCenter,
+                 true);
     });
 }
 

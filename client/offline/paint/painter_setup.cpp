@@ -1,10 +1,11 @@
 // The setup screen and the test-hand picker.
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "client/offline/admin_ui.h"
 #include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "paint_util.h"
 #include "painter.h"
-#include "palette.h"
 
 #include <QPainter>
 #include <array>
@@ -13,6 +14,13 @@ namespace vorta {
 
 namespace T = paint_texts;
 namespace P = palette;
+using kit::felt;
+using kit::picture;
+using kit::round_outline;
+using kit::round_rect;
+using kit::text_width;
+using kit::txt;
+using paint_util::mini_card;
 using paint_util::u8;
 
 namespace {
@@ -24,15 +32,14 @@ void face_button(QPainter& p, const QRectF& r, const QString& text, const QColor
         p.setBrush(QColor(0, 0, 0, 90));
         p.drawRoundedRect(r.translated(0, 4), 14, 14);
     }
-    Painter::round_rect(p, r, 14, face, QColor(0, 0, 0, 110), 2);
+    kit::round_rect(p, r, 14, face, QColor(0, 0, 0, 110), 2);
     if (raised) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 50));
         p.drawRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() * 0.42), 11,
                           11);
     }
-    Painter::txt(p, r.adjusted(8, 0, -8, 0), text, font_frac * r.height(), ink, Qt::AlignCenter,
-                 true);
+    kit::txt(p, r.adjusted(8, 0, -8, 0), text, font_frac * r.height(), ink, Qt::AlignCenter, true);
 }
 
 struct SetupRow {

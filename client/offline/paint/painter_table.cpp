@@ -1,11 +1,12 @@
 // The table screen: header, rivals, status lines, zones, table melds, hand marks, timer
 // and action buttons.
 #include "client/common/captions.h"
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "client/offline/offline_game.h"
 #include "paint_texts.h"
 #include "paint_util.h"
 #include "painter.h"
-#include "palette.h"
 #include "rules/core/turn.h"
 
 #include <QPainter>
@@ -16,6 +17,13 @@ namespace vorta {
 
 namespace T = paint_texts;
 namespace P = palette;
+using kit::felt;
+using kit::picture;
+using kit::round_outline;
+using kit::round_rect;
+using kit::text_width;
+using kit::txt;
+using paint_util::mini_card;
 using paint_util::seat_color;
 using paint_util::u8;
 
@@ -313,7 +321,7 @@ double lay_melds(std::vector<MeldBlock>& blocks, double card_w, double screen_w,
         const double bw = 2 * MELD_PAD + mw + (n - 1) * step;
         // A short meld with a long label keeps the label readable: the next block moves
         // right rather than the label shrinking.
-        const double room = std::max(bw, Painter::text_width(b.label, MELD_LABEL_PX, true) + 4);
+        const double room = std::max(bw, kit::text_width(b.label, MELD_LABEL_PX, true) + 4);
         if (x > left && x + room > right) {
             x = left;
             line_top += line_h;
@@ -464,7 +472,7 @@ namespace {
 // its height.
 void action_button(QPainter& p, const QRectF& r, const ButtonRecord& b, const QColor& face,
                    const QColor& ink, double font) {
-    Painter::round_rect(p, r, 12, face, QColor(0, 0, 0, 90), 2);
+    kit::round_rect(p, r, 12, face, QColor(0, 0, 0, 90), 2);
     if (b.enabled) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 45));
@@ -472,12 +480,12 @@ void action_button(QPainter& p, const QRectF& r, const ButtonRecord& b, const QC
     }
     const double px = font * r.height();
     const QRectF inner = r.adjusted(6, 0, -6, 0);
-    Painter::txt(
-        p, QRectF(inner.left(), r.top() + 0.42 * r.height() - px * 0.6, inner.width(), px * 1.2),
-        b.l1, px, ink, Qt::AlignCenter, true);
-    Painter::txt(
-        p, QRectF(inner.left(), r.top() + 0.80 * r.height() - px * 0.6, inner.width(), px * 1.2),
-        b.l2, px, ink, Qt::AlignCenter, true);
+    kit::txt(p,
+             QRectF(inner.left(), r.top() + 0.42 * r.height() - px * 0.6, inner.width(), px * 1.2),
+             b.l1, px, ink, Qt::AlignCenter, true);
+    kit::txt(p,
+             QRectF(inner.left(), r.top() + 0.80 * r.height() - px * 0.6, inner.width(), px * 1.2),
+             b.l2, px, ink, Qt::AlignCenter, true);
 }
 
 } // namespace

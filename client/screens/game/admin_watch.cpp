@@ -1,7 +1,7 @@
 #include "admin_watch.h"
 
 #include "client/common/captions.h"
-#include "client/offline/paint/palette.h"
+#include "client/draw/palette.h"
 #include "client/services/result_record.h"
 #include "game_controller.h"
 #include "game_paint.h"

@@ -1,7 +1,7 @@
 #include "course_chart.h"
 
-#include "client/offline/paint/painter.h"
-#include "client/offline/paint/palette.h"
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "game_paint.h"
 
 #include <QPainter>
@@ -94,7 +94,8 @@ void paint_course_chart(QPainter& p, const QRectF& area, const std::vector<Cours
         key += u';' + QString::number(l.seat) + u':';
         for (int v : l.totals) key += QString::number(v) + u',';
     }
-    Painter::picture(p, area, 2, key, [&](QPainter& ip, const QRectF& r) { draw_chart(ip, r, lines, names); });
+    kit::picture(p, area, 2, key,
+                 [&](QPainter& ip, const QRectF& r) { draw_chart(ip, r, lines, names); });
 }
 
 } // namespace vorta::game

@@ -1,6 +1,6 @@
 #include "game_end_view.h"
 
-#include "client/offline/paint/palette.h"
+#include "client/draw/palette.h"
 #include "client/screens/screen_texts.h"
 #include "course_chart.h"
 #include "game_controller.h"

@@ -54,7 +54,7 @@ void paint_table_still(QPainter& p, QSizeF canvas, GameController& c);
 // these up to, not including, `stop_at` (all of them when null).
 void paint_table_live(QPainter& p, QSizeF canvas, GameController& c, const class GameOverlay* stop_at = nullptr);
 void paint_loading(QPainter& p, QSizeF canvas);
-// The offline table's felt with the double gold frame round it.
+// The tables' felt with the double gold frame round it.
 void paint_felt(QPainter& p, QSizeF canvas);
 
 // --- drawing means shared by the game screen's parts and its overlays

@@ -1,6 +1,6 @@
 #pragma once
-// Colours of the game screen that carry meaning; the rest comes from the offline table's
-// palette, so both tables look alike.
+// Colours of the game screen that carry meaning; the rest comes from the tables' shared
+// palette (client/draw/palette.h), so both tables look alike.
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #include "overlay_frame.h"
 
-#include "client/offline/paint/painter.h"
-#include "client/offline/paint/palette.h"
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 
@@ -36,7 +36,8 @@ void Backdrop::draw(QPainter& p, QSizeF canvas, quint64 key, const std::function
     const QTransform t = p.transform();
     const QRectF dev = t.mapRect(QRectF(QPointF(0, 0), canvas));
     const QSize size(std::max(1, int(std::lround(dev.width()))), std::max(1, int(std::lround(dev.height()))));
-    if (t.type() > QTransform::TxScale || size.width() * size.height() > 40'000'000 || Painter::text_observer) {
+    if (t.type() > QTransform::TxScale || size.width() * size.height() > 40'000'000 ||
+        kit::text_observer) {
         // Rotated or absurdly large, or a test listens to the texts: paint it as it is.
         render(p);
         return;

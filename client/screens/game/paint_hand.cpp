@@ -1,8 +1,8 @@
 // The lower part of the table view: the hand in its slots, the lock hint, the action
 // buttons, the top bar and the status line.
-#include "client/offline/paint/painter.h"
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "client/screens/screen_texts.h"
-#include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"
@@ -77,15 +77,16 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
 
     // The 40 faint slot outlines are one picture; the green ones of valid groups lie over it.
     const QRectF grid = hand_frame(h).adjusted(6, 6, -6, -6);
-    Painter::picture(p, grid, 2, QStringLiteral("game-slots:%1:%2").arg(h.cw).arg(h.ch),
-                     [&](QPainter& ip, const QRectF& r) {
-                         HandLayout at = h;
-                         at.y = r.top();
-                         for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {
-                             const QRectF slot = at.slot_rect(s).translated(r.left() - HandLayout::MARGIN_X, 0);
-                             draw::outline(ip, slot, 10, QColor(255, 255, 255, 40), 2);
-                         }
-                     });
+    kit::picture(p, grid, 2, QStringLiteral("game-slots:%1:%2").arg(h.cw).arg(h.ch),
+                 [&](QPainter& ip, const QRectF& r) {
+                     HandLayout at = h;
+                     at.y = r.top();
+                     for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {
+                         const QRectF slot =
+                             at.slot_rect(s).translated(r.left() - HandLayout::MARGIN_X, 0);
+                         draw::outline(ip, slot, 10, QColor(255, 255, 255, 40), 2);
+                     }
+                 });
     const auto& valid = f.analysis.valid_slots;
     int selected_slot = -1;
     for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {

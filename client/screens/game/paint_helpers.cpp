@@ -1,9 +1,8 @@
-// Drawing means of the game screen, on top of the offline table's painter helpers.
-#include "client/offline/paint/painter.h"
-#include "client/offline/paint/palette.h"
+// Drawing means of the game screen, on top of the drawing kit.
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "game_paint.h"
 #include "game_palette.h"
-#include "rules/offline/card.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -26,38 +25,23 @@ double card_width(QSizeF canvas) { return 0.088 * canvas.width(); }
 double card_height(double card_width) { return 1.42 * card_width; }
 
 void card(QPainter& p, const QRectF& r, const online_rules::CardId& id, bool face_up) {
-    if (!face_up || id.empty()) {
-        Painter::mini_card(p, r, nullptr, false);
-        return;
-    }
-    // The offline card pictures draw online cards too: both number the suits alike. The
-    // online joker has a face of its own: its rank text, "JKR", in violet on a blank face.
-    const online_rules::ParsedCard c = online_rules::parse_card(id);
-    if (c.is_joker()) {
-        Painter::mini_card(p, r, nullptr);
-        const QRectF face = r.adjusted(0.1 * r.width(), 0, -0.1 * r.width(), 0);
-        const QString jkr = QString::fromStdString(online_rules::_rank_text(id));
-        Painter::txt(p, face, jkr, 0.3 * r.height(), palette::PURPLE, Qt::AlignCenter, true, false);
-    } else if (c.is_real()) {
-        const CardData real(c.suit, rank_at_order(c.ord));
-        Painter::mini_card(p, r, &real);
-    } else {
-        Painter::mini_card(p, r, nullptr); // a blank face for a text that is no card
-    }
+    // The online joker has a face of its own: its rank text, "JKR", in violet on a blank face.
+    kit::card(p, r, online_rules::parse_card(id),
+              {face_up && !id.empty(), kit::JokerLook::RankText});
 }
 
 void text(QPainter& p, const QRectF& box, const QString& s, double size, const QColor& color, int align,
           bool bold) {
-    Painter::txt(p, box, s, size + 4, color, align, bold, true);
+    kit::txt(p, box, s, size + 4, color, align, bold, true);
 }
 
 void round(QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& border,
            double border_w) {
-    Painter::round_rect(p, r, radius, fill, border, border_w);
+    kit::round_rect(p, r, radius, fill, border, border_w);
 }
 
 void outline(QPainter& p, const QRectF& r, double radius, const QColor& color, double width) {
-    Painter::round_outline(p, r, radius, color, width);
+    kit::round_outline(p, r, radius, color, width);
 }
 
 namespace {
@@ -108,7 +92,7 @@ QStringList wrap(const QString& s, double size, double width, bool bold) {
     QString line;
     for (const QString& word : s.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && Painter::text_width(longer, size + 4, bold) > width) {
+        if (!line.isEmpty() && kit::text_width(longer, size + 4, bold) > width) {
             lines << line;
             line = word;
         } else {
@@ -129,7 +113,7 @@ void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, do
                             .arg(enabled)
                             .arg(size) +
                         label;
-    Painter::picture(p, r, 4, key, [&](QPainter& ip, const QRectF& pr) {
+    kit::picture(p, r, 4, key, [&](QPainter& ip, const QRectF& pr) {
         round(ip, pr, 14, fill, enabled ? QColor(255, 255, 255, 90) : QColor(255, 255, 255, 30), 2);
         text(ip, pr.adjusted(16, 0, -16, 0), label, size, enabled ? colors::TEXT_ON : colors::TEXT_OFF,
              Qt::AlignCenter, true);

@@ -1,8 +1,8 @@
 // The upper part of the table view: the double tint, the header, the turn timer, the
 // indicator, deck and discard zones, the other players' panels and the table melds.
 #include "client/common/captions.h"
-#include "client/offline/paint/painter.h"
-#include "client/offline/paint/palette.h"
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"
@@ -162,11 +162,12 @@ void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
             const double bh = 34, back_w = std::min(bw * 1.6, 24.0);
             const QRectF row(r.center().x() - (bw * (count - 1) + back_w) / 2, r.top() + 40, bw * (count - 1) + back_w,
                              bh);
-            Painter::picture(p, row, 4, QStringLiteral("game-backs:%1:%2").arg(count).arg(bw),
-                             [&](QPainter& ip, const QRectF& pr) {
-                                 for (int i = 0; i < count; ++i)
-                                     draw::card(ip, QRectF(pr.left() + i * bw, pr.top(), back_w, bh), {}, false);
-                             });
+            kit::picture(p, row, 4, QStringLiteral("game-backs:%1:%2").arg(count).arg(bw),
+                         [&](QPainter& ip, const QRectF& pr) {
+                             for (int i = 0; i < count; ++i)
+                                 draw::card(ip, QRectF(pr.left() + i * bw, pr.top(), back_w, bh),
+                                            {}, false);
+                         });
         }
         draw::text(p, QRectF(r.left() + 8, r.bottom() - 34, r.width() - 16, 30),
                    u8(texts::PANEL_CARDS).arg(ps->hand_count).arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()), 15,
@@ -214,7 +215,7 @@ double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
             // A meld is one picture, by its owner's colour and its cards.
             QString key = QStringLiteral("game-meld:%1:%2:").arg(colour.rgba()).arg(scw);
             for (const CardId& card : melds[i].cards) key += QString::fromStdString(card) + QLatin1Char(' ');
-            Painter::picture(p, frame, 8, key, [&](QPainter& ip, const QRectF& r) {
+            kit::picture(p, frame, 8, key, [&](QPainter& ip, const QRectF& r) {
                 QColor fill = colour;
                 fill.setAlpha(40);
                 draw::round(ip, r, 10, fill, colour, 2);

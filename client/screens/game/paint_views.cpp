@@ -1,7 +1,7 @@
 // The choice of view and the table view's drawing order.
 #include "admin_watch.h"
-#include "client/offline/paint/painter.h"
-#include "client/offline/paint/palette.h"
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "game_controller.h"
 #include "game_end_view.h"
 #include "game_paint.h"
@@ -38,7 +38,7 @@ void paint_felt(QPainter& p, QSizeF canvas) {
     static double cache_dpr = 0;
     const QTransform t = p.transform();
     if (t.type() > QTransform::TxScale) {
-        Painter::felt(p, canvas.width(), canvas.height());
+        kit::felt(p, canvas.width(), canvas.height());
         frame_line(p, canvas, 7, 2, QColor(242, 200, 75, 150));
         frame_line(p, canvas, 12.5, 1.5, QColor(242, 200, 75, 90));
         return;
@@ -57,7 +57,7 @@ void paint_felt(QPainter& p, QSizeF canvas) {
         QPainter cp(&cache);
         cp.setRenderHint(QPainter::Antialiasing);
         cp.scale(t.m11(), t.m22());
-        Painter::felt(cp, canvas.width(), canvas.height());
+        kit::felt(cp, canvas.width(), canvas.height());
         frame_line(cp, canvas, 7, 2, QColor(242, 200, 75, 150));
         frame_line(cp, canvas, 12.5, 1.5, QColor(242, 200, 75, 90));
         cp.end();
@@ -111,7 +111,7 @@ namespace {
 // False when the layer cannot serve this painter (a rotation, or texts being watched).
 bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer& layer) {
     const QTransform t = p.transform();
-    if (t.type() > QTransform::TxScale || Painter::text_observer) return false;
+    if (t.type() > QTransform::TxScale || kit::text_observer) return false;
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const bool fresh = layer.owner == &c && layer.revision == c.revision() && layer.transform == t &&
                        layer.canvas == canvas && !layer.image.isNull() && layer.image.devicePixelRatio() == dpr;

@@ -1,8 +1,8 @@
 #include "popups.h"
 
 #include "client/common/captions.h"
-#include "client/offline/paint/painter.h"
-#include "client/offline/paint/palette.h"
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"

@@ -1,6 +1,6 @@
 #include "score_table.h"
 
-#include "client/offline/paint/palette.h"
+#include "client/draw/palette.h"
 #include "course_chart.h"
 #include "game_controller.h"
 #include "game_paint.h"

@@ -1,6 +1,6 @@
 #include "set_end_overlay.h"
 
-#include "client/offline/paint/palette.h"
+#include "client/draw/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"

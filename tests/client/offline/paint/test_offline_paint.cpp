@@ -1,8 +1,9 @@
 // Painting of the offline game in a real window: every main state renders at two window
 // sizes, and the rectangles the painting stores are the ones input reaches.
 
+#include "client/draw/kit.h"
+#include "client/draw/palette.h"
 #include "client/offline/paint/painter.h"
-#include "client/offline/paint/palette.h"
 #include "client/offline/simulation.h"
 #include "states.h"
 
@@ -46,10 +47,12 @@ struct Drawn {
 std::vector<Drawn> drawn_texts(Window& w) {
     std::vector<Drawn> out;
     w.paint();
-    Painter::text_observer = [&](const QString& text, double asked, int used, const QRectF& box,
-                                 double width) { out.push_back({text, asked, used, box, width}); };
+    kit::text_observer = [&](const QString& text, double asked, int used, const QRectF& box,
+                             double width) {
+        out.push_back({text, asked, used, box, width});
+    };
     w.widget->grab(); // one paint
-    Painter::text_observer = nullptr;
+    kit::text_observer = nullptr;
     return out;
 }
 
@@ -136,8 +139,8 @@ private slots:
         state(w);
         // Every text fits its box; none has to shrink so far that it can no longer be read.
         QStringList squeezed;
-        Painter::text_observer = [&](const QString& text, double asked, int used, const QRectF& box,
-                                     double width) {
+        kit::text_observer = [&](const QString& text, double asked, int used, const QRectF& box,
+                                 double width) {
             if (width > box.width() + 1 || used < 0.75 * asked)
                 squeezed << QStringLiteral("\"%1\" %2 px -> %3 px, %4 wide in %5")
                                 .arg(text)
@@ -147,7 +150,7 @@ private slots:
                                 .arg(box.width());
         };
         const QImage img = w.render();
-        Painter::text_observer = nullptr;
+        kit::text_observer = nullptr;
         QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join('\n')));
         QCOMPARE(img.size(), size);
         w.save(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
@@ -498,11 +501,11 @@ private slots:
         Window w(PHONE);
         state(w);
         QStringList texts;
-        Painter::text_observer = [&](const QString& text, double, int, const QRectF&, double) {
+        kit::text_observer = [&](const QString& text, double, int, const QRectF&, double) {
             texts << text;
         };
         w.render();
-        Painter::text_observer = nullptr;
+        kit::text_observer = nullptr;
         for (const QString& t : drawn) {
             const bool found = std::any_of(texts.begin(), texts.end(),
                                            [&](const QString& x) { return x.startsWith(t); });

@@ -3,7 +3,7 @@
 // noted with the size it was asked for and the size it got after shrinking into its box,
 // and the picture is kept in the temporary folder for looking at.
 
-#include "client/offline/paint/painter.h"
+#include "client/draw/kit.h"
 #include "client/screens/game/game_controller.h"
 #include "client/screens/game/game_paint.h"
 
@@ -35,16 +35,18 @@ inline QImage render(vorta::game::GameController& c, QSizeF canvas, Texts* texts
     QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     if (texts)
-        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF& box, double) {
+        vorta::kit::text_observer = [texts](const QString& s, double asked, int used,
+                                            const QRectF& box, double) {
             texts->all << s;
             texts->boxes.push_back(box);
-            if (used < 0.7 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+            if (used < 0.7 * asked)
+                texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     vorta::game::paint_game(p, canvas, c);
     p.end();
-    vorta::Painter::text_observer = nullptr;
+    vorta::kit::text_observer = nullptr;
     return img;
 }
 

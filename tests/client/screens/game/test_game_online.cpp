@@ -7,7 +7,7 @@
 // turn and comes back.
 
 #include "client/app/canvas_widget.h"
-#include "client/offline/paint/painter.h"
+#include "client/draw/kit.h"
 #include "client/screens/game/game_screen.h"
 #include "client/screens/screen_texts.h"
 #include "client/services/auth.h"
@@ -139,11 +139,11 @@ class TestGameOnline : public QObject {
     // Every text a paint of the window draws, in drawing order, one line after the other.
     static QString drawn(Client& me) {
         QStringList texts;
-        Painter::text_observer = [&](const QString& s, double, int, const QRectF&, double) {
+        kit::text_observer = [&](const QString& s, double, int, const QRectF&, double) {
             texts << s;
         };
         me.widget->repaint();
-        Painter::text_observer = nullptr;
+        kit::text_observer = nullptr;
         return texts.join(u' ');
     }
 

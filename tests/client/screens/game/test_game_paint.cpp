@@ -1,7 +1,7 @@
 // The game screen rendered offscreen at two canvas sizes in the states of play: every text
 // inside its box, the zones rebuilt at every paint, and the pictures kept for looking at.
 
-#include "client/offline/paint/painter.h"
+#include "client/draw/kit.h"
 #include "client/screens/game/game_paint.h"
 #include "client/screens/game/paint_parts.h"
 #include "client/screens/game/popups.h"
@@ -32,15 +32,17 @@ QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr, TableLay
     QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     if (texts)
-        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF&, double) {
+        vorta::kit::text_observer = [texts](const QString& s, double asked, int used, const QRectF&,
+                                            double) {
             texts->all << s;
-            if (used < 0.8 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+            if (used < 0.8 * asked)
+                texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     paint_game(p, canvas, c, {}, layer);
     p.end();
-    vorta::Painter::text_observer = nullptr;
+    vorta::kit::text_observer = nullptr;
     return img;
 }
 
@@ -187,7 +189,8 @@ private slots:
             GameController c(server.link());
             QRectF drawn;
             int size = 0;
-            vorta::Painter::text_observer = [&](const QString& s, double, int used, const QRectF& box, double width) {
+            vorta::kit::text_observer = [&](const QString& s, double, int used, const QRectF& box,
+                                            double width) {
                 if (s != text) return;
                 size = used;
                 drawn = QRectF(box.center().x() - width / 2, box.center().y() - used * 0.6, width, used * 1.2);
@@ -196,7 +199,7 @@ private slots:
             QPainter p(&img);
             paint_game(p, canvas, c);
             p.end();
-            vorta::Painter::text_observer = nullptr;
+            vorta::kit::text_observer = nullptr;
             QVERIFY(c.record().zone(QStringLiteral("GOSTAL")));
             QVERIFY2(size >= 18, qPrintable(QString::number(size)));
             QVERIFY2(drawn.top() > 14 && drawn.right() < canvas.width() - 14, qPrintable(QString::number(drawn.top())));

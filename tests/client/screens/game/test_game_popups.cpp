@@ -63,7 +63,8 @@ private slots:
         const QStringList lines = draw::wrap(text, 34, 700 - 60, true);
         QVERIFY(lines.size() >= 3);
         QCOMPARE(lines.join(' '), text);
-        for (const QString& l : lines) QVERIFY(vorta::Painter::text_width(l, 38, true) <= 640);
+        for (const QString& l : lines)
+            QVERIFY(vorta::kit::text_width(l, 38, true) <= 640);
         QCOMPARE(draw::wrap("Gönderiliyor...", 34, 640).size(), 1);
     }
 

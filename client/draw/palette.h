@@ -1,5 +1,6 @@
 #pragma once
-// Colours of the offline table.
+// Colours of the card tables: the felt, texts, panels, buttons and the card faces, the same on
+// the offline table and the game screen.
 
 #include <QColor>
 
