@@ -21,7 +21,7 @@ struct Screen : BenchScreen {
     bool keep_layer = true;
 
     explicit Screen(int turn_seat) : BenchScreen(game_json(mid_set(turn_seat))) {
-        c.on_redraw = [this] { dirty = true; };
+        c.set_redraw([this] { dirty = true; });
     }
     void paint() {
         BenchScreen::paint(keep_layer ? &layer : nullptr);

@@ -20,7 +20,9 @@ struct BenchScreen {
 
     // `layer`: the table kept between paints, as the window keeps it; none paints it all.
     void paint(TableLayer* layer = nullptr) {
-        vorta::bench::paint_into(image, [&](QPainter& p) { paint_game(p, QSizeF(image.size()), c, {}, layer); });
+        vorta::bench::paint_into(image, [&](QPainter& p) {
+            paint_game(p, QSizeF(image.size()), c, c.record(), {}, layer);
+        });
     }
 
 private:

@@ -101,7 +101,7 @@ int watch_cards_per_row(QSizeF canvas) {
 
 // --- the view
 
-void paint_admin_watch(QPainter& p, QSizeF canvas, GameController& c) {
+void paint_admin_watch(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec) {
     const EngineDoc& e = c.doc().engine;
     const double w = canvas.width();
     draw::text(p, QRectF(0, 24, w, 50), u8(texts::WATCH_TITLE), 34, palette::GOLD, Qt::AlignCenter, true);
@@ -109,7 +109,7 @@ void paint_admin_watch(QPainter& p, QSizeF canvas, GameController& c) {
 
     const QRectF quit(w - 20 - 170, 20, 170, 56);
     draw::button(p, quit, u8(captions::EXIT), true, 22, palette::RED_FACE);
-    c.record().add_zone(QString::fromLatin1(ids::QUIT_ADMIN), quit);
+    rec.add_zone(ZoneId::QUIT_ADMIN, quit);
 
     double y = 126;
     if (!e.gosterge.empty()) {

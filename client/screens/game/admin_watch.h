@@ -5,6 +5,7 @@
 // that arrives late never sets the view back in time.
 
 #include "game_doc.h"
+#include "paint_record.h"
 
 #include <QJsonObject>
 #include <QSizeF>
@@ -65,6 +66,6 @@ QString watch_seat_line(const EngineDoc& e, const PlayerState& player);
 int watch_cards_per_row(QSizeF canvas);
 
 // The view; records `QUIT_ADMIN` only.
-void paint_admin_watch(QPainter& p, QSizeF canvas, GameController& c);
+void paint_admin_watch(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record);
 
 } // namespace vorta::game

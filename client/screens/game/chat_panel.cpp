@@ -91,20 +91,16 @@ void ChatPanel::send_field() {
 
 ChatOverlay::ChatOverlay(GameController& c, std::function<void(const QString&)> send)
     : _c(c), _send(std::move(send)) {
-    _c.toggle_chat = [this] { toggle(); };
+    _c.hooks().toggle_chat = [this] { toggle(); };
+    _c.hooks().chat_unread = [this] { return _log.unread(); };
 }
 
 bool ChatOverlay::shown() const { return _log.visible() && frame::table_view_shown(_c); }
 
 bool ChatOverlay::press(QPointF pos, const PaintRecord&) { return chat_panel_rect(_canvas).contains(pos); }
 
-void ChatOverlay::paint(QPainter&, QSizeF canvas, PaintRecord&) {
-    // The widgets draw themselves; the paint only tells where the canvas is now.
-    if (canvas != _canvas) {
-        _canvas = canvas;
-        place();
-    }
-}
+// The widgets draw themselves, where resized() and place() put them.
+void ChatOverlay::paint(QPainter&, QSizeF, const GameController&, PaintRecord&) const {}
 
 void ChatOverlay::attach(QWidget* host, std::function<QRectF(const QRectF&)> to_window) {
     _to_window = std::move(to_window);
@@ -136,7 +132,6 @@ bool ChatOverlay::send(const QString& field_text) {
 }
 
 void ChatOverlay::sync() {
-    _c.chat_unread = _log.unread();
     if (_panel) _panel->show_lines(_log.lines());
     place();
 }

@@ -47,7 +47,8 @@ public:
 
     bool shown() const override;
     bool press(QPointF pos, const PaintRecord& last_paint) override;
-    void paint(QPainter& p, QSizeF canvas, PaintRecord& record) override;
+    void paint(QPainter& p, QSizeF canvas, const GameController& c,
+               PaintRecord& record) const override;
     void on_state() override { place(); }
 
     // The panel's widgets live in `host`, which shows the canvas; `to_window` maps a canvas

@@ -62,12 +62,12 @@ void GameController::add_overlay(int press_rank, int paint_layer, std::unique_pt
                      [](const OverlayEntry& a, const OverlayEntry& b) { return a.press_rank < b.press_rank; });
 }
 
-std::vector<GameOverlay*> GameController::overlays_to_paint() const {
+std::vector<const GameOverlay*> GameController::overlays_to_paint() const {
     std::vector<const OverlayEntry*> order;
     for (const OverlayEntry& e : _overlays) order.push_back(&e);
     std::stable_sort(order.begin(), order.end(),
                      [](const OverlayEntry* a, const OverlayEntry* b) { return a->paint_layer < b->paint_layer; });
-    std::vector<GameOverlay*> out;
+    std::vector<const GameOverlay*> out;
     for (const OverlayEntry* e : order) out.push_back(e->overlay.get());
     return out;
 }
@@ -86,7 +86,7 @@ bool GameController::duplicate_press(QPointF pos, qint64 now) {
 void GameController::press(QPointF pos) {
     if (dragging()) return; // a drag takes every input until it ends
     if (duplicate_press(pos, now_ms())) return;
-    if (!_status.isEmpty() && !is_progress(_status)) _status.clear();
+    if (!_status.isEmpty() && !is_progress(_status)) show_status({});
 
     for (const OverlayEntry& e : _overlays)
         if (e.overlay->shown() && e.overlay->press(pos, _record)) {
@@ -116,50 +116,68 @@ void GameController::press(QPointF pos) {
 }
 
 void GameController::press_zone(const TapZone& zone) {
-    const QString& id = zone.id;
     const TurnFacts f = facts();
-    if (id == QLatin1String(ids::SURRENDER)) {
-        confirm_surrender = true;
-    } else if (id == QLatin1String(ids::QUIT_END) || id == QLatin1String(ids::QUIT_ADMIN)) {
+    switch (zone.id) {
+    case ZoneId::SURRENDER:
+        if (_hooks.ask_surrender) _hooks.ask_surrender();
+        return;
+    case ZoneId::QUIT_END:
+    case ZoneId::QUIT_ADMIN:
         if (_link.quit_to_lobby) _link.quit_to_lobby();
-    } else if (id == QLatin1String(ids::CHAT)) {
-        if (toggle_chat) toggle_chat();
-    } else if (id == QLatin1String(ids::REFRESH)) {
+        return;
+    case ZoneId::CHAT:
+        if (_hooks.toggle_chat) _hooks.toggle_chat();
+        return;
+    case ZoneId::REFRESH:
         refresh_game();
-    } else if (id == QLatin1String(ids::DECK_TAP)) {
+        return;
+    case ZoneId::DECK_TAP: {
         const QString no = deck_tap_refusal(f);
         if (no.isEmpty())
             do_move({u8(actions::DKAL), {}});
         else
             set_status(no);
-    } else if (id == QLatin1String(ids::YER_TAP)) {
+        return;
+    }
+    case ZoneId::YER_TAP: {
         const QString no = yer_tap_refusal(f);
         if (no.isEmpty())
             do_move(take_discard_move(f));
         else
             set_status(no);
-    } else if (id == QLatin1String(ids::SCORES)) {
-        if (show_scores) show_scores();
-    } else if (id == QLatin1String(ids::SORT_DUZ)) {
-        sort_hand(online_rules::SORT_MODE_DUZ);
-    } else if (id == QLatin1String(ids::SORT_CIFT)) {
-        sort_hand(online_rules::SORT_MODE_CIFT);
-    } else if (id == QLatin1String(ids::ISLE) && !zone.enabled) {
-        set_status(isle_refusal(f));
-    } else if (id == QLatin1String(ids::GOSTAL) && !zone.enabled) {
-        set_status(gostal_refusal(f));
-    } else if (zone.enabled) {
-        on_button(id);
+        return;
     }
+    case ZoneId::SCORES:
+        if (_hooks.show_scores) _hooks.show_scores();
+        return;
+    case ZoneId::SORT_DUZ:
+        sort_hand(online_rules::SORT_MODE_DUZ);
+        return;
+    case ZoneId::SORT_CIFT:
+        sort_hand(online_rules::SORT_MODE_CIFT);
+        return;
+    default:
+        break;
+    }
+    // A disabled "İŞLE" or "GÖSTERGEYİ AL" tells why; the other disabled buttons do nothing.
+    if (!zone.enabled) {
+        if (zone.id == ZoneId::ISLE) set_status(isle_refusal(f));
+        if (zone.id == ZoneId::GOSTAL) set_status(gostal_refusal(f));
+        return;
+    }
+    on_button(zone.id);
 }
 
-void GameController::on_button(const QString& id) {
+void GameController::on_button(ZoneId id) {
     const TurnFacts f = facts();
-    if (id == QLatin1String(ids::DKAL)) {
+    switch (id) {
+    case ZoneId::DKAL:
         do_move({u8(actions::DKAL), {}});
-    } else if (id == QLatin1String(ids::AL)) {
+        return;
+    case ZoneId::AL:
         do_move(take_discard_move(f));
-    } else if (id == QLatin1String(ids::AT)) {
+        return;
+    case ZoneId::AT:
         if (_selected.empty()) return;
         if (!online_rules::_throwable_ok(_selected, _doc.my_hand, _doc.engine.melds)) {
             set_status(QString::fromUtf8(online_rules::THROW_REFUSED.data(),
@@ -168,7 +186,8 @@ void GameController::on_button(const QString& id) {
         }
         if (locks_pile(f, _selected)) _isler_both_msg = u8(texts::LOCK_AFTER_BUTTON);
         do_move(throw_move(_selected));
-    } else if (id == QLatin1String(ids::ISLE)) {
+        return;
+    case ZoneId::ISLE: {
         if (_selected.empty()) return;
         std::vector<online_rules::LayOffOption> opts =
             online_rules::_find_all_melds_for(_selected, _doc.engine.melds);
@@ -176,27 +195,38 @@ void GameController::on_button(const QString& id) {
             set_status(u8(texts::FITS_NOWHERE));
         } else if (opts.size() == 1) {
             do_isle_opt(_selected, opts.front());
-        } else {
-            isle_popup = true;
-            isle_card = _selected;
-            isle_opts = std::move(opts);
+        } else if (_hooks.ask_lay_off) {
+            _hooks.ask_lay_off(_selected, std::move(opts));
         }
-    } else if (id == QLatin1String(ids::ELAC)) {
+        return;
+    }
+    case ZoneId::ELAC:
         open_pressed();
-    } else if (id == QLatin1String(ids::DEVAM)) {
+        return;
+    case ZoneId::DEVAM:
         devam_pressed();
-    } else if (id == QLatin1String(ids::CIFT)) {
+        return;
+    case ZoneId::CIFT:
         do_move({u8(actions::CIFTGIT), {}});
-    } else if (id == QLatin1String(ids::GOSTBENDE)) {
+        return;
+    case ZoneId::GOSTBENDE:
         do_move({u8(actions::GOSTBENDE), {}});
-    } else if (id == QLatin1String(ids::GOSTAL)) {
+        return;
+    case ZoneId::GOSTAL:
         if (!_selected.empty())
-            do_move({u8(actions::GOSTAL), {{QLatin1String(protocol::move_key::card_id), QString::fromStdString(_selected)}}});
-    } else if (id == QLatin1String(ids::GOSTGERIAL)) {
+            do_move({u8(actions::GOSTAL),
+                     {{QLatin1String(protocol::move_key::card_id),
+                       QString::fromStdString(_selected)}}});
+        return;
+    case ZoneId::GOSTGERIAL:
         do_move({u8(actions::GOSTGERIAL), {}});
-    } else if (id == QLatin1String(ids::IPTAL)) {
+        return;
+    case ZoneId::IPTAL:
         _selected.clear();
         if (_doc.engine.has_ak()) do_move({u8(actions::GERIAL), {}});
+        return;
+    default:
+        return; // the piles, the bars and the pop-ups' buttons are no action buttons
     }
 }
 
@@ -214,27 +244,25 @@ void GameController::release(QPointF pos) {
 
 void GameController::update(double elapsed_seconds, bool primary_held) {
     if (dragging() && !primary_held) finish_drag();
-    if (!_status.isEmpty() && !is_progress(_status) && _status_at > 0 && _status == _status_shown &&
+    if (!_status.isEmpty() && !is_progress(_status) && _status_at > 0 &&
         now_ms() - _status_at >= WARNING_MS) {
-        _status.clear();
+        show_status({});
         redraw();
     }
     _acc += elapsed_seconds;
     if (_acc >= REDRAW_SECONDS) {
         _acc = 0;
-        if (!_doc.engine.empty && on_redraw) on_redraw(); // only the moving marks move
+        if (!_doc.engine.empty && _on_redraw) _on_redraw(); // only the moving marks move
     }
 }
 
-void GameController::painted() {
-    if (_record.status_drawn != _status_shown) {
-        _status_shown = _record.status_drawn;
-        _status_at = _status_shown.isEmpty() ? 0 : std::max<qint64>(1, now_ms());
-    }
+void GameController::show_status(QString text) {
+    _status = std::move(text);
+    _status_at = _status.isEmpty() ? 0 : std::max<qint64>(1, now_ms());
 }
 
 void GameController::set_status(const QString& text) {
-    _status = text;
+    show_status(text);
     redraw();
 }
 
@@ -293,10 +321,10 @@ void GameController::do_move(const Move& move) {
     _link.send_move(move, [this](const QJsonObject& result) {
         _move_busy = false;
         if (services::is_failure(result)) {
-            _status = u8(texts::MOVE_FAILED) + services::failure_text(result);
+            show_status(u8(texts::MOVE_FAILED) + services::failure_text(result));
             _isler_both_msg.clear();
         } else {
-            _status = _isler_both_msg;
+            show_status(_isler_both_msg);
             _isler_both_msg.clear();
             apply_reply_game(result);
             _selected.clear();
@@ -316,12 +344,10 @@ void GameController::open_pressed() {
         set_status(u8(texts::CANNOT_OPEN) + c.reason);
         return;
     }
-    confirm_open = true;
-    open_devam = false;
-    open_groups = c.groups;
-    open_double = c.dbl;
-    open_title = u8(c.dbl ? captions::OPEN_TITLE_DOUBLE : captions::OPEN_TITLE);
-    open_sub = u8(c.dbl ? captions::DOUBLE_NO_UNDO : captions::NO_UNDO);
+    if (!_hooks.ask_open) return;
+    _hooks.ask_open({false, c.groups, c.dbl,
+                     u8(c.dbl ? captions::OPEN_TITLE_DOUBLE : captions::OPEN_TITLE),
+                     u8(c.dbl ? captions::DOUBLE_NO_UNDO : captions::NO_UNDO)});
 }
 
 void GameController::devam_pressed() {
@@ -330,26 +356,22 @@ void GameController::devam_pressed() {
         set_status(u8(texts::CANNOT_CONTINUE) + u8(texts::NO_GROUPS));
         return;
     }
-    confirm_open = true;
-    open_devam = true;
-    open_groups = std::move(groups);
-    open_double = _doc.me().went_double;
-    open_title = u8(captions::CONTINUE_TITLE);
-    open_sub = u8(captions::NO_UNDO);
+    if (!_hooks.ask_open) return;
+    _hooks.ask_open({true, std::move(groups), _doc.me().went_double, u8(captions::CONTINUE_TITLE),
+                     u8(captions::NO_UNDO)});
 }
 
-void GameController::do_open() {
+void GameController::do_open(const OpenRequest& request) {
     if (!_link.send_move) return;
     // The opening goes out beside the move sender: it neither waits for nor sets the busy flag.
-    _link.send_move(open_move(open_devam, open_groups, open_double),
+    _link.send_move(open_move(request.devam, request.groups, request.dbl),
                     [this](const QJsonObject& result) {
                         if (services::is_failure(result)) {
-                            _status = u8(texts::CANNOT_OPEN) + services::failure_text(result);
+                            show_status(u8(texts::CANNOT_OPEN) + services::failure_text(result));
                         } else {
                             apply_reply_game(result);
                             _selected.clear();
-                            open_groups.clear();
-                            _status.clear();
+                            show_status({});
                             for (const OverlayEntry& e : _overlays)
                                 e.overlay->on_state();
                         }
@@ -363,10 +385,10 @@ void GameController::refresh_game() {
     _link.fetch_game([this](const QJsonObject& result) {
         if (result.value(QLatin1String("game")).isObject()) {
             apply_reply_game(result);
-            _status.clear();
+            show_status({});
             for (const OverlayEntry& e : _overlays) e.overlay->on_state();
         } else if (services::is_failure(result)) {
-            _status = u8(texts::REFRESH_FAILED) + services::failure_text(result);
+            show_status(u8(texts::REFRESH_FAILED) + services::failure_text(result));
         }
         redraw();
     });

@@ -2,8 +2,11 @@
 // The game screen's state and decisions over the documents: the hand slots and the
 // selection, dragging, the press dispatch, the move sender with its busy flag, the opening
 // flow, refresh, surrender and the status line. It paints nothing and knows no window:
-// it reads what the last paint recorded and talks to the server through a GameLink, so
-// tests drive it with plain presses and a clock of their own.
+// painters read it as const, the paint pass writes what it placed into the record that the
+// screen hands it (record()), and presses are judged against that record of the last paint.
+// It talks to the server through a GameLink, so tests drive it with plain presses and a
+// clock of their own. The boxes over the table keep their own state and are reached through
+// the hooks they fill in.
 
 #include "game_doc.h"
 #include "game_overlay.h"
@@ -44,6 +47,27 @@ struct GameLink {
     std::function<qint64()> unix_ms;
 };
 
+// What the open confirmation shows and, confirmed, sends: the groups, whether the player goes
+// double, "devam" rather than the opening itself, and its title and warning line.
+struct OpenRequest {
+    bool devam = false;
+    std::vector<CardList> groups;
+    bool dbl = false;
+    QString title, sub;
+};
+
+// What the overlays offer the controller; each fills its part when it is made, and a part
+// left empty does nothing.
+struct OverlayHooks {
+    std::function<void()> ask_surrender;
+    std::function<void(OpenRequest)> ask_open;
+    std::function<void(const CardId&, std::vector<online_rules::LayOffOption>)> ask_lay_off;
+    std::function<void()> toggle_chat;
+    std::function<void()> show_scores;
+    // Chat lines not read yet, shown on "SOHBET".
+    std::function<int()> chat_unread;
+};
+
 class GameController {
 public:
     static constexpr qint64 DUPLICATE_PRESS_MS = 300;
@@ -70,26 +94,28 @@ public:
     void release(QPointF pos);
     void update(double elapsed_seconds, bool primary_held);
 
-    // --- what the painter reads and records
+    // --- what the last paint placed
+    // The screen passes this to the paint pass as its output; presses read it.
     PaintRecord& record() { return _record; }
     const PaintRecord& record() const { return _record; }
-    // After a paint: notes when a new status text was first drawn.
-    void painted();
     qint64 now_ms() const { return _link.now_ms ? _link.now_ms() : 0; }
     qint64 unix_ms() const { return _link.unix_ms ? _link.unix_ms() : 0; }
 
     // --- overlays
     void add_overlay(int press_rank, int paint_layer, std::unique_ptr<GameOverlay> overlay);
     // In paint order.
-    std::vector<GameOverlay*> overlays_to_paint() const;
+    std::vector<const GameOverlay*> overlays_to_paint() const;
+    OverlayHooks& hooks() { return _hooks; }
+    int chat_unread() const { return _hooks.chat_unread ? _hooks.chat_unread() : 0; }
 
     // --- actions (also what overlays call)
-    void on_button(const QString& id);
+    void on_button(ZoneId id);
     void do_move(const Move& move);
     void do_isle_opt(const CardId& card, const online_rules::LayOffOption& option);
     void open_pressed();
     void devam_pressed();
-    void do_open();
+    // Sends the opening (or the continuing) a confirmation asked for.
+    void do_open(const OpenRequest& request);
     void do_surrender();
     void refresh_game();
     void sort_hand(std::string_view mode);
@@ -104,7 +130,7 @@ public:
     // Counts the changes to what is shown; the timed redraw that only moves the turn timer
     // and the moving borders leaves it as it was, so the painter may keep the rest.
     quint64 revision() const { return _revision; }
-    // For whoever sets the overlay flags below from outside a press.
+    // For whoever changes what is shown from outside a press (an overlay, a lost channel).
     void changed() { redraw(); }
     bool dragging() const { return !_drag_card.empty(); }
     const CardId& drag_card() const { return _drag_card; }
@@ -113,32 +139,17 @@ public:
     const QString& status() const { return _status; }
     bool move_busy() const { return _move_busy; }
 
-    // Open confirmation.
-    bool confirm_open = false;
-    bool open_devam = false; // "devam" rather than "open"
-    std::vector<CardList> open_groups;
-    bool open_double = false;
-    QString open_title, open_sub;
-    // Surrender confirmation.
-    bool confirm_surrender = false;
-    // Lay-off pop-up.
-    bool isle_popup = false;
-    CardId isle_card;
-    std::vector<online_rules::LayOffOption> isle_opts;
-    // Hooks the chat panel and the score table fill in.
-    std::function<void()> toggle_chat;
-    std::function<void()> show_scores;
-    int chat_unread = 0;
-
     // Asked for a redraw after anything visible changed.
-    std::function<void()> on_redraw;
+    void set_redraw(std::function<void()> redraw) { _on_redraw = std::move(redraw); }
 
 private:
     // A change to what is shown: the painting of everything but the moving marks is new.
     void redraw() {
         ++_revision;
-        if (on_redraw) on_redraw();
+        if (_on_redraw) _on_redraw();
     }
+    // A new status text: its warning time starts now.
+    void show_status(QString text);
     void set_doc(GameSnapshot doc);
     void reanalyse();
     bool duplicate_press(QPointF pos, qint64 now);
@@ -155,8 +166,8 @@ private:
     CardId _drag_card;
     int _drag_slot = -1;
     QPointF _drag_from, _drag_pos;
-    QString _status, _status_shown;
-    qint64 _status_at = 0;
+    QString _status;
+    qint64 _status_at = 0; // when the status was set (0: no status)
     QString _isler_both_msg;
     bool _move_busy = false;
     qint64 _last_tap_ms = 0;
@@ -165,6 +176,8 @@ private:
     double _acc = 0;
     quint64 _revision = 1;
     PaintRecord _record;
+    OverlayHooks _hooks;
+    std::function<void()> _on_redraw;
 
     struct OverlayEntry {
         int press_rank;

@@ -50,7 +50,9 @@ GameEndLayout game_end_layout(QSizeF canvas, int set_results, bool ended_early) 
     return l;
 }
 
-void paint_game_end(QPainter& p, QSizeF canvas, GameController& c) { paint_game_end_screen(p, canvas, c.doc(), c.record()); }
+void paint_game_end(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record) {
+    paint_game_end_screen(p, canvas, c.doc(), record);
+}
 
 namespace {
 
@@ -78,7 +80,7 @@ void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
     // Nothing on this screen moves: it is drawn once into a backdrop while the game stays over.
     static frame::Backdrop backdrop;
     backdrop.draw(p, canvas, screen_key(doc), [&](QPainter& bp) { paint_screen(bp, canvas, doc, l); });
-    record.add_zone(QString::fromLatin1(ids::QUIT_END), l.quit);
+    record.add_zone(ZoneId::QUIT_END, l.quit);
 }
 
 namespace {

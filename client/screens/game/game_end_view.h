@@ -25,8 +25,8 @@ struct GameEndLayout {
 GameEndLayout game_end_layout(QSizeF canvas, int set_results, bool ended_early);
 
 // Draws the screen from its dimmed felt up and records `QUIT_END`.
-void paint_game_end(QPainter& p, QSizeF canvas, GameController& c);
 struct PaintRecord;
+void paint_game_end(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record);
 void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
                            PaintRecord& record);
 

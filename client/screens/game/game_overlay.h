@@ -14,6 +14,8 @@ class QPainter;
 
 namespace vorta::game {
 
+class GameController;
+
 class GameOverlay {
 public:
     virtual ~GameOverlay() = default;
@@ -21,8 +23,10 @@ public:
     // A press while shown. True ends the press here (a modal overlay takes every press);
     // false lets it go on to the next overlay and then to the table.
     virtual bool press(QPointF pos, const PaintRecord& last_paint) = 0;
-    // Draws on top of the table view and records the overlay's tap zones.
-    virtual void paint(QPainter& p, QSizeF canvas, PaintRecord& record) = 0;
+    // Draws on top of the table view from the controller as it stands and records the
+    // overlay's tap zones; it changes nothing.
+    virtual void paint(QPainter& p, QSizeF canvas, const GameController& c,
+                       PaintRecord& record) const = 0;
     // After every game document the screen takes (pushes, replies, refreshes).
     virtual void on_state() {}
     // An overlay that dims the whole table nearly black gives the opacity of its dimming (0:
@@ -34,7 +38,7 @@ public:
     virtual quint64 cover_generation() const { return 0; }
     // What of a covering overlay changes without a new generation (a countdown): drawn over
     // the backdrop at every paint.
-    virtual void paint_cover_live(QPainter&, QSizeF) {}
+    virtual void paint_cover_live(QPainter&, QSizeF, const GameController&) const {}
 };
 
 // Where an overlay stands: lower ranks are asked first, lower layers are drawn first.

@@ -1,7 +1,10 @@
 #pragma once
-// Drawing of the game screen. Painting only paints: it reads the controller and writes
-// the tap zones, meld frames, hand hit areas and hand geometry of this paint into the
-// controller's record, which input then uses until the next paint.
+// Drawing of the game screen. Painting only paints: it reads the controller as const and
+// writes the tap zones, meld frames, hand hit areas and hand geometry of this paint into the
+// record its caller passes in (the screen passes the controller's, which presses then use
+// until the next paint). The zones follow from the drawing itself (how the melds wrap,
+// which pop-up lies on top), so they are recorded where they are drawn rather than laid out
+// a second time for input.
 
 #include "paint_record.h"
 #include "rules/online/card_id.h"
@@ -25,7 +28,7 @@ struct TurnFacts;
 // The two views that replace the whole table, when a caller wants others than the game-end
 // screen and the administrator's view; each records its own zones.
 struct ViewPainters {
-    using Paint = std::function<void(QPainter&, QSizeF, GameController&)>;
+    using Paint = std::function<void(QPainter&, QSizeF, const GameController&, PaintRecord&)>;
     Paint game_end; // when the engine state's phase is "gameEnd"
     Paint admin;    // while an administrator watches
 };
@@ -44,15 +47,16 @@ struct TableLayer {
 
 // The whole screen: the felt, then the view the state calls for. With a layer, the table
 // view is kept between paints.
-void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views = {},
-                TableLayer* layer = nullptr);
+void paint_game(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record,
+                const ViewPainters& views = {}, TableLayer* layer = nullptr);
 
 // --- the parts, in drawing order (each records what it places)
 // Everything of the table view that stays while the state does.
-void paint_table_still(QPainter& p, QSizeF canvas, GameController& c);
+void paint_table_still(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record);
 // What moves and what lies above it: the moving marks, the status line and the overlays,
 // these up to, not including, `stop_at` (all of them when null).
-void paint_table_live(QPainter& p, QSizeF canvas, GameController& c, const class GameOverlay* stop_at = nullptr);
+void paint_table_live(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record,
+                      const class GameOverlay* stop_at = nullptr);
 void paint_loading(QPainter& p, QSizeF canvas);
 // The tables' felt with the double gold frame round it.
 void paint_felt(QPainter& p, QSizeF canvas);

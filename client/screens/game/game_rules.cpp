@@ -68,29 +68,30 @@ std::vector<ActionButton> action_buttons(const TurnFacts& f) {
     std::vector<ActionButton> b;
     b.reserve(7);
     if (!drawn)
-        b.push_back({ids::DKAL, texts::BTN_DRAW, mine && f.deck() > 0});
+        b.push_back({ZoneId::DKAL, texts::BTN_DRAW, mine && f.deck() > 0});
     else
-        b.push_back({ids::AT, captions::THROW, mine && f.one_selected() && !f.ak()});
-    b.push_back({ids::AL, texts::BTN_TAKE,
-                 mine && !drawn && !f.e().discard.empty() && f.deck() > 0 && !f.e().discard_locked &&
-                     !double_take_refused(f)});
-    b.push_back({ids::ISLE, captions::LAY_OFF, isle_enabled(f)});
+        b.push_back({ZoneId::AT, captions::THROW, mine && f.one_selected() && !f.ak()});
+    b.push_back({ZoneId::AL, texts::BTN_TAKE,
+                 mine && !drawn && !f.e().discard.empty() && f.deck() > 0 &&
+                     !f.e().discard_locked && !double_take_refused(f)});
+    b.push_back({ZoneId::ISLE, captions::LAY_OFF, isle_enabled(f)});
     if (!f.opened())
-        b.push_back({ids::ELAC, captions::OPEN, mine && drawn});
+        b.push_back({ZoneId::ELAC, captions::OPEN, mine && drawn});
     else
-        b.push_back({ids::DEVAM, texts::BTN_DEVAM, devam_enabled(f)});
-    b.push_back({ids::CIFT, texts::BTN_DOUBLE, mine && !f.dbl() && !f.opened()});
-    b.push_back({ids::IPTAL, texts::BTN_CANCEL_AK, mine && f.ak()});
-    if (gost_back_shown(f)) b.push_back({ids::GOSTGERIAL, texts::BTN_GOST_BACK, mine});
+        b.push_back({ZoneId::DEVAM, texts::BTN_DEVAM, devam_enabled(f)});
+    b.push_back({ZoneId::CIFT, texts::BTN_DOUBLE, mine && !f.dbl() && !f.opened()});
+    b.push_back({ZoneId::IPTAL, texts::BTN_CANCEL_AK, mine && f.ak()});
+    if (gost_back_shown(f)) b.push_back({ZoneId::GOSTGERIAL, texts::BTN_GOST_BACK, mine});
     return b;
 }
 
 std::optional<ActionButton> indicator_button(const TurnFacts& f) {
     const EngineDoc& e = f.e();
     if (seat_is_me(e.gosterge_seat, f.doc.my_seat) && !e.gosterge_taken && !f.opened())
-        return ActionButton{ids::GOSTAL, texts::BTN_GOSTAL,
+        return ActionButton{ZoneId::GOSTAL, texts::BTN_GOSTAL,
                             f.my_turn() && f.drawn() && f.dbl() && f.one_selected()};
-    if (!e.gosterge_seat && !e.gosterge_done) return ActionButton{ids::GOSTBENDE, texts::BTN_GOSTBENDE, f.my_turn()};
+    if (!e.gosterge_seat && !e.gosterge_done)
+        return ActionButton{ZoneId::GOSTBENDE, texts::BTN_GOSTBENDE, f.my_turn()};
     return std::nullopt;
 }
 

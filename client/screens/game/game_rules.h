@@ -5,6 +5,7 @@
 // drawing; the controller and the painter both ask these.
 
 #include "game_doc.h"
+#include "paint_record.h"
 #include "protocol/names.h"
 #include "rules/online/hand_groups.h"
 
@@ -14,38 +15,6 @@
 #include <vector>
 
 namespace vorta::game {
-
-// Ids of the tap zones.
-namespace ids {
-inline constexpr char DKAL[] = "DKAL";
-inline constexpr char AT[] = "AT";
-inline constexpr char AL[] = "AL";
-inline constexpr char ISLE[] = "ISLE";
-inline constexpr char ELAC[] = "ELAC";
-inline constexpr char DEVAM[] = "DEVAM";
-inline constexpr char CIFT[] = "CIFT";
-inline constexpr char IPTAL[] = "IPTAL";
-inline constexpr char GOSTGERIAL[] = "GOSTGERIAL";
-inline constexpr char GOSTERGE_Z[] = "GOSTERGE_Z";
-inline constexpr char DECK_TAP[] = "DECK_TAP";
-inline constexpr char YER_TAP[] = "YER_TAP";
-inline constexpr char SORT_DUZ[] = "SORT_DUZ";
-inline constexpr char SORT_CIFT[] = "SORT_CIFT";
-inline constexpr char SURRENDER[] = "SURRENDER";
-inline constexpr char GOSTAL[] = "GOSTAL";
-inline constexpr char GOSTBENDE[] = "GOSTBENDE";
-inline constexpr char CHAT[] = "CHAT";
-inline constexpr char REFRESH[] = "REFRESH";
-inline constexpr char SCORES[] = "SCORES";
-inline constexpr char QUIT_END[] = "QUIT_END";
-inline constexpr char QUIT_ADMIN[] = "QUIT_ADMIN";
-inline constexpr char SUR_YES[] = "SUR_YES";
-inline constexpr char SUR_NO[] = "SUR_NO";
-inline constexpr char OPEN_YES[] = "OPEN_YES";
-inline constexpr char OPEN_NO[] = "OPEN_NO";
-inline constexpr char ISLEOPT[] = "ISLEOPT_%1";
-inline constexpr char ISLE_CANCEL[] = "ISLE_CANCEL";
-} // namespace ids
 
 // Action names of the moves.
 namespace actions = protocol::action;
@@ -77,7 +46,7 @@ struct TurnFacts {
 };
 
 struct ActionButton {
-    const char* id;
+    ZoneId id;
     const char* label;
     bool enabled = false;
 };

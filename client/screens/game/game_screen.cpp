@@ -1,12 +1,11 @@
 #include "game_screen.h"
 
-#include "protocol/names.h"
 #include "chat_panel.h"
 #include "client/app/canvas_widget.h"
 #include "client/services/endpoints.h"
 #include "client/services/game_state.h"
 #include "client/services/network_client.h"
-#include "popups.h"
+#include "protocol/names.h"
 #include "score_table.h"
 #include "set_end_overlay.h"
 
@@ -33,7 +32,7 @@ GameScreen::GameScreen(ScreenHost& host, services::GameState& state, services::N
     : _host(host), _state(state), _net(net), _context(std::make_unique<QObject>()) {
     _controller = std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
     install_overlays();
-    _controller->on_redraw = [this] { redraw(); };
+    _controller->set_redraw([this] { redraw(); });
     QObject::connect(&_state, &services::GameState::state_changed, _context.get(),
                      [this] { _controller->state_changed(); });
     QObject::connect(&_state, &services::GameState::chat_received, _context.get(),
@@ -47,12 +46,12 @@ GameScreen::GameScreen(ScreenHost& host, services::GameState& state, services::N
 
 GameScreen::~GameScreen() {
     _context.reset();
-    _controller->on_redraw = nullptr;
+    _controller->set_redraw(nullptr);
 }
 
 void GameScreen::install_overlays() {
     GameController& c = *_controller;
-    install_popups(c);
+    _popups = install_popups(c);
     // Made after the controller has read the documents: their set result counts as seen.
     auto set_end = std::make_unique<SetEndOverlay>(c);
     _set_end = set_end.get();
@@ -118,7 +117,9 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
     return l;
 }
 
-void GameScreen::paint(QPainter& painter, QSizeF canvas) { paint_game(painter, canvas, *_controller, views, &_layer); }
+void GameScreen::paint(QPainter& painter, QSizeF canvas) {
+    paint_game(painter, canvas, *_controller, _controller->record(), views, &_layer);
+}
 
 void GameScreen::update(double elapsed_seconds, bool primary_held) {
     _controller->update(elapsed_seconds, primary_held);

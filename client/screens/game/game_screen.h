@@ -8,6 +8,7 @@
 #include "client/app/screen_host.h"
 #include "game_controller.h"
 #include "game_paint.h"
+#include "popups.h"
 
 #include <QObject>
 #include <memory>
@@ -37,6 +38,7 @@ public:
 
     GameController& controller() { return *_controller; }
     ChatOverlay& chat() { return *_chat; }
+    const Popups& popups() const { return _popups; }
     const SetEndOverlay& set_end() const { return *_set_end; }
     WatchPoller& watch() { return *_watch; }
     // The chat panel's widgets live in the widget that shows this screen.
@@ -58,7 +60,8 @@ private:
     services::GameState& _state;
     services::NetworkClient& _net;
     std::unique_ptr<GameController> _controller;
-    ChatOverlay* _chat = nullptr; // owned by the controller, as the next
+    ChatOverlay* _chat = nullptr; // owned by the controller, as the next two
+    Popups _popups;
     SetEndOverlay* _set_end = nullptr;
     std::unique_ptr<WatchPoller> _watch;
     TableLayer _layer;

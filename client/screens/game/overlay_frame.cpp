@@ -21,12 +21,6 @@ QRectF centred_box(QPainter& p, QSizeF canvas, double width, double height, cons
     return r;
 }
 
-QString zone_at(const PaintRecord& rec, QPointF pos) {
-    for (auto it = rec.zones.rbegin(); it != rec.zones.rend(); ++it)
-        if (it->rect.contains(pos)) return it->id;
-    return {};
-}
-
 bool table_view_shown(const GameController& c) {
     const EngineDoc& e = c.doc().engine;
     return !e.empty && e.phase != QLatin1String("gameEnd") && !c.admin_watch();
@@ -66,32 +60,30 @@ void Backdrop::draw(QPainter& p, QSizeF canvas, quint64 key, const std::function
 
 namespace vorta::game {
 
-bool paint_covered_table(QPainter& p, QSizeF canvas, GameController& c) {
-    const std::vector<GameOverlay*> overlays = c.overlays_to_paint();
+bool paint_covered_table(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec) {
+    const std::vector<const GameOverlay*> overlays = c.overlays_to_paint();
     size_t cover = overlays.size();
     for (size_t i = 0; i < overlays.size(); ++i)
         if (overlays[i]->shown() && overlays[i]->cover_dim() > 0) cover = i;
     if (cover == overlays.size()) return false;
-    GameOverlay* top = overlays[cover];
+    const GameOverlay* top = overlays[cover];
     // One backdrop for the screen shown; its key tells apart the screen, the overlay and the
     // overlay's generation.
     static frame::Backdrop backdrop;
     const quint64 key = (quint64(reinterpret_cast<quintptr>(top)) << 20) ^ top->cover_generation();
     backdrop.draw(p, canvas, key, [&](QPainter& bp) {
         paint_felt(bp, canvas);
-        paint_table_still(bp, canvas, c);
-        paint_table_live(bp, canvas, c, top);
+        paint_table_still(bp, canvas, c, rec);
+        paint_table_live(bp, canvas, c, rec, top);
         frame::dim(bp, canvas, top->cover_dim());
-        top->paint(bp, canvas, c.record());
+        top->paint(bp, canvas, c, rec);
     });
     // Only what lies above the cover takes presses besides it; the table's zones under it are
     // not recorded on frames that reuse the picture, so none are kept on the frame that made it.
-    const QString status = c.status();
-    c.record().clear();
-    c.record().status_drawn = status;
-    top->paint_cover_live(p, canvas);
+    rec.clear();
+    top->paint_cover_live(p, canvas, c);
     for (size_t i = cover + 1; i < overlays.size(); ++i)
-        if (overlays[i]->shown()) overlays[i]->paint(p, canvas, c.record());
+        if (overlays[i]->shown()) overlays[i]->paint(p, canvas, c, rec);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // What every box over the table shares: the dimming behind it, the centred box, and the
-// lookup of an overlay's own zone under a point (its zones lie above the table's, so the
-// last recorded zone that holds the point is the one on top).
+// backdrop that keeps a covering box's picture.
 
 #include "paint_record.h"
 
@@ -24,7 +23,6 @@ namespace vorta::game::frame {
 void dim(QPainter& p, QSizeF canvas, double opacity);
 // A dark box of this size centred on the canvas, framed in `border`; returns it.
 QRectF centred_box(QPainter& p, QSizeF canvas, double width, double height, const QColor& border);
-QString zone_at(const PaintRecord& rec, QPointF pos);
 // The table view is what the screen shows: overlays over it take presses only then, so a box
 // left open when the game ends or a watch begins never eats a press on the view shown.
 bool table_view_shown(const GameController& c);
@@ -51,6 +49,6 @@ private:
 namespace vorta::game {
 // When a shown overlay covers the table: lays the table under it from a backdrop, then that
 // overlay and those above it, and returns true. False when none covers the table.
-bool paint_covered_table(QPainter& p, QSizeF canvas, GameController& c);
+bool paint_covered_table(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record);
 
 } // namespace vorta::game::frame

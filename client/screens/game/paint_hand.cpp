@@ -18,8 +18,9 @@ namespace vorta::game::parts {
 namespace {
 
 namespace P = palette;
-QString u8(const char* s) { return QString::fromUtf8(s); }
-QString id(const char* s) { return QString::fromLatin1(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // The line above the hand before opening: the total against the barrier, or the pairs and
 // pers of a player going double; green once enough.
@@ -48,18 +49,18 @@ QRectF hand_frame(const HandLayout& h) {
     return QRectF(HandLayout::MARGIN_X, h.y, w, height).adjusted(-6, -6, 6, 6);
 }
 
-void moving_marks(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
+void moving_marks(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
+                  const PaintRecord& rec) {
     turn_timer(p, canvas, f.e(), c.unix_ms(), c.now_ms());
     if (!f.my_turn()) return;
-    const PaintRecord& rec = c.record();
     if (!f.drawn())
-        if (const TapZone* deck = rec.zone(id(ids::DECK_TAP)))
+        if (const TapZone* deck = rec.zone(ZoneId::DECK_TAP))
             draw::marching_border(p, deck->rect.adjusted(3, 3, -3, -3), colors::AMBER, 4, 0.011, c.now_ms(), 20, 14);
     if (rec.hand.valid) draw::marching_border(p, hand_frame(rec.hand), colors::AMBER, 3, 0.011, c.now_ms(), 34, 22);
 }
 
-void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons, double melds_bottom) {
-    PaintRecord& rec = c.record();
+void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f, int buttons,
+          double melds_bottom, PaintRecord& rec) {
     const HandLayout h = layout::hand_layout(canvas, buttons, melds_bottom);
     rec.hand = h;
     const double w = canvas.width();
@@ -71,9 +72,8 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
     const QRectF cift(w - 12 - layout::SORT_W, duz.top(), layout::SORT_W, layout::SORT_H);
     draw::button(p, duz, u8(texts::BTN_SORT_DUZ), true, 20, P::PURPLE_FACE);
     draw::button(p, cift, u8(texts::BTN_SORT_CIFT), true, 20, P::PURPLE_FACE);
-    rec.add_zone(id(ids::SORT_DUZ), duz);
-    rec.add_zone(id(ids::SORT_CIFT), cift);
-
+    rec.add_zone(ZoneId::SORT_DUZ, duz);
+    rec.add_zone(ZoneId::SORT_CIFT, cift);
 
     // The 40 faint slot outlines are one picture; the green ones of valid groups lie over it.
     const QRectF grid = hand_frame(h).adjusted(6, 6, -6, -6);
@@ -136,40 +136,41 @@ void lock_hint(QPainter& p, QSizeF canvas, int buttons) {
     draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER, Qt::AlignCenter, true);
 }
 
-void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::vector<ActionButton>& buttons) {
+void action_buttons(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons,
+                    PaintRecord& rec) {
     const int n = int(buttons.size());
     for (int i = 0; i < n; ++i) {
         const QRectF r = layout::button_rect(canvas, n, i);
         draw::button(p, r, u8(buttons[size_t(i)].label), buttons[size_t(i)].enabled, 26);
-        c.record().add_zone(id(buttons[size_t(i)].id), r, buttons[size_t(i)].enabled);
+        rec.add_zone(buttons[size_t(i)].id, r, buttons[size_t(i)].enabled);
     }
 }
 
-void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
-    PaintRecord& rec = c.record();
+void top_bar(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
+             PaintRecord& rec) {
     const layout::TopBar bar = layout::top_bar(canvas);
     draw::text(p, bar.build_mark, u8(screen_texts::BUILD_MARK), 15, P::TEXT_DIM, Qt::AlignCenter);
 
     draw::button(p, bar.surrender, u8(texts::BTN_SURRENDER), true, 20, P::RED_FACE);
-    rec.add_zone(id(ids::SURRENDER), bar.surrender);
+    rec.add_zone(ZoneId::SURRENDER, bar.surrender);
     if (const auto ind = indicator_button(f)) {
-        const bool gold = QLatin1String(ind->id) == QLatin1String(ids::GOSTAL);
+        const bool gold = ind->id == ZoneId::GOSTAL;
         draw::button(p, bar.indicator, u8(ind->label), ind->enabled, 20, gold ? QColor(170, 130, 30) : QColor());
-        rec.add_zone(id(ind->id), bar.indicator, ind->enabled);
+        rec.add_zone(ind->id, bar.indicator, ind->enabled);
     }
     QString chat = u8(texts::BTN_CHAT);
-    if (c.chat_unread > 0) chat += u8(texts::BTN_CHAT_UNREAD).arg(c.chat_unread);
+    if (const int unread = c.chat_unread(); unread > 0)
+        chat += u8(texts::BTN_CHAT_UNREAD).arg(unread);
     draw::button(p, bar.chat, chat, true, 20, P::BUTTON_DARK);
     draw::button(p, bar.refresh, u8(texts::BTN_REFRESH), true, 24, P::BUTTON_DARK);
     draw::button(p, bar.scores, u8(texts::BTN_SCORES), true, 20, P::BUTTON_DARK);
-    rec.add_zone(id(ids::CHAT), bar.chat);
-    rec.add_zone(id(ids::REFRESH), bar.refresh);
-    rec.add_zone(id(ids::SCORES), bar.scores);
+    rec.add_zone(ZoneId::CHAT, bar.chat);
+    rec.add_zone(ZoneId::REFRESH, bar.refresh);
+    rec.add_zone(ZoneId::SCORES, bar.scores);
 }
 
-void status_line(QPainter& p, QSizeF canvas, GameController& c) {
+void status_line(QPainter& p, QSizeF canvas, const GameController& c) {
     const QString& s = c.status();
-    c.record().status_drawn = s;
     // The lost channel waits in the status's box while there is no status to show: it is no
     // status of its own, so it neither expires nor goes with a press.
     paint_warning_box(p, canvas,

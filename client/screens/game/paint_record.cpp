@@ -25,9 +25,15 @@ const TapZone* PaintRecord::zone_at(QPointF p) const {
     return nullptr;
 }
 
-const TapZone* PaintRecord::zone(const QString& id) const {
+const TapZone* PaintRecord::top_zone_at(QPointF p) const {
+    for (auto it = zones.rbegin(); it != zones.rend(); ++it)
+        if (it->rect.contains(p)) return &*it;
+    return nullptr;
+}
+
+const TapZone* PaintRecord::zone(ZoneId id, int index) const {
     for (const TapZone& z : zones)
-        if (z.id == id) return &z;
+        if (z.id == id && z.index == index) return &z;
     return nullptr;
 }
 

@@ -8,14 +8,54 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace vorta::game {
 
+// What a tap zone is: the action buttons and the other controls of the table view, the piles
+// it takes taps on, the buttons of its pop-ups and of the views that replace it.
+enum class ZoneId : std::uint8_t {
+    // the action buttons
+    DKAL,
+    AT,
+    AL,
+    ISLE,
+    ELAC,
+    DEVAM,
+    CIFT,
+    IPTAL,
+    GOSTGERIAL,
+    // the piles
+    GOSTERGE_Z,
+    DECK_TAP,
+    YER_TAP,
+    // the hand's sort buttons and the top bar
+    SORT_DUZ,
+    SORT_CIFT,
+    SURRENDER,
+    GOSTAL,
+    GOSTBENDE,
+    CHAT,
+    REFRESH,
+    SCORES,
+    // the views that replace the table
+    QUIT_END,
+    QUIT_ADMIN,
+    // the pop-ups; the rows of the lay-off choice carry their option's index
+    SUR_YES,
+    SUR_NO,
+    OPEN_YES,
+    OPEN_NO,
+    ISLEOPT,
+    ISLE_CANCEL,
+};
+
 struct TapZone {
-    QString id;
+    ZoneId id = ZoneId::DKAL;
     QRectF rect;
     bool enabled = true;
+    int index = 0; // which of several zones of one id (the lay-off choice's rows)
 };
 
 struct MeldFrame {
@@ -50,18 +90,20 @@ struct PaintRecord {
     std::vector<HandHit> hand_hits;
     QRectF yer_rect; // the discard zone: the drop zone for throwing
     HandLayout hand;
-    QString status_drawn; // the status text this paint showed (empty: none)
 
     void clear() { *this = PaintRecord{}; }
-    void add_zone(const QString& id, const QRectF& rect, bool enabled = true) {
-        zones.push_back({id, rect, enabled});
+    void add_zone(ZoneId id, const QRectF& rect, bool enabled = true, int index = 0) {
+        zones.push_back({id, rect, enabled, index});
     }
     // The first zone in drawing order that holds the point.
     const TapZone* zone_at(QPointF p) const;
-    const TapZone* zone(const QString& id) const;
-    // The zone of this id holds the point (for overlays, whose zones lie above the table's).
-    bool hits(const QString& id, QPointF p) const {
-        const TapZone* z = zone(id);
+    // The last zone in drawing order that holds the point: the topmost, as overlays draw
+    // theirs above the table's.
+    const TapZone* top_zone_at(QPointF p) const;
+    const TapZone* zone(ZoneId id, int index = 0) const;
+    // The zone of this id holds the point.
+    bool hits(ZoneId id, QPointF p, int index = 0) const {
+        const TapZone* z = zone(id, index);
         return z && z->rect.contains(p);
     }
 };

@@ -73,9 +73,9 @@ void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, 
                urgent ? colors::AMBER : P::TEXT, Qt::AlignCenter, true);
 }
 
-double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
+double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
+             PaintRecord& rec) {
     const EngineDoc& e = f.e();
-    PaintRecord& rec = c.record();
     const double w = canvas.width();
     const double cw = draw::card_width(canvas), ch = draw::card_height(cw);
     const double y = layout::zones_y(canvas);
@@ -85,13 +85,13 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     const QRectF ind(0.12 * w - cw / 2, card_y, cw, ch);
     zone_label(p, ind.center().x(), y, u8(texts::INDICATOR));
     draw::card(p, ind, e.gosterge, !e.gosterge.empty());
-    rec.add_zone(QString::fromLatin1(ids::GOSTERGE_Z), ind, false);
+    rec.add_zone(ZoneId::GOSTERGE_Z, ind, false);
 
     // The deck, at 44 %.
     const QRectF deck(0.44 * w - cw / 2, card_y, cw, ch);
     zone_label(p, deck.center().x(), y, u8(texts::DECK).arg(e.deck_count));
     draw::card(p, deck, {}, false);
-    rec.add_zone(QString::fromLatin1(ids::DECK_TAP), deck.adjusted(-10, -10, 10, 10));
+    rec.add_zone(ZoneId::DECK_TAP, deck.adjusted(-10, -10, 10, 10));
     const double below = deck.bottom() + 14;
     draw::text(p, QRectF(deck.center().x() - 170, below, 340, 28), u8(texts::BARRIER).arg(e.header_barrier()), 16,
                P::TEXT, Qt::AlignCenter);
@@ -109,7 +109,7 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
         draw::card(p, top_card, e.discard.back());
     const QRectF yer = top_card.adjusted(-16, -16, 16, 16);
     rec.yer_rect = yer;
-    rec.add_zone(QString::fromLatin1(ids::YER_TAP), yer);
+    rec.add_zone(ZoneId::YER_TAP, yer);
     if (e.discard_locked && !e.discard.empty()) {
         draw::round(p, yer, 12, QColor(200, 30, 30, 90), colors::LOCKED, 3);
         draw::text(p, QRectF(yer.left() - 40, yer.bottom() + 2, yer.width() + 80, 30), u8(texts::LOCKED), 18,
@@ -175,7 +175,8 @@ void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     }
 }
 
-double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
+double table_melds(QPainter& p, QSizeF canvas, const GameController& c, double top,
+                   PaintRecord& rec) {
     const GameSnapshot& doc = c.doc();
     const auto& melds = doc.engine.melds;
     const double w = canvas.width();
@@ -223,7 +224,7 @@ double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
                     draw::card(ip, QRectF(r.left() + pad + k * (scw + 4), r.top() + pad, scw, sch),
                                melds[i].cards[size_t(k)]);
             });
-            c.record().meld_frames.push_back({frame, int(i)});
+            rec.meld_frames.push_back({frame, int(i)});
             x += mw + 10;
         }
         y += line_h;

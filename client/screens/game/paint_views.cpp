@@ -78,30 +78,32 @@ void paint_loading(QPainter& p, QSizeF canvas) {
                Qt::AlignCenter, true);
 }
 
-void paint_table_still(QPainter& p, QSizeF canvas, GameController& c) {
+void paint_table_still(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec) {
     const TurnFacts f = c.facts();
     const GameSnapshot& doc = c.doc();
     if (doc.me().went_double) parts::double_tint(p, canvas);
     parts::header(p, canvas, doc);
-    const double melds_top = parts::zones(p, canvas, c, f);
+    const double melds_top = parts::zones(p, canvas, c, f, rec);
     parts::other_players(p, canvas, doc);
     // The lines over the hand (its title, and the total until opening) belong to the melds
     // area, so that the hand's 34 px below that area keep them off the last melds.
-    const double melds_bottom = parts::table_melds(p, canvas, c, melds_top) + (f.opened() ? 6 : 40);
+    const double melds_bottom =
+        parts::table_melds(p, canvas, c, melds_top, rec) + (f.opened() ? 6 : 40);
     const std::vector<ActionButton> buttons = action_buttons(f);
     const int n = int(buttons.size());
-    parts::hand(p, canvas, c, f, n, melds_bottom);
+    parts::hand(p, canvas, c, f, n, melds_bottom, rec);
     if (lock_hint_shown(f)) parts::lock_hint(p, canvas, n);
-    parts::action_buttons(p, canvas, c, buttons);
-    parts::top_bar(p, canvas, c, f);
+    parts::action_buttons(p, canvas, buttons, rec);
+    parts::top_bar(p, canvas, c, f, rec);
 }
 
-void paint_table_live(QPainter& p, QSizeF canvas, GameController& c, const GameOverlay* stop_at) {
-    parts::moving_marks(p, canvas, c, c.facts());
+void paint_table_live(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec,
+                      const GameOverlay* stop_at) {
+    parts::moving_marks(p, canvas, c, c.facts(), rec);
     parts::status_line(p, canvas, c);
-    for (GameOverlay* o : c.overlays_to_paint()) {
+    for (const GameOverlay* o : c.overlays_to_paint()) {
         if (o == stop_at) break;
-        if (o->shown()) o->paint(p, canvas, c.record());
+        if (o->shown()) o->paint(p, canvas, c, rec);
     }
 }
 
@@ -109,7 +111,8 @@ namespace {
 
 // The still part from the layer, painted into it first when the state changed since.
 // False when the layer cannot serve this painter (a rotation, or texts being watched).
-bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer& layer) {
+bool table_from_layer(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec,
+                      TableLayer& layer) {
     const QTransform t = p.transform();
     if (t.type() > QTransform::TxScale || kit::text_observer) return false;
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
@@ -128,15 +131,15 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
         lp.setRenderHints(p.renderHints());
         lp.scale(t.m11(), t.m22());
         paint_felt(lp, canvas);
-        paint_table_still(lp, canvas, c);
+        paint_table_still(lp, canvas, c, rec);
         lp.end();
         layer.owner = &c;
         layer.revision = c.revision();
         layer.transform = t;
         layer.canvas = canvas;
-        layer.record = c.record();
+        layer.record = rec;
     } else {
-        c.record() = layer.record;
+        rec = layer.record;
     }
     p.save();
     p.resetTransform();
@@ -148,31 +151,31 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
 
 } // namespace
 
-void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views, TableLayer* layer) {
-    c.record().clear();
+void paint_game(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec,
+                const ViewPainters& views, TableLayer* layer) {
+    rec.clear();
     const EngineDoc& e = c.doc().engine;
     const bool game_end = !e.empty && e.phase == QLatin1String("gameEnd");
     const bool table = !e.empty && !game_end && !c.admin_watch();
     if (table) {
-        if (!paint_covered_table(p, canvas, c)) {
-            if (!layer || !table_from_layer(p, canvas, c, *layer)) {
+        if (!paint_covered_table(p, canvas, c, rec)) {
+            if (!layer || !table_from_layer(p, canvas, c, rec, *layer)) {
                 paint_felt(p, canvas);
-                paint_table_still(p, canvas, c);
+                paint_table_still(p, canvas, c, rec);
             }
-            paint_table_live(p, canvas, c);
+            paint_table_live(p, canvas, c, rec);
         }
     } else if (game_end && !views.game_end) {
-        paint_game_end(p, canvas, c); // lays its own dimmed felt
+        paint_game_end(p, canvas, c, rec); // lays its own dimmed felt
     } else {
         paint_felt(p, canvas);
         if (e.empty)
             paint_loading(p, canvas);
         else if (game_end)
-            views.game_end(p, canvas, c);
+            views.game_end(p, canvas, c, rec);
         else
-            (views.admin ? views.admin : paint_admin_watch)(p, canvas, c);
+            (views.admin ? views.admin : paint_admin_watch)(p, canvas, c, rec);
     }
-    c.painted();
 }
 
 } // namespace vorta::game

@@ -16,8 +16,9 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-QString id(const char* s) { return QString::fromLatin1(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // Fourteen cards laid at once: the whole dealt hand.
 constexpr int WHOLE_HAND = 14;
@@ -84,185 +85,220 @@ void paint_warning_box(QPainter& p, QSizeF canvas, const QString& status) {
     }
 }
 
+// --- the surrender confirmation
+
+SurrenderConfirm::SurrenderConfirm(GameController& c) : _c(c) {
+    _c.hooks().ask_surrender = [this] { open(); };
+}
+
+bool SurrenderConfirm::shown() const {
+    return _open && frame::table_view_shown(_c);
+}
+
+bool SurrenderConfirm::press(QPointF pos, const PaintRecord& last) {
+    const TapZone* z = last.top_zone_at(pos);
+    if (z && z->id == ZoneId::SUR_YES) {
+        _open = false;
+        _c.do_surrender();
+    } else if (z && z->id == ZoneId::SUR_NO) {
+        _open = false;
+    }
+    return true;
+}
+
+void SurrenderConfirm::paint(QPainter& p, QSizeF canvas, const GameController&,
+                             PaintRecord& rec) const {
+    frame::dim(p, canvas, 0.72);
+    const double bw = std::min(canvas.width() - 60, 520.0);
+    const QRectF box = frame::centred_box(p, canvas, bw, 300, palette::RED);
+    const QRectF inner = box.adjusted(24, 0, -24, 0);
+    draw::text(p, QRectF(inner.left(), box.top() + 24, inner.width(), 50),
+               u8(texts::SURRENDER_TITLE), 32, palette::GOLD, Qt::AlignCenter, true);
+    draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 36),
+               u8(texts::SURRENDER_LINE1), 20, palette::TEXT, Qt::AlignCenter);
+    draw::text(p, QRectF(inner.left(), box.top() + 128, inner.width(), 36),
+               u8(texts::SURRENDER_LINE2), 20, palette::TEXT, Qt::AlignCenter);
+    const double w = (inner.width() - 20) / 2;
+    const QRectF yes(inner.left(), box.bottom() - 100, w, 80);
+    const QRectF no(yes.right() + 20, yes.top(), w, 80);
+    draw::button(p, yes, u8(texts::BTN_SURRENDER), true, 24, palette::RED_FACE);
+    draw::button(p, no, u8(captions::CANCEL), true, 24, palette::GREEN_FACE);
+    rec.add_zone(ZoneId::SUR_YES, yes);
+    rec.add_zone(ZoneId::SUR_NO, no);
+}
+
+// --- the open confirmation
+
 namespace {
 
-class SurrenderConfirm : public GameOverlay {
-public:
-    explicit SurrenderConfirm(GameController& c) : _c(c) {}
-    bool shown() const override { return _c.confirm_surrender && frame::table_view_shown(_c); }
-    bool press(QPointF pos, const PaintRecord& last) override {
-        const QString z = frame::zone_at(last, pos);
-        if (z == QLatin1String(ids::SUR_YES)) {
-            _c.confirm_surrender = false;
-            _c.do_surrender();
-        } else if (z == QLatin1String(ids::SUR_NO)) {
-            _c.confirm_surrender = false;
-        }
-        return true;
-    }
-    void paint(QPainter& p, QSizeF canvas, PaintRecord& rec) override {
-        frame::dim(p, canvas, 0.72);
-        const double bw = std::min(canvas.width() - 60, 520.0);
-        const QRectF box = frame::centred_box(p, canvas, bw, 300, palette::RED);
-        const QRectF inner = box.adjusted(24, 0, -24, 0);
-        draw::text(p, QRectF(inner.left(), box.top() + 24, inner.width(), 50), u8(texts::SURRENDER_TITLE), 32,
-                   palette::GOLD, Qt::AlignCenter, true);
-        draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 36), u8(texts::SURRENDER_LINE1), 20,
-                   palette::TEXT, Qt::AlignCenter);
-        draw::text(p, QRectF(inner.left(), box.top() + 128, inner.width(), 36), u8(texts::SURRENDER_LINE2), 20,
-                   palette::TEXT, Qt::AlignCenter);
-        const double w = (inner.width() - 20) / 2;
-        const QRectF yes(inner.left(), box.bottom() - 100, w, 80);
-        const QRectF no(yes.right() + 20, yes.top(), w, 80);
-        draw::button(p, yes, u8(texts::BTN_SURRENDER), true, 24, palette::RED_FACE);
-        draw::button(p, no, u8(captions::CANCEL), true, 24, palette::GREEN_FACE);
-        rec.add_zone(id(ids::SUR_YES), yes);
-        rec.add_zone(id(ids::SUR_NO), no);
-    }
-
-private:
-    GameController& _c;
-};
-
-class OpenConfirm : public GameOverlay {
-public:
-    static constexpr double CARD_W = 50, CARD_H = 71, ROW_H = CARD_H + 12;
-    // The box is this high besides its rows: the title and the count line above them (the
-    // rows start at ROWS_TOP), the summary, the warning line, the gap and the buttons below.
-    static constexpr double FIXED_H = 262, ROWS_TOP = 100;
-    static constexpr double SUMMARY_H = 36, SUB_H = 30, BUTTONS_GAP = 16, BUTTON_H = 64;
-    static_assert(ROWS_TOP + SUMMARY_H + SUB_H + BUTTONS_GAP + BUTTON_H + 16 == FIXED_H);
-
-    explicit OpenConfirm(GameController& c) : _c(c) {}
-    bool shown() const override { return _c.confirm_open && frame::table_view_shown(_c); }
-    bool press(QPointF pos, const PaintRecord& last) override {
-        const QString z = frame::zone_at(last, pos);
-        if (z == QLatin1String(ids::OPEN_YES)) {
-            _c.confirm_open = false;
-            _c.do_open();
-        } else if (z == QLatin1String(ids::OPEN_NO)) {
-            _c.confirm_open = false;
-            _c.open_groups.clear();
-        }
-        return true;
-    }
-    void paint(QPainter& p, QSizeF canvas, PaintRecord& rec) override {
-        frame::dim(p, canvas, 0.72);
-        const auto& groups = _c.open_groups;
-        const double bw = std::min(canvas.width() - 60, 640.0);
-        const double bh = std::min(FIXED_H + double(groups.size()) * ROW_H, canvas.height() - 60);
-        const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
-        const QRectF inner = box.adjusted(24, 0, -24, 0);
-        draw::text(p, QRectF(inner.left(), box.top() + 16, inner.width(), 44), _c.open_title, 26, palette::GOLD,
-                   Qt::AlignCenter, true);
-        draw::text(p, QRectF(inner.left(), box.top() + 62, inner.width(), 30), open_count_line(groups), 20,
-                   palette::TEXT, Qt::AlignCenter);
-        double y = box.top() + ROWS_TOP;
-        for (const CardList& g : groups) {
-            const QString label = open_group_label(g, _c.open_double);
-            const double label_w = 150;
-            double x = inner.left();
-            for (const CardId& card : g) {
-                if (x + CARD_W > inner.right() - label_w) break;
-                draw::card(p, QRectF(x, y, CARD_W, CARD_H), card);
-                x += CARD_W + 5;
-            }
-            draw::text(p, QRectF(inner.right() - label_w, y, label_w, CARD_H), label, 20,
-                       g.size() == 2 ? palette::TURQUOISE : palette::OK_GREEN, Qt::AlignRight | Qt::AlignVCenter,
-                       true);
-            y += ROW_H;
-        }
-        // Below the rows: the summary, the warning line, a clear gap and the buttons; when the
-        // screen cuts the box short, they keep their places at its bottom over the last rows.
-        const QRectF yes(inner.left(), box.bottom() - 16 - BUTTON_H, (inner.width() - 20) / 2, BUTTON_H);
-        const QRectF no(yes.right() + 20, yes.top(), yes.width(), BUTTON_H);
-        y = std::min(y, yes.top() - BUTTONS_GAP - SUB_H - SUMMARY_H);
-        draw::text(p, QRectF(inner.left(), y, inner.width(), SUMMARY_H), open_summary(groups, _c.open_double), 22,
-                   palette::GOLD_BRIGHT, Qt::AlignCenter, true);
-        draw::text(p, QRectF(inner.left(), y + SUMMARY_H, inner.width(), SUB_H), _c.open_sub, 18, palette::TEXT_DIM,
-                   Qt::AlignCenter);
-        draw::button(p, yes, u8(captions::YES_OPEN), true, 24, palette::GREEN_FACE);
-        draw::button(p, no, u8(captions::CANCEL), true, 24, palette::RED_FACE);
-        rec.add_zone(id(ids::OPEN_YES), yes);
-        rec.add_zone(id(ids::OPEN_NO), no);
-    }
-
-private:
-    GameController& _c;
-};
-
-class LayOffChoice : public GameOverlay {
-public:
-    static constexpr double CARD_W = 46, CARD_H = CARD_W * 1.42, ROW_H = CARD_H + 46;
-
-    explicit LayOffChoice(GameController& c) : _c(c) {}
-    bool shown() const override { return _c.isle_popup && frame::table_view_shown(_c); }
-    bool press(QPointF pos, const PaintRecord& last) override {
-        const QString z = frame::zone_at(last, pos);
-        if (z == QLatin1String(ids::ISLE_CANCEL)) {
-            close();
-            return true;
-        }
-        for (size_t i = 0; i < _c.isle_opts.size(); ++i)
-            if (z == u8(ids::ISLEOPT).arg(i)) {
-                const CardId card = _c.isle_card;
-                const online_rules::LayOffOption option = _c.isle_opts[i];
-                close();
-                _c.do_isle_opt(card, option);
-                break;
-            }
-        return true;
-    }
-    void paint(QPainter& p, QSizeF canvas, PaintRecord& rec) override {
-        frame::dim(p, canvas, 0.78);
-        const int n = int(_c.isle_opts.size());
-        const double bw = std::min(canvas.width() - 50, 700.0);
-        const double bh = std::min(212 + n * (ROW_H + 10) + 76, canvas.height() - 40);
-        const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
-        draw::text(p, QRectF(box.left(), box.top() + 14, box.width(), 44), u8(texts::ISLE_TITLE), 28, palette::GOLD,
-                   Qt::AlignCenter, true);
-        draw::card(p, QRectF(box.center().x() - 37, box.top() + 72, 74, 105), _c.isle_card);
-        // The cancel button is recorded before the rows, so that a row that spills below the
-        // box onto it does not hide it.
-        const QRectF cancel(box.center().x() - 120, box.bottom() - 66, 240, 52);
-        double y = box.top() + 200;
-        for (int i = 0; i < n; ++i, y += ROW_H + 10) {
-            const online_rules::LayOffOption& o = _c.isle_opts[size_t(i)];
-            const bool joker = o.pos == online_rules::POS_JOKER;
-            const QRectF row(box.left() + 20, y, box.width() - 40, ROW_H);
-            draw::round(p, row, 12, joker ? QColor(96, 44, 150, 220) : QColor(30, 70, 140, 220),
-                        joker ? palette::PURPLE : palette::PALE_BLUE, 2);
-            // The cards take what the label leaves; the label takes the rest of the row.
-            const double label_min = 300;
-            double x = row.left() + 12;
-            for (const CardId& card : o.cards) {
-                if (x + CARD_W > row.right() - label_min) break;
-                draw::card(p, QRectF(x, row.top() + 23, CARD_W, CARD_H), card);
-                x += CARD_W + 5;
-            }
-            draw::text(p, QRectF(x + 10, row.top(), row.right() - 14 - x - 10, row.height()), lay_off_row_text(o), 20,
-                       palette::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
-            rec.add_zone(u8(ids::ISLEOPT).arg(i), row);
-        }
-        draw::button(p, cancel, u8(captions::CANCEL), true, 24, palette::RED_FACE);
-        rec.add_zone(id(ids::ISLE_CANCEL), cancel);
-    }
-
-private:
-    void close() {
-        _c.isle_popup = false;
-        _c.isle_card.clear();
-        _c.isle_opts.clear();
-    }
-    GameController& _c;
-};
+constexpr double OPEN_CARD_W = 50, OPEN_CARD_H = 71, OPEN_ROW_H = OPEN_CARD_H + 12;
+// The box is this high besides its rows: the title and the count line above them (the rows
+// start at ROWS_TOP), the summary, the warning line, the gap and the buttons below.
+constexpr double FIXED_H = 262, ROWS_TOP = 100;
+constexpr double SUMMARY_H = 36, SUB_H = 30, BUTTONS_GAP = 16, BUTTON_H = 64;
+static_assert(ROWS_TOP + SUMMARY_H + SUB_H + BUTTONS_GAP + BUTTON_H + 16 == FIXED_H);
 
 } // namespace
 
-void install_popups(GameController& c) {
-    c.add_overlay(press_rank::LAY_OFF, paint_layer::LAY_OFF, std::make_unique<LayOffChoice>(c));
-    c.add_overlay(press_rank::SURRENDER, paint_layer::SURRENDER, std::make_unique<SurrenderConfirm>(c));
-    c.add_overlay(press_rank::OPEN, paint_layer::OPEN, std::make_unique<OpenConfirm>(c));
+OpenConfirm::OpenConfirm(GameController& c) : _c(c) {
+    _c.hooks().ask_open = [this](OpenRequest request) { ask(std::move(request)); };
+}
+
+void OpenConfirm::ask(OpenRequest request) {
+    _request = std::move(request);
+    _open = true;
+}
+
+bool OpenConfirm::shown() const {
+    return _open && frame::table_view_shown(_c);
+}
+
+bool OpenConfirm::press(QPointF pos, const PaintRecord& last) {
+    const TapZone* z = last.top_zone_at(pos);
+    if (z && z->id == ZoneId::OPEN_YES) {
+        _open = false;
+        const OpenRequest request = std::move(_request);
+        _request = {};
+        _c.do_open(request);
+    } else if (z && z->id == ZoneId::OPEN_NO) {
+        _open = false;
+        _request = {};
+    }
+    return true;
+}
+
+void OpenConfirm::paint(QPainter& p, QSizeF canvas, const GameController&, PaintRecord& rec) const {
+    frame::dim(p, canvas, 0.72);
+    const auto& groups = _request.groups;
+    const double bw = std::min(canvas.width() - 60, 640.0);
+    const double bh = std::min(FIXED_H + double(groups.size()) * OPEN_ROW_H, canvas.height() - 60);
+    const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
+    const QRectF inner = box.adjusted(24, 0, -24, 0);
+    draw::text(p, QRectF(inner.left(), box.top() + 16, inner.width(), 44), _request.title, 26,
+               palette::GOLD, Qt::AlignCenter, true);
+    draw::text(p, QRectF(inner.left(), box.top() + 62, inner.width(), 30), open_count_line(groups),
+               20, palette::TEXT, Qt::AlignCenter);
+    double y = box.top() + ROWS_TOP;
+    for (const CardList& g : groups) {
+        const QString label = open_group_label(g, _request.dbl);
+        const double label_w = 150;
+        double x = inner.left();
+        for (const CardId& card : g) {
+            if (x + OPEN_CARD_W > inner.right() - label_w) break;
+            draw::card(p, QRectF(x, y, OPEN_CARD_W, OPEN_CARD_H), card);
+            x += OPEN_CARD_W + 5;
+        }
+        draw::text(p, QRectF(inner.right() - label_w, y, label_w, OPEN_CARD_H), label, 20,
+                   g.size() == 2 ? palette::TURQUOISE : palette::OK_GREEN,
+                   Qt::AlignRight | Qt::AlignVCenter, true);
+        y += OPEN_ROW_H;
+    }
+    // Below the rows: the summary, the warning line, a clear gap and the buttons; when the
+    // screen cuts the box short, they keep their places at its bottom over the last rows.
+    const QRectF yes(inner.left(), box.bottom() - 16 - BUTTON_H, (inner.width() - 20) / 2,
+                     BUTTON_H);
+    const QRectF no(yes.right() + 20, yes.top(), yes.width(), BUTTON_H);
+    y = std::min(y, yes.top() - BUTTONS_GAP - SUB_H - SUMMARY_H);
+    draw::text(p, QRectF(inner.left(), y, inner.width(), SUMMARY_H),
+               open_summary(groups, _request.dbl), 22, palette::GOLD_BRIGHT, Qt::AlignCenter, true);
+    draw::text(p, QRectF(inner.left(), y + SUMMARY_H, inner.width(), SUB_H), _request.sub, 18,
+               palette::TEXT_DIM, Qt::AlignCenter);
+    draw::button(p, yes, u8(captions::YES_OPEN), true, 24, palette::GREEN_FACE);
+    draw::button(p, no, u8(captions::CANCEL), true, 24, palette::RED_FACE);
+    rec.add_zone(ZoneId::OPEN_YES, yes);
+    rec.add_zone(ZoneId::OPEN_NO, no);
+}
+
+// --- the lay-off choice
+
+namespace {
+
+constexpr double ISLE_CARD_W = 46, ISLE_CARD_H = ISLE_CARD_W * 1.42, ISLE_ROW_H = ISLE_CARD_H + 46;
+
+} // namespace
+
+LayOffChoice::LayOffChoice(GameController& c) : _c(c) {
+    _c.hooks().ask_lay_off = [this](const CardId& card,
+                                    std::vector<online_rules::LayOffOption> options) {
+        ask(card, std::move(options));
+    };
+}
+
+void LayOffChoice::ask(CardId card, std::vector<online_rules::LayOffOption> options) {
+    _card = std::move(card);
+    _options = std::move(options);
+    _open = true;
+}
+
+bool LayOffChoice::shown() const {
+    return _open && frame::table_view_shown(_c);
+}
+
+bool LayOffChoice::press(QPointF pos, const PaintRecord& last) {
+    const TapZone* z = last.top_zone_at(pos);
+    if (z && z->id == ZoneId::ISLE_CANCEL) {
+        close();
+    } else if (z && z->id == ZoneId::ISLEOPT && z->index >= 0 &&
+               size_t(z->index) < _options.size()) {
+        const CardId card = _card;
+        const online_rules::LayOffOption option = _options[size_t(z->index)];
+        close();
+        _c.do_isle_opt(card, option);
+    }
+    return true;
+}
+
+void LayOffChoice::close() {
+    _open = false;
+    _card.clear();
+    _options.clear();
+}
+
+void LayOffChoice::paint(QPainter& p, QSizeF canvas, const GameController&,
+                         PaintRecord& rec) const {
+    frame::dim(p, canvas, 0.78);
+    const int n = int(_options.size());
+    const double bw = std::min(canvas.width() - 50, 700.0);
+    const double bh = std::min(212 + n * (ISLE_ROW_H + 10) + 76, canvas.height() - 40);
+    const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
+    draw::text(p, QRectF(box.left(), box.top() + 14, box.width(), 44), u8(texts::ISLE_TITLE), 28,
+               palette::GOLD, Qt::AlignCenter, true);
+    draw::card(p, QRectF(box.center().x() - 37, box.top() + 72, 74, 105), _card);
+    // The cancel button is recorded before the rows, so that a row that spills below the
+    // box onto it does not hide it.
+    const QRectF cancel(box.center().x() - 120, box.bottom() - 66, 240, 52);
+    double y = box.top() + 200;
+    for (int i = 0; i < n; ++i, y += ISLE_ROW_H + 10) {
+        const online_rules::LayOffOption& o = _options[size_t(i)];
+        const bool joker = o.pos == online_rules::POS_JOKER;
+        const QRectF row(box.left() + 20, y, box.width() - 40, ISLE_ROW_H);
+        draw::round(p, row, 12, joker ? QColor(96, 44, 150, 220) : QColor(30, 70, 140, 220),
+                    joker ? palette::PURPLE : palette::PALE_BLUE, 2);
+        // The cards take what the label leaves; the label takes the rest of the row.
+        const double label_min = 300;
+        double x = row.left() + 12;
+        for (const CardId& card : o.cards) {
+            if (x + ISLE_CARD_W > row.right() - label_min) break;
+            draw::card(p, QRectF(x, row.top() + 23, ISLE_CARD_W, ISLE_CARD_H), card);
+            x += ISLE_CARD_W + 5;
+        }
+        draw::text(p, QRectF(x + 10, row.top(), row.right() - 14 - x - 10, row.height()),
+                   lay_off_row_text(o), 20, palette::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
+        rec.add_zone(ZoneId::ISLEOPT, row, true, i);
+    }
+    draw::button(p, cancel, u8(captions::CANCEL), true, 24, palette::RED_FACE);
+    rec.add_zone(ZoneId::ISLE_CANCEL, cancel);
+}
+
+Popups install_popups(GameController& c) {
+    auto lay_off = std::make_unique<LayOffChoice>(c);
+    auto surrender = std::make_unique<SurrenderConfirm>(c);
+    auto open = std::make_unique<OpenConfirm>(c);
+    const Popups out{surrender.get(), open.get(), lay_off.get()};
+    c.add_overlay(press_rank::LAY_OFF, paint_layer::LAY_OFF, std::move(lay_off));
+    c.add_overlay(press_rank::SURRENDER, paint_layer::SURRENDER, std::move(surrender));
+    c.add_overlay(press_rank::OPEN, paint_layer::OPEN, std::move(open));
+    return out;
 }
 
 } // namespace vorta::game

@@ -23,7 +23,7 @@ constexpr double CHART_H = 280;
 } // namespace
 
 ScoreTable::ScoreTable(GameController& c) : _c(c) {
-    _c.show_scores = [this] { show(); };
+    _c.hooks().show_scores = [this] { show(); };
 }
 
 bool ScoreTable::shown() const { return _shown && frame::table_view_shown(_c); }
@@ -33,7 +33,9 @@ bool ScoreTable::press(QPointF, const PaintRecord&) {
     return true;
 }
 
-void ScoreTable::paint(QPainter& p, QSizeF canvas, PaintRecord&) { paint_score_table(p, canvas, _c.doc()); }
+void ScoreTable::paint(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord&) const {
+    paint_score_table(p, canvas, c.doc());
+}
 
 void paint_score_table(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     const EngineDoc& e = doc.engine;

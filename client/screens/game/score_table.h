@@ -16,7 +16,8 @@ public:
 
     bool shown() const override;
     bool press(QPointF pos, const PaintRecord& last_paint) override;
-    void paint(QPainter& p, QSizeF canvas, PaintRecord& record) override;
+    void paint(QPainter& p, QSizeF canvas, const GameController& c,
+               PaintRecord& record) const override;
 
     double cover_dim() const override { return 0.85; }
     quint64 cover_generation() const override { return _generation; }

@@ -115,10 +115,12 @@ bool SetEndOverlay::press(QPointF, const PaintRecord&) {
     return true; // the pop-up has no buttons: every press ends here
 }
 
-void SetEndOverlay::paint(QPainter& p, QSizeF canvas, PaintRecord&) { paint_set_end(p, canvas, _c.doc(), _tracker.data()); }
+void SetEndOverlay::paint(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord&) const {
+    paint_set_end(p, canvas, c.doc(), _tracker.data());
+}
 
-void SetEndOverlay::paint_cover_live(QPainter& p, QSizeF canvas) {
-    paint_set_end_countdown(p, canvas, _c.doc(), _tracker.data(), _c.unix_ms());
+void SetEndOverlay::paint_cover_live(QPainter& p, QSizeF canvas, const GameController& c) const {
+    paint_set_end_countdown(p, canvas, c.doc(), _tracker.data(), c.unix_ms());
 }
 
 void SetEndOverlay::on_state() {

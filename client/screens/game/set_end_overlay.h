@@ -17,12 +17,13 @@ public:
 
     bool shown() const override;
     bool press(QPointF pos, const PaintRecord& last_paint) override;
-    void paint(QPainter& p, QSizeF canvas, PaintRecord& record) override;
+    void paint(QPainter& p, QSizeF canvas, const GameController& c,
+               PaintRecord& record) const override;
     void on_state() override;
     double cover_dim() const override { return 0.82; }
     quint64 cover_generation() const override { return _generation; }
     // The countdown to the next set.
-    void paint_cover_live(QPainter& p, QSizeF canvas) override;
+    void paint_cover_live(QPainter& p, QSizeF canvas, const GameController& c) const override;
 
     const SetEndTracker& tracker() const { return _tracker; }
 

@@ -44,7 +44,7 @@ inline QImage render(vorta::game::GameController& c, QSizeF canvas, Texts* texts
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    vorta::game::paint_game(p, canvas, c);
+    vorta::game::paint_game(p, canvas, c, c.record());
     p.end();
     vorta::kit::text_observer = nullptr;
     return img;

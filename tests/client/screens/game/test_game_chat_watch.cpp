@@ -113,7 +113,7 @@ private slots:
         render(s.c, TALL, &t);
         QVERIFY(t.all.contains("SOHBET 5"));
         s.server.now += 1000;
-        s.c.press(s.c.record().zone("CHAT")->rect.center());
+        s.c.press(s.c.record().zone(ZoneId::CHAT)->rect.center());
         t = {};
         render(s.c, TALL, &t);
         QVERIFY(t.all.contains("SOHBET"));
@@ -121,12 +121,13 @@ private slots:
 
         // The lower part of the deck lies under the open panel: a press there is the panel's.
         const QPointF deck_under_panel(0.44 * TALL.width(), chat_panel_rect(TALL).top() + 20);
-        QVERIFY(s.c.record().hits("DECK_TAP", deck_under_panel));
+        QVERIFY(s.c.record().hits(ZoneId::DECK_TAP, deck_under_panel));
         s.server.now += 1000;
         s.c.press(deck_under_panel);
         QVERIFY(s.server.moves.empty());
         s.server.now += 1000;
-        s.c.press(s.c.record().zone("CHAT")->rect.center()); // outside: the screen's, and it closes
+        s.c.press(
+            s.c.record().zone(ZoneId::CHAT)->rect.center()); // outside: the screen's, and it closes
         render(s.c, TALL);
         s.server.now += 1000;
         s.c.press(deck_under_panel);
@@ -241,7 +242,7 @@ private slots:
             QCOMPARE(c.record().zones.size(), size_t(1));
             QVERIFY(c.record().meld_frames.empty() && c.record().hand_hits.empty());
             server.now += 1000;
-            c.press(c.record().zone("QUIT_ADMIN")->rect.center());
+            c.press(c.record().zone(ZoneId::QUIT_ADMIN)->rect.center());
             QCOMPARE(server.quits, 1);
         }
     }

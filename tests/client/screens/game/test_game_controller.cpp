@@ -12,6 +12,8 @@
 
 using namespace game_fixture;
 
+Q_DECLARE_METATYPE(vorta::game::ZoneId)
+
 namespace {
 
 const QSizeF CANVAS(1080, 1920);
@@ -29,26 +31,27 @@ struct ProbeOverlay : GameOverlay {
         if (order) my_turn_in_order = (*order)++;
         return takes;
     }
-    void paint(QPainter&, QSizeF, PaintRecord&) override {}
+    void paint(QPainter&, QSizeF, const GameController&, PaintRecord&) const override {}
 };
 
 struct Table {
     FakeServer server;
     std::unique_ptr<GameController> c;
+    Popups popups;
 
     explicit Table(const QJsonObject& engine) {
         server.game = game_json(engine);
         c = std::make_unique<GameController>(server.link());
-        install_popups(*c);
+        popups = install_popups(*c);
         paint();
     }
     void paint() {
         QImage img(CANVAS.toSize(), QImage::Format_ARGB32_Premultiplied);
         QPainter p(&img);
-        paint_game(p, CANVAS, *c);
+        paint_game(p, CANVAS, *c, c->record());
     }
-    QPointF centre_of(const char* id) const {
-        const TapZone* z = c->record().zone(QString::fromLatin1(id));
+    QPointF centre_of(ZoneId id) const {
+        const TapZone* z = c->record().zone(id);
         return z ? z->rect.center() : QPointF(-100, -100);
     }
     // A press some time after the last one, then a paint, as the screen does.
@@ -58,7 +61,7 @@ struct Table {
         c->release(at);
         paint();
     }
-    void tap(const char* zone) { tap(centre_of(zone)); }
+    void tap(ZoneId zone) { tap(centre_of(zone)); }
     QPointF card_at(const CardId& card) const {
         for (const HandHit& h : c->record().hand_hits)
             if (h.card == card) return h.rect.center();
@@ -105,37 +108,37 @@ private slots:
         // A panel that lets presses outside it through: the deck still takes the press.
         ch->is_shown = true;
         ch->takes = false;
-        t.tap(ids::DECK_TAP);
+        t.tap(ZoneId::DECK_TAP);
         QCOMPARE(ch->asked, 1);
         QCOMPARE(t.sent(), QStringList{"DKAL {}"});
         // A shown set-end result is asked before the chat and ends the press.
         f->is_shown = true;
-        t.tap(ids::SORT_DUZ);
+        t.tap(ZoneId::SORT_DUZ);
         QCOMPARE(f->asked, 1);
         QCOMPARE(ch->asked, 1);
         QCOMPARE(t.sent().size(), 1);
         // The plain overlays stand in the same list: the lay-off choice before the
         // set-end result, the surrender confirmation after it.
         f->is_shown = false;
-        t.c->confirm_surrender = true;
-        t.tap(ids::DECK_TAP);
+        t.popups.surrender->open();
+        t.tap(ZoneId::DECK_TAP);
         QCOMPARE(ch->asked, 1);
-        QVERIFY(t.c->confirm_surrender);
-        t.c->isle_popup = true;
+        QVERIFY(t.popups.surrender->is_open());
+        t.popups.lay_off->ask("S-7#1", {});
         f->is_shown = true;
-        t.tap(ids::DECK_TAP);
+        t.tap(ZoneId::DECK_TAP);
         QCOMPARE(f->asked, 1);
     }
 
     void surrender_confirmation() {
         Table t(engine_json(cards({"S-7#1"})));
-        t.tap(ids::SURRENDER);
-        QVERIFY(t.c->confirm_surrender);
-        t.tap(ids::SUR_NO);
-        QVERIFY(!t.c->confirm_surrender);
+        t.tap(ZoneId::SURRENDER);
+        QVERIFY(t.popups.surrender->is_open());
+        t.tap(ZoneId::SUR_NO);
+        QVERIFY(!t.popups.surrender->is_open());
         QCOMPARE(t.server.surrenders, 0);
-        t.tap(ids::SURRENDER);
-        t.tap(ids::SUR_YES);
+        t.tap(ZoneId::SURRENDER);
+        t.tap(ZoneId::SUR_YES);
         QCOMPARE(t.c->status(), QStringLiteral("Çekiliyor..."));
         QCOMPARE(t.server.surrenders, 1);
         QCOMPARE(t.server.leaves, 0);
@@ -154,7 +157,7 @@ private slots:
 
     void two_quick_presses_send_one_draw() {
         Table t(engine_json(cards({"S-7#1"})));
-        const QPointF deck = t.centre_of(ids::DKAL);
+        const QPointF deck = t.centre_of(ZoneId::DKAL);
         t.c->press(deck);
         t.server.now += 100;
         t.c->press(deck + QPointF(5, 5)); // filtered: soon and near
@@ -174,20 +177,19 @@ private slots:
 
     void refusals_change_only_the_status() {
         Table t(engine_json(cards({"S-7#1"}), obj("{'currentTurnSeat':1}")));
-        t.tap(ids::DECK_TAP);
+        t.tap(ZoneId::DECK_TAP);
         QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
-        t.tap(ids::YER_TAP);
+        t.tap(ZoneId::YER_TAP);
         QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
-        t.tap(ids::ISLE);
+        t.tap(ZoneId::ISLE);
         QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
         QVERIFY(t.sent().isEmpty());
     }
 
     void warnings_expire_progress_stays() {
         Table t(engine_json(cards({"S-7#1"}), obj("{'currentTurnSeat':1}")));
-        t.tap(ids::DECK_TAP);
-        t.paint(); // first drawn now
-        const qint64 shown = t.server.now;
+        t.tap(ZoneId::DECK_TAP);
+        const qint64 shown = t.server.now; // set by the press
         t.server.now = shown + 3999;
         t.c->update(0.016, false);
         QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
@@ -195,23 +197,49 @@ private slots:
         t.c->update(0.016, false);
         QCOMPARE(t.c->status(), QString());
         // A warning also goes at the next press, wherever it lands.
-        t.tap(ids::DECK_TAP);
+        t.tap(ZoneId::DECK_TAP);
         t.tap(QPointF(540, 1000));
         QCOMPARE(t.c->status(), QString());
         // "Gönderiliyor..." stays until the reply.
         Table mine(engine_json(cards({"S-7#1"})));
-        mine.tap(ids::DKAL);
+        mine.tap(ZoneId::DKAL);
         mine.server.now += 60000;
         mine.c->update(0.016, false);
         mine.tap(QPointF(540, 1000));
         QCOMPARE(mine.c->status(), QStringLiteral("Gönderiliyor..."));
     }
 
+    // A warning's time runs from the press that gave it, not from a paint: one given while
+    // nothing paints still goes, and the same warning given again counts from then.
+    void a_warning_counts_from_when_it_is_given() {
+        Table t(engine_json(cards({"S-7#1"}), obj("{'currentTurnSeat':1}")));
+        const QPointF deck = t.centre_of(ZoneId::DECK_TAP);
+        t.server.now += 1000;
+        t.c->press(deck); // no paint after it
+        QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
+        t.server.now += GameController::WARNING_MS;
+        t.c->update(0.016, false);
+        QCOMPARE(t.c->status(), QString());
+
+        t.tap(ZoneId::DECK_TAP);
+        const qint64 first = t.server.now;
+        t.server.now = first + 3000;
+        t.c->press(deck);
+        t.paint();
+        QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
+        t.server.now = first + 3000 + GameController::WARNING_MS - 1;
+        t.c->update(0.016, false);
+        QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
+        t.server.now += 1;
+        t.c->update(0.016, false);
+        QCOMPARE(t.c->status(), QString());
+    }
+
     void a_refused_move_keeps_the_state_and_the_selection() {
         Table t(drawn_opened_table());
         t.tap(t.card_at("H-2#1"));
         QCOMPARE(t.c->selected(), CardId("H-2#1"));
-        t.tap(ids::AT);
+        t.tap(ZoneId::AT);
         QCOMPARE(t.sent(), QStringList{"KAGITAT {'cardId':'H-2#1'}"});
         t.server.refuse("Sıran değil");
         QCOMPARE(t.c->status(), QStringLiteral("Hata: Sıran değil"));
@@ -222,7 +250,7 @@ private slots:
     void the_throw_button_refuses_a_card_that_lays_off() {
         Table t(drawn_opened_table());
         t.tap(t.card_at("S-7#1"));
-        t.tap(ids::AT);
+        t.tap(ZoneId::AT);
         QCOMPARE(t.c->status(), QStringLiteral("İşler kartı atamazsın — önce işlenemeyen bir kart at"));
         QVERIFY(t.sent().isEmpty());
     }
@@ -233,7 +261,7 @@ private slots:
                                           obj("{'opened':true}"));
         Table ok(e);
         ok.tap(ok.card_at("S-7#1"));
-        ok.tap(ids::AT);
+        ok.tap(ZoneId::AT);
         ok.server.answer_game(game_json(engine_json(cards({"S-7#2", "H-2#1"}))));
         QCOMPARE(ok.c->status(), QStringLiteral("KILIT - Isler kart ama 2'si de sende — atıldı, kimse yerden alamaz"));
         Table refused(e);
@@ -243,7 +271,7 @@ private slots:
         QCOMPARE(refused.c->status(), QStringLiteral("Hata: Bu kart elinde değil: 7♠"));
         // The notice is not kept for a later success.
         refused.tap(refused.card_at("H-2#1"));
-        refused.tap(ids::AT);
+        refused.tap(ZoneId::AT);
         refused.server.answer_game(game_json(engine_json(cards({"S-7#1", "S-7#2"}))));
         QCOMPARE(refused.c->status(), QString());
     }
@@ -291,7 +319,7 @@ private slots:
 
     void sorting_at_any_time() {
         Table t(engine_json(cards({"S-6#1", "H-2#1", "S-4#1", "S-5#1"}), obj("{'currentTurnSeat':2}")));
-        t.tap(ids::SORT_DUZ);
+        t.tap(ZoneId::SORT_DUZ);
         const auto& s = t.c->hand_slots();
         QCOMPARE((CardList{s[0], s[1], s[2], s[3], s[4]}), (CardList{"S-4#1", "S-5#1", "S-6#1", "", ""}));
         QCOMPARE(t.c->analysis().total, 15);
@@ -314,24 +342,24 @@ private slots:
         const QJsonObject two_runs{{"turnDrawn", true}, {"melds", drawn_opened_table().value("melds")}};
         Table t(engine_json(cards({"H-2#1", "S-J#1", "S-7#1"}), two_runs, obj("{'opened':true}")));
         t.tap(t.card_at("S-J#1"));
-        QVERIFY(t.c->record().zone("ISLE")->enabled);
-        t.tap(ids::ISLE);
+        QVERIFY(t.c->record().zone(ZoneId::ISLE)->enabled);
+        t.tap(ZoneId::ISLE);
         QCOMPARE(t.sent(), QStringList{"ISLE {'cardId':'S-J#1','meldIdx':1,'position':'son'}"});
         t.server.refuse("x");
         // S-7 ends the first run and starts the second: the choice opens, a row sends its option.
         t.tap(t.card_at("S-7#1"));
-        t.tap(ids::ISLE);
-        QVERIFY(t.c->isle_popup);
-        QCOMPARE(t.c->isle_opts.size(), size_t(2));
-        t.tap("ISLEOPT_1");
-        QVERIFY(!t.c->isle_popup);
+        t.tap(ZoneId::ISLE);
+        QVERIFY(t.popups.lay_off->is_open());
+        QCOMPARE(t.popups.lay_off->options().size(), size_t(2));
+        t.tap(t.c->record().zone(ZoneId::ISLEOPT, 1)->rect.center());
+        QVERIFY(!t.popups.lay_off->is_open());
         QCOMPARE(t.sent().last(), QStringLiteral("ISLE {'cardId':'S-7#1','meldIdx':1,'position':'bas'}"));
         t.server.refuse("x");
         t.tap(t.card_at("S-7#1"));
-        t.tap(ids::ISLE);
-        t.tap(ids::ISLE_CANCEL);
-        QVERIFY(!t.c->isle_popup);
-        QVERIFY(t.c->isle_opts.empty());
+        t.tap(ZoneId::ISLE);
+        t.tap(ZoneId::ISLE_CANCEL);
+        QVERIFY(!t.popups.lay_off->is_open());
+        QVERIFY(t.popups.lay_off->options().empty());
         QCOMPARE(t.sent().size(), 2);
     }
 
@@ -339,83 +367,86 @@ private slots:
         const QJsonObject short_hand =
             engine_json(cards({"S-2#1", "S-3#1", "S-4#1", "H-9#1"}), obj("{'turnDrawn':true}"));
         Table no(short_hand);
-        no.tap(ids::SORT_DUZ);
-        no.tap(ids::ELAC);
-        QVERIFY(!no.c->confirm_open);
+        no.tap(ZoneId::SORT_DUZ);
+        no.tap(ZoneId::ELAC);
+        QVERIFY(!no.popups.open->is_open());
         QCOMPARE(no.c->status(), QStringLiteral("Açamazsın: toplam 9, baraj 51 altında"));
 
         Table t(engine_json(cards({"S-Q#1", "S-K#1", "S-A#1", "H-Q#1", "D-Q#1", "C-Q#1", "H-2#1"}),
                             obj("{'turnDrawn':true}")));
-        t.tap(ids::SORT_DUZ);
-        t.tap(ids::ELAC);
-        QVERIFY(t.c->confirm_open);
-        QCOMPARE(t.c->open_title, QStringLiteral("ELİNİ AÇIYORSUN — emin misin?"));
-        QCOMPARE(t.c->open_sub, QStringLiteral("Geri alınamaz."));
-        t.tap(ids::DKAL); // the confirmation takes every press
+        t.tap(ZoneId::SORT_DUZ);
+        t.tap(ZoneId::ELAC);
+        QVERIFY(t.popups.open->is_open());
+        QCOMPARE(t.popups.open->request().title, QStringLiteral("ELİNİ AÇIYORSUN — emin misin?"));
+        QCOMPARE(t.popups.open->request().sub, QStringLiteral("Geri alınamaz."));
+        t.tap(ZoneId::DKAL); // the confirmation takes every press
         QVERIFY(t.sent().isEmpty());
-        t.tap(ids::OPEN_YES);
+        t.tap(ZoneId::OPEN_YES);
         QCOMPARE(t.sent().size(), 1);
         QVERIFY(t.sent()[0].startsWith("ELAC {'groups':[["));
         QVERIFY(!t.c->move_busy()); // the opening is sent beside the move sender
         t.server.refuse("geçersiz per: Q♠");
         QCOMPARE(t.c->status(), QStringLiteral("Açamazsın: geçersiz per: Q♠"));
-        t.tap(ids::ELAC);
-        t.tap(ids::OPEN_NO);
-        QVERIFY(t.c->open_groups.empty());
+        t.tap(ZoneId::ELAC);
+        t.tap(ZoneId::OPEN_NO);
+        QVERIFY(!t.popups.open->is_open());
+        QVERIFY(t.popups.open->request().groups.empty());
         QCOMPARE(t.sent().size(), 1);
     }
 
     void what_each_enabled_control_sends_data() {
         QTest::addColumn<QJsonObject>("extra");
         QTest::addColumn<QJsonObject>("me");
-        QTest::addColumn<QString>("zone");
+        QTest::addColumn<ZoneId>("zone");
         QTest::addColumn<QString>("move");
         const QJsonObject none;
-        QTest::newRow("ÇEK") << none << none << "DKAL" << "DKAL {}";
-        QTest::newRow("a tap on the deck") << none << none << "DECK_TAP" << "DKAL {}";
-        QTest::newRow("YERDEN AL, first turn") << none << obj("{'playedTurn':false}") << "AL" << "YAKAL {}";
-        QTest::newRow("a tap on the pile, later") << none << none << "YER_TAP" << "AKAL {}";
-        QTest::newRow("ÇİFTE GİT") << none << none << "CIFT" << "CIFTGIT {}";
-        QTest::newRow("GÖST BENDE") << none << none << "GOSTBENDE" << "GOSTBENDE {}";
-        QTest::newRow("GÖSTERGEYİ AL") << obj("{'turnDrawn':true,'gostergeSeat':0}") << obj("{'wentDouble':true}")
-                                       << "GOSTAL" << "GOSTAL {'cardId':'S-7#1'}";
-        QTest::newRow("GÖST GERİAL") << obj("{'gostergeSeat':0,'gostergeTaken':true}") << none << "GOSTGERIAL"
-                                     << "GOSTGERIAL {}";
+        QTest::newRow("ÇEK") << none << none << ZoneId::DKAL << "DKAL {}";
+        QTest::newRow("a tap on the deck") << none << none << ZoneId::DECK_TAP << "DKAL {}";
+        QTest::newRow("YERDEN AL, first turn")
+            << none << obj("{'playedTurn':false}") << ZoneId::AL << "YAKAL {}";
+        QTest::newRow("a tap on the pile, later") << none << none << ZoneId::YER_TAP << "AKAL {}";
+        QTest::newRow("ÇİFTE GİT") << none << none << ZoneId::CIFT << "CIFTGIT {}";
+        QTest::newRow("GÖST BENDE") << none << none << ZoneId::GOSTBENDE << "GOSTBENDE {}";
+        QTest::newRow("GÖSTERGEYİ AL")
+            << obj("{'turnDrawn':true,'gostergeSeat':0}") << obj("{'wentDouble':true}")
+            << ZoneId::GOSTAL << "GOSTAL {'cardId':'S-7#1'}";
+        QTest::newRow("GÖST GERİAL") << obj("{'gostergeSeat':0,'gostergeTaken':true}") << none
+                                     << ZoneId::GOSTGERIAL << "GOSTGERIAL {}";
     }
     void what_each_enabled_control_sends() {
         QFETCH(QJsonObject, extra);
         QFETCH(QJsonObject, me);
-        QFETCH(QString, zone);
+        QFETCH(ZoneId, zone);
         QFETCH(QString, move);
         Table t(engine_json(cards({"S-7#1", "H-2#1"}), extra, me));
         t.tap(t.card_at("S-7#1"));
-        t.tap(zone.toLatin1().constData());
+        t.tap(zone);
         QCOMPARE(t.sent(), QStringList{move});
     }
 
     void cancel_gives_the_ak_card_back() {
         Table t(engine_json(cards({"S-7#1", "C-9#1"}), obj("{'turnDrawn':true,'akCard':'C-9#1'}")));
         t.tap(t.card_at("S-7#1"));
-        t.tap(ids::IPTAL);
+        t.tap(ZoneId::IPTAL);
         QCOMPARE(t.c->selected(), CardId());
         QCOMPARE(t.sent(), QStringList{"GERIAL {}"});
     }
 
     void refresh_applies_or_explains() {
         Table t(engine_json(cards({"S-7#1"})));
-        t.tap(ids::REFRESH);
+        t.tap(ZoneId::REFRESH);
         QCOMPARE(t.c->status(), QStringLiteral("Yenileniyor..."));
         t.server.answer_game(game_json(engine_json(cards({"S-7#1", "H-3#1"}))));
         QCOMPARE(t.c->status(), QString());
         QCOMPARE(t.c->doc().my_hand.size(), size_t(2));
-        t.tap(ids::REFRESH);
+        t.tap(ZoneId::REFRESH);
         t.server.refuse("bağlantı yok");
         QCOMPARE(t.c->status(), QStringLiteral("Yenile: bağlantı yok"));
     }
 
     void a_new_set_deals_a_new_hand_into_the_bottom_rows() {
         Table t(engine_json(cards({"S-7#1", "H-2#1"})));
-        t.tap(ids::SORT_DUZ);
+        t.tap(ZoneId::SORT_DUZ);
         QJsonArray hand;
         for (int i = 2; i <= 10; ++i) hand.append(QStringLiteral("C-%1#2").arg(i));
         for (const char* r : {"J", "Q", "K", "A", "2"}) hand.append(QStringLiteral("D-%1#2").arg(r));

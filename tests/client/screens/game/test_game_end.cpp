@@ -72,10 +72,11 @@ QJsonObject left_early_game() {
 struct Screen {
     FakeServer server;
     std::unique_ptr<GameController> c;
+    Popups popups;
     explicit Screen(const QJsonObject& game) {
         server.game = game;
         c = std::make_unique<GameController>(server.link());
-        install_popups(*c);
+        popups = install_popups(*c);
         c->add_overlay(press_rank::SET_END, paint_layer::SET_END, std::make_unique<SetEndOverlay>(*c));
         c->add_overlay(press_rank::SCORES, paint_layer::SCORES, std::make_unique<ScoreTable>(*c));
         render(*c, TALL);
@@ -90,9 +91,9 @@ struct Screen {
         c->press(at);
         render(*c, TALL);
     }
-    void tap(const char* zone) {
-        const TapZone* z = c->record().zone(QString::fromLatin1(zone));
-        QVERIFY2(z, zone);
+    void tap(ZoneId zone) {
+        const TapZone* z = c->record().zone(zone);
+        QVERIFY2(z, qPrintable(QString::number(int(zone))));
         tap(z->rect.center());
     }
 };
@@ -232,11 +233,11 @@ private slots:
 
     void the_popup_through_the_screen() {
         Screen s(game_json(engine_json(cards({"S-2#1"}))));
-        const QPointF deck = s.c->record().zone("DECK_TAP")->rect.center();
+        const QPointF deck = s.c->record().zone(ZoneId::DECK_TAP)->rect.center();
         s.push(set_end_engine(1));
         // The pop-up lies over the table and has no buttons: a press on the deck under it
         // moves nothing while the pause lasts.
-        QVERIFY(!s.c->record().zone("DECK_TAP"));
+        QVERIFY(!s.c->record().zone(ZoneId::DECK_TAP));
         s.tap(deck);
         QVERIFY(s.server.moves.empty());
         QVERIFY(s.c->status().isEmpty());
@@ -244,7 +245,7 @@ private slots:
         QJsonObject next = engine_json(cards({"S-2#1"}));
         next.insert("lastSetResult", set_result(1, {1, 2, 3, 4}, {1, 2, 3, 4}, 1));
         s.push(next);
-        s.tap("DECK_TAP");
+        s.tap(ZoneId::DECK_TAP);
         QCOMPARE(s.server.moves.size(), size_t(1));
     }
 
@@ -267,29 +268,29 @@ private slots:
     void score_table_opens_and_any_press_closes_it() {
         Screen s(game_json(set_end_engine(3)));
         s.push(engine_json(cards({"S-2#1"}), QJsonObject{{"setResults", set_results(3)}}));
-        const QPointF draw = s.c->record().zone("DKAL")->rect.center();
-        s.tap("SCORES");
+        const QPointF draw = s.c->record().zone(ZoneId::DKAL)->rect.center();
+        s.tap(ZoneId::SCORES);
         Texts t;
         render(*s.c, TALL, &t);
         QVERIFY(t.all.contains("PUAN TABLOSU - 1/9. el"));
         QVERIFY(t.all.contains("TOPLAM"));
         s.tap(draw);
         QVERIFY(s.server.moves.empty()); // the press only closed the table
-        s.tap("DKAL");
+        s.tap(ZoneId::DKAL);
         QCOMPARE(s.server.moves.size(), size_t(1));
     }
 
     void game_end_takes_lobiye_don_even_over_a_box_left_open() {
         Screen s(game_json(engine_json(cards({"S-2#1"}))));
-        s.tap("SCORES");
-        s.c->confirm_surrender = true;
+        s.tap(ZoneId::SCORES);
+        s.popups.surrender->open();
         s.push(game_end_engine(2));
         Texts t;
         render(*s.c, TALL, &t);
         QVERIFY(t.all.contains("LOBİYE DÖN"));
         QVERIFY(t.all.contains("+0") || t.all.contains("-20"));
         QCOMPARE(s.c->record().zones.size(), size_t(1));
-        s.tap("QUIT_END");
+        s.tap(ZoneId::QUIT_END);
         QCOMPARE(s.server.quits, 1);
     }
 
@@ -379,7 +380,7 @@ private slots:
             s.server.now = 5000;
             s.server.game = game;
             s.c->state_changed();
-            if (scores) s.tap("SCORES");
+            if (scores) s.tap(ZoneId::SCORES);
             Texts t;
             const QImage img = render(*s.c, canvas, &t);
             save(img, QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()));

@@ -63,9 +63,9 @@ struct Seat {
         return QTest::qWaitForWindowExposed(widget.get());
     }
     // A press on a zone of the last paint, through the window.
-    bool tap(const char* zone) {
+    bool tap(game::ZoneId zone) {
         widget->repaint();
-        const game::TapZone* z = screen().controller().record().zone(QString::fromLatin1(zone));
+        const game::TapZone* z = screen().controller().record().zone(zone);
         if (!z) return false;
         tap_at(z->rect.center());
         return true;
@@ -157,7 +157,7 @@ private slots:
         QTRY_COMPARE(b.screen().chat().log().lines(), QStringList{"ayse: selam"});
         QTRY_COMPARE(a.screen().chat().log().lines(), QStringList{"ayse: selam"});
         QCOMPARE(b.screen().chat().log().unread(), 1);
-        QVERIFY(b.tap("CHAT"));
+        QVERIFY(b.tap(game::ZoneId::CHAT));
         QCOMPARE(b.screen().chat().log().unread(), 0);
         b.screen().chat().panel()->field()->setText(QStringLiteral("aleyküm selam"));
         b.screen().chat().panel()->send_field();
@@ -176,7 +176,7 @@ private slots:
         // The felt and the pictures are kept for one device size at a time, as one window
         // needs: both people's windows go back to the same size.
         b.widget->resize(540, 960);
-        QVERIFY(b.tap("CHAT"));
+        QVERIFY(b.tap(game::ZoneId::CHAT));
 
         int popups = 0, polls = 0;
         bool was_shown = false, drew_by_hand = false, scores_seen = false;
@@ -191,7 +191,7 @@ private slots:
             was_shown = shown;
             // One draw by hand through the window; every other turn runs out on the timer.
             if (!drew_by_hand && a.doc().my_turn() && !a.doc().engine.turn_drawn && e.value("phase") == "playing") {
-                QVERIFY(a.tap("DECK_TAP"));
+                QVERIFY(a.tap(game::ZoneId::DECK_TAP));
                 QTRY_VERIFY(a.player.state.engine().value("turnDrawn").toBool());
                 drew_by_hand = true;
                 continue;
@@ -201,10 +201,10 @@ private slots:
                 // The first set's result closed by itself on the first state of the next set.
                 QCOMPARE(popups, 1);
                 QVERIFY(!a.screen().set_end().shown());
-                QVERIFY(b.tap("SCORES"));
-                QVERIFY(!b.screen().controller().record().zone("DECK_TAP"));
+                QVERIFY(b.tap(game::ZoneId::SCORES));
+                QVERIFY(!b.screen().controller().record().zone(game::ZoneId::DECK_TAP));
                 b.tap_at(QPointF(540, 1000));
-                QVERIFY(b.screen().controller().record().zone("DECK_TAP"));
+                QVERIFY(b.screen().controller().record().zone(game::ZoneId::DECK_TAP));
                 scores_seen = true;
             }
             // The administrator's view follows by its polls.
@@ -223,12 +223,12 @@ private slots:
         // The game-end screen, on both people's screens and the watch.
         QTRY_COMPARE(a.doc().engine.phase, QString("gameEnd"));
         QVERIFY(!a.screen().set_end().shown());
-        QVERIFY(a.tap("QUIT_END"));
+        QVERIFY(a.tap(game::ZoneId::QUIT_END));
         QCOMPARE(a.host.went, QList<ScreenId>{ScreenId::TableList});
         w.canvas().tick(2.0);
         QTRY_COMPARE(w.doc().engine.phase, QString("gameEnd"));
         QCOMPARE(w.doc().engine.set_results.size(), size_t(2));
-        QVERIFY(w.tap("QUIT_END"));
+        QVERIFY(w.tap(game::ZoneId::QUIT_END));
         QCOMPARE(w.host.went, QList<ScreenId>{ScreenId::TableList});
         QVERIFY(!w.player.state.admin_watch);
     }
@@ -242,11 +242,11 @@ private slots:
         // What the store holds when the screen leaves.
         QString id_at_leaving = QStringLiteral("not left");
         b.host.on_go = [&] { id_at_leaving = b.player.state.current_game_id; };
-        QVERIFY(b.tap("SURRENDER"));
-        QVERIFY(b.tap("SUR_NO"));
+        QVERIFY(b.tap(game::ZoneId::SURRENDER));
+        QVERIFY(b.tap(game::ZoneId::SUR_NO));
         QVERIFY(b.host.went.isEmpty());
-        QVERIFY(b.tap("SURRENDER"));
-        QVERIFY(b.tap("SUR_YES"));
+        QVERIFY(b.tap(game::ZoneId::SURRENDER));
+        QVERIFY(b.tap(game::ZoneId::SUR_YES));
         QTRY_COMPARE(b.host.went, QList<ScreenId>{ScreenId::TableList});
         QVERIFY(id_at_leaving.isEmpty());
         const QJsonObject game =

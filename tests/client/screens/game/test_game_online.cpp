@@ -90,9 +90,9 @@ class TestGameOnline : public QObject {
                 10000);
         }
         QPoint at(QPointF canvas) const { return widget->geometry_now().to_window(canvas).toPoint(); }
-        QPointF zone(const char* id) {
+        QPointF zone(ZoneId id) {
             widget->repaint();
-            const TapZone* z = c().record().zone(QString::fromLatin1(id));
+            const TapZone* z = c().record().zone(id);
             return z ? z->rect.center() : QPointF(-1000, -1000);
         }
         QPointF card(const char* id) {
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(gt.arrange(scripted_deal()));
         Client me(_dir.filePath("kopan.cfg"), gt.server.port(), gt.people[0], gt.game);
         QVERIFY(QTest::qWaitForWindowExposed(me.widget.get()));
-        me.click(me.zone(ids::REFRESH));
+        me.click(me.zone(ZoneId::REFRESH));
         QVERIFY(me.until([&] { return me.hand_size() == 14 && me.net.channel().is_connected(); }));
         const QString lost = QString::fromUtf8(screen_texts::CONNECTION_LOST);
         QVERIFY(!drawn(me).contains(lost));
@@ -165,7 +165,7 @@ private slots:
         gt.server.stop();
         QVERIFY(me.until([&] { return me.c().connection_down(); }));
         QVERIFY(drawn(me).contains(lost));
-        me.click(me.zone(ids::DECK_TAP));
+        me.click(me.zone(ZoneId::DECK_TAP));
         QVERIFY(me.settled());
         QCOMPARE(me.c().status(), QStringLiteral("Hata: Bağlantı hatası (0)"));
         // The move's failure takes the box while it is shown; the lost channel waits behind it.
@@ -178,7 +178,7 @@ private slots:
         me.net.update(services::RealtimeChannel::retry_interval_s);
         QVERIFY(me.until([&] { return !me.c().connection_down(); }));
         QVERIFY(!drawn(me).contains(lost));
-        me.click(me.zone(ids::DECK_TAP));
+        me.click(me.zone(ZoneId::DECK_TAP));
         QVERIFY(me.settled());
         QCOMPARE(me.c().status(), QString());
         QCOMPARE(me.hand_size(), 15);
@@ -192,31 +192,31 @@ private slots:
         Client me(_dir.filePath("ayse.cfg"), gt.server.port(), gt.people[0], gt.game);
         QVERIFY(QTest::qWaitForWindowExposed(me.widget.get()));
         // The screen joined the game's room; a refresh brings the scripted deal.
-        me.click(me.zone(ids::REFRESH));
+        me.click(me.zone(ZoneId::REFRESH));
         QVERIFY(me.until([&] { return me.hand_size() == 14; }));
         QCOMPARE(me.c().status(), QString());
         const int pushes_before = gt.peers[1]->count("game:state");
 
         // Turn one: the free take from the discard pile, by a tap on it.
-        me.click(me.zone(ids::YER_TAP));
+        me.click(me.zone(ZoneId::YER_TAP));
         QVERIFY(me.settled());
         QVERIFY(me.holds("S-2#1"));
 
         // Both sorts, the first by touch; the same-rank groups first use more cards.
-        me.touch(me.zone(ids::SORT_CIFT));
-        me.click(me.zone(ids::SORT_DUZ));
+        me.touch(me.zone(ZoneId::SORT_CIFT));
+        me.click(me.zone(ZoneId::SORT_DUZ));
         QCOMPARE(me.c().analysis().total, 91);
 
-        me.click(me.zone(ids::ELAC));
-        QVERIFY(me.c().confirm_open);
-        me.click(me.zone(ids::OPEN_YES));
+        me.click(me.zone(ZoneId::ELAC));
+        QVERIFY(me.screen->popups().open->is_open());
+        me.click(me.zone(ZoneId::OPEN_YES));
         QVERIFY(me.until([&] { return me.c().doc().me().opened; }));
         QCOMPARE(me.hand_size(), 6);
 
         // "İŞLE" with the one place there is: D-9 at the end of the diamonds.
         me.click(me.card("D-9#1"));
         QCOMPARE(me.c().selected(), CardId("D-9#1"));
-        me.click(me.zone(ids::ISLE));
+        me.click(me.zone(ZoneId::ISLE));
         QVERIFY(me.settled());
         QVERIFY(!me.holds("D-9#1"));
 
@@ -246,7 +246,7 @@ private slots:
                            me.c().hand_slots().begin());
         me.drag(me.card("JOKER#1"), me.c().record().hand.slot_rect(c6 + 1).center());
         QCOMPARE(me.c().hand_slots()[size_t(c6 + 1)], CardId("JOKER#1"));
-        me.click(me.zone(ids::AT));
+        me.click(me.zone(ZoneId::AT));
         QVERIFY(me.settled());
         QCOMPARE(me.hand_size(), 3);
         // Each of the six accepted moves reached the other person's channel, with no card of
@@ -263,12 +263,12 @@ private slots:
         QVERIFY(me.until([&] { return me.c().doc().my_turn(); }));
 
         // Turn two: a draw from the deck, the rest opened, the last card dropped on the pile.
-        me.click(me.zone(ids::DKAL));
+        me.click(me.zone(ZoneId::DKAL));
         QVERIFY(me.settled());
         QCOMPARE(me.hand_size(), 4);
-        me.click(me.zone(ids::DEVAM));
-        QVERIFY(me.c().confirm_open);
-        me.click(me.zone(ids::OPEN_YES));
+        me.click(me.zone(ZoneId::DEVAM));
+        QVERIFY(me.screen->popups().open->is_open());
+        me.click(me.zone(ZoneId::OPEN_YES));
         QVERIFY(me.until([&] { return me.hand_size() == 1; }));
         const std::string last = me.c().doc().my_hand.front();
         me.drag(me.card(last.c_str()), me.c().record().yer_rect.center());

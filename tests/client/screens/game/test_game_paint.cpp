@@ -40,7 +40,7 @@ QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr, TableLay
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    paint_game(p, canvas, c, {}, layer);
+    paint_game(p, canvas, c, c.record(), {}, layer);
     p.end();
     vorta::kit::text_observer = nullptr;
     return img;
@@ -103,14 +103,13 @@ private slots:
             server.game = game_json(engine);
             server.now = 1000;
             GameController c(server.link());
-            install_popups(c);
-            if (overlay == "surrender") c.confirm_surrender = true;
+            const Popups popups = install_popups(c);
+            if (overlay == "surrender") popups.surrender->open();
             server.channel_down = overlay == "offline";
             if (overlay == "isle") {
                 c.select("S-7#1");
-                c.isle_popup = true;
-                c.isle_card = "JOKER#1";
-                c.isle_opts = online_rules::_find_all_melds_for("JOKER#1", c.doc().engine.melds);
+                popups.lay_off->ask(
+                    "JOKER#1", online_rules::_find_all_melds_for("JOKER#1", c.doc().engine.melds));
             }
             if (overlay == "warning")
                 c.set_status(QString::fromUtf8("Açamazsın: çifte açış: 3 çift + 1 per uygun değil (4çift+1per / "
@@ -197,15 +196,15 @@ private slots:
             };
             QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
             QPainter p(&img);
-            paint_game(p, canvas, c);
+            paint_game(p, canvas, c, c.record());
             p.end();
             vorta::kit::text_observer = nullptr;
-            QVERIFY(c.record().zone(QStringLiteral("GOSTAL")));
+            QVERIFY(c.record().zone(ZoneId::GOSTAL));
             QVERIFY2(size >= 18, qPrintable(QString::number(size)));
             QVERIFY2(drawn.top() > 14 && drawn.right() < canvas.width() - 14, qPrintable(QString::number(drawn.top())));
             if (centred) QCOMPARE(drawn.center().x(), canvas.width() / 2);
             for (const TapZone& z : c.record().zones)
-                QVERIFY2(!z.rect.intersects(drawn), qPrintable(z.id));
+                QVERIFY2(!z.rect.intersects(drawn), qPrintable(QString::number(int(z.id))));
         }
     }
 
@@ -222,8 +221,8 @@ private slots:
         // The own seat's melds come first.
         QCOMPARE(c.record().meld_frames[0].meld, 1);
         QCOMPARE(c.record().meld_frames[1].meld, 9);
-        QVERIFY(c.record().zone(QStringLiteral("AT")));
-        QVERIFY(!c.record().zone(QStringLiteral("DKAL")));
+        QVERIFY(c.record().zone(ZoneId::AT));
+        QVERIFY(!c.record().zone(ZoneId::DKAL));
     }
 
     // The selected card is drawn lifted and larger, with a glow: in the outer columns and the

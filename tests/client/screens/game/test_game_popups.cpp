@@ -75,21 +75,20 @@ private slots:
         server.game = game_json(engine_json(cards({"H-7#1", "S-2#1"}), QJsonObject{{"turnDrawn", true}, {"melds", many}},
                                             obj("{'opened':true}")));
         GameController c(server.link());
-        install_popups(c);
-        c.isle_popup = true;
-        c.isle_card = "H-7#1";
-        c.isle_opts = online_rules::_find_all_melds_for("H-7#1", c.doc().engine.melds);
-        QCOMPARE(c.isle_opts.size(), size_t(14));
+        const Popups popups = install_popups(c);
+        popups.lay_off->ask("H-7#1",
+                            online_rules::_find_all_melds_for("H-7#1", c.doc().engine.melds));
+        QCOMPARE(popups.lay_off->options().size(), size_t(14));
         render(c, SHORT);
         // The box ends 20 px above the bottom edge; row 11 reaches below it.
         const QPointF below_box(540, SHORT.height() - 10);
-        QVERIFY(c.record().hits("ISLEOPT_11", below_box));
-        QVERIFY(c.record().zone("ISLEOPT_13"));
+        QVERIFY(c.record().hits(ZoneId::ISLEOPT, below_box, 11));
+        QVERIFY(c.record().zone(ZoneId::ISLEOPT, 13));
         server.now += 1000;
         c.press(below_box);
         QCOMPARE(server.moves.size(), size_t(1));
         QCOMPARE(move_text(server.moves[0]), QString("ISLE {'cardId':'H-7#1','meldIdx':11,'position':'son'}"));
-        QVERIFY(!c.isle_popup);
+        QVERIFY(!popups.lay_off->is_open());
     }
 
     // The open confirmation keeps the sizes it is given and every text of it clear of its
@@ -108,20 +107,24 @@ private slots:
         FakeServer server;
         server.game = game_json(engine_json(cards({"S-2#1", "S-3#1"}), obj("{'turnDrawn':true}")));
         GameController c(server.link());
-        install_popups(c);
-        c.confirm_open = true;
-        c.open_title = QString::fromUtf8("ELİNİ AÇIYORSUN — emin misin?");
-        c.open_sub = QString::fromUtf8("Geri alınamaz.");
-        for (int i = 0; i < groups; ++i) c.open_groups.push_back(list({"H-2#1", "H-2#2"}));
+        const Popups popups = install_popups(c);
+        OpenRequest request;
+        request.title = QString::fromUtf8("ELİNİ AÇIYORSUN — emin misin?");
+        request.sub = QString::fromUtf8("Geri alınamaz.");
+        for (int i = 0; i < groups; ++i)
+            request.groups.push_back(list({"H-2#1", "H-2#2"}));
+        popups.open->ask(request);
         Texts t;
         render(c, canvas, &t);
         const double bw = std::min(canvas.width() - 60, 640.0);
         const double bh = std::min(262 + groups * 83.0, canvas.height() - 60);
         const QRectF box(canvas.width() / 2 - bw / 2, canvas.height() / 2 - bh / 2, bw, bh);
-        const QRectF yes = c.record().zone("OPEN_YES")->rect, no = c.record().zone("OPEN_NO")->rect;
+        const QRectF yes = c.record().zone(ZoneId::OPEN_YES)->rect,
+                     no = c.record().zone(ZoneId::OPEN_NO)->rect;
         QVERIFY(box.contains(yes) && box.contains(no));
-        const QStringList own{c.open_title, open_count_line(c.open_groups), open_summary(c.open_groups, false),
-                              c.open_sub, open_group_label(c.open_groups.back(), false)};
+        const QStringList own{request.title, open_count_line(request.groups),
+                              open_summary(request.groups, false), request.sub,
+                              open_group_label(request.groups.back(), false)};
         for (const QString& text : own) {
             const QRectF r = t.box_of(text);
             QVERIFY2(!r.isNull(), qPrintable(text));
@@ -150,28 +153,30 @@ private slots:
                     "{'owner':2,'cards':['C-8#2','JOKER#1','C-10#1']},{'owner':3,'cards':['D-9#2','S-9#2','H-9#2']}]}"),
                 obj("{'opened':true}")));
             GameController c(server.link());
-            install_popups(c);
+            const Popups popups = install_popups(c);
             if (box == "open" || box == "double") {
-                c.confirm_open = true;
-                c.open_double = box == "double";
-                c.open_title = QString::fromUtf8(c.open_double ? "ÇİFTE AÇIYORSUN — emin misin?" : "ELİNİ AÇIYORSUN — emin misin?");
-                c.open_sub = QString::fromUtf8("Geri alınamaz.");
-                c.open_groups = c.open_double
-                                    ? std::vector<CardList>{list({"H-2#1", "H-2#2"}), list({"C-K#1", "C-K#2"}),
-                                                            list({"D-A#1", "D-A#2"}), list({"S-7#1", "S-7#2"}),
-                                                            list({"S-2#1", "S-3#1", "S-4#1"})}
-                                    : std::vector<CardList>{list({"S-5#1", "S-6#1", "S-7#1", "S-8#1"}),
-                                                            list({"H-9#1", "D-9#1", "C-9#1"}),
-                                                            list({"H-J#1", "H-Q#1", "H-K#1"}),
-                                                            list({"S-2#1", "S-3#1", "S-4#1", "S-5#2"})};
+                OpenRequest request;
+                request.dbl = box == "double";
+                request.title = QString::fromUtf8(request.dbl ? "ÇİFTE AÇIYORSUN — emin misin?"
+                                                              : "ELİNİ AÇIYORSUN — emin misin?");
+                request.sub = QString::fromUtf8("Geri alınamaz.");
+                request.groups =
+                    request.dbl
+                        ? std::vector<CardList>{list({"H-2#1", "H-2#2"}), list({"C-K#1", "C-K#2"}),
+                                                list({"D-A#1", "D-A#2"}), list({"S-7#1", "S-7#2"}),
+                                                list({"S-2#1", "S-3#1", "S-4#1"})}
+                        : std::vector<CardList>{list({"S-5#1", "S-6#1", "S-7#1", "S-8#1"}),
+                                                list({"H-9#1", "D-9#1", "C-9#1"}),
+                                                list({"H-J#1", "H-Q#1", "H-K#1"}),
+                                                list({"S-2#1", "S-3#1", "S-4#1", "S-5#2"})};
+                popups.open->ask(request);
             }
-            if (box == "surrender") c.confirm_surrender = true;
+            if (box == "surrender") popups.surrender->open();
             if (box == "progress") c.set_status(QString::fromUtf8("Gönderiliyor..."));
             if (box == "isle") {
-                c.isle_popup = true;
-                c.isle_card = "C-9#2";
-                c.isle_opts = online_rules::_find_all_melds_for("C-9#2", c.doc().engine.melds);
-                QCOMPARE(c.isle_opts.size(), size_t(3));
+                popups.lay_off->ask(
+                    "C-9#2", online_rules::_find_all_melds_for("C-9#2", c.doc().engine.melds));
+                QCOMPARE(popups.lay_off->options().size(), size_t(3));
             }
             Texts t;
             save(render(c, canvas, &t), QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()));

@@ -34,9 +34,40 @@ struct Moment {
     TurnFacts facts() const { return {doc, hand_slots, analysis, selected}; }
 };
 
+// The controls' names as the rows below write them.
+QString name_of(ZoneId id) {
+    switch (id) {
+    case ZoneId::DKAL:
+        return "DKAL";
+    case ZoneId::AT:
+        return "AT";
+    case ZoneId::AL:
+        return "AL";
+    case ZoneId::ISLE:
+        return "ISLE";
+    case ZoneId::ELAC:
+        return "ELAC";
+    case ZoneId::DEVAM:
+        return "DEVAM";
+    case ZoneId::CIFT:
+        return "CIFT";
+    case ZoneId::IPTAL:
+        return "IPTAL";
+    case ZoneId::GOSTGERIAL:
+        return "GOSTGERIAL";
+    case ZoneId::GOSTAL:
+        return "GOSTAL";
+    case ZoneId::GOSTBENDE:
+        return "GOSTBENDE";
+    default:
+        return "?";
+    }
+}
+
 QString enabled_ids(const std::vector<ActionButton>& buttons) {
     QStringList out;
-    for (const ActionButton& b : buttons) out << QString::fromLatin1(b.id) + (b.enabled ? "+" : "-");
+    for (const ActionButton& b : buttons)
+        out << name_of(b.id) + (b.enabled ? "+" : "-");
     return out.join(' ');
 }
 
@@ -129,7 +160,7 @@ private slots:
         Moment m({"S-7#1", "H-2#1"}, extra, me);
         m.selected = "S-7#1";
         const auto b = indicator_button(m.facts());
-        QCOMPARE(b ? QString::fromLatin1(b->id) + (b->enabled ? "+" : "-") : QString(), shown);
+        QCOMPARE(b ? name_of(b->id) + (b->enabled ? "+" : "-") : QString(), shown);
     }
 
     void refusals_in_their_order_data() {
