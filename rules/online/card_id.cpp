@@ -82,7 +82,8 @@ std::string _rank_text(std::string_view id) {
 std::string _suit_sym(std::string_view id) {
     if (_is_joker(id)) return {};
     const int suit = suit_index_of_letter(suit_piece(id));
-    return suit < 0 ? std::string("?") : std::string(rules_core::SUIT_SYMBOLS[static_cast<std::size_t>(suit)]);
+    return suit < 0 ? std::string("?")
+                    : std::string(rules_core::SUIT_SYMBOLS[static_cast<std::size_t>(suit)]);
 }
 
 bool _is_red(std::string_view id) {

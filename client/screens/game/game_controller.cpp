@@ -13,11 +13,15 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 
-GameController::GameController(GameLink link) : _link(std::move(link)) { state_changed(); }
+GameController::GameController(GameLink link) : _link(std::move(link)) {
+    state_changed();
+}
 
 GameController::~GameController() = default;
 
@@ -25,7 +29,8 @@ GameController::~GameController() = default;
 
 void GameController::state_changed() {
     set_doc(_link.read_doc ? _link.read_doc() : GameSnapshot{});
-    for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+    for (const OverlayEntry& e : _overlays)
+        e.overlay->on_state();
     redraw();
 }
 
@@ -56,26 +61,32 @@ void GameController::apply_reply_game(const QJsonObject& result) {
 
 // --- overlays
 
-void GameController::add_overlay(int press_rank, int paint_layer, std::unique_ptr<GameOverlay> overlay) {
+void GameController::add_overlay(int press_rank, int paint_layer,
+                                 std::unique_ptr<GameOverlay> overlay) {
     _overlays.push_back({press_rank, paint_layer, std::move(overlay)});
-    std::stable_sort(_overlays.begin(), _overlays.end(),
-                     [](const OverlayEntry& a, const OverlayEntry& b) { return a.press_rank < b.press_rank; });
+    std::stable_sort(
+        _overlays.begin(), _overlays.end(),
+        [](const OverlayEntry& a, const OverlayEntry& b) { return a.press_rank < b.press_rank; });
 }
 
 std::vector<const GameOverlay*> GameController::overlays_to_paint() const {
     std::vector<const OverlayEntry*> order;
-    for (const OverlayEntry& e : _overlays) order.push_back(&e);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const OverlayEntry* a, const OverlayEntry* b) { return a->paint_layer < b->paint_layer; });
+    for (const OverlayEntry& e : _overlays)
+        order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](const OverlayEntry* a, const OverlayEntry* b) {
+        return a->paint_layer < b->paint_layer;
+    });
     std::vector<const GameOverlay*> out;
-    for (const OverlayEntry* e : order) out.push_back(e->overlay.get());
+    for (const OverlayEntry* e : order)
+        out.push_back(e->overlay.get());
     return out;
 }
 
 // --- input
 
 bool GameController::duplicate_press(QPointF pos, qint64 now) {
-    if (_had_tap && now - _last_tap_ms < DUPLICATE_PRESS_MS && QLineF(pos, _last_tap_pos).length() < TAP_DISTANCE)
+    if (_had_tap && now - _last_tap_ms < DUPLICATE_PRESS_MS &&
+        QLineF(pos, _last_tap_pos).length() < TAP_DISTANCE)
         return true;
     _had_tap = true;
     _last_tap_ms = now;
@@ -328,7 +339,8 @@ void GameController::do_move(const Move& move) {
             _isler_both_msg.clear();
             apply_reply_game(result);
             _selected.clear();
-            for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+            for (const OverlayEntry& e : _overlays)
+                e.overlay->on_state();
         }
         redraw();
     });
@@ -386,7 +398,8 @@ void GameController::refresh_game() {
         if (result.value(QLatin1String("game")).isObject()) {
             apply_reply_game(result);
             show_status({});
-            for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+            for (const OverlayEntry& e : _overlays)
+                e.overlay->on_state();
         } else if (services::is_failure(result)) {
             show_status(u8(texts::REFRESH_FAILED) + services::failure_text(result));
         }

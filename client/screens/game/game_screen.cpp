@@ -30,7 +30,8 @@ qint64 program_ms() {
 GameScreen::GameScreen(ScreenHost& host, services::GameState& state, services::NetworkClient& net,
                        std::function<qint64()> clock)
     : _host(host), _state(state), _net(net), _context(std::make_unique<QObject>()) {
-    _controller = std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
+    _controller =
+        std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
     install_overlays();
     _controller->set_redraw([this] { redraw(); });
     QObject::connect(&_state, &services::GameState::state_changed, _context.get(),
@@ -59,7 +60,8 @@ void GameScreen::install_overlays() {
     c.add_overlay(press_rank::SCORES, paint_layer::SCORES, std::make_unique<ScoreTable>(c));
     auto chat = std::make_unique<ChatOverlay>(c, [this](const QString& text) {
         _net.emit_event(QLatin1String(protocol::event::game_chat),
-                        {{QLatin1String(protocol::event_key::game_id), _state.current_game_id}, {QLatin1String(protocol::event_key::text), text}});
+                        {{QLatin1String(protocol::event_key::game_id), _state.current_game_id},
+                         {QLatin1String(protocol::event_key::text), text}});
     });
     _chat = chat.get();
     c.add_overlay(press_rank::CHAT, paint_layer::CHAT, std::move(chat));
@@ -128,9 +130,15 @@ void GameScreen::update(double elapsed_seconds, bool primary_held) {
 
 void GameScreen::pointer(const CanvasPointer& e) {
     switch (e.kind) {
-    case CanvasPointer::Kind::Press: _controller->press(e.pos); break;
-    case CanvasPointer::Kind::Move: _controller->motion(e.pos); break;
-    case CanvasPointer::Kind::Release: _controller->release(e.pos); break;
+    case CanvasPointer::Kind::Press:
+        _controller->press(e.pos);
+        break;
+    case CanvasPointer::Kind::Move:
+        _controller->motion(e.pos);
+        break;
+    case CanvasPointer::Kind::Release:
+        _controller->release(e.pos);
+        break;
     }
 }
 

@@ -37,7 +37,8 @@ void progress_line(QPainter& p, const QRectF& box, const TurnFacts& f) {
         s = u8(texts::HAND_TOTAL).arg(f.analysis.total).arg(f.e().check_barrier());
         reached = f.analysis.total >= f.e().check_barrier();
     }
-    draw::text(p, box, s, 20, reached ? colors::VALID : colors::NOT_REACHED, Qt::AlignLeft | Qt::AlignVCenter, true);
+    draw::text(p, box, s, 20, reached ? colors::VALID : colors::NOT_REACHED,
+               Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
 } // namespace
@@ -55,8 +56,10 @@ void moving_marks(QPainter& p, QSizeF canvas, const GameController& c, const Tur
     if (!f.my_turn()) return;
     if (!f.drawn())
         if (const TapZone* deck = rec.zone(ZoneId::DECK_TAP))
-            draw::marching_border(p, deck->rect.adjusted(3, 3, -3, -3), colors::AMBER, 4, 0.011, c.now_ms(), 20, 14);
-    if (rec.hand.valid) draw::marching_border(p, hand_frame(rec.hand), colors::AMBER, 3, 0.011, c.now_ms(), 34, 22);
+            draw::marching_border(p, deck->rect.adjusted(3, 3, -3, -3), colors::AMBER, 4, 0.011,
+                                  c.now_ms(), 20, 14);
+    if (rec.hand.valid)
+        draw::marching_border(p, hand_frame(rec.hand), colors::AMBER, 3, 0.011, c.now_ms(), 34, 22);
 }
 
 void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f, int buttons,
@@ -66,9 +69,11 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
     const double w = canvas.width();
 
     const QRectF title(20, h.y - 40, w - 40 - 2 * layout::SORT_W - 20, 34);
-    draw::text(p, title, u8(texts::HAND_TITLE).arg(f.slot_count()), 18, P::TEXT, Qt::AlignLeft | Qt::AlignVCenter);
+    draw::text(p, title, u8(texts::HAND_TITLE).arg(f.slot_count()), 18, P::TEXT,
+               Qt::AlignLeft | Qt::AlignVCenter);
     progress_line(p, QRectF(20, h.y - 74, title.width(), 32), f);
-    const QRectF duz(w - 12 - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W, layout::SORT_H);
+    const QRectF duz(w - 12 - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W,
+                     layout::SORT_H);
     const QRectF cift(w - 12 - layout::SORT_W, duz.top(), layout::SORT_W, layout::SORT_H);
     draw::button(p, duz, u8(texts::BTN_SORT_DUZ), true, 20, P::PURPLE_FACE);
     draw::button(p, cift, u8(texts::BTN_SORT_CIFT), true, 20, P::PURPLE_FACE);
@@ -102,7 +107,8 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
     }
     // The green outlines of valid groups lie round the cards, so that the cards do not hide them.
     for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s)
-        if (valid.test(size_t(s))) draw::outline(p, h.slot_rect(s).adjusted(-2, -2, 2, 2), 10, colors::VALID, 4);
+        if (valid.test(size_t(s)))
+            draw::outline(p, h.slot_rect(s).adjusted(-2, -2, 2, 2), 10, colors::VALID, 4);
     if (selected_slot >= 0) {
         // Drawn last so that it lies above its neighbours.
         const double grow = 0.16 * h.cw;
@@ -110,7 +116,8 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
         // In an outer column or the top row it moves inwards, glow and all, rather than hang
         // over the frame and the hand's title above it.
         const QRectF room = hand_frame(h).adjusted(SELECTED_GLOW, SELECTED_GLOW, -SELECTED_GLOW, 0);
-        big.translate(std::max(0.0, room.left() - big.left()) - std::max(0.0, big.right() - room.right()),
+        big.translate(std::max(0.0, room.left() - big.left()) -
+                          std::max(0.0, big.right() - room.right()),
                       std::max(0.0, room.top() - big.top()));
         for (int k = 3; k >= 1; --k) {
             QColor glow = colors::SELECTED;
@@ -133,7 +140,8 @@ void lock_hint(QPainter& p, QSizeF canvas, int buttons) {
     const double top = layout::button_rect(canvas, buttons, 0).top();
     const QRectF banner(12, top - 58, canvas.width() - 24, 48);
     draw::round(p, banner, 12, QColor(90, 60, 10, 230), colors::AMBER, 2);
-    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER, Qt::AlignCenter, true);
+    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER,
+               Qt::AlignCenter, true);
 }
 
 void action_buttons(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons,
@@ -155,7 +163,8 @@ void top_bar(QPainter& p, QSizeF canvas, const GameController& c, const TurnFact
     rec.add_zone(ZoneId::SURRENDER, bar.surrender);
     if (const auto ind = indicator_button(f)) {
         const bool gold = ind->id == ZoneId::GOSTAL;
-        draw::button(p, bar.indicator, u8(ind->label), ind->enabled, 20, gold ? QColor(170, 130, 30) : QColor());
+        draw::button(p, bar.indicator, u8(ind->label), ind->enabled, 20,
+                     gold ? QColor(170, 130, 30) : QColor());
         rec.add_zone(ind->id, bar.indicator, ind->enabled);
     }
     QString chat = u8(texts::BTN_CHAT);

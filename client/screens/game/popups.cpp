@@ -31,21 +31,27 @@ constexpr double WARNING_LINE = 46;
 
 QString open_count_line(const std::vector<CardList>& groups) {
     int n = 0;
-    for (const CardList& g : groups) n += int(g.size());
-    return u8(texts::OPEN_COUNT).arg(n).arg(n >= WHOLE_HAND ? u8(texts::OPEN_WHOLE_HAND) : QString());
+    for (const CardList& g : groups)
+        n += int(g.size());
+    return u8(texts::OPEN_COUNT)
+        .arg(n)
+        .arg(n >= WHOLE_HAND ? u8(texts::OPEN_WHOLE_HAND) : QString());
 }
 
 QString open_group_label(const CardList& group, bool dbl) {
     const std::vector<CardList> one{group};
     const std::vector<online_rules::HandGroup> read = online_rules::read_groups(one, dbl);
     const int points = read.empty() ? 0 : read.front().points;
-    return u8(texts::OPEN_GROUP).arg(u8(group.size() == 2 ? texts::GROUP_PAIR : texts::GROUP_PER)).arg(points);
+    return u8(texts::OPEN_GROUP)
+        .arg(u8(group.size() == 2 ? texts::GROUP_PAIR : texts::GROUP_PER))
+        .arg(points);
 }
 
 QString open_summary(const std::vector<CardList>& groups, bool dbl) {
     if (dbl) {
         int pairs = 0;
-        for (const CardList& g : groups) pairs += g.size() == 2 ? 1 : 0;
+        for (const CardList& g : groups)
+            pairs += g.size() == 2 ? 1 : 0;
         return u8(texts::HAND_DOUBLE).arg(pairs).arg(int(groups.size()) - pairs);
     }
     return u8(texts::OPEN_TOTAL)
@@ -74,13 +80,13 @@ void paint_warning_box(QPainter& p, QSizeF canvas, const QString& status) {
         draw::round(p, box, 18, QColor(14, 28, 64, 240), palette::PALE_BLUE, 3);
     } else {
         draw::round(p, box, 18, colors::WARNING_FILL, colors::AMBER, 3);
-        draw::text(p, QRectF(box.left(), box.top() + 22, box.width(), 44), u8(texts::WARNING_TITLE), 30,
-                   colors::AMBER, Qt::AlignCenter, true);
+        draw::text(p, QRectF(box.left(), box.top() + 22, box.width(), 44), u8(texts::WARNING_TITLE),
+                   30, colors::AMBER, Qt::AlignCenter, true);
     }
     double y = box.top() + (progress ? 46 : 84);
     for (const QString& line : lines) {
-        draw::text(p, QRectF(box.left() + 30, y, box.width() - 60, WARNING_LINE), line, WARNING_TEXT, palette::TEXT,
-                   Qt::AlignCenter, true);
+        draw::text(p, QRectF(box.left() + 30, y, box.width() - 60, WARNING_LINE), line,
+                   WARNING_TEXT, palette::TEXT, Qt::AlignCenter, true);
         y += WARNING_LINE;
     }
 }

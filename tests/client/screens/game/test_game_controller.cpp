@@ -78,16 +78,18 @@ struct Table {
     }
     QStringList sent() const {
         QStringList out;
-        for (const Move& m : server.moves) out << move_text(m);
+        for (const Move& m : server.moves)
+            out << move_text(m);
         return out;
     }
 };
 
 QJsonObject drawn_opened_table() {
-    return engine_json(cards({"S-7#1", "H-2#1", "D-9#1"}),
-                       obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']},"
-                           "{'owner':2,'cards':['S-8#1','S-9#1','S-10#1']}]}"),
-                       obj("{'opened':true}"));
+    return engine_json(
+        cards({"S-7#1", "H-2#1", "D-9#1"}),
+        obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']},"
+            "{'owner':2,'cards':['S-8#1','S-9#1','S-10#1']}]}"),
+        obj("{'opened':true}"));
 }
 
 } // namespace
@@ -167,7 +169,8 @@ private slots:
         QCOMPARE(t.server.moves.size(), size_t(1));
         QVERIFY(t.c->move_busy());
         QCOMPARE(t.c->status(), QStringLiteral("Gönderiliyor..."));
-        t.server.answer_game(game_json(engine_json(cards({"S-7#1", "C-3#1"}), obj("{'turnDrawn':true}"))));
+        t.server.answer_game(
+            game_json(engine_json(cards({"S-7#1", "C-3#1"}), obj("{'turnDrawn':true}"))));
         QVERIFY(!t.c->move_busy());
         QCOMPARE(t.c->status(), QString());
         QCOMPARE(t.c->doc().my_hand.size(), size_t(2));
@@ -251,19 +254,23 @@ private slots:
         Table t(drawn_opened_table());
         t.tap(t.card_at("S-7#1"));
         t.tap(ZoneId::AT);
-        QCOMPARE(t.c->status(), QStringLiteral("İşler kartı atamazsın — önce işlenemeyen bir kart at"));
+        QCOMPARE(t.c->status(),
+                 QStringLiteral("İşler kartı atamazsın — önce işlenemeyen bir kart at"));
         QVERIFY(t.sent().isEmpty());
     }
 
     void lock_notice_after_a_successful_throw_only() {
-        const QJsonObject e = engine_json(cards({"S-7#1", "S-7#2", "H-2#1"}),
-                                          obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}"),
-                                          obj("{'opened':true}"));
+        const QJsonObject e = engine_json(
+            cards({"S-7#1", "S-7#2", "H-2#1"}),
+            obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}"),
+            obj("{'opened':true}"));
         Table ok(e);
         ok.tap(ok.card_at("S-7#1"));
         ok.tap(ZoneId::AT);
         ok.server.answer_game(game_json(engine_json(cards({"S-7#2", "H-2#1"}))));
-        QCOMPARE(ok.c->status(), QStringLiteral("KILIT - Isler kart ama 2'si de sende — atıldı, kimse yerden alamaz"));
+        QCOMPARE(
+            ok.c->status(),
+            QStringLiteral("KILIT - Isler kart ama 2'si de sende — atıldı, kimse yerden alamaz"));
         Table refused(e);
         refused.drag("S-7#1", refused.c->record().yer_rect.center());
         QCOMPARE(refused.sent(), QStringList{"KAGITAT {'cardId':'S-7#1'}"});
@@ -318,18 +325,21 @@ private slots:
     }
 
     void sorting_at_any_time() {
-        Table t(engine_json(cards({"S-6#1", "H-2#1", "S-4#1", "S-5#1"}), obj("{'currentTurnSeat':2}")));
+        Table t(
+            engine_json(cards({"S-6#1", "H-2#1", "S-4#1", "S-5#1"}), obj("{'currentTurnSeat':2}")));
         t.tap(ZoneId::SORT_DUZ);
         const auto& s = t.c->hand_slots();
-        QCOMPARE((CardList{s[0], s[1], s[2], s[3], s[4]}), (CardList{"S-4#1", "S-5#1", "S-6#1", "", ""}));
+        QCOMPARE((CardList{s[0], s[1], s[2], s[3], s[4]}),
+                 (CardList{"S-4#1", "S-5#1", "S-6#1", "", ""}));
         QCOMPARE(t.c->analysis().total, 15);
         QVERIFY(t.sent().isEmpty());
     }
 
     void a_tap_on_a_meld_with_a_card_selected() {
-        Table t(engine_json(cards({"H-4#1", "H-7#1", "C-2#1"}),
-                            obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['H-5#1','H-6#1','JOKER#1']}]}"),
-                            obj("{'opened':true}")));
+        Table t(engine_json(
+            cards({"H-4#1", "H-7#1", "C-2#1"}),
+            obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['H-5#1','H-6#1','JOKER#1']}]}"),
+            obj("{'opened':true}")));
         const QPointF meld = t.c->record().meld_frames.at(0).rect.center();
         t.tap(meld); // nothing selected: the press only clears
         QVERIFY(t.sent().isEmpty());
@@ -339,7 +349,8 @@ private slots:
     }
 
     void isle_with_one_option_or_a_choice() {
-        const QJsonObject two_runs{{"turnDrawn", true}, {"melds", drawn_opened_table().value("melds")}};
+        const QJsonObject two_runs{{"turnDrawn", true},
+                                   {"melds", drawn_opened_table().value("melds")}};
         Table t(engine_json(cards({"H-2#1", "S-J#1", "S-7#1"}), two_runs, obj("{'opened':true}")));
         t.tap(t.card_at("S-J#1"));
         QVERIFY(t.c->record().zone(ZoneId::ISLE)->enabled);
@@ -353,7 +364,8 @@ private slots:
         QCOMPARE(t.popups.lay_off->options().size(), size_t(2));
         t.tap(t.c->record().zone(ZoneId::ISLEOPT, 1)->rect.center());
         QVERIFY(!t.popups.lay_off->is_open());
-        QCOMPARE(t.sent().last(), QStringLiteral("ISLE {'cardId':'S-7#1','meldIdx':1,'position':'bas'}"));
+        QCOMPARE(t.sent().last(),
+                 QStringLiteral("ISLE {'cardId':'S-7#1','meldIdx':1,'position':'bas'}"));
         t.server.refuse("x");
         t.tap(t.card_at("S-7#1"));
         t.tap(ZoneId::ISLE);
@@ -448,8 +460,10 @@ private slots:
         Table t(engine_json(cards({"S-7#1", "H-2#1"})));
         t.tap(ZoneId::SORT_DUZ);
         QJsonArray hand;
-        for (int i = 2; i <= 10; ++i) hand.append(QStringLiteral("C-%1#2").arg(i));
-        for (const char* r : {"J", "Q", "K", "A", "2"}) hand.append(QStringLiteral("D-%1#2").arg(r));
+        for (int i = 2; i <= 10; ++i)
+            hand.append(QStringLiteral("C-%1#2").arg(i));
+        for (const char* r : {"J", "Q", "K", "A", "2"})
+            hand.append(QStringLiteral("D-%1#2").arg(r));
         t.server.game = game_json(engine_json(hand));
         t.c->state_changed();
         const auto& s = t.c->hand_slots();
