@@ -186,7 +186,9 @@ std::string Engine::throw_card(int seat, CardIx c, int64_t now) {
     if (i < 0) return texts::fill(texts::CARD_NOT_IN_HAND, {card_text(c)});
     PlayerState& p = _st.players[static_cast<size_t>(seat)];
     if (_st.ak_card != NO_CARD) return texts::AK_PENDING;
-    if (_st.gosterge_taken && _st.gosterge_seat == seat && !p.opened) return texts::GOSTERGE_HELD;
+    if (rules_core::indicator_blocks_throw(_st.gosterge_taken && _st.gosterge_seat == seat,
+                                           p.opened))
+        return texts::GOSTERGE_HELD;
     const OnlineMelds table = online_melds(_st.melds);
     if (!may_throw(c, p.hand, table)) return texts::ISLER_NO_THROW;
 
@@ -380,7 +382,8 @@ std::string Engine::declare_gosterge(int seat) {
     if (_st.gosterge == NO_CARD) return texts::NO_GOSTERGE;
     if (_st.gosterge_seat >= 0) return texts::GOSTERGE_DECLARED;
     if (_st.gosterge_done) return texts::GOSTERGE_CLOSED;
-    if (p.played_turn || _st.turn_drawn) return texts::GOSTERGE_FIRST_TURN;
+    if (!rules_core::may_declare_indicator(p.played_turn, _st.turn_drawn))
+        return texts::GOSTERGE_FIRST_TURN;
     const int face = face_number(_st.gosterge);
     if (std::none_of(p.hand.begin(), p.hand.end(),
                      [face](CardIx c) { return !is_joker(c) && face_number(c) == face; }))

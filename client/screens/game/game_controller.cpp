@@ -5,7 +5,6 @@
 #include "client/services/result_record.h"
 #include "game_texts.h"
 #include "rules/online/hand_sort.h"
-#include "rules/online/throw_rule.h"
 
 #include <QLineF>
 #include <algorithm>
@@ -148,6 +147,8 @@ void GameController::press_zone(const TapZone& zone) {
         set_status(isle_refusal(f));
     } else if (id == QLatin1String(ids::GOSTAL) && !zone.enabled) {
         set_status(gostal_refusal(f));
+    } else if (id == QLatin1String(ids::GOSTBENDE) && !zone.enabled) {
+        set_status(gostbende_refusal(f));
     } else if (zone.enabled) {
         on_button(id);
     }
@@ -161,9 +162,8 @@ void GameController::on_button(const QString& id) {
         do_move(take_discard_move(f));
     } else if (id == QLatin1String(ids::AT)) {
         if (_selected.empty()) return;
-        if (!online_rules::_throwable_ok(_selected, _doc.my_hand, _doc.engine.melds)) {
-            set_status(QString::fromUtf8(online_rules::THROW_REFUSED.data(),
-                                         qsizetype(online_rules::THROW_REFUSED.size())));
+        if (const QString no = at_press_refusal(f); !no.isEmpty()) {
+            set_status(no);
             return;
         }
         if (locks_pile(f, _selected)) _isler_both_msg = u8(texts::LOCK_AFTER_BUTTON);

@@ -180,7 +180,15 @@ private slots:
         QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
         t.tap(ids::ISLE);
         QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
+        t.tap(ids::GOSTBENDE);
+        QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
         QVERIFY(t.sent().isEmpty());
+        // On turn, after the first turn of the set: the indicator is declared no more.
+        Table late(engine_json(cards({"S-7#1"}), obj("{'gosterge':'S-7#2'}")));
+        late.tap(ids::GOSTBENDE);
+        QCOMPARE(late.c->status(),
+                 QStringLiteral("Gösterge sadece ilk turunda, kart çekmeden beyan edilir"));
+        QVERIFY(late.sent().isEmpty());
     }
 
     void warnings_expire_progress_stays() {
@@ -376,7 +384,9 @@ private slots:
         QTest::newRow("YERDEN AL, first turn") << none << obj("{'playedTurn':false}") << "AL" << "YAKAL {}";
         QTest::newRow("a tap on the pile, later") << none << none << "YER_TAP" << "AKAL {}";
         QTest::newRow("ÇİFTE GİT") << none << none << "CIFT" << "CIFTGIT {}";
-        QTest::newRow("GÖST BENDE") << none << none << "GOSTBENDE" << "GOSTBENDE {}";
+        QTest::newRow("GÖST BENDE")
+            << obj("{'gosterge':'S-7#2'}") << obj("{'playedTurn':false}") << "GOSTBENDE"
+            << "GOSTBENDE {}";
         QTest::newRow("GÖSTERGEYİ AL") << obj("{'turnDrawn':true,'gostergeSeat':0}") << obj("{'wentDouble':true}")
                                        << "GOSTAL" << "GOSTAL {'cardId':'S-7#1'}";
         QTest::newRow("GÖST GERİAL") << obj("{'gostergeSeat':0,'gostergeTaken':true}") << none << "GOSTGERIAL"
