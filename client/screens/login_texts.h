@@ -15,5 +15,7 @@ inline constexpr char NO_INTERNET[] =
 inline constexpr char PENDING_PREFIX[] = "! ";
 inline constexpr char ERROR_PREFIX[] = "Hata: ";
 inline constexpr char BAD_JSON[] = "bad-json";
+// Shown while the connection to a server on another machine is plain (--no-tls).
+inline constexpr char NOT_ENCRYPTED[] = "⚠ Bağlantı şifrelenmiyor: şifren ağda açık gider";
 
 } // namespace vorta::login_texts

@@ -24,6 +24,7 @@ void WebSocketTransport::open(const QUrl& url) {
 
     auto* s = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // Certificates are verified as the platform does by default; no TLS error is ignored.
+    if (_tls) s->setSslConfiguration(*_tls);
     connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& m) {
         if (s != _socket) return;
         _incoming.push_back(m);
