@@ -19,6 +19,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -27,7 +29,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <optional>
 
 using namespace vorta;
@@ -53,14 +54,14 @@ bool write_file(const QString& path, const QString& text) {
     return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
 }
 
-quint16 free_port() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
+// Two ports free on loopback now, held together while they are found so they differ.
+std::pair<quint16, quint16> free_ports() {
+    QTcpServer a, b;
+    if (!a.listen(QHostAddress::LocalHost, 0) || !b.listen(QHostAddress::LocalHost, 0)) return {};
+    return {a.serverPort(), b.serverPort()};
 }
 
-// Replaces every match of `pattern` in `text` by `by` and tells how many there were, so that
-// a configuration changed beyond what the test knows fails here rather than runs half-adapted.
+// Replaces every match of `pattern` in `text` by `by` and tells how many there were.
 int replace_all(QString& text, const QString& pattern, const QString& by) {
     const QRegularExpression re(pattern, QRegularExpression::MultilineOption);
     int n = 0;
@@ -70,18 +71,22 @@ int replace_all(QString& text, const QString& pattern, const QString& by) {
     return n;
 }
 
+struct Change {
+    QString pattern;
+    QString by;
+    bool moves; // moves a listener, the log or the game server; the rest only moves files
+};
+
 struct Ports {
     quint16 tls = 0;
     quint16 plain = 0;
     quint16 server = 0;
 };
 
-// One proxy program on its configuration in a scratch folder, stopped with the test.
+// One proxy program, stopped with the test.
 class ScratchProxy {
 public:
-    ScratchProxy(QString dir) : _dir(std::move(dir)) {
-        _process.setProcessChannelMode(QProcess::MergedChannels);
-    }
+    ScratchProxy() { _process.setProcessChannelMode(QProcess::MergedChannels); }
     ~ScratchProxy() { stop(); }
 
     // Starts the program and waits until it takes connections on `port`.
@@ -113,7 +118,6 @@ public:
     }
 
 private:
-    QString _dir;
     QProcess _process;
     QString _output;
 };
@@ -153,60 +157,64 @@ class TestProxyTls : public QObject {
         return path.isEmpty() ? QStandardPaths::findExecutable(name) : path;
     }
 
-    // haproxy: logs to its standard output, where the test reads them.
-    bool haproxy_config(const QString& dir, const Ports& ports, QStringList& args, QString& why) {
-        QString cfg = read_file(shipped("haproxy.cfg"));
-        const int changes[] = {
-            replace_all(cfg, R"(^\s*log /dev/log local0\s*$)", "    log stdout format raw local0"),
-            replace_all(cfg, R"(^\s*(chroot|user|group) .*$)", ""),
-            replace_all(cfg, R"(^(\s*bind) :443 (.*)$)",
-                        QStringLiteral("\\1 127.0.0.1:%1 \\2").arg(ports.tls)),
-            replace_all(cfg, R"(^(\s*bind) :80\s*$)",
-                        QStringLiteral("\\1 127.0.0.1:%1").arg(ports.plain)),
-            replace_all(cfg, R"(^\s*bind :::(443|80) v6only.*$)", ""),
-            replace_all(cfg, R"(/etc/haproxy/certs/vorta\.pem)", _pki.bundle("proxy")),
-            replace_all(cfg, R"(127\.0\.0\.1:6060)",
-                        QStringLiteral("127.0.0.1:%1").arg(ports.server)),
-        };
-        for (int n : changes)
-            if (n == 0) {
+    // Applies the changes to `text`; false, with `why`, when one of them found nothing to
+    // change, so that a configuration changed beyond what the test knows fails here rather
+    // than runs half-adapted.
+    static bool adapt(QString& text, const std::vector<Change>& changes, bool move, QString& why) {
+        for (const Change& c : changes) {
+            if (c.moves && !move) continue;
+            if (replace_all(text, c.pattern, c.by) == 0) {
                 why =
-                    QStringLiteral("tools/proxy/haproxy.cfg no longer has a line the test adapts");
+                    QStringLiteral("the shipped configuration no longer matches %1").arg(c.pattern);
                 return false;
             }
-        const QString file = QDir(dir).filePath("haproxy.cfg");
+        }
+        return true;
+    }
+
+    // haproxy: logs to its standard output, where the test reads them. Unless `move`, only
+    // the files move and the rest stays as shipped, for the configuration check.
+    bool haproxy_config(const QString& dir, const Ports& ports, bool move, QStringList& args,
+                        QString& why) {
+        QString cfg = read_file(shipped("haproxy.cfg"));
+        const std::vector<Change> changes = {
+            {R"(^\s*log /dev/log local0\s*$)", "    log stdout format raw local0", true},
+            {R"(^\s*(chroot|user|group) .*$)", "", true},
+            {R"(^(\s*bind) :443 (.*)$)", QStringLiteral("\\1 127.0.0.1:%1 \\2").arg(ports.tls),
+             true},
+            {R"(^(\s*bind) :80\s*$)", QStringLiteral("\\1 127.0.0.1:%1").arg(ports.plain), true},
+            {R"(^\s*bind :::(443|80) v6only.*$)", "", true},
+            {R"(127\.0\.0\.1:6060)", QStringLiteral("127.0.0.1:%1").arg(ports.server), true},
+            {R"(/etc/haproxy/certs/vorta\.pem)", _pki.bundle("proxy"), false},
+        };
+        if (!adapt(cfg, changes, move, why)) return false;
+        const QString file = QDir(dir).filePath(move ? "haproxy.cfg" : "haproxy-shipped.cfg");
         if (!write_file(file, cfg)) return false;
         args = {"-db", "-f", file};
         return true;
     }
 
     // nginx: the site inside the http block that Debian's nginx.conf would give it.
-    bool nginx_config(const QString& dir, const Ports& ports, QStringList& args, QString& why) {
+    bool nginx_config(const QString& dir, const Ports& ports, bool move, QStringList& args,
+                      QString& why) {
         QString site = read_file(shipped("nginx-vorta.conf"));
         const QDir d(dir);
-        const int changes[] = {
-            replace_all(site, R"(^(\s*listen) 443 (.*)$)",
-                        QStringLiteral("\\1 127.0.0.1:%1 \\2").arg(ports.tls)),
-            replace_all(site, R"(^(\s*listen) 80;)",
-                        QStringLiteral("\\1 127.0.0.1:%1;").arg(ports.plain)),
-            replace_all(site, R"(^\s*listen \[::\]:.*$)", ""),
-            replace_all(site, R"(/etc/letsencrypt/live/[^/]+/fullchain\.pem)", _pki.cert("proxy")),
-            replace_all(site, R"(/etc/letsencrypt/live/[^/]+/privkey\.pem)", _pki.key("proxy")),
-            replace_all(site, R"(/var/log/nginx/)", d.filePath("logs") + '/'),
-            replace_all(site, R"(/var/www/certbot)", d.filePath("www")),
-            replace_all(site, R"(127\.0\.0\.1:6060)",
-                        QStringLiteral("127.0.0.1:%1").arg(ports.server)),
+        const std::vector<Change> changes = {
+            {R"(^(\s*listen) 443 (.*)$)", QStringLiteral("\\1 127.0.0.1:%1 \\2").arg(ports.tls),
+             true},
+            {R"(^(\s*listen) 80;)", QStringLiteral("\\1 127.0.0.1:%1;").arg(ports.plain), true},
+            {R"(^\s*listen \[::\]:.*$)", "", true},
+            {R"(127\.0\.0\.1:6060)", QStringLiteral("127.0.0.1:%1").arg(ports.server), true},
+            {R"(/etc/letsencrypt/live/[^/]+/fullchain\.pem)", _pki.cert("proxy"), false},
+            {R"(/etc/letsencrypt/live/[^/]+/privkey\.pem)", _pki.key("proxy"), false},
+            {R"(/var/log/nginx/)", d.filePath("logs") + '/', false},
         };
-        for (int n : changes)
-            if (n == 0) {
-                why = QStringLiteral(
-                    "tools/proxy/nginx-vorta.conf no longer has a line the test adapts");
-                return false;
-            }
-        if (!d.mkpath("logs") || !d.mkpath("www") || !d.mkpath("temp")) return false;
+        if (!adapt(site, changes, move, why)) return false;
+        if (!d.mkpath("logs") || !d.mkpath("temp")) return false;
         // nginx's workers run as another user when the test runs as root.
         QFile::setPermissions(dir, QFile::permissions(dir) | QFile::ExeOther | QFile::ReadOther);
-        const QString site_file = d.filePath("vorta.conf");
+        const QString site_file = d.filePath(move ? "vorta.conf" : "vorta-shipped.conf");
+        const QString main_file = d.filePath(move ? "nginx.conf" : "nginx-shipped.conf");
         const QString main = QStringLiteral("worker_processes 1;\n"
                                             "pid %1/nginx.pid;\n"
                                             "error_log %1/logs/error.log;\n"
@@ -221,10 +229,9 @@ class TestProxyTls : public QObject {
                                             "    include %2;\n"
                                             "}\n")
                                  .arg(dir, site_file);
-        if (!write_file(site_file, site) || !write_file(d.filePath("nginx.conf"), main))
-            return false;
-        args = {"-e", d.filePath("logs/error.log"), "-p", dir,
-                "-c", d.filePath("nginx.conf"),     "-g", "daemon off;"};
+        if (!write_file(site_file, site) || !write_file(main_file, main)) return false;
+        args = {"-e",         d.filePath("logs/error.log"), "-p", dir, "-c", main_file, "-g",
+                "daemon off;"};
         return true;
     }
 
@@ -264,27 +271,44 @@ private slots:
 
         server::testing::ServerProgram game;
         QVERIFY(game.start());
-        Ports ports{free_port(), free_port(), game.port()};
-        QVERIFY(ports.tls && ports.plain && ports.tls != ports.plain);
+        const auto [tls_port, plain_port] = free_ports();
+        const Ports ports{tls_port, plain_port, game.port()};
+        QVERIFY(ports.tls && ports.plain);
+        // The configuration is one the program takes without a word against it: as shipped
+        // (but for where its files are), and as the test runs it.
         QStringList args;
-        QString why;
-        QVERIFY2(proxy == "haproxy" ? haproxy_config(dir, ports, args, why)
-                                    : nginx_config(dir, ports, args, why),
-                 qPrintable(why));
-        // The configuration as a whole is one the program takes.
-        {
+        for (const bool move : {false, true}) {
+            QString why;
+            QVERIFY2(proxy == "haproxy" ? haproxy_config(dir, ports, move, args, why)
+                                        : nginx_config(dir, ports, move, args, why),
+                     qPrintable(why));
             QProcess check;
             check.setProcessChannelMode(QProcess::MergedChannels);
             check.start(program,
                         (proxy == "haproxy" ? QStringList{"-c"} : QStringList{"-t"}) + args);
             QVERIFY(check.waitForFinished(20000));
-            QVERIFY2(check.exitCode() == 0, qPrintable(QString::fromUtf8(check.readAll())));
+            const QString said = QString::fromUtf8(check.readAll());
+            QVERIFY2(check.exitCode() == 0, qPrintable(said));
+            QVERIFY2(!said.contains("WARNING") && !said.contains("[warn]"), qPrintable(said));
         }
-        ScratchProxy running(dir);
+        ScratchProxy running;
         QVERIFY2(running.start(program, args, ports.tls), qPrintable(running.output()));
 
+        // Plain HTTP on the other port only sends to https.
+        {
+            QNetworkAccessManager plain;
+            QNetworkRequest request(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/velmora/health").arg(ports.plain)));
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
+            std::unique_ptr<QNetworkReply> reply(plain.get(request));
+            QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 301);
+            QVERIFY2(reply->rawHeader("Location").startsWith("https://"),
+                     reply->rawHeader("Location").constData());
+        }
+
         const QString server = QStringLiteral("127.0.0.1:%1").arg(ports.tls);
-        QVERIFY(game.sign_up("mert").token.size() > 0); // someone else in the lobby
         QCOMPARE(
             game.request(
                     "POST", services::endpoints::auth_signup(),
@@ -311,8 +335,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(connected.count() == 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(trusting.events.contains("presence:update"), 20000);
         // A push that someone else's change sends: a new table in the lobby.
-        const server::testing::Account mert = game.sign_up("deniz");
-        QCOMPARE(game.request("POST", services::endpoints::tables(), {{"capacity", 2}}, mert.token)
+        const server::testing::Account other = game.sign_up("deniz");
+        QCOMPARE(game.request("POST", services::endpoints::tables(), {{"capacity", 2}}, other.token)
                      .status,
                  200);
         QTRY_VERIFY_WITH_TIMEOUT(trusting.events.contains("lobby:update"), 20000);
