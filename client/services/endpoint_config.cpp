@@ -113,7 +113,8 @@ ServerChoice choose_server(const QString& build_default, const QString& env_valu
     };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (value_of(i, QLatin1String("--server"), option) || value_of(i, QLatin1String("--ca-file"), choice.extra_ca_file))
+        if (value_of(i, QLatin1String("--server"), option) ||
+            value_of(i, QLatin1String("--ca-file"), choice.extra_ca_file))
             continue;
         if (a == QLatin1String("--tls")) choice.transport = Transport::tls;
         else if (a == QLatin1String("--no-tls")) choice.transport = Transport::plain;
@@ -174,7 +175,8 @@ EndpointConfig endpoint_config_for_process(const QStringList& args) {
     if (choice.extra_ca_file) {
         c.extra_ca_certificates = read_ca_file(*choice.extra_ca_file);
         if (c.extra_ca_certificates.isEmpty())
-            console_line(QString::fromUtf8(texts::bad_ca_file) + QStringLiteral(": ") + *choice.extra_ca_file);
+            console_line(QString::fromUtf8(texts::bad_ca_file) + QStringLiteral(": ") +
+                         *choice.extra_ca_file);
     }
     if (c.tls) {
         console_line(QString::fromUtf8(texts::tls_mode_line).arg(c.base_url));

@@ -17,7 +17,8 @@ NetworkClient::NetworkClient(Auth& auth, EndpointConfig config,
     : QObject(parent), _auth(auth), _config(std::move(config)) {
     if (!_config.extra_ca_certificates.isEmpty()) {
         _tls = QSslConfiguration::defaultConfiguration();
-        _tls->setCaCertificates(QSslConfiguration::systemCaCertificates() + _config.extra_ca_certificates);
+        _tls->setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                                _config.extra_ca_certificates);
     }
     if (!transport) {
         auto socket = std::make_unique<WebSocketTransport>();
@@ -78,9 +79,10 @@ void NetworkClient::rest(const QString& method, const QString& path, const QJson
     // A refused certificate ends the reply like a refused connection; it is told apart
     // by the errors the handshake reported.
     auto certificate_refused = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::sslErrors, this, [certificate_refused](const QList<QSslError>& errors) {
-        if (!errors.isEmpty()) *certificate_refused = true;
-    });
+    connect(reply, &QNetworkReply::sslErrors, this,
+            [certificate_refused](const QList<QSslError>& errors) {
+                if (!errors.isEmpty()) *certificate_refused = true;
+            });
     // The reply goes to the caller through `context`, so it is dropped with it; the
     // request object itself is released either way.
     connect(reply, &QNetworkReply::finished, context ? context : this,
