@@ -90,11 +90,15 @@ ServerOptions parse_options(const QStringList& arguments) {
                        "it is closed (%1).")
             .arg(HubConfig().join_timeout_ms),
         QStringLiteral("ms"), QString::number(HubConfig().join_timeout_ms));
+    const QCommandLineOption behind_proxy(
+        QStringLiteral("behind-proxy"),
+        QStringLiteral("A TLS proxy stands in front of this server (see the README): no "
+                       "warning when listening on an address other than loopback."));
     for (const auto& o :
          {address,      port,           data,        prefix,       grant,           ping_interval,
           ping_timeout, hash_ops,       hash_mem,    sync_commits, wal_limit,       pg_host,
           pg_port,      pg_db,          pg_user,     event_loop,   request_timeout, per_address,
-          cap_loopback, socket_writers, join_timeout})
+          cap_loopback, socket_writers, join_timeout, behind_proxy})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -206,7 +210,18 @@ ServerOptions parse_options(const QStringList& arguments) {
         out.message = QStringLiteral("invalid value for --event-loop: %1").arg(p.value(event_loop));
     }
     out.grant_admin = p.value(grant);
+    out.behind_proxy = p.isSet(behind_proxy);
     return out;
+}
+
+QString plain_listener_warning(const ServerOptions& options) {
+    const QHostAddress& a = options.config.address;
+    if (options.behind_proxy || a.isLoopback()) return {};
+    return QStringLiteral("vorta-server: warning: listening on %1 without TLS, so the passwords and "
+                          "sign-in tokens of clients on other machines would cross the network in "
+                          "the clear; put a TLS proxy in front (README, \"Running a server\") and "
+                          "start with --behind-proxy")
+        .arg(a.toString());
 }
 
 } // namespace vorta::server

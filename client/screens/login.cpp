@@ -3,6 +3,7 @@
 #include "client/app/font_chain.h"
 #include "client/services/endpoints.h"
 #include "client/services/result_record.h"
+#include "client/services/texts.h"
 #include "login_texts.h"
 #include "online_context.h"
 
@@ -31,6 +32,12 @@ Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
     _title->setWordWrap(true);
     _title->setObjectName(QStringLiteral("title"));
 
+    _unencrypted = new QLabel(QString::fromUtf8(T::NOT_ENCRYPTED), _column);
+    _unencrypted->setAlignment(Qt::AlignCenter);
+    _unencrypted->setWordWrap(true);
+    _unencrypted->setObjectName(QStringLiteral("plainWarning"));
+    _unencrypted->setVisible(_services.unencrypted);
+
     auto field = [this](const char* hint) {
         auto* f = new QLineEdit(_column);
         f->setPlaceholderText(QString::fromUtf8(hint));
@@ -58,6 +65,7 @@ Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
 
     col->addWidget(_title);
     col->addSpacing(24);
+    col->addWidget(_unencrypted);
     col->addWidget(_username);
     col->addWidget(_email);
     col->addWidget(_password);
@@ -102,7 +110,12 @@ void Login::open() {
         return;
     }
     auto done = [this](const QJsonObject& result) {
-        if (_host.shows(this) && services::is_failure(result))
+        if (!_host.shows(this) || !services::is_failure(result)) return;
+        // A server that is there but whose certificate was refused is not a missing
+        // connection: the user is told why.
+        if (services::failure_text(result) == QString::fromUtf8(services::texts::certificate_refused))
+            set_status(QString::fromUtf8(T::ERROR_PREFIX) + services::failure_text(result));
+        else
             set_status(QString::fromUtf8(T::NO_INTERNET));
     };
     if (_services.get) {
@@ -168,6 +181,7 @@ LoginServices login_services_for(OnlineContext& ctx) {
                     LoginServices::Done done) { ctx.net.post(path, body, context, std::move(done)); };
     s.login_as = [&ctx](const QString& token, const QJsonObject& user) { ctx.auth.login_as(token, user); };
     s.connect_socket = [&ctx] { ctx.net.connect_socket(); };
+    s.unencrypted = ctx.net.config().plain_over_network();
     return s;
 }
 

@@ -37,6 +37,11 @@ void console_line(const QString& line) {
 
 } // namespace
 
+QList<QSslCertificate> read_ca_file(const QString& path) {
+    if (path.isEmpty()) return {};
+    return QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+}
+
 BuildKind current_build_kind() {
 #if defined(Q_OS_ANDROID) || defined(Q_OS_IOS) || defined(Q_OS_WASM)
     return BuildKind::phone_or_web;
@@ -91,16 +96,28 @@ ServerChoice choose_server(const QString& build_default, const QString& env_valu
         if (auto a = parse_server_address(env_value)) choice.address = *a;
         else choice.rejected << env_value;
     }
-    // The last --server on the line counts, in either form: "--server X" or "--server=X".
+    // The last of each on the line counts; options with a value in either form:
+    // "--server X" or "--server=X".
     std::optional<QString> option;
+    auto value_of = [&](qsizetype& i, QLatin1String name, std::optional<QString>& out) {
+        const QString& a = args.at(i);
+        if (a == name) {
+            out = i + 1 < args.size() ? args.at(++i) : QString();
+            return true;
+        }
+        if (a.startsWith(name) && a.mid(name.size()).startsWith(QLatin1Char('='))) {
+            out = a.mid(name.size() + 1);
+            return true;
+        }
+        return false;
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
-        if (a == QLatin1String("--server")) {
-            if (i + 1 < args.size()) option = args.at(++i);
-            else option = QString();
-        } else if (a.startsWith(QLatin1String("--server="))) {
-            option = a.mid(9);
-        }
+        if (value_of(i, QLatin1String("--server"), option) ||
+            value_of(i, QLatin1String("--ca-file"), choice.extra_ca_file))
+            continue;
+        if (a == QLatin1String("--tls")) choice.transport = Transport::tls;
+        else if (a == QLatin1String("--no-tls")) choice.transport = Transport::plain;
     }
     if (option) {
         if (auto a = parse_server_address(*option)) choice.address = *a;
@@ -115,11 +132,29 @@ ServerChoice choose_server_from_environment(const QStringList& args) {
                          args);
 }
 
-EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address) {
+bool is_loopback_host(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+bool uses_tls(BuildKind kind, const ServerAddress& address, Transport transport) {
+    if (kind == BuildKind::phone_or_web) return true;
+    switch (transport) {
+    case Transport::tls: return true;
+    case Transport::plain: return false;
+    case Transport::by_host: break;
+    }
+    return !is_loopback_host(address.host);
+}
+
+EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address, Transport transport) {
     EndpointConfig c;
     c.kind = kind;
+    c.tls = uses_tls(kind, address, transport);
+    c.loopback = is_loopback_host(address.host);
     const QString host = host_for_url(address.host);
-    if (kind == BuildKind::phone_or_web) {
+    if (c.tls) {
         const int port = address.port.value_or(tls_port);
         const QString authority = port == tls_port ? host : host + QLatin1Char(':') + QString::number(port);
         c.base_url = QStringLiteral("https://") + authority + QStringLiteral("/velmora");
@@ -136,9 +171,21 @@ EndpointConfig endpoint_config_for_process(const QStringList& args) {
     const ServerChoice choice = choose_server_from_environment(args);
     for (const QString& bad : choice.rejected)
         console_line(QString::fromUtf8(texts::bad_server_override) + QStringLiteral(": ") + bad);
-    const BuildKind kind = current_build_kind();
-    if (kind == BuildKind::desktop) console_line(QString::fromUtf8(texts::desktop_mode_line));
-    return make_endpoint_config(kind, choice.address);
+    EndpointConfig c = make_endpoint_config(current_build_kind(), choice.address, choice.transport);
+    if (choice.extra_ca_file) {
+        c.extra_ca_certificates = read_ca_file(*choice.extra_ca_file);
+        if (c.extra_ca_certificates.isEmpty())
+            console_line(QString::fromUtf8(texts::bad_ca_file) + QStringLiteral(": ") +
+                         *choice.extra_ca_file);
+    }
+    if (c.tls) {
+        console_line(QString::fromUtf8(texts::tls_mode_line).arg(c.base_url));
+    } else {
+        console_line(QString::fromUtf8(texts::desktop_mode_line));
+        if (c.plain_over_network())
+            console_line(QString::fromUtf8(texts::plain_over_network_warning).arg(c.base_url));
+    }
+    return c;
 }
 
 } // namespace vorta::services

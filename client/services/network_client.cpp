@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 
 namespace vorta::services {
@@ -14,7 +15,16 @@ namespace vorta::services {
 NetworkClient::NetworkClient(Auth& auth, EndpointConfig config,
                              std::unique_ptr<ChannelTransport> transport, QObject* parent)
     : QObject(parent), _auth(auth), _config(std::move(config)) {
-    if (!transport) transport = std::make_unique<WebSocketTransport>();
+    if (!_config.extra_ca_certificates.isEmpty()) {
+        _tls = QSslConfiguration::defaultConfiguration();
+        _tls->setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                                _config.extra_ca_certificates);
+    }
+    if (!transport) {
+        auto socket = std::make_unique<WebSocketTransport>();
+        if (_tls) socket->set_tls_configuration(*_tls);
+        transport = std::move(socket);
+    }
     _channel = new RealtimeChannel(_config.ws_url, std::move(transport), [this] { return _auth.token(); }, this);
     connect(_channel, &RealtimeChannel::event_received, this, &NetworkClient::event_received);
     connect(_channel, &RealtimeChannel::connected, this, &NetworkClient::connected);
@@ -55,6 +65,9 @@ void NetworkClient::rest(const QString& method, const QString& path, const QJson
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     // The limit aborts the reply, which then finishes with status 0 and no body.
     request.setTransferTimeout(_time_limit_ms);
+    // Certificates are checked as the platform checks them (chain, name, dates); no TLS
+    // error is ever ignored.
+    if (_tls) request.setSslConfiguration(*_tls);
 
     const QByteArray data = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply* reply = data.isEmpty() ? _nam.sendCustomRequest(request, verb)
@@ -65,15 +78,25 @@ void NetworkClient::rest(const QString& method, const QString& path, const QJson
     }
     ++_in_flight;
     emit request_sent(QString::fromLatin1(verb), path);
+    // A refused certificate ends the reply like a refused connection; it is told apart
+    // by the errors the handshake reported.
+    auto certificate_refused = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::sslErrors, this,
+            [certificate_refused](const QList<QSslError>& errors) {
+                if (!errors.isEmpty()) *certificate_refused = true;
+            });
     // The reply goes to the caller through `context`, so it is dropped with it; the
     // request object itself is released either way.
-    connect(reply, &QNetworkReply::finished, context ? context : this, [reply, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, context ? context : this,
+            [reply, certificate_refused, done = std::move(done)] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QNetworkReply::NetworkError err = reply->error();
         QJsonObject result;
         if (status == 0 && (err == QNetworkReply::ProtocolUnknownError ||
                             err == QNetworkReply::ProtocolInvalidOperationError))
             result = start_failure_record(err);
+        else if (status == 0 && *certificate_refused)
+            result = certificate_refused_record();
         else
             result = result_from_reply(status, reply->readAll());
         if (done) done(result);

@@ -10,8 +10,10 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSslConfiguration>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vorta::services {
 
@@ -81,6 +83,8 @@ private:
 
     Auth& _auth;
     EndpointConfig _config;
+    // Set when the configuration names extra CA certificates: the system's and those.
+    std::optional<QSslConfiguration> _tls;
     QNetworkAccessManager _nam;
     RealtimeChannel* _channel = nullptr;
     int _in_flight = 0;

@@ -13,6 +13,12 @@ QJsonObject start_failure_record(int platform_error) {
              QString::fromUtf8(texts::connection_failure).arg(platform_error)}};
 }
 
+QJsonObject certificate_refused_record() {
+    return {{QStringLiteral("error"), QString::fromUtf8(texts::certificate_refused)},
+            {QStringLiteral("raw"), QString()},
+            {QStringLiteral("code"), 0}};
+}
+
 QJsonObject result_from_reply(int status, const QByteArray& body) {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);

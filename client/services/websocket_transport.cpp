@@ -24,6 +24,7 @@ void WebSocketTransport::open(const QUrl& url) {
 
     auto* s = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // Certificates are verified as the platform does by default; no TLS error is ignored.
+    if (_tls) s->setSslConfiguration(*_tls);
     connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& m) {
         if (s != _socket) return;
         _incoming.push_back(m);
@@ -41,7 +42,12 @@ void WebSocketTransport::open(const QUrl& url) {
         tell_news();
     });
     connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, s](QAbstractSocket::SocketError) {
-        if (s != _socket || s->state() != QAbstractSocket::UnconnectedState) return;
+        if (s != _socket) return;
+        // A refused upgrade (a proxy's error page while the game server is down, a reply
+        // that is no WebSocket) leaves the connection open for as long as the other side
+        // keeps it alive, seconds on end. It is given up at once, so that the retry clock runs.
+        if (s->state() == QAbstractSocket::ConnectingState) s->abort();
+        if (s->state() != QAbstractSocket::UnconnectedState) return;
         _closed = true;
         tell_news();
     });

@@ -35,6 +35,8 @@ public:
     Player(TestServer& server, const QString& name) : Player(server.port(), name) {}
     // Against whatever listens on this loopback port.
     Player(quint16 port, const QString& name);
+    // With a configuration of its own, such as one that stands for another machine.
+    Player(const services::EndpointConfig& config, const QString& name);
     ~Player();
 
     // Stores the sign-in and opens the channel, as a login does.

@@ -108,6 +108,17 @@ private slots:
         click(p.screen<Login>()->login_button());
         QTRY_VERIFY(!p.screen<Login>()->status().isEmpty());
         check(p, "login", size);
+        {
+            // A server on another machine talked to with --no-tls: the screen says so.
+            services::EndpointConfig plain = services::make_endpoint_config(
+                services::BuildKind::desktop, {QStringLiteral("127.0.0.1"), _server->port()},
+                services::Transport::plain);
+            plain.loopback = false;
+            Player q(plain, "q");
+            q.open(ScreenId::Login);
+            QTRY_VERIFY(q.screen<Login>() && q.screen<Login>()->unencrypted_mark()->isVisible());
+            check(q, "login_unencrypted", size);
+        }
 
         p.sign_in(boss);
         QVERIFY(p.wait_connected());

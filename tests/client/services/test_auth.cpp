@@ -251,15 +251,17 @@ private slots:
     }
 
     // The bundle the shell makes at start: the stored sign-in is loaded and the
-    // command line's --server reaches both URLs, over the environment.
+    // command line's --server reaches both URLs, over the environment; a host on another
+    // machine is talked to over TLS.
     void start_up_bundle_reads_sign_in_and_server() {
         Auth(cfg()).login_as(QStringLiteral("t"), {{"id", "u"}});
         qputenv("VORTA_SERVER", "env.host");
         OnlineServices s({"vorta", "--server", "10.1.2.3:7000"}, cfg());
         qunsetenv("VORTA_SERVER");
         QVERIFY(s.auth.is_logged_in());
-        QCOMPARE(s.net.base_url(), QStringLiteral("http://10.1.2.3:7000"));
-        QCOMPARE(s.net.ws_url().toString(), QStringLiteral("ws://10.1.2.3:7000/socket.io/?EIO=4&transport=websocket"));
+        QCOMPARE(s.net.base_url(), QStringLiteral("https://10.1.2.3:7000/velmora"));
+        QCOMPARE(s.net.ws_url().toString(),
+                 QStringLiteral("wss://10.1.2.3:7000/velmora/socket.io/?EIO=4&transport=websocket"));
     }
 };
 

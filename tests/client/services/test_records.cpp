@@ -80,34 +80,74 @@ private slots:
         QCOMPARE(failure_text(record), words);
     }
 
+    // Which way the client talks to a host: plain to this machine only, TLS (port 443
+    // or the one given, under /velmora) to every other, unless the command line says
+    // otherwise; phones and browsers always use TLS.
     void endpoint_configurations_data() {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<int>("port");  // 0: none given
+        QTest::addColumn<QString>("address");  // as --server takes it
+        QTest::addColumn<int>("transport");
         QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("ws");
-        const int desk = int(BuildKind::desktop), tls = int(BuildKind::phone_or_web);
-        QTest::newRow("desktop") << desk << "127.0.0.1" << 0 << "http://127.0.0.1:6060"
-                                 << "ws://127.0.0.1:6060/socket.io/?EIO=4&transport=websocket";
-        QTest::newRow("desktop other port") << desk << "oyun.example" << 7000 << "http://oyun.example:7000"
-                                            << "ws://oyun.example:7000/socket.io/?EIO=4&transport=websocket";
-        QTest::newRow("desktop ipv6") << desk << "::1" << 0 << "http://[::1]:6060"
-                                      << "ws://[::1]:6060/socket.io/?EIO=4&transport=websocket";
-        QTest::newRow("phone") << tls << "oyun.example" << 0 << "https://oyun.example/velmora"
-                               << "wss://oyun.example/velmora/socket.io/?EIO=4&transport=websocket";
-        QTest::newRow("phone other port") << tls << "oyun.example" << 8443 << "https://oyun.example:8443/velmora"
-                                          << "wss://oyun.example:8443/velmora/socket.io/?EIO=4&transport=websocket";
+        QTest::addColumn<bool>("plain_over_network");
+        const int desk = int(BuildKind::desktop), phone = int(BuildKind::phone_or_web);
+        const int by_host = int(Transport::by_host), tls = int(Transport::tls), plain = int(Transport::plain);
+        struct Row {
+            const char* name;
+            int kind;
+            const char* address;
+            int transport;
+            const char* base;
+            bool exposed;
+        };
+        const Row rows[] = {
+            {"loopback", desk, "127.0.0.1", by_host, "http://127.0.0.1:6060", false},
+            {"loopback, other port", desk, "127.0.0.1:7000", by_host, "http://127.0.0.1:7000", false},
+            {"loopback range", desk, "127.5.6.7", by_host, "http://127.5.6.7:6060", false},
+            {"loopback range, port", desk, "127.255.0.1:6061", by_host, "http://127.255.0.1:6061", false},
+            {"ipv6 loopback", desk, "[::1]", by_host, "http://[::1]:6060", false},
+            {"ipv6 loopback, port", desk, "[::1]:6060", by_host, "http://[::1]:6060", false},
+            {"ipv4 loopback in ipv6", desk, "[::ffff:127.0.0.1]", by_host, "http://[::ffff:127.0.0.1]:6060", false},
+            {"localhost", desk, "localhost", by_host, "http://localhost:6060", false},
+            {"localhost in capitals", desk, "LOCALHOST:7000", by_host, "http://LOCALHOST:7000", false},
+            {"lan address", desk, "192.168.1.20", by_host, "https://192.168.1.20/velmora", false},
+            {"lan address, port", desk, "10.0.0.5:6060", by_host, "https://10.0.0.5:6060/velmora", false},
+            {"any address", desk, "0.0.0.0", by_host, "https://0.0.0.0/velmora", false},
+            {"name", desk, "oyun.example", by_host, "https://oyun.example/velmora", false},
+            {"name, port 443", desk, "oyun.example:443", by_host, "https://oyun.example/velmora", false},
+            {"name, port", desk, "oyun.example:8443", by_host, "https://oyun.example:8443/velmora", false},
+            {"name like localhost", desk, "localhost.example", by_host, "https://localhost.example/velmora", false},
+            {"name like loopback", desk, "127.0.0.1.example", by_host, "https://127.0.0.1.example/velmora", false},
+            {"ipv6", desk, "[2001:db8::5]", by_host, "https://[2001:db8::5]/velmora", false},
+            {"ipv6, port", desk, "[fe80::1]:8443", by_host, "https://[fe80::1]:8443/velmora", false},
+            {"tls to loopback", desk, "127.0.0.1:8443", tls, "https://127.0.0.1:8443/velmora", false},
+            {"tls to a name", desk, "oyun.example", tls, "https://oyun.example/velmora", false},
+            {"plain to loopback", desk, "127.0.0.1", plain, "http://127.0.0.1:6060", false},
+            {"plain over a network", desk, "192.168.1.20", plain, "http://192.168.1.20:6060", true},
+            {"plain to a name, port", desk, "oyun.example:7000", plain, "http://oyun.example:7000", true},
+            {"phone", phone, "oyun.example", by_host, "https://oyun.example/velmora", false},
+            {"phone, port", phone, "oyun.example:8443", by_host, "https://oyun.example:8443/velmora", false},
+            {"phone to loopback", phone, "127.0.0.1", by_host, "https://127.0.0.1/velmora", false},
+            {"phone never plain", phone, "oyun.example", plain, "https://oyun.example/velmora", false},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.name) << r.kind << r.address << r.transport << r.base << r.exposed;
     }
     void endpoint_configurations() {
         QFETCH(int, kind);
-        QFETCH(QString, host);
-        QFETCH(int, port);
+        QFETCH(QString, address);
+        QFETCH(int, transport);
         QFETCH(QString, base);
-        QFETCH(QString, ws);
-        const ServerAddress a{host, port ? std::optional<int>(port) : std::nullopt};
-        const EndpointConfig c = make_endpoint_config(BuildKind(kind), a);
+        QFETCH(bool, plain_over_network);
+        const auto a = parse_server_address(address);
+        QVERIFY(a);
+        const EndpointConfig c = make_endpoint_config(BuildKind(kind), *a, Transport(transport));
         QCOMPARE(c.base_url, base);
-        QCOMPARE(c.ws_url.toString(QUrl::FullyEncoded), ws);
+        // The channel goes the same way, to the same place.
+        const QString ws = QString(base).replace(0, 4, QStringLiteral("ws")) +
+                           QStringLiteral("/socket.io/?EIO=4&transport=websocket");
+        QCOMPARE(c.ws_url, QUrl(ws));  // a URL's host has no case
+        QCOMPARE(c.tls, base.startsWith(QLatin1String("https:")));
+        QCOMPARE(c.plain_over_network(), plain_over_network);
     }
 
     void server_addresses_data() {
@@ -166,6 +206,40 @@ private slots:
         const ServerChoice c = choose_server(QStringLiteral("build.host"), env, args);
         QCOMPARE(c.address.host, host);
         QCOMPARE(c.rejected.size(), rejected);
+    }
+
+    void transport_options_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<QString>("ca_file");  // null: not given
+        QTest::addColumn<QString>("host");
+        const int by_host = int(Transport::by_host), tls = int(Transport::tls), plain = int(Transport::plain);
+        QTest::newRow("none") << QStringList{"vorta"} << by_host << QString() << "build.host";
+        QTest::newRow("tls") << QStringList{"vorta", "--tls"} << tls << QString() << "build.host";
+        QTest::newRow("no tls") << QStringList{"vorta", "--no-tls"} << plain << QString() << "build.host";
+        QTest::newRow("last one counts") << QStringList{"--no-tls", "--server", "h", "--tls"} << tls << QString()
+                                         << "h";
+        QTest::newRow("ca file") << QStringList{"--ca-file", "/x/ca.pem", "--tls"} << tls << "/x/ca.pem"
+                                 << "build.host";
+        QTest::newRow("ca file with =") << QStringList{"--ca-file=/x/ca.pem"} << by_host << "/x/ca.pem"
+                                        << "build.host";
+        QTest::newRow("ca file without value") << QStringList{"--ca-file"} << by_host << "" << "build.host";
+        // An option's value is never taken for another option.
+        QTest::newRow("value that looks like an option") << QStringList{"--ca-file", "--tls"} << by_host << "--tls"
+                                                         << "build.host";
+        QTest::newRow("a longer name is another option") << QStringList{"--tls-x", "--ca-files", "y"} << by_host
+                                                         << QString() << "build.host";
+    }
+    void transport_options() {
+        QFETCH(QStringList, args);
+        QFETCH(int, transport);
+        QFETCH(QString, ca_file);
+        QFETCH(QString, host);
+        const ServerChoice c = choose_server(QStringLiteral("build.host"), QString(), args);
+        QCOMPARE(int(c.transport), transport);
+        QCOMPARE(c.extra_ca_file.has_value(), !ca_file.isNull());
+        if (!ca_file.isNull()) QCOMPARE(*c.extra_ca_file, ca_file);
+        QCOMPARE(c.address.host, host);
     }
 
     void ids_stay_one_path_segment_data() {

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -183,6 +185,37 @@ private slots:
         QVERIFY(client.until([&] { return client.channel.transport().is_closed(); }));
         QCOMPARE(client.disconnected.count(), 0);
         QCOMPARE(client.connected.count(), 0);
+    }
+
+    // A proxy whose game server is down answers the upgrade with an error page and keeps
+    // the connection for its keep-alive time: the socket counts as closed at once, so the
+    // retry clock runs instead of waiting for the proxy to hang up.
+    void refused_upgrade_closes_at_once_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("503 kept alive") << QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5\r\n"
+                                                      "Connection: keep-alive\r\n\r\nbusy!");
+        QTest::newRow("200, no upgrade") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    }
+    void refused_upgrade_closes_at_once() {
+        QFETCH(QByteArray, answer);
+        QTcpServer proxy;
+        QVERIFY(proxy.listen(QHostAddress::LocalHost, 0));
+        std::vector<QTcpSocket*> held;  // never closed by this side
+        connect(&proxy, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = proxy.nextPendingConnection()) {
+                held.push_back(s);
+                connect(s, &QTcpSocket::readyRead, s, [s, answer] {
+                    if (s->readAll().contains("\r\n\r\n")) s->write(answer);
+                });
+            }
+        });
+        Client client(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket.io/?EIO=4&transport=websocket").arg(proxy.serverPort())));
+        client.channel.connect_socket();
+        QVERIFY(client.until([&] { return client.channel.transport().is_closed(); }));
+        QCOMPARE(held.size(), size_t(1));
+        QCOMPARE(client.connected.count(), 0);
+        client.channel.update(2.0);  // and the retry opens the next one
+        QVERIFY(client.until([&] { return held.size() == 2; }));
     }
 };
 
