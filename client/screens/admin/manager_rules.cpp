@@ -1,5 +1,6 @@
 #include "admin/manager_rules.h"
 
+#include "protocol/names.h"
 #include "admin/manager_texts.h"
 #include "client/services/texts.h"
 
@@ -16,11 +17,11 @@ QString u8(const char* text) {
 } // namespace
 
 StatusLook status_look(const QString& status) {
-    if (status == QLatin1String("waiting")) return {u8(T::WAITING), status};
+    if (status == QLatin1String(protocol::status::waiting)) return {u8(T::WAITING), status};
     if (status == QLatin1String("ready")) return {u8(T::READY), status};
-    if (status == QLatin1String("playing")) return {u8(T::PLAYING), status};
-    if (status == QLatin1String("finished")) return {u8(T::FINISHED), QStringLiteral("closed")};
-    if (status == QLatin1String("cancelled")) return {u8(T::CANCELLED), QStringLiteral("closed")};
+    if (status == QLatin1String(protocol::status::playing)) return {u8(T::PLAYING), status};
+    if (status == QLatin1String(protocol::status::finished)) return {u8(T::FINISHED), QStringLiteral("closed")};
+    if (status == QLatin1String(protocol::status::cancelled)) return {u8(T::CANCELLED), QStringLiteral("closed")};
     return {u8(T::OTHER).arg(status), QStringLiteral("closed")};
 }
 

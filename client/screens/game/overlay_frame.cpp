@@ -1,5 +1,6 @@
 #include "overlay_frame.h"
 
+#include "protocol/names.h"
 #include "client/offline/paint/painter.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
@@ -29,7 +30,7 @@ QString zone_at(const PaintRecord& rec, QPointF pos) {
 
 bool table_view_shown(const GameController& c) {
     const EngineDoc& e = c.doc().engine;
-    return !e.empty && e.phase != QLatin1String("gameEnd") && !c.admin_watch();
+    return !e.empty && e.phase != QLatin1String(protocol::phase::game_end) && !c.admin_watch();
 }
 
 void Backdrop::draw(QPainter& p, QSizeF canvas, quint64 key, const std::function<void(QPainter&)>& render) {

@@ -1,5 +1,6 @@
 // The choice of view and the table view's drawing order.
 #include "admin_watch.h"
+#include "protocol/names.h"
 #include "client/offline/paint/painter.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
@@ -151,7 +152,7 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
 void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views, TableLayer* layer) {
     c.record().clear();
     const EngineDoc& e = c.doc().engine;
-    const bool game_end = !e.empty && e.phase == QLatin1String("gameEnd");
+    const bool game_end = !e.empty && e.phase == QLatin1String(protocol::phase::game_end);
     const bool table = !e.empty && !game_end && !c.admin_watch();
     if (table) {
         if (!paint_covered_table(p, canvas, c)) {

@@ -1,5 +1,6 @@
 #include "set_end_rules.h"
 
+#include "protocol/names.h"
 #include "client/common/captions.h"
 #include "game_texts.h"
 
@@ -11,9 +12,9 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-const QLatin1String PHASE_SET_END("setEnd");
-const QLatin1String PHASE_PLAYING("playing");
-const QLatin1String PHASE_GAME_END("gameEnd");
+const QLatin1String PHASE_SET_END(protocol::phase::set_end);
+const QLatin1String PHASE_PLAYING(protocol::phase::playing);
+const QLatin1String PHASE_GAME_END(protocol::phase::game_end);
 
 } // namespace
 

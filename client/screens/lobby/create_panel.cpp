@@ -1,5 +1,6 @@
 #include "lobby/create_panel.h"
 
+#include "protocol/names.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
@@ -104,7 +105,7 @@ void CreatePanel::go_to_own_table() {
         }
         const QString table_id = table.id();
         _ctx.state.current_table_id = table_id;
-        if (table.status() != QLatin1String("playing")) {
+        if (table.status() != QLatin1String(protocol::status::playing)) {
             _lobby._open_table(table_id);
             return;
         }

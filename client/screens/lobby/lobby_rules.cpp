@@ -1,5 +1,6 @@
 #include "lobby/lobby_rules.h"
 
+#include "protocol/names.h"
 #include "client/services/json_read.h"
 #include "client/services/texts.h"
 #include "lobby/lobby_texts.h"
@@ -80,10 +81,10 @@ RowButtons row_buttons(const services::TableDoc& table, const QString& my_id, bo
     const QString status = table.status();
     if (sits_at(table, my_id))
         b.main = MainButton::enter;
-    else if (status == QLatin1String("waiting") || status == QLatin1String("ready"))
+    else if (status == QLatin1String(protocol::status::waiting) || status == QLatin1String(protocol::status::ready))
         b.main = MainButton::join;
     if (admin) {
-        b.watch = status == QLatin1String("playing") && !table.current_game().isEmpty();
+        b.watch = status == QLatin1String(protocol::status::playing) && !table.current_game().isEmpty();
         b.remove = true;
     }
     return b;

@@ -101,13 +101,13 @@ void Table::redraw_if_shown() {
 
 void Table::draw() {
     const services::TableDoc table = room_table();
-    if (table.status() == QLatin1String("cancelled")) {
+    if (table.status() == QLatin1String(protocol::status::cancelled)) {
         _host.go(ScreenId::TableList);
         return;
     }
     const services::GameDoc game = _ctx.state.game_doc();
     const QString& table_id = _ctx.state.current_table_id;
-    if (game.status() == QLatin1String("playing") && !_ctx.state.current_game_id.isEmpty() &&
+    if (game.status() == QLatin1String(protocol::status::playing) && !_ctx.state.current_game_id.isEmpty() &&
         game.table() == table_id) {
         _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), _ctx.state.current_game_id}});
         _host.go(ScreenId::Game);
