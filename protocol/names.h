@@ -5,6 +5,35 @@
 
 namespace vorta::protocol {
 
+// The segments of the server's HTTP paths (`/api/tables/{id}/join`, `/health`).
+namespace path {
+inline constexpr char health[] = "health";
+inline constexpr char api[] = "api";
+inline constexpr char auth[] = "auth";
+inline constexpr char login[] = "login";
+inline constexpr char signup[] = "signup";
+inline constexpr char logout[] = "logout";
+inline constexpr char me[] = "me";
+inline constexpr char tables[] = "tables";
+inline constexpr char mine[] = "mine";
+inline constexpr char join[] = "join";
+inline constexpr char leave[] = "leave";
+inline constexpr char ready[] = "ready";
+inline constexpr char ai[] = "ai";
+inline constexpr char remove[] = "remove";
+inline constexpr char games[] = "games";
+inline constexpr char table[] = "table";
+inline constexpr char start[] = "start";
+inline constexpr char active[] = "active";
+inline constexpr char move[] = "move";
+inline constexpr char surrender[] = "surrender";
+inline constexpr char admin[] = "admin";
+inline constexpr char settings[] = "settings";
+inline constexpr char game[] = "game";
+// the query that asks the administrators' table list for closed tables too
+inline constexpr char all_query[] = "all";
+} // namespace path
+
 // The realtime channel's events, in both directions.
 namespace event {
 // client -> server: rooms
