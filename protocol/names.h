@@ -34,6 +34,19 @@ inline constexpr char game[] = "game";
 inline constexpr char all_query[] = "all";
 } // namespace path
 
+// Keys of the requests' and the answers' bodies besides the documents.
+namespace body {
+inline constexpr char username[] = "username";
+inline constexpr char email[] = "email";
+inline constexpr char password[] = "password";
+inline constexpr char email_or_username[] = "emailOrUsername";
+inline constexpr char token[] = "token";
+inline constexpr char user[] = "user";
+inline constexpr char ready[] = "ready";
+inline constexpr char error[] = "error";
+inline constexpr char ok[] = "ok";
+} // namespace body
+
 // The realtime channel's events, in both directions.
 namespace event {
 // client -> server: rooms

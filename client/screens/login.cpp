@@ -1,5 +1,6 @@
 #include "login.h"
 
+#include "protocol/names.h"
 #include "client/app/font_chain.h"
 #include "client/services/endpoints.h"
 #include "client/services/result_record.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 
 namespace vorta {
+namespace body = protocol::body;
+
 
 namespace T = login_texts;
 
@@ -128,15 +131,15 @@ void Login::open() {
 
 void Login::send_login() {
     send(services::endpoints::auth_login(),
-         {{QStringLiteral("emailOrUsername"), _email->text().trimmed()},
-          {QStringLiteral("password"), _password->text()}});
+         {{QLatin1String(body::email_or_username), _email->text().trimmed()},
+          {QLatin1String(body::password), _password->text()}});
 }
 
 void Login::send_signup() {
     send(services::endpoints::auth_signup(),
-         {{QStringLiteral("username"), _username->text().trimmed()},
-          {QStringLiteral("email"), _email->text().trimmed()},
-          {QStringLiteral("password"), _password->text()}});
+         {{QLatin1String(body::username), _username->text().trimmed()},
+          {QLatin1String(body::email), _email->text().trimmed()},
+          {QLatin1String(body::password), _password->text()}});
 }
 
 void Login::send(const QString& path, const QJsonObject& body) {
@@ -155,7 +158,7 @@ void Login::on_reply(const QJsonObject& result) {
         set_status(QString::fromUtf8(T::ERROR_PREFIX) + services::failure_text(result));
         return;
     }
-    const QJsonValue token = result.value(QStringLiteral("token"));
+    const QJsonValue token = result.value(QLatin1String(body::token));
     const QString token_text = token.isString()   ? token.toString()
                                : token.isDouble() ? QString::number(token.toDouble())
                                                   : QString();

@@ -1,5 +1,6 @@
 #include "client/services/result_record.h"
 
+#include "protocol/names.h"
 #include "client/services/json_read.h"
 #include "client/services/texts.h"
 
@@ -7,14 +8,16 @@
 #include <QJsonParseError>
 
 namespace vorta::services {
+namespace body = protocol::body;
+
 
 QJsonObject start_failure_record(int platform_error) {
-    return {{QStringLiteral("error"),
+    return {{QLatin1String(body::error),
              QString::fromUtf8(texts::connection_failure).arg(platform_error)}};
 }
 
 QJsonObject certificate_refused_record() {
-    return {{QStringLiteral("error"), QString::fromUtf8(texts::certificate_refused)},
+    return {{QLatin1String(body::error), QString::fromUtf8(texts::certificate_refused)},
             {QStringLiteral("raw"), QString()},
             {QStringLiteral("code"), 0}};
 }
@@ -24,7 +27,7 @@ QJsonObject result_from_reply(int status, const QByteArray& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     // Reply bodies are objects; an array or a bare value is as unusable as bad text.
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        return {{QStringLiteral("error"), QString::fromUtf8(texts::bad_json)},
+        return {{QLatin1String(body::error), QString::fromUtf8(texts::bad_json)},
                 {QStringLiteral("raw"), QString::fromUtf8(body)},
                 {QStringLiteral("code"), status}};
     }
@@ -34,7 +37,7 @@ QJsonObject result_from_reply(int status, const QByteArray& body) {
         QString text = json_text(e);
         // A null or empty error must still read as a failure to every caller.
         if (text.isEmpty()) text = QString::fromUtf8(texts::generic_error);
-        return {{QStringLiteral("error"), text}, {QStringLiteral("code"), status}};
+        return {{QLatin1String(body::error), text}, {QStringLiteral("code"), status}};
     }
     return obj;
 }

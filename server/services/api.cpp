@@ -15,6 +15,9 @@
 namespace vorta::server {
 
 namespace path = protocol::path;
+namespace body = protocol::body;
+namespace doc = protocol::doc;
+
 
 namespace {
 // Whether a segment of the request's path is this one of the server's.
@@ -126,7 +129,7 @@ Api::Api(Accounts& accounts, Lobby& lobby, GameService& games)
     : _accounts(accounts), _lobby(lobby), _games(games), _notifier(&_null_notifier) {}
 
 ApiResponse Api::error_response(int status, const QString& text) {
-    return {status, json_bytes(QJsonObject{{QStringLiteral("error"), text}})};
+    return {status, json_bytes(QJsonObject{{QLatin1String(body::error), text}})};
 }
 
 namespace {
@@ -179,7 +182,7 @@ ApiResponse Api::route(Context& c) {
     // Routes that need no sign-in.
     if (route_is(p, {path::health})) {
         if (!method_is({"GET", "HEAD"})) return refused(405, texts::wrong_method);
-        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+        return ok(QJsonObject{{QLatin1String(body::ok), true}});
     }
     if (p.size() < 2 || !is(p[0], path::api)) return refused(404, texts::no_route);
     if (route_is(p, {path::api, path::auth, path::logout})) {
@@ -187,7 +190,7 @@ ApiResponse Api::route(Context& c) {
         const auto done = _accounts.log_out(c.request.bearer_token);
         if (!done.ok()) return refused(done.refusal());
         _notifier->signed_out(done.value());
-        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+        return ok(QJsonObject{{QLatin1String(body::ok), true}});
     }
     // The signed-in user's record as it stands now: rights granted since the login show
     // without a new one.
@@ -195,7 +198,7 @@ ApiResponse Api::route(Context& c) {
         if (!c.user)
             return refused(401, c.token_given ? texts::session_invalid : texts::not_signed_in);
         if (!c.is("GET")) return refused(405, texts::wrong_method);
-        return ok(QJsonObject{{QStringLiteral("user"), documents::user_record(*c.user)}});
+        return ok(QJsonObject{{QLatin1String(body::user), documents::user_record(*c.user)}});
     }
     if (p.size() == 3 && is(p[1], path::auth) &&
         (is(p[2], path::login) || is(p[2], path::signup))) {
@@ -246,9 +249,9 @@ ApiResponse Api::route(Context& c) {
 
 ApiResponse Api::sign_up(Context& c) {
     Fields f(c.body);
-    const auto username = f.text(QStringLiteral("username"), 256);
-    const auto email = f.text(QStringLiteral("email"), 512);
-    const auto password = f.text(QStringLiteral("password"), 1024);
+    const auto username = f.text(QLatin1String(body::username), 256);
+    const auto email = f.text(QLatin1String(body::email), 512);
+    const auto password = f.text(QLatin1String(body::password), 1024);
     if (f.failed()) return f.refusal();
     if (_limiter && !_limiter->sign_up(c.request.peer_address))
         return refused(429, texts::too_many_tries);
@@ -261,8 +264,8 @@ ApiResponse Api::sign_up(Context& c) {
 
 ApiResponse Api::log_in(Context& c) {
     Fields f(c.body);
-    const auto login = f.text(QStringLiteral("emailOrUsername"), 512);
-    const auto password = f.text(QStringLiteral("password"), 1024);
+    const auto login = f.text(QLatin1String(body::email_or_username), 512);
+    const auto password = f.text(QLatin1String(body::password), 1024);
     if (f.failed()) return f.refusal();
     if (_limiter && !_limiter->login(login->trimmed(), c.request.peer_address))
         return refused(429, texts::too_many_tries);
@@ -278,8 +281,8 @@ ApiResponse Api::signed_in(const Outcome<SignIn>& done) {
     const SignIn& s = done.value();
     if (!s.ended_token_hashes.isEmpty()) _notifier->sign_ins_ended(s.ended_token_hashes);
     return ok(
-        QJsonObject{{QStringLiteral("token"), s.token},
-                    {QStringLiteral("user"), documents::user_record(*_accounts.find(s.user_id))}});
+        QJsonObject{{QLatin1String(body::token), s.token},
+                    {QLatin1String(body::user), documents::user_record(*_accounts.find(s.user_id))}});
 }
 
 ApiResponse Api::table_list(Context&, bool admin, bool all) {
@@ -303,14 +306,14 @@ ApiResponse Api::create_table(Context& c) {
     Fields f(c.body);
     TableRules rules;
     constexpr qint64 any = std::numeric_limits<int>::max();
-    const auto set_count = f.integer(QStringLiteral("setCount"), rules.set_count, -any, any);
-    const auto baraj = f.integer(QStringLiteral("minBaraj"), rules.baraj, -any, any);
-    const auto move_time = f.integer(QStringLiteral("minMoveTime"), rules.move_secs, -any, any);
-    const auto escalating = f.boolean(QStringLiteral("arttirmali"), rules.escalating);
-    const auto entry = f.integer(QStringLiteral("entryChips"), 0, -any, any);
-    const auto wins = f.integer(QStringLiteral("minWinsRequired"), 0, -any, any);
-    const auto played = f.integer(QStringLiteral("minGamesRequired"), 0, -any, any);
-    const auto capacity = f.integer(QStringLiteral("capacity"), 4, 2, 4);
+    const auto set_count = f.integer(QLatin1String(doc::set_count), rules.set_count, -any, any);
+    const auto baraj = f.integer(QLatin1String(doc::min_baraj), rules.baraj, -any, any);
+    const auto move_time = f.integer(QLatin1String(doc::min_move_time), rules.move_secs, -any, any);
+    const auto escalating = f.boolean(QLatin1String(doc::arttirmali), rules.escalating);
+    const auto entry = f.integer(QLatin1String(doc::entry_chips), 0, -any, any);
+    const auto wins = f.integer(QLatin1String(doc::min_wins_required), 0, -any, any);
+    const auto played = f.integer(QLatin1String(doc::min_games_required), 0, -any, any);
+    const auto capacity = f.integer(QLatin1String(doc::capacity), 4, 2, 4);
     if (f.failed()) return f.refusal();
     rules.set_count = static_cast<int>(*set_count);
     rules.baraj = static_cast<int>(*baraj);
@@ -334,7 +337,7 @@ ApiResponse Api::table_action(Context& c, const QString& id, const QString& acti
     } else if (is(action, path::leave)) {
         done = _lobby.leave(*c.user, id);
     } else if (is(action, path::ready)) {
-        const auto ready = f.boolean(QStringLiteral("ready"), true);
+        const auto ready = f.boolean(QLatin1String(body::ready), true);
         if (f.failed()) return f.refusal();
         done = _lobby.set_ready(*c.user, id, *ready);
     } else if (is(action, path::ai)) {
@@ -380,7 +383,7 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         if (is(p[3], path::surrender)) {
             auto done = _lobby.surrender(*c.user, p[2]);
             if (!done.ok()) return refused(done.refusal());
-            return ok(QJsonObject{{QStringLiteral("ok"), true}});
+            return ok(QJsonObject{{QLatin1String(body::ok), true}});
         }
         Fields f(c.body);
         const auto action = f.text(QLatin1String(protocol::move_request::action), 32);
@@ -404,7 +407,7 @@ ApiResponse Api::admin_route(Context& c, const QStringList& p) {
         if (!c.is("DELETE")) return refused(405, texts::wrong_method);
         auto done = _lobby.remove(p[3]);
         if (!done.ok()) return refused(done.refusal());
-        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+        return ok(QJsonObject{{QLatin1String(body::ok), true}});
     }
     if (p.size() == 5 && is(p[2], path::tables) && is(p[4], path::game)) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
@@ -422,14 +425,14 @@ ApiResponse Api::admin_route(Context& c, const QStringList& p) {
     if (p.size() == 3 && is(p[2], path::settings)) {
         if (c.is("PUT")) {
             Fields f(c.body);
-            const auto limit = f.required_integer(QStringLiteral("maxOpenTables"), 1, 500);
+            const auto limit = f.required_integer(QLatin1String(doc::max_open_tables), 1, 500);
             if (f.failed()) return refused(400, texts::bad_limit);
             auto done = _lobby.set_max_open_tables(static_cast<int>(*limit));
             if (!done.ok()) return refused(done.refusal());
         } else if (!c.is("GET")) {
             return refused(405, texts::wrong_method);
         }
-        return ok(QJsonObject{{QStringLiteral("maxOpenTables"), _lobby.settings().max_open_tables},
+        return ok(QJsonObject{{QLatin1String(doc::max_open_tables), _lobby.settings().max_open_tables},
                               {QStringLiteral("openCount"), _lobby.open_count()}});
     }
     return refused(404, texts::no_route);

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 namespace vorta::lobby {
+namespace doc = protocol::doc;
+
 
 namespace T = lobby_texts;
 using services::json_int;
@@ -132,14 +134,14 @@ int clamp_limit(int limit) {
 }
 
 QJsonObject CreateChoices::body() const {
-    return {{QStringLiteral("setCount"), set_count},
-            {QStringLiteral("arttirmali"), escalating != 0},
-            {QStringLiteral("minBaraj"), baraj},
-            {QStringLiteral("minMoveTime"), move_time},
-            {QStringLiteral("minWinsRequired"), 0},
-            {QStringLiteral("minGamesRequired"), 0},
-            {QStringLiteral("entryChips"), 0},
-            {QStringLiteral("capacity"), capacity}};
+    return {{QLatin1String(doc::set_count), set_count},
+            {QLatin1String(doc::arttirmali), escalating != 0},
+            {QLatin1String(doc::min_baraj), baraj},
+            {QLatin1String(doc::min_move_time), move_time},
+            {QLatin1String(doc::min_wins_required), 0},
+            {QLatin1String(doc::min_games_required), 0},
+            {QLatin1String(doc::entry_chips), 0},
+            {QLatin1String(doc::capacity), capacity}};
 }
 
 const std::array<ChoiceRow, 5>& choice_rows() {

@@ -20,6 +20,8 @@
 #include <unordered_map>
 
 namespace vorta {
+namespace doc = protocol::doc;
+
 
 namespace T = lobby_texts;
 namespace E = services::endpoints;
@@ -562,7 +564,7 @@ void TableList::remove(const QString& table_id) {
 }
 
 void TableList::set_limit(int limit) {
-    _ctx.net.put_(E::admin_settings(), {{QStringLiteral("maxOpenTables"), lobby::clamp_limit(limit)}}, this,
+    _ctx.net.put_(E::admin_settings(), {{QLatin1String(doc::max_open_tables), lobby::clamp_limit(limit)}}, this,
                   [this](const QJsonObject& r) {
                       if (!_host.shows(this)) return;
                       if (is_failure(r)) set_status(u8(T::LIMIT_FAILED) + failure_text(r));

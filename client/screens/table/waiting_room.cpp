@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 namespace vorta {
+namespace body = protocol::body;
+
 
 namespace T = waiting_texts;
 namespace E = services::endpoints;
@@ -191,7 +193,7 @@ void Table::bot(const QString& path, int seat) {
 
 void Table::toggle_ready() {
     _ready = !_ready;
-    _ctx.net.post(E::table_ready(_ctx.state.current_table_id), {{QStringLiteral("ready"), _ready}}, this,
+    _ctx.net.post(E::table_ready(_ctx.state.current_table_id), {{QLatin1String(body::ready), _ready}}, this,
                   [this](const QJsonObject& r) { take_table_reply(r, T::READY_FAILED); });
 }
 
