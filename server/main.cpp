@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
     }
     const QString warning = vorta::server::plain_listener_warning(options);
     if (!warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(warning));
-    std::printf("vorta-server listening on %s:%u\n",
-                qPrintable(options.config.address.toString()), server.port());
+    std::printf("vorta-server listening on %s:%u\n", qPrintable(options.config.address.toString()),
+                server.port());
     std::fflush(stdout);
     return app.exec();
 }

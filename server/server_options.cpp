@@ -95,9 +95,9 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("A TLS proxy stands in front of this server (see the README): no "
                        "warning when listening on an address other than loopback."));
     for (const auto& o :
-         {address,      port,           data,        prefix,       grant,           ping_interval,
-          ping_timeout, hash_ops,       hash_mem,    sync_commits, wal_limit,       pg_host,
-          pg_port,      pg_db,          pg_user,     event_loop,   request_timeout, per_address,
+         {address,      port,           data,         prefix,       grant,           ping_interval,
+          ping_timeout, hash_ops,       hash_mem,     sync_commits, wal_limit,       pg_host,
+          pg_port,      pg_db,          pg_user,      event_loop,   request_timeout, per_address,
           cap_loopback, socket_writers, join_timeout, behind_proxy})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
@@ -217,10 +217,11 @@ ServerOptions parse_options(const QStringList& arguments) {
 QString plain_listener_warning(const ServerOptions& options) {
     const QHostAddress& a = options.config.address;
     if (options.behind_proxy || a.isLoopback()) return {};
-    return QStringLiteral("vorta-server: warning: listening on %1 without TLS, so the passwords and "
-                          "sign-in tokens of clients on other machines would cross the network in "
-                          "the clear; put a TLS proxy in front (README, \"Running a server\") and "
-                          "start with --behind-proxy")
+    return QStringLiteral(
+               "vorta-server: warning: listening on %1 without TLS, so the passwords and "
+               "sign-in tokens of clients on other machines would cross the network in "
+               "the clear; put a TLS proxy in front (README, \"Running a server\") and "
+               "start with --behind-proxy")
         .arg(a.toString());
 }
 

@@ -9,7 +9,7 @@ namespace vorta::server {
 
 struct ServerOptions {
     ServerConfig config;
-    QString grant_admin; // non-empty: make this user an administrator and exit
+    QString grant_admin;    // non-empty: make this user an administrator and exit
     bool epoll_loop = true; // the server's own epoll loop rather than Qt's
     // A TLS proxy stands in front, so a listener other than loopback is meant (the proxy
     // on another host or in another container reaches it there).

@@ -1,12 +1,12 @@
 #include "login.h"
 
-#include "protocol/names.h"
 #include "client/app/font_chain.h"
 #include "client/services/endpoints.h"
 #include "client/services/result_record.h"
 #include "client/services/texts.h"
 #include "login_texts.h"
 #include "online_context.h"
+#include "protocol/names.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -20,9 +20,7 @@
 namespace vorta {
 namespace body = protocol::body;
 
-
 namespace T = login_texts;
-
 
 Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
     : OnlinePage(parent), _host(host), _services(std::move(services)) {
@@ -116,7 +114,8 @@ void Login::open() {
         if (!_host.shows(this) || !services::is_failure(result)) return;
         // A server that is there but whose certificate was refused is not a missing
         // connection: the user is told why.
-        if (services::failure_text(result) == QString::fromUtf8(services::texts::certificate_refused))
+        if (services::failure_text(result) ==
+            QString::fromUtf8(services::texts::certificate_refused))
             set_status(QString::fromUtf8(T::ERROR_PREFIX) + services::failure_text(result));
         else
             set_status(QString::fromUtf8(T::NO_INTERNET));
@@ -181,8 +180,12 @@ LoginServices login_services_for(OnlineContext& ctx) {
         ctx.net.get_(path, context, std::move(done));
     };
     s.post = [&ctx](const QString& path, const QJsonObject& body, QObject* context,
-                    LoginServices::Done done) { ctx.net.post(path, body, context, std::move(done)); };
-    s.login_as = [&ctx](const QString& token, const QJsonObject& user) { ctx.auth.login_as(token, user); };
+                    LoginServices::Done done) {
+        ctx.net.post(path, body, context, std::move(done));
+    };
+    s.login_as = [&ctx](const QString& token, const QJsonObject& user) {
+        ctx.auth.login_as(token, user);
+    };
     s.connect_socket = [&ctx] { ctx.net.connect_socket(); };
     s.unencrypted = ctx.net.config().plain_over_network();
     return s;

@@ -21,7 +21,11 @@ const QColor FELT_EDGE(8, 44, 24);
 const QColor WAITING(14, 28, 64, 240);
 
 QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
 }
 
 QString with_alpha(QColor c, int alpha) {
@@ -37,22 +41,30 @@ double unit_for_size(QSize size) {
 
 QString sheet(double u) {
     using namespace palette;
-    auto px = [u](double units) { return QString::number(std::max(1, int(std::lround(units * u)))) + "px"; };
+    auto px = [u](double units) {
+        return QString::number(std::max(1, int(std::lround(units * u)))) + "px";
+    };
     const QString text = px(34), small = px(30), title = px(60), button = px(32);
     const QString control = px(96), radius = px(16), pad = px(14), border = px(3);
     QString s;
     s += QStringLiteral("QWidget { color: %1; font-size: %2; }").arg(rgba(TEXT), text);
     s += QStringLiteral("QLabel { background: transparent; }");
-    s += QStringLiteral("QLabel#title { color: %1; font-weight: bold; font-size: %2; }").arg(rgba(GOLD), title);
-    s += QStringLiteral("QLabel#subtitle { color: %1; font-size: %2; }").arg(rgba(GOLD_BRIGHT), text);
-    s += QStringLiteral("QLabel#status { color: %1; font-size: %2; }").arg(rgba(GOLD_BRIGHT), small);
-    s += QStringLiteral("QLabel#header { color: %1; font-weight: bold; font-size: %2; }").arg(rgba(GOLD), small);
+    s += QStringLiteral("QLabel#title { color: %1; font-weight: bold; font-size: %2; }")
+             .arg(rgba(GOLD), title);
+    s += QStringLiteral("QLabel#subtitle { color: %1; font-size: %2; }")
+             .arg(rgba(GOLD_BRIGHT), text);
+    s +=
+        QStringLiteral("QLabel#status { color: %1; font-size: %2; }").arg(rgba(GOLD_BRIGHT), small);
+    s += QStringLiteral("QLabel#header { color: %1; font-weight: bold; font-size: %2; }")
+             .arg(rgba(GOLD), small);
     s += QStringLiteral("QLabel#rowTitle { color: %1; font-weight: bold; }").arg(rgba(GOLD));
-    s += QStringLiteral("QLabel#rowInfo, QLabel#dim { color: %1; font-size: %2; }").arg(rgba(TEXT_DIM), small);
+    s += QStringLiteral("QLabel#rowInfo, QLabel#dim { color: %1; font-size: %2; }")
+             .arg(rgba(TEXT_DIM), small);
     s += QStringLiteral("QLabel#empty { color: %1; font-size: %2; }").arg(rgba(TEXT_DIM), text);
     s += QStringLiteral("QLabel#badge { color: %1; font-size: %2; }").arg(rgba(OK_GREEN), small);
-    s += QStringLiteral("QLabel#banner, QLabel#plainWarning { background: %1; color: %2; border: %3 solid %4;"
-                        " border-radius: %5; padding: %6; font-weight: bold; }")
+    s += QStringLiteral(
+             "QLabel#banner, QLabel#plainWarning { background: %1; color: %2; border: %3 solid %4;"
+             " border-radius: %5; padding: %6; font-weight: bold; }")
              .arg(rgba(DARK_RED_FACE), rgba(TEXT), border, rgba(GOLD), radius, pad);
     s += QStringLiteral("QLabel#connection { background: %1; color: %2; border: %3 solid %4;"
                         " border-radius: %5; padding: %6; font-weight: bold; font-size: %7; }")
@@ -68,22 +80,28 @@ QString sheet(double u) {
              .arg(rgba(TEXT), border, with_alpha(GOLD, 120), radius, pad, px(70));
     s += QStringLiteral("QLineEdit:focus { border-color: %1; }").arg(rgba(GOLD));
 
-    s += QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; border: none;"
-                        " border-radius: %3; font-size: %4; min-height: %5; min-width: %7; padding: 0 %6; }")
+    s += QStringLiteral(
+             "QPushButton { background: %1; color: %2; font-weight: bold; border: none;"
+             " border-radius: %3; font-size: %4; min-height: %5; min-width: %7; padding: 0 %6; }")
              .arg(rgba(GOLD), rgba(TEXT_DARK), radius, button, control, pad, px(130));
     s += QStringLiteral("QPushButton:pressed { background: %1; }").arg(rgba(GOLD_DIM));
     s += QStringLiteral("QPushButton:focus { border: %1 solid %2; }").arg(px(3), rgba(TEXT));
-    s += QStringLiteral("QPushButton[role=\"secondary\"] { background: %1; color: %2; }").arg(rgba(GREEN_FACE), rgba(TEXT));
-    s += QStringLiteral("QPushButton[role=\"danger\"] { background: %1; color: %2; }").arg(rgba(RED_FACE), rgba(TEXT));
-    s += QStringLiteral("QPushButton[role=\"quiet\"] { background: %1; color: %2; border: %3 solid %4; }")
+    s += QStringLiteral("QPushButton[role=\"secondary\"] { background: %1; color: %2; }")
+             .arg(rgba(GREEN_FACE), rgba(TEXT));
+    s += QStringLiteral("QPushButton[role=\"danger\"] { background: %1; color: %2; }")
+             .arg(rgba(RED_FACE), rgba(TEXT));
+    s += QStringLiteral(
+             "QPushButton[role=\"quiet\"] { background: %1; color: %2; border: %3 solid %4; }")
              .arg(rgba(BUTTON_DARK), rgba(TEXT), border, rgba(GOLD_DIM));
-    s += QStringLiteral("QPushButton[role=\"option\"] { background: %1; color: %2; border: %3 solid %4; }")
+    s += QStringLiteral(
+             "QPushButton[role=\"option\"] { background: %1; color: %2; border: %3 solid %4; }")
              .arg(rgba(BUTTON_DARK), rgba(TEXT), border, rgba(GOLD_DIM));
     s += QStringLiteral("QPushButton[role=\"option\"][chosen=\"true\"] { background: %1; color: %2;"
                         " border-color: %3; }")
              .arg(rgba(GOLD), rgba(TEXT_DARK), rgba(GOLD_BRIGHT));
-    s += QStringLiteral("QPushButton#bigOffline { background: %1; color: #ffffff; min-height: %2; }")
-             .arg(rgba(GREEN_FACE), px(110));
+    s +=
+        QStringLiteral("QPushButton#bigOffline { background: %1; color: #ffffff; min-height: %2; }")
+            .arg(rgba(GREEN_FACE), px(110));
 
     // Cards: table rows, the settings card, seats, the presence panel, dialogs.
     s += QStringLiteral("QFrame#card { background: %1; border: %2 solid %3; border-radius: %4; }")
@@ -97,12 +115,16 @@ QString sheet(double u) {
     const std::pair<const char*, QColor> statuses[] = {
         {"waiting", YELLOW}, {"ready", ORANGE}, {"playing", OK_GREEN}, {"closed", GREY}};
     for (const auto& [name, colour] : statuses) {
-        s += QStringLiteral("QFrame#card[status=\"%1\"] { border-color: %2; }").arg(name, rgba(colour));
-        s += QStringLiteral("QLabel#rowTitle[status=\"%1\"] { color: %2; }").arg(name, rgba(colour));
+        s += QStringLiteral("QFrame#card[status=\"%1\"] { border-color: %2; }")
+                 .arg(name, rgba(colour));
+        s +=
+            QStringLiteral("QLabel#rowTitle[status=\"%1\"] { color: %2; }").arg(name, rgba(colour));
     }
-    s += QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }");
+    s += QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }");
     s += QStringLiteral("QScrollBar:vertical { background: transparent; width: %1; }").arg(px(14));
-    s += QStringLiteral("QScrollBar::handle:vertical { background: %1; border-radius: %2; min-height: %3; }")
+    s += QStringLiteral(
+             "QScrollBar::handle:vertical { background: %1; border-radius: %2; min-height: %3; }")
              .arg(with_alpha(GOLD, 110), px(7), px(60));
     s += QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { height: 0; }");
     return s;

@@ -77,7 +77,8 @@ std::optional<ServerAddress> parse_server_address(const QString& raw) {
             out.host = text;
         }
         // Host names and IPv4 addresses only: no user part, path, query or spaces.
-        static const QRegularExpression host_re(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+        static const QRegularExpression host_re(
+            QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
         if (!host_re.match(out.host).hasMatch()) return std::nullopt;
     }
     if (out.host.isEmpty()) return std::nullopt;
@@ -91,10 +92,13 @@ std::optional<ServerAddress> parse_server_address(const QString& raw) {
 ServerChoice choose_server(const QString& build_default, const QString& env_value,
                            const QStringList& args) {
     ServerChoice choice;
-    choice.address = parse_server_address(build_default).value_or(ServerAddress{QStringLiteral("127.0.0.1"), {}});
+    choice.address = parse_server_address(build_default)
+                         .value_or(ServerAddress{QStringLiteral("127.0.0.1"), {}});
     if (!env_value.isEmpty()) {
-        if (auto a = parse_server_address(env_value)) choice.address = *a;
-        else choice.rejected << env_value;
+        if (auto a = parse_server_address(env_value))
+            choice.address = *a;
+        else
+            choice.rejected << env_value;
     }
     // The last of each on the line counts; options with a value in either form:
     // "--server X" or "--server=X".
@@ -116,20 +120,24 @@ ServerChoice choose_server(const QString& build_default, const QString& env_valu
         if (value_of(i, QLatin1String("--server"), option) ||
             value_of(i, QLatin1String("--ca-file"), choice.extra_ca_file))
             continue;
-        if (a == QLatin1String("--tls")) choice.transport = Transport::tls;
-        else if (a == QLatin1String("--no-tls")) choice.transport = Transport::plain;
+        if (a == QLatin1String("--tls"))
+            choice.transport = Transport::tls;
+        else if (a == QLatin1String("--no-tls"))
+            choice.transport = Transport::plain;
     }
     if (option) {
-        if (auto a = parse_server_address(*option)) choice.address = *a;
-        else choice.rejected << *option;
+        if (auto a = parse_server_address(*option))
+            choice.address = *a;
+        else
+            choice.rejected << *option;
     }
     return choice;
 }
 
 ServerChoice choose_server_from_environment(const QStringList& args) {
-    return choose_server(QStringLiteral(VORTA_DEFAULT_SERVER_HOST),
-                         QProcessEnvironment::systemEnvironment().value(QStringLiteral("VORTA_SERVER")),
-                         args);
+    return choose_server(
+        QStringLiteral(VORTA_DEFAULT_SERVER_HOST),
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("VORTA_SERVER")), args);
 }
 
 bool is_loopback_host(const QString& host) {
@@ -141,14 +149,18 @@ bool is_loopback_host(const QString& host) {
 bool uses_tls(BuildKind kind, const ServerAddress& address, Transport transport) {
     if (kind == BuildKind::phone_or_web) return true;
     switch (transport) {
-    case Transport::tls: return true;
-    case Transport::plain: return false;
-    case Transport::by_host: break;
+    case Transport::tls:
+        return true;
+    case Transport::plain:
+        return false;
+    case Transport::by_host:
+        break;
     }
     return !is_loopback_host(address.host);
 }
 
-EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address, Transport transport) {
+EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address,
+                                    Transport transport) {
     EndpointConfig c;
     c.kind = kind;
     c.tls = uses_tls(kind, address, transport);
@@ -156,11 +168,14 @@ EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address
     const QString host = host_for_url(address.host);
     if (c.tls) {
         const int port = address.port.value_or(tls_port);
-        const QString authority = port == tls_port ? host : host + QLatin1Char(':') + QString::number(port);
+        const QString authority =
+            port == tls_port ? host : host + QLatin1Char(':') + QString::number(port);
         c.base_url = QStringLiteral("https://") + authority + QStringLiteral("/velmora");
-        c.ws_url = QUrl(QStringLiteral("wss://") + authority + QStringLiteral("/velmora") + socket_path_and_query);
+        c.ws_url = QUrl(QStringLiteral("wss://") + authority + QStringLiteral("/velmora") +
+                        socket_path_and_query);
     } else {
-        const QString authority = host + QLatin1Char(':') + QString::number(address.port.value_or(desktop_port));
+        const QString authority =
+            host + QLatin1Char(':') + QString::number(address.port.value_or(desktop_port));
         c.base_url = QStringLiteral("http://") + authority;
         c.ws_url = QUrl(QStringLiteral("ws://") + authority + socket_path_and_query);
     }

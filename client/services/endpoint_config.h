@@ -22,8 +22,8 @@
 namespace vorta::services {
 
 enum class BuildKind {
-    desktop,       // by host: plain to this machine, TLS to any other
-    phone_or_web,  // TLS, port 443, everything under "/velmora"
+    desktop,      // by host: plain to this machine, TLS to any other
+    phone_or_web, // TLS, port 443, everything under "/velmora"
 };
 
 // The kind of the running build: phones and browser pages use TLS.
@@ -31,9 +31,9 @@ BuildKind current_build_kind();
 
 // What a desktop build's command line asks for; phones and browsers use TLS whatever it says.
 enum class Transport {
-    by_host,  // plain to a loopback host, TLS to every other
-    tls,      // --tls
-    plain,    // --no-tls
+    by_host, // plain to a loopback host, TLS to every other
+    tls,     // --tls
+    plain,   // --no-tls
 };
 
 struct ServerAddress {
@@ -70,10 +70,10 @@ ServerChoice choose_server_from_environment(const QStringList& args);
 
 struct EndpointConfig {
     BuildKind kind = BuildKind::desktop;
-    QString base_url;  // request URL = base_url + path
-    QUrl ws_url;       // without the token
+    QString base_url; // request URL = base_url + path
+    QUrl ws_url;      // without the token
     bool tls = false;
-    bool loopback = false;  // the host is this machine
+    bool loopback = false; // the host is this machine
     // Trusted for this server besides the system's CA certificates.
     QList<QSslCertificate> extra_ca_certificates;
     // Passwords and tokens would cross a network unencrypted (only ever by --no-tls).

@@ -34,38 +34,73 @@ QString segment(const QString& id) {
     return enc;
 }
 
-QString health() { return join({path::health}); }
-QString auth_login() { return join({path::api, path::auth, path::login}); }
-QString auth_signup() { return join({path::api, path::auth, path::signup}); }
-QString auth_me() { return join({path::api, path::auth, path::me}); }
-QString tables() { return join({path::api, path::tables}); }
-QString tables_mine() { return join({path::api, path::tables, path::mine}); }
-QString table(const QString& id) { return join({path::api, path::tables, Part::id(id)}); }
-QString table_join(const QString& id) { return join({path::api, path::tables, Part::id(id), path::join}); }
-QString table_leave(const QString& id) { return join({path::api, path::tables, Part::id(id), path::leave}); }
-QString table_ready(const QString& id) { return join({path::api, path::tables, Part::id(id), path::ready}); }
-QString table_ai(const QString& id) { return join({path::api, path::tables, Part::id(id), path::ai}); }
+QString health() {
+    return join({path::health});
+}
+QString auth_login() {
+    return join({path::api, path::auth, path::login});
+}
+QString auth_signup() {
+    return join({path::api, path::auth, path::signup});
+}
+QString auth_me() {
+    return join({path::api, path::auth, path::me});
+}
+QString tables() {
+    return join({path::api, path::tables});
+}
+QString tables_mine() {
+    return join({path::api, path::tables, path::mine});
+}
+QString table(const QString& id) {
+    return join({path::api, path::tables, Part::id(id)});
+}
+QString table_join(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::join});
+}
+QString table_leave(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::leave});
+}
+QString table_ready(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::ready});
+}
+QString table_ai(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::ai});
+}
 QString table_ai_remove(const QString& id) {
     return join({path::api, path::tables, Part::id(id), path::ai, path::remove});
 }
 QString game_start(const QString& id) {
     return join({path::api, path::games, path::table, Part::id(id), path::start});
 }
-QString games_mine_active() { return join({path::api, path::games, path::mine, path::active}); }
-QString game(const QString& id) { return join({path::api, path::games, Part::id(id)}); }
-QString game_move(const QString& id) { return join({path::api, path::games, Part::id(id), path::move}); }
+QString games_mine_active() {
+    return join({path::api, path::games, path::mine, path::active});
+}
+QString game(const QString& id) {
+    return join({path::api, path::games, Part::id(id)});
+}
+QString game_move(const QString& id) {
+    return join({path::api, path::games, Part::id(id), path::move});
+}
 QString game_surrender(const QString& id) {
     return join({path::api, path::games, Part::id(id), path::surrender});
 }
 QString admin_tables(bool include_closed) {
     const QString list = join({path::api, path::admin, path::tables});
-    return include_closed ? list + u'?' + QLatin1String(path::all_query) + QStringLiteral("=1") : list;
+    return include_closed ? list + u'?' + QLatin1String(path::all_query) + QStringLiteral("=1")
+                          : list;
 }
-QString admin_table(const QString& id) { return join({path::api, path::admin, path::tables, Part::id(id)}); }
+QString admin_table(const QString& id) {
+    return join({path::api, path::admin, path::tables, Part::id(id)});
+}
 QString admin_table_game(const QString& id) {
     return join({path::api, path::admin, path::tables, Part::id(id), path::game});
 }
-QString admin_settings() { return join({path::api, path::admin, path::settings}); }
-QString admin_game(const QString& id) { return join({path::api, path::admin, path::games, Part::id(id)}); }
+QString admin_settings() {
+    return join({path::api, path::admin, path::settings});
+}
+QString admin_game(const QString& id) {
+    return join({path::api, path::admin, path::games, Part::id(id)});
+}
 
 } // namespace vorta::services::endpoints

@@ -30,8 +30,8 @@ public:
     static constexpr int default_time_limit_ms = 15000;
 
     // Without a transport the channel uses a real WebSocket.
-    NetworkClient(Auth& auth, EndpointConfig config, std::unique_ptr<ChannelTransport> transport = nullptr,
-                  QObject* parent = nullptr);
+    NetworkClient(Auth& auth, EndpointConfig config,
+                  std::unique_ptr<ChannelTransport> transport = nullptr, QObject* parent = nullptr);
     ~NetworkClient() override;
 
     const EndpointConfig& config() const { return _config; }
@@ -45,9 +45,11 @@ public:
     void rest(const QString& method, const QString& path, const QJsonObject& body,
               const QObject* context, ResultHandler done);
     void get_(const QString& path, const QObject* context, ResultHandler done);
-    void post(const QString& path, const QJsonObject& body, const QObject* context, ResultHandler done);
+    void post(const QString& path, const QJsonObject& body, const QObject* context,
+              ResultHandler done);
     void post(const QString& path, const QObject* context, ResultHandler done);
-    void put_(const QString& path, const QJsonObject& body, const QObject* context, ResultHandler done);
+    void put_(const QString& path, const QJsonObject& body, const QObject* context,
+              ResultHandler done);
     void del_(const QString& path, const QObject* context, ResultHandler done);
 
     // Applies to requests sent from now on; 0 switches the limit off.

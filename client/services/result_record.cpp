@@ -1,15 +1,14 @@
 #include "client/services/result_record.h"
 
-#include "protocol/names.h"
 #include "client/services/json_read.h"
 #include "client/services/texts.h"
+#include "protocol/names.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace vorta::services {
 namespace body = protocol::body;
-
 
 QJsonObject start_failure_record(int platform_error) {
     return {{QLatin1String(body::error),

@@ -20,7 +20,9 @@ QJsonObject certificate_refused_record();
 // connection), in which case the body is empty and the result is "bad-json".
 QJsonObject result_from_reply(int status, const QByteArray& body);
 
-inline bool is_failure(const QJsonObject& result) { return result.contains(QLatin1String("error")); }
+inline bool is_failure(const QJsonObject& result) {
+    return result.contains(QLatin1String("error"));
+}
 // The words a person reads for a failure; empty for a success. Every screen shows a failure
 // through this alone. A request that reached no server or got an answer it cannot read
 // (the "bad-json" record) reads as the connection failure, with the HTTP status of that

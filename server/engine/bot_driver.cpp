@@ -1,9 +1,9 @@
 #include "bot_driver.h"
 
 #include "bot_cards.h"
+#include "rules/core/turn.h"
 #include "rules/offline/ai.h"
 #include "rules/offline/rules.h"
-#include "rules/core/turn.h"
 #include "rules/online/hand_groups.h"
 
 #include <algorithm>

@@ -195,9 +195,9 @@ std::string Engine::throw_card(int seat, CardIx c, int64_t now) {
     const bool layable = could_lay_off(c, table);
     // The penalty falls on a player who could have laid this very card off now and
     // chose to throw it instead; holding both copies is the allowed exception.
-    const bool could_have_laid = p.opened && rules_core::keeps_a_card(p.hand.size(), 1) &&
-                                 rules_core::may_lay_off_more(p.went_double, _st.isleme_this_turn) &&
-                                 !holds_both(c, p.hand);
+    const bool could_have_laid =
+        p.opened && rules_core::keeps_a_card(p.hand.size(), 1) &&
+        rules_core::may_lay_off_more(p.went_double, _st.isleme_this_turn) && !holds_both(c, p.hand);
     if (layable && could_have_laid) p.isler_ceza += ISLER_CEZA;
     p.hand.erase(p.hand.begin() + i);
     _st.discard.push_back({c, layable, p.went_double});

@@ -1,9 +1,9 @@
 #include "game.h"
 
 #include "json_text.h"
-#include "state_json.h"
 #include "protocol/names.h"
 #include "rules/online/lay_off.h"
+#include "state_json.h"
 #include "texts.h"
 
 namespace vorta::engine {

@@ -3,10 +3,10 @@
 
 #include "state_json.h"
 
-#include "protocol/names.h"
 #include "game.h"
 #include "invariants.h"
 #include "json_text.h"
+#include "protocol/names.h"
 
 namespace vorta::engine {
 

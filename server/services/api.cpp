@@ -18,7 +18,6 @@ namespace path = protocol::path;
 namespace body = protocol::body;
 namespace doc = protocol::doc;
 
-
 namespace {
 // Whether a segment of the request's path is this one of the server's.
 bool is(const QString& part, const char* name) {
@@ -280,9 +279,9 @@ ApiResponse Api::signed_in(const Outcome<SignIn>& done) {
     if (!done.ok()) return refused(done.refusal());
     const SignIn& s = done.value();
     if (!s.ended_token_hashes.isEmpty()) _notifier->sign_ins_ended(s.ended_token_hashes);
-    return ok(
-        QJsonObject{{QLatin1String(body::token), s.token},
-                    {QLatin1String(body::user), documents::user_record(*_accounts.find(s.user_id))}});
+    return ok(QJsonObject{
+        {QLatin1String(body::token), s.token},
+        {QLatin1String(body::user), documents::user_record(*_accounts.find(s.user_id))}});
 }
 
 ApiResponse Api::table_list(Context&, bool admin, bool all) {
@@ -432,8 +431,9 @@ ApiResponse Api::admin_route(Context& c, const QStringList& p) {
         } else if (!c.is("GET")) {
             return refused(405, texts::wrong_method);
         }
-        return ok(QJsonObject{{QLatin1String(doc::max_open_tables), _lobby.settings().max_open_tables},
-                              {QStringLiteral("openCount"), _lobby.open_count()}});
+        return ok(
+            QJsonObject{{QLatin1String(doc::max_open_tables), _lobby.settings().max_open_tables},
+                        {QStringLiteral("openCount"), _lobby.open_count()}});
     }
     return refused(404, texts::no_route);
 }

@@ -1,9 +1,8 @@
 #include "lobby.h"
 
 #include "protocol/names.h"
-#include "server/common/stage_trace.h"
-
 #include "server/common/ids.h"
+#include "server/common/stage_trace.h"
 #include "server/common/texts.h"
 #include "server/engine/texts.h"
 
@@ -23,8 +22,8 @@ void update_waiting_status(Table& t) {
     if (t.status != u"waiting" && t.status != u"ready") return;
     const bool all_ready =
         std::all_of(t.seats.begin(), t.seats.end(), [](const Seat& s) { return s.ready; });
-    t.status =
-        t.seats.size() >= 2 && all_ready ? QLatin1String(protocol::status::ready) : QLatin1String(protocol::status::waiting);
+    t.status = t.seats.size() >= 2 && all_ready ? QLatin1String(protocol::status::ready)
+                                                : QLatin1String(protocol::status::waiting);
 }
 
 bool is_waiting(const Table& t) {
@@ -77,8 +76,7 @@ void Lobby::reconcile() {
         if (t.status == u"playing" && (!game || game->status == u"finished")) {
             m.seats = seats_now(t);
             m.status = QLatin1String(protocol::status::finished);
-        }
-        else if (is_waiting(t) && !engine::refused_rule(t.rules).empty())
+        } else if (is_waiting(t) && !engine::refused_rule(t.rules).empty())
             m.status = QLatin1String(protocol::status::cancelled);
         else
             continue;

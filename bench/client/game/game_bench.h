@@ -16,11 +16,14 @@ struct BenchScreen {
     GameController c;
     QImage image = vorta::bench::full_size_image();
 
-    explicit BenchScreen(const QJsonObject& game) : server(serving(game)), c(server.link()) { install_popups(c); }
+    explicit BenchScreen(const QJsonObject& game) : server(serving(game)), c(server.link()) {
+        install_popups(c);
+    }
 
     // `layer`: the table kept between paints, as the window keeps it; none paints it all.
     void paint(TableLayer* layer = nullptr) {
-        vorta::bench::paint_into(image, [&](QPainter& p) { paint_game(p, QSizeF(image.size()), c, {}, layer); });
+        vorta::bench::paint_into(
+            image, [&](QPainter& p) { paint_game(p, QSizeF(image.size()), c, {}, layer); });
     }
 
 private:

@@ -93,8 +93,8 @@ void Painter::sound_button(QPainter& p, const OfflineGame& m, HitRects& hits) {
     hits.sound_btn = QRectF(m.screen_w - s - 12, TOP_ROW_Y, s, s);
     round_rect(p, hits.sound_btn, 10, m.sound_on ? P::GREEN_FACE : P::RED_FACE,
                QColor(255, 255, 255, 90), 2);
-    txt(p, hits.sound_btn, u8(m.sound_on ? T::SOUND_ON : T::SOUND_OFF), 26, P::TEXT, Qt::AlignCenter,
-        true);
+    txt(p, hits.sound_btn, u8(m.sound_on ? T::SOUND_ON : T::SOUND_OFF), 26, P::TEXT,
+        Qt::AlignCenter, true);
 }
 
 void Painter::badge(QPainter& p, const OfflineGame& m) {
@@ -226,8 +226,9 @@ void Painter::zones(QPainter& p, const OfflineGame& m) {
     // A label standing with its lower edge at `bottom`, centred over the zone.
     auto label = [&](const QRectF& zone, double bottom, const QString& text, const QColor& color,
                      double px) {
-        txt(p, QRectF(zone.center().x() - label_w / 2, bottom - label_px * 1.3, label_w,
-                      label_px * 1.3),
+        txt(p,
+            QRectF(zone.center().x() - label_w / 2, bottom - label_px * 1.3, label_w,
+                   label_px * 1.3),
             text, px, color, Qt::AlignHCenter | Qt::AlignBottom, true, true);
     };
     // The deck and the discard pile stack their cards a few units upward; both labels stand
@@ -362,8 +363,7 @@ double Painter::table_melds(QPainter& p, const OfflineGame& m, HitRects& hits) {
                 });
         const auto& cards = m.melds[i].cards;
         for (std::size_t k = 0; k < cards.size(); ++k)
-            mini_card(p,
-                      QRectF(b.box.left() + MELD_PAD + k * step, b.box.top() + MELD_PAD, mw, mh),
+            mini_card(p, QRectF(b.box.left() + MELD_PAD + k * step, b.box.top() + MELD_PAD, mw, mh),
                       cards[k].get(), true);
         txt(p, b.label_box, b.label, MELD_LABEL_PX, swap ? P::PURPLE : sc,
             Qt::AlignLeft | Qt::AlignBottom, true, true);
@@ -454,8 +454,8 @@ void Painter::timer_bar(QPainter& p, const OfflineGame& m) {
         round_rect(p, QRectF(bar.left(), bar.top(), bar.width() * frac, bar.height()), 6, c);
     }
     txt(p, QRectF(bar.right() - 200, top - TIMER_COUNT_H, 200, TIMER_COUNT_H - 2),
-        u8(captions::TURN_SECONDS).arg(std::max(0.0, std::round(m.time_left)), 0, 'f', 0), 22, P::TEXT,
-        Qt::AlignRight | Qt::AlignVCenter, true, true);
+        u8(captions::TURN_SECONDS).arg(std::max(0.0, std::round(m.time_left)), 0, 'f', 0), 22,
+        P::TEXT, Qt::AlignRight | Qt::AlignVCenter, true, true);
 }
 
 namespace {

@@ -157,9 +157,10 @@ void Admin::confirm_delete(const services::TableDoc& table) {
     auto* title = make_label(u8(T::DELETE_TABLE), "title", overlay->box());
     title->setAlignment(Qt::AlignCenter);
     box->addWidget(title);
-    const QStringList lines{table.name(), u8(T::CONFIRM_CREATOR).arg(manager::creator_name_or_unknown(table)),
-                            u8(T::CONFIRM_STATUS).arg(manager::status_look(table.status()).text), QString(),
-                            u8(T::CONFIRM_WARNING)};
+    const QStringList lines{table.name(),
+                            u8(T::CONFIRM_CREATOR).arg(manager::creator_name_or_unknown(table)),
+                            u8(T::CONFIRM_STATUS).arg(manager::status_look(table.status()).text),
+                            QString(), u8(T::CONFIRM_WARNING)};
     auto* message = make_label(lines.join(u'\n'), nullptr, overlay->box(), true);
     message->setAlignment(Qt::AlignCenter);
     box->addWidget(message);

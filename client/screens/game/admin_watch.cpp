@@ -15,8 +15,12 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-QString std_text(const std::string& s) { return QString::fromStdString(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString std_text(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 constexpr double CARD_SHARE = 0.058;
 constexpr double CARD_GAP = 4;
@@ -34,7 +38,9 @@ QString card_text(const CardId& card) {
 WatchPoller::WatchPoller(WatchLink link)
     : _link(std::move(link)), _alive(std::make_shared<WatchPoller*>(this)) {}
 
-WatchPoller::~WatchPoller() { *_alive = nullptr; }
+WatchPoller::~WatchPoller() {
+    *_alive = nullptr;
+}
 
 void WatchPoller::update(double elapsed_seconds) {
     _acc += elapsed_seconds;
@@ -80,7 +86,8 @@ QString watch_melds(const EngineDoc& e) {
     QString s = u8(texts::WATCH_MELDS);
     for (const TableMeld& m : e.melds) {
         QStringList cards;
-        for (const CardId& c : m.cards) cards << card_text(c);
+        for (const CardId& c : m.cards)
+            cards << card_text(c);
         s += u8("[") + cards.join(u',') + u8("] ");
     }
     return s;
@@ -104,8 +111,10 @@ int watch_cards_per_row(QSizeF canvas) {
 void paint_admin_watch(QPainter& p, QSizeF canvas, GameController& c) {
     const EngineDoc& e = c.doc().engine;
     const double w = canvas.width();
-    draw::text(p, QRectF(0, 24, w, 50), u8(texts::WATCH_TITLE), 34, palette::GOLD, Qt::AlignCenter, true);
-    draw::text(p, QRectF(SIDE + 8, 82, w - 2 * SIDE - 16, 36), watch_header(e), 20, palette::TEXT, Qt::AlignCenter);
+    draw::text(p, QRectF(0, 24, w, 50), u8(texts::WATCH_TITLE), 34, palette::GOLD, Qt::AlignCenter,
+               true);
+    draw::text(p, QRectF(SIDE + 8, 82, w - 2 * SIDE - 16, 36), watch_header(e), 20, palette::TEXT,
+               Qt::AlignCenter);
 
     const QRectF quit(w - 20 - 170, 20, 170, 56);
     draw::button(p, quit, u8(captions::EXIT), true, 22, palette::RED_FACE);
@@ -116,7 +125,8 @@ void paint_admin_watch(QPainter& p, QSizeF canvas, GameController& c) {
         draw::card(p, QRectF(w / 2 - 26, y, 52, 74), e.gosterge);
         y += 84;
     } else {
-        draw::text(p, QRectF(0, y, w, 32), u8(texts::WATCH_NO_INDICATOR), 18, palette::TEXT_DIM, Qt::AlignCenter);
+        draw::text(p, QRectF(0, y, w, 32), u8(texts::WATCH_NO_INDICATOR), 18, palette::TEXT_DIM,
+                   Qt::AlignCenter);
         y += 40;
     }
     const QString melds = watch_melds(e);
@@ -137,7 +147,8 @@ void paint_admin_watch(QPainter& p, QSizeF canvas, GameController& c) {
         y += 40;
         for (size_t i = 0; i < pl.hand.size(); ++i) {
             const int col = int(i) % per_row, row = int(i) / per_row;
-            draw::card(p, QRectF(SIDE + col * (cw + CARD_GAP), y + row * (ch + CARD_GAP), cw, ch), pl.hand[i]);
+            draw::card(p, QRectF(SIDE + col * (cw + CARD_GAP), y + row * (ch + CARD_GAP), cw, ch),
+                       pl.hand[i]);
         }
         const int rows = pl.hand.empty() ? 0 : (int(pl.hand.size()) + per_row - 1) / per_row;
         y += rows * (ch + CARD_GAP) + 18;

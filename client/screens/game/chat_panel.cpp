@@ -17,7 +17,9 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 constexpr int MARGIN = 16;
 constexpr int SPACING = 10;
@@ -26,23 +28,26 @@ constexpr int LINE_TEXT = 28;
 } // namespace
 
 QRectF chat_panel_rect(QSizeF canvas) {
-    return {0.06 * canvas.width(), 0.26 * canvas.height(), 0.88 * canvas.width(), 0.38 * canvas.height()};
+    return {0.06 * canvas.width(), 0.26 * canvas.height(), 0.88 * canvas.width(),
+            0.38 * canvas.height()};
 }
 
 // --- the widgets
 
-ChatPanel::ChatPanel(QWidget* parent, std::function<bool(const QString&)> send, std::function<void()> close)
+ChatPanel::ChatPanel(QWidget* parent, std::function<bool(const QString&)> send,
+                     std::function<void()> close)
     : QFrame(parent), _send(std::move(send)) {
     setObjectName(QStringLiteral("chatPanel"));
-    setStyleSheet(QStringLiteral("#chatPanel { background: rgba(0,0,0,235); border: 2px solid rgb(140,230,150);"
-                                 " border-radius: 14px; }"
-                                 "#chatPanel QLabel { color: rgb(244,241,230); font-weight: bold; }"
-                                 "#chatPanel QListWidget { background: transparent; border: none;"
-                                 " color: rgb(244,241,230); }"
-                                 "#chatPanel QLineEdit { background: rgb(20,40,28); color: white;"
-                                 " border: 1px solid rgb(90,140,100); border-radius: 8px; padding: 4px; }"
-                                 "#chatPanel QPushButton { background: rgb(38,150,78); color: white;"
-                                 " border-radius: 8px; padding: 4px 12px; font-weight: bold; }"));
+    setStyleSheet(QStringLiteral(
+        "#chatPanel { background: rgba(0,0,0,235); border: 2px solid rgb(140,230,150);"
+        " border-radius: 14px; }"
+        "#chatPanel QLabel { color: rgb(244,241,230); font-weight: bold; }"
+        "#chatPanel QListWidget { background: transparent; border: none;"
+        " color: rgb(244,241,230); }"
+        "#chatPanel QLineEdit { background: rgb(20,40,28); color: white;"
+        " border: 1px solid rgb(90,140,100); border-radius: 8px; padding: 4px; }"
+        "#chatPanel QPushButton { background: rgb(38,150,78); color: white;"
+        " border-radius: 8px; padding: 4px 12px; font-weight: bold; }"));
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
     rows->setSpacing(SPACING);
@@ -94,9 +99,13 @@ ChatOverlay::ChatOverlay(GameController& c, std::function<void(const QString&)> 
     _c.toggle_chat = [this] { toggle(); };
 }
 
-bool ChatOverlay::shown() const { return _log.visible() && frame::table_view_shown(_c); }
+bool ChatOverlay::shown() const {
+    return _log.visible() && frame::table_view_shown(_c);
+}
 
-bool ChatOverlay::press(QPointF pos, const PaintRecord&) { return chat_panel_rect(_canvas).contains(pos); }
+bool ChatOverlay::press(QPointF pos, const PaintRecord&) {
+    return chat_panel_rect(_canvas).contains(pos);
+}
 
 void ChatOverlay::paint(QPainter&, QSizeF canvas, PaintRecord&) {
     // The widgets draw themselves; the paint only tells where the canvas is now.
@@ -126,7 +135,9 @@ void ChatOverlay::toggle() {
     redraw();
 }
 
-void ChatOverlay::redraw() { _c.changed(); }
+void ChatOverlay::redraw() {
+    _c.changed();
+}
 
 bool ChatOverlay::send(const QString& field_text) {
     const QString text = ChatLog::outgoing(field_text);

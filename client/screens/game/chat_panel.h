@@ -25,7 +25,8 @@ QRectF chat_panel_rect(QSizeF canvas);
 class ChatPanel : public QFrame {
     Q_OBJECT
 public:
-    ChatPanel(QWidget* parent, std::function<bool(const QString&)> send, std::function<void()> close);
+    ChatPanel(QWidget* parent, std::function<bool(const QString&)> send,
+              std::function<void()> close);
 
     // Shows these lines; the log scrolls to its bottom on the next frame.
     void show_lines(const QStringList& lines);

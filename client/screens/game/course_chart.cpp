@@ -12,7 +12,8 @@ namespace vorta::game {
 
 namespace {
 
-void draw_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& lines, const QStringList& names) {
+void draw_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& lines,
+                const QStringList& names) {
     draw::round(p, area, 14, QColor(0, 0, 0, 90), QColor(255, 255, 255, 40), 1.5);
 
     // The legend: a swatch and the name of every seat, side by side.
@@ -22,7 +23,8 @@ void draw_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& 
         const QRectF cell(area.left() + 12 + slot * double(i), area.top() + 6, slot, legend_h);
         const QColor c = draw::seat_color(lines[i].seat);
         p.fillRect(QRectF(cell.left() + 4, cell.center().y() - 3, 26, 6), c);
-        draw::text(p, cell.adjusted(36, 0, -4, 0), i < size_t(names.size()) ? names[qsizetype(i)] : QString(), 14, c,
+        draw::text(p, cell.adjusted(36, 0, -4, 0),
+                   i < size_t(names.size()) ? names[qsizetype(i)] : QString(), 14, c,
                    Qt::AlignLeft | Qt::AlignVCenter, true);
     }
 
@@ -37,11 +39,14 @@ void draw_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& 
     }
     if (hi == lo) hi = lo + 1;
     const double label_w = 70;
-    const QRectF plot(area.left() + label_w, area.top() + legend_h + 18, area.width() - label_w - 24,
-                      area.height() - legend_h - 36);
-    const auto y_of = [&](int v) { return plot.top() + plot.height() * double(v - lo) / double(hi - lo); };
+    const QRectF plot(area.left() + label_w, area.top() + legend_h + 18,
+                      area.width() - label_w - 24, area.height() - legend_h - 36);
+    const auto y_of = [&](int v) {
+        return plot.top() + plot.height() * double(v - lo) / double(hi - lo);
+    };
     const auto x_of = [&](size_t k) {
-        return points <= 1 ? plot.left() : plot.left() + plot.width() * double(k) / double(points - 1);
+        return points <= 1 ? plot.left()
+                           : plot.left() + plot.width() * double(k) / double(points - 1);
     };
 
     // The axis: the lowest total at the top, the highest at the bottom, and the zero line.
@@ -53,8 +58,8 @@ void draw_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& 
     p.drawLine(plot.topLeft(), plot.bottomLeft());
     p.restore();
     const auto axis_label = [&](int v) {
-        draw::text(p, QRectF(area.left() + 4, y_of(v) - 14, label_w - 12, 28), QString::number(v), 12,
-                   palette::TEXT_DIM, Qt::AlignRight | Qt::AlignVCenter);
+        draw::text(p, QRectF(area.left() + 4, y_of(v) - 14, label_w - 12, 28), QString::number(v),
+                   12, palette::TEXT_DIM, Qt::AlignRight | Qt::AlignVCenter);
     };
     axis_label(lo);
     axis_label(hi);
@@ -78,7 +83,8 @@ void draw_chart(QPainter& p, const QRectF& area, const std::vector<CourseLine>& 
         p.drawPath(path);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        for (size_t k = 1; k < l.totals.size(); ++k) p.drawEllipse(QPointF(x_of(k), y_of(l.totals[k])), 5, 5);
+        for (size_t k = 1; k < l.totals.size(); ++k)
+            p.drawEllipse(QPointF(x_of(k), y_of(l.totals[k])), 5, 5);
     }
     p.restore();
 }
@@ -92,9 +98,11 @@ void paint_course_chart(QPainter& p, const QRectF& area, const std::vector<Cours
     QString key = QStringLiteral("course:") + names.join(u'|');
     for (const CourseLine& l : lines) {
         key += u';' + QString::number(l.seat) + u':';
-        for (int v : l.totals) key += QString::number(v) + u',';
+        for (int v : l.totals)
+            key += QString::number(v) + u',';
     }
-    Painter::picture(p, area, 2, key, [&](QPainter& ip, const QRectF& r) { draw_chart(ip, r, lines, names); });
+    Painter::picture(p, area, 2, key,
+                     [&](QPainter& ip, const QRectF& r) { draw_chart(ip, r, lines, names); });
 }
 
 } // namespace vorta::game

@@ -12,11 +12,15 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 
-GameController::GameController(GameLink link) : _link(std::move(link)) { state_changed(); }
+GameController::GameController(GameLink link) : _link(std::move(link)) {
+    state_changed();
+}
 
 GameController::~GameController() = default;
 
@@ -24,7 +28,8 @@ GameController::~GameController() = default;
 
 void GameController::state_changed() {
     set_doc(_link.read_doc ? _link.read_doc() : GameSnapshot{});
-    for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+    for (const OverlayEntry& e : _overlays)
+        e.overlay->on_state();
     redraw();
 }
 
@@ -55,26 +60,32 @@ void GameController::apply_reply_game(const QJsonObject& result) {
 
 // --- overlays
 
-void GameController::add_overlay(int press_rank, int paint_layer, std::unique_ptr<GameOverlay> overlay) {
+void GameController::add_overlay(int press_rank, int paint_layer,
+                                 std::unique_ptr<GameOverlay> overlay) {
     _overlays.push_back({press_rank, paint_layer, std::move(overlay)});
-    std::stable_sort(_overlays.begin(), _overlays.end(),
-                     [](const OverlayEntry& a, const OverlayEntry& b) { return a.press_rank < b.press_rank; });
+    std::stable_sort(
+        _overlays.begin(), _overlays.end(),
+        [](const OverlayEntry& a, const OverlayEntry& b) { return a.press_rank < b.press_rank; });
 }
 
 std::vector<GameOverlay*> GameController::overlays_to_paint() const {
     std::vector<const OverlayEntry*> order;
-    for (const OverlayEntry& e : _overlays) order.push_back(&e);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const OverlayEntry* a, const OverlayEntry* b) { return a->paint_layer < b->paint_layer; });
+    for (const OverlayEntry& e : _overlays)
+        order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](const OverlayEntry* a, const OverlayEntry* b) {
+        return a->paint_layer < b->paint_layer;
+    });
     std::vector<GameOverlay*> out;
-    for (const OverlayEntry* e : order) out.push_back(e->overlay.get());
+    for (const OverlayEntry* e : order)
+        out.push_back(e->overlay.get());
     return out;
 }
 
 // --- input
 
 bool GameController::duplicate_press(QPointF pos, qint64 now) {
-    if (_had_tap && now - _last_tap_ms < DUPLICATE_PRESS_MS && QLineF(pos, _last_tap_pos).length() < TAP_DISTANCE)
+    if (_had_tap && now - _last_tap_ms < DUPLICATE_PRESS_MS &&
+        QLineF(pos, _last_tap_pos).length() < TAP_DISTANCE)
         return true;
     _had_tap = true;
     _last_tap_ms = now;
@@ -191,7 +202,9 @@ void GameController::on_button(const QString& id) {
         do_move({u8(actions::GOSTBENDE), {}});
     } else if (id == QLatin1String(ids::GOSTAL)) {
         if (!_selected.empty())
-            do_move({u8(actions::GOSTAL), {{QLatin1String(protocol::move_key::card_id), QString::fromStdString(_selected)}}});
+            do_move({u8(actions::GOSTAL),
+                     {{QLatin1String(protocol::move_key::card_id),
+                       QString::fromStdString(_selected)}}});
     } else if (id == QLatin1String(ids::GOSTGERIAL)) {
         do_move({u8(actions::GOSTGERIAL), {}});
     } else if (id == QLatin1String(ids::IPTAL)) {
@@ -300,7 +313,8 @@ void GameController::do_move(const Move& move) {
             _isler_both_msg.clear();
             apply_reply_game(result);
             _selected.clear();
-            for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+            for (const OverlayEntry& e : _overlays)
+                e.overlay->on_state();
         }
         redraw();
     });
@@ -364,7 +378,8 @@ void GameController::refresh_game() {
         if (result.value(QLatin1String("game")).isObject()) {
             apply_reply_game(result);
             _status.clear();
-            for (const OverlayEntry& e : _overlays) e.overlay->on_state();
+            for (const OverlayEntry& e : _overlays)
+                e.overlay->on_state();
         } else if (services::is_failure(result)) {
             _status = u8(texts::REFRESH_FAILED) + services::failure_text(result);
         }

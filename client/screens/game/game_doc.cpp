@@ -1,9 +1,9 @@
 #include "game_doc.h"
 
-#include "protocol/names.h"
 #include "client/screens/screen_texts.h"
 #include "client/services/json_read.h"
 #include "game_texts.h"
+#include "protocol/names.h"
 
 namespace vorta::game {
 
@@ -16,9 +16,15 @@ using services::json_int;
 using services::json_object;
 using services::json_text;
 
-QJsonValue at(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)); }
-int int_at(const QJsonObject& o, const char* key, int fallback = 0) { return json_int(at(o, key), fallback); }
-bool bool_at(const QJsonObject& o, const char* key) { return json_bool(at(o, key)); }
+QJsonValue at(const QJsonObject& o, const char* key) {
+    return o.value(QLatin1String(key));
+}
+int int_at(const QJsonObject& o, const char* key, int fallback = 0) {
+    return json_int(at(o, key), fallback);
+}
+bool bool_at(const QJsonObject& o, const char* key) {
+    return json_bool(at(o, key));
+}
 
 double number_at(const QJsonObject& o, const char* key) {
     const QJsonValue v = at(o, key);
@@ -42,7 +48,8 @@ CardList cards_at(const QJsonValue& v) {
 
 std::vector<int> ints_at(const QJsonValue& v) {
     std::vector<int> out;
-    for (const QJsonValue& n : json_array(v)) out.push_back(json_int(n));
+    for (const QJsonValue& n : json_array(v))
+        out.push_back(json_int(n));
     return out;
 }
 
@@ -51,7 +58,8 @@ SetResult read_set_result(const QJsonObject& o) {
     r.set_no = int_at(o, doc::set_no);
     for (const QJsonValue& v : json_array(at(o, doc::scores))) {
         const QJsonObject row = json_object(v);
-        r.scores.push_back({int_at(row, doc::seat, -1), int_at(row, doc::score), json_object(at(row, doc::breakdown))});
+        r.scores.push_back({int_at(row, doc::seat, -1), int_at(row, doc::score),
+                            json_object(at(row, doc::breakdown))});
     }
     r.cumulative = ints_at(at(o, doc::cumulative));
     r.winner_seat = int_at(o, doc::winner_seat, -1);
@@ -104,7 +112,8 @@ EngineDoc read_engine(const QJsonObject& e) {
     const QJsonObject rules = json_object(at(e, doc::rules));
     d.set_count = int_at(rules, doc::set_count);
     d.rules_baraj = optional_int(rules, doc::baraj);
-    for (const QJsonValue& v : json_array(at(e, doc::players))) d.players.push_back(read_player(json_object(v)));
+    for (const QJsonValue& v : json_array(at(e, doc::players)))
+        d.players.push_back(read_player(json_object(v)));
     d.current_turn_seat = int_at(e, doc::current_turn_seat, -1);
     d.turn_drawn = bool_at(e, doc::turn_drawn);
     d.turn_deadline = number_at(e, doc::turn_deadline);
@@ -135,7 +144,8 @@ EngineDoc read_engine(const QJsonObject& e) {
         d.set_end_hands = std::move(hands);
     }
     d.set_end_deadline = number_at(e, doc::set_end_deadline);
-    for (const QJsonValue& v : json_array(at(e, doc::set_results))) d.set_results.push_back(read_set_result(json_object(v)));
+    for (const QJsonValue& v : json_array(at(e, doc::set_results)))
+        d.set_results.push_back(read_set_result(json_object(v)));
     d.match_winner_seat = int_at(e, doc::match_winner_seat, -1);
     return d;
 }
@@ -150,7 +160,9 @@ QString GameSnapshot::seat_name(int seat) const {
     for (const GamePlayerRecord& p : players) {
         if (p.seat != seat) continue;
         if (!p.name.isEmpty()) return p.name;
-        if (p.is_ai) return p.ai_name.isEmpty() ? QString::fromUtf8(screen_texts::DEFAULT_BOT_NAME) : p.ai_name;
+        if (p.is_ai)
+            return p.ai_name.isEmpty() ? QString::fromUtf8(screen_texts::DEFAULT_BOT_NAME)
+                                       : p.ai_name;
         if (p.user_is_object && p.has_username) return p.username;
         return QString::fromUtf8(texts::SEAT_PERSON);
     }
@@ -166,7 +178,8 @@ GameSnapshot read_game(const QJsonObject& game, int my_seat) {
         if (v.isObject()) g.players.push_back(read_game_player(v.toObject()));
     g.engine = read_engine(json_object(at(game, doc::engine_state)));
     g.my_seat = my_seat;
-    if (const PlayerState* p = my_seat >= 0 ? g.engine.player(my_seat) : nullptr) g.my_hand = p->hand;
+    if (const PlayerState* p = my_seat >= 0 ? g.engine.player(my_seat) : nullptr)
+        g.my_hand = p->hand;
     return g;
 }
 

@@ -52,7 +52,8 @@ void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainter
 void paint_table_still(QPainter& p, QSizeF canvas, GameController& c);
 // What moves and what lies above it: the moving marks, the status line and the overlays,
 // these up to, not including, `stop_at` (all of them when null).
-void paint_table_live(QPainter& p, QSizeF canvas, GameController& c, const class GameOverlay* stop_at = nullptr);
+void paint_table_live(QPainter& p, QSizeF canvas, GameController& c,
+                      const class GameOverlay* stop_at = nullptr);
 void paint_loading(QPainter& p, QSizeF canvas);
 // The offline table's felt with the double gold frame round it.
 void paint_felt(QPainter& p, QSizeF canvas);

@@ -13,7 +13,7 @@ inline const QColor SEAT_2 = QColor::fromRgbF(1.0f, 0.78f, 0.38f);
 inline const QColor SEAT_3 = QColor::fromRgbF(0.86f, 0.62f, 1.0f);
 inline const QColor SEAT_OTHER = QColor::fromRgbF(0.75f, 0.75f, 0.78f);
 
-inline const QColor VALID(70, 230, 110);     // a valid group, a barrier reached, my turn
+inline const QColor VALID(70, 230, 110); // a valid group, a barrier reached, my turn
 inline const QColor NOT_REACHED(255, 150, 50);
 inline const QColor SELECTED(60, 230, 255); // the selected card's glow
 inline const QColor DOUBLE(170, 100, 240);  // going double

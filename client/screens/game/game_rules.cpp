@@ -13,11 +13,16 @@ namespace {
 
 namespace move_key = protocol::move_key;
 
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString qs(const CardId& id) {
+    return QString::fromStdString(id);
+}
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-QString qs(const CardId& id) { return QString::fromStdString(id); }
-
-bool seat_is_me(const std::optional<int>& seat, int me) { return seat && me >= 0 && *seat == me; }
+bool seat_is_me(const std::optional<int>& seat, int me) {
+    return seat && me >= 0 && *seat == me;
+}
 
 // The own seat took the indicator and has not opened: no throw until it opens or gives it back.
 bool indicator_held(const TurnFacts& f) {
@@ -54,7 +59,8 @@ bool isle_enabled(const TurnFacts& f) {
 bool devam_enabled(const TurnFacts& f) {
     if (!f.my_turn() || !f.drawn() || !f.opened()) return false;
     const int valid = f.valid_count();
-    if (valid <= 0 || !rules_core::keeps_a_card(size_t(f.slot_count()), size_t(valid))) return false;
+    if (valid <= 0 || !rules_core::keeps_a_card(size_t(f.slot_count()), size_t(valid)))
+        return false;
     if (!online_rules::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) return false;
     if (f.dbl() &&
         !rules_core::double_pers_allowed(f.doc.me().double_pers,
@@ -71,10 +77,13 @@ bool meld_has_joker(const TableMeld& m) {
 } // namespace
 
 int TurnFacts::slot_count() const {
-    return int(std::count_if(hand_slots.begin(), hand_slots.end(), [](const CardId& c) { return !c.empty(); }));
+    return int(std::count_if(hand_slots.begin(), hand_slots.end(),
+                             [](const CardId& c) { return !c.empty(); }));
 }
 
-int TurnFacts::valid_count() const { return int(analysis.valid_slots.count()); }
+int TurnFacts::valid_count() const {
+    return int(analysis.valid_slots.count());
+}
 
 bool gost_back_shown(const TurnFacts& f) {
     return indicator_held(f);
@@ -90,8 +99,8 @@ std::vector<ActionButton> action_buttons(const TurnFacts& f) {
         b.push_back(
             {ids::AT, captions::THROW, mine && f.one_selected() && !f.ak() && !indicator_held(f)});
     b.push_back({ids::AL, texts::BTN_TAKE,
-                 mine && !drawn && !f.e().discard.empty() && f.deck() > 0 && !f.e().discard_locked &&
-                     !double_take_refused(f)});
+                 mine && !drawn && !f.e().discard.empty() && f.deck() > 0 &&
+                     !f.e().discard_locked && !double_take_refused(f)});
     b.push_back({ids::ISLE, captions::LAY_OFF, isle_enabled(f)});
     if (!f.opened())
         b.push_back({ids::ELAC, captions::OPEN, mine && drawn});
@@ -115,7 +124,9 @@ std::optional<ActionButton> indicator_button(const TurnFacts& f) {
 
 Move take_discard_move(const TurnFacts& f) {
     const PlayerState& me = f.doc.me();
-    return {u8(rules_core::free_take(me.played_turn, me.went_double) ? actions::YAKAL : actions::AKAL), {}};
+    return {
+        u8(rules_core::free_take(me.played_turn, me.went_double) ? actions::YAKAL : actions::AKAL),
+        {}};
 }
 
 QString deck_tap_refusal(const TurnFacts& f) {
@@ -138,7 +149,8 @@ QString isle_refusal(const TurnFacts& f) {
     if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
     if (!f.drawn()) return u8(texts::DRAW_FIRST_ISLE);
     if (!f.opened()) return u8(texts::OPEN_FIRST);
-    if (!rules_core::may_lay_off_more(f.dbl(), f.e().isleme_this_turn)) return u8(texts::DOUBLE_ONE_ISLE);
+    if (!rules_core::may_lay_off_more(f.dbl(), f.e().isleme_this_turn))
+        return u8(texts::DOUBLE_ONE_ISLE);
     if (!f.one_selected()) return u8(texts::ISLE_PICK_ONE);
     if (!rules_core::keeps_a_card(f.doc.my_hand.size(), 1)) return u8(texts::KEEP_ONE_CARD);
     return u8(texts::FITS_NOWHERE);
@@ -183,11 +195,15 @@ bool lock_hint_shown(const TurnFacts& f) {
     return f.one_selected() && f.my_turn() && f.drawn() && locks_pile(f, f.selected);
 }
 
-Move throw_move(const CardId& card) { return {u8(actions::KAGITAT), {{QLatin1String(move_key::card_id), qs(card)}}}; }
+Move throw_move(const CardId& card) {
+    return {u8(actions::KAGITAT), {{QLatin1String(move_key::card_id), qs(card)}}};
+}
 
 Move lay_off_move(const online_rules::LayOffOption& option, const CardId& card) {
     if (option.pos == online_rules::POS_JOKER)
-        return {u8(actions::JOKERAL), {{QLatin1String(move_key::meld_idx), option.idx}, {QLatin1String(move_key::give_card), qs(card)}}};
+        return {u8(actions::JOKERAL),
+                {{QLatin1String(move_key::meld_idx), option.idx},
+                 {QLatin1String(move_key::give_card), qs(card)}}};
     return {u8(actions::ISLE),
             {{QLatin1String(move_key::card_id), qs(card)},
              {QLatin1String(move_key::meld_idx), option.idx},
@@ -198,7 +214,8 @@ Move meld_tap_move(const TurnFacts& f, int meld_idx) {
     for (const online_rules::LayOffOption& o : options_for(f))
         if (o.idx == meld_idx) return lay_off_move(o, f.selected);
     const auto& melds = f.e().melds;
-    const bool joker = meld_idx >= 0 && meld_idx < int(melds.size()) && meld_has_joker(melds[size_t(meld_idx)]);
+    const bool joker =
+        meld_idx >= 0 && meld_idx < int(melds.size()) && meld_has_joker(melds[size_t(meld_idx)]);
     const online_rules::LayOffOption fallback{
         meld_idx, std::string(joker ? online_rules::POS_JOKER : online_rules::POS_SON), {}};
     return lay_off_move(fallback, f.selected);
@@ -253,14 +270,18 @@ Move open_move(bool devam, const std::vector<CardList>& groups, bool dbl) {
     QJsonArray gs;
     for (const CardList& g : groups) {
         QJsonArray cards;
-        for (const CardId& c : g) cards.append(qs(c));
+        for (const CardId& c : g)
+            cards.append(qs(c));
         gs.append(cards);
     }
     QJsonObject payload{{QLatin1String(move_key::groups), gs}};
-    if (!devam && dbl) payload.insert(QLatin1String(move_key::mode), QLatin1String(move_key::mode_double));
+    if (!devam && dbl)
+        payload.insert(QLatin1String(move_key::mode), QLatin1String(move_key::mode_double));
     return {u8(devam ? actions::DEVAMAC : actions::ELAC), payload};
 }
 
-bool is_progress(const QString& status) { return status.endsWith(QLatin1String(texts::PROGRESS_END)); }
+bool is_progress(const QString& status) {
+    return status.endsWith(QLatin1String(texts::PROGRESS_END));
+}
 
 } // namespace vorta::game

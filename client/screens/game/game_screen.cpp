@@ -1,12 +1,12 @@
 #include "game_screen.h"
 
-#include "protocol/names.h"
 #include "chat_panel.h"
 #include "client/app/canvas_widget.h"
 #include "client/services/endpoints.h"
 #include "client/services/game_state.h"
 #include "client/services/network_client.h"
 #include "popups.h"
+#include "protocol/names.h"
 #include "score_table.h"
 #include "set_end_overlay.h"
 
@@ -31,7 +31,8 @@ qint64 program_ms() {
 GameScreen::GameScreen(ScreenHost& host, services::GameState& state, services::NetworkClient& net,
                        std::function<qint64()> clock)
     : _host(host), _state(state), _net(net), _context(std::make_unique<QObject>()) {
-    _controller = std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
+    _controller =
+        std::make_unique<GameController>(make_link(clock ? std::move(clock) : program_ms));
     install_overlays();
     _controller->on_redraw = [this] { redraw(); };
     QObject::connect(&_state, &services::GameState::state_changed, _context.get(),
@@ -60,7 +61,8 @@ void GameScreen::install_overlays() {
     c.add_overlay(press_rank::SCORES, paint_layer::SCORES, std::make_unique<ScoreTable>(c));
     auto chat = std::make_unique<ChatOverlay>(c, [this](const QString& text) {
         _net.emit_event(QLatin1String(protocol::event::game_chat),
-                        {{QLatin1String(protocol::event_key::game_id), _state.current_game_id}, {QLatin1String(protocol::event_key::text), text}});
+                        {{QLatin1String(protocol::event_key::game_id), _state.current_game_id},
+                         {QLatin1String(protocol::event_key::text), text}});
     });
     _chat = chat.get();
     c.add_overlay(press_rank::CHAT, paint_layer::CHAT, std::move(chat));
@@ -118,7 +120,9 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
     return l;
 }
 
-void GameScreen::paint(QPainter& painter, QSizeF canvas) { paint_game(painter, canvas, *_controller, views, &_layer); }
+void GameScreen::paint(QPainter& painter, QSizeF canvas) {
+    paint_game(painter, canvas, *_controller, views, &_layer);
+}
 
 void GameScreen::update(double elapsed_seconds, bool primary_held) {
     _controller->update(elapsed_seconds, primary_held);
@@ -127,9 +131,15 @@ void GameScreen::update(double elapsed_seconds, bool primary_held) {
 
 void GameScreen::pointer(const CanvasPointer& e) {
     switch (e.kind) {
-    case CanvasPointer::Kind::Press: _controller->press(e.pos); break;
-    case CanvasPointer::Kind::Move: _controller->motion(e.pos); break;
-    case CanvasPointer::Kind::Release: _controller->release(e.pos); break;
+    case CanvasPointer::Kind::Press:
+        _controller->press(e.pos);
+        break;
+    case CanvasPointer::Kind::Move:
+        _controller->motion(e.pos);
+        break;
+    case CanvasPointer::Kind::Release:
+        _controller->release(e.pos);
+        break;
     }
 }
 

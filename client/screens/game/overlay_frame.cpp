@@ -1,10 +1,10 @@
 #include "overlay_frame.h"
 
-#include "protocol/names.h"
 #include "client/offline/paint/painter.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
+#include "protocol/names.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -33,16 +33,20 @@ bool table_view_shown(const GameController& c) {
     return !e.empty && e.phase != QLatin1String(protocol::phase::game_end) && !c.admin_watch();
 }
 
-void Backdrop::draw(QPainter& p, QSizeF canvas, quint64 key, const std::function<void(QPainter&)>& render) {
+void Backdrop::draw(QPainter& p, QSizeF canvas, quint64 key,
+                    const std::function<void(QPainter&)>& render) {
     const QTransform t = p.transform();
     const QRectF dev = t.mapRect(QRectF(QPointF(0, 0), canvas));
-    const QSize size(std::max(1, int(std::lround(dev.width()))), std::max(1, int(std::lround(dev.height()))));
-    if (t.type() > QTransform::TxScale || size.width() * size.height() > 40'000'000 || Painter::text_observer) {
+    const QSize size(std::max(1, int(std::lround(dev.width()))),
+                     std::max(1, int(std::lround(dev.height()))));
+    if (t.type() > QTransform::TxScale || size.width() * size.height() > 40'000'000 ||
+        Painter::text_observer) {
         // Rotated or absurdly large, or a test listens to the texts: paint it as it is.
         render(p);
         return;
     }
-    if (_image.isNull() || key != _key || canvas != _canvas || t != _transform || _image.size() != size) {
+    if (_image.isNull() || key != _key || canvas != _canvas || t != _transform ||
+        _image.size() != size) {
         _image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         _image.fill(Qt::black);
         QPainter ip(&_image);

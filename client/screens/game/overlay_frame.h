@@ -7,10 +7,10 @@
 
 #include <QColor>
 #include <QImage>
-#include <QTransform>
-#include <functional>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
+#include <functional>
 
 class QPainter;
 
@@ -34,7 +34,8 @@ bool table_view_shown(const GameController& c);
 // is then laid as an opaque copy, the cheapest way to cover the whole canvas.
 class Backdrop {
 public:
-    void draw(QPainter& p, QSizeF canvas, quint64 key, const std::function<void(QPainter&)>& render);
+    void draw(QPainter& p, QSizeF canvas, quint64 key,
+              const std::function<void(QPainter&)>& render);
     // Pictures made since the start, for tests.
     int renders() const { return _renders; }
 
@@ -53,4 +54,4 @@ namespace vorta::game {
 // overlay and those above it, and returns true. False when none covers the table.
 bool paint_covered_table(QPainter& p, QSizeF canvas, GameController& c);
 
-} // namespace vorta::game::frame
+} // namespace vorta::game

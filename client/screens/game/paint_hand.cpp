@@ -1,8 +1,8 @@
 // The lower part of the table view: the hand in its slots, the lock hint, the action
 // buttons, the top bar and the status line.
 #include "client/offline/paint/painter.h"
-#include "client/screens/screen_texts.h"
 #include "client/offline/paint/palette.h"
+#include "client/screens/screen_texts.h"
 #include "game_controller.h"
 #include "game_paint.h"
 #include "game_palette.h"
@@ -18,8 +18,12 @@ namespace vorta::game::parts {
 namespace {
 
 namespace P = palette;
-QString u8(const char* s) { return QString::fromUtf8(s); }
-QString id(const char* s) { return QString::fromLatin1(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString id(const char* s) {
+    return QString::fromLatin1(s);
+}
 
 // The line above the hand before opening: the total against the barrier, or the pairs and
 // pers of a player going double; green once enough.
@@ -36,7 +40,8 @@ void progress_line(QPainter& p, const QRectF& box, const TurnFacts& f) {
         s = u8(texts::HAND_TOTAL).arg(f.analysis.total).arg(f.e().check_barrier());
         reached = f.analysis.total >= f.e().check_barrier();
     }
-    draw::text(p, box, s, 20, reached ? colors::VALID : colors::NOT_REACHED, Qt::AlignLeft | Qt::AlignVCenter, true);
+    draw::text(p, box, s, 20, reached ? colors::VALID : colors::NOT_REACHED,
+               Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
 } // namespace
@@ -54,26 +59,30 @@ void moving_marks(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts
     const PaintRecord& rec = c.record();
     if (!f.drawn())
         if (const TapZone* deck = rec.zone(id(ids::DECK_TAP)))
-            draw::marching_border(p, deck->rect.adjusted(3, 3, -3, -3), colors::AMBER, 4, 0.011, c.now_ms(), 20, 14);
-    if (rec.hand.valid) draw::marching_border(p, hand_frame(rec.hand), colors::AMBER, 3, 0.011, c.now_ms(), 34, 22);
+            draw::marching_border(p, deck->rect.adjusted(3, 3, -3, -3), colors::AMBER, 4, 0.011,
+                                  c.now_ms(), 20, 14);
+    if (rec.hand.valid)
+        draw::marching_border(p, hand_frame(rec.hand), colors::AMBER, 3, 0.011, c.now_ms(), 34, 22);
 }
 
-void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons, double melds_bottom) {
+void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons,
+          double melds_bottom) {
     PaintRecord& rec = c.record();
     const HandLayout h = layout::hand_layout(canvas, buttons, melds_bottom);
     rec.hand = h;
     const double w = canvas.width();
 
     const QRectF title(20, h.y - 40, w - 40 - 2 * layout::SORT_W - 20, 34);
-    draw::text(p, title, u8(texts::HAND_TITLE).arg(f.slot_count()), 18, P::TEXT, Qt::AlignLeft | Qt::AlignVCenter);
+    draw::text(p, title, u8(texts::HAND_TITLE).arg(f.slot_count()), 18, P::TEXT,
+               Qt::AlignLeft | Qt::AlignVCenter);
     progress_line(p, QRectF(20, h.y - 74, title.width(), 32), f);
-    const QRectF duz(w - 12 - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W, layout::SORT_H);
+    const QRectF duz(w - 12 - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W,
+                     layout::SORT_H);
     const QRectF cift(w - 12 - layout::SORT_W, duz.top(), layout::SORT_W, layout::SORT_H);
     draw::button(p, duz, u8(texts::BTN_SORT_DUZ), true, 20, P::PURPLE_FACE);
     draw::button(p, cift, u8(texts::BTN_SORT_CIFT), true, 20, P::PURPLE_FACE);
     rec.add_zone(id(ids::SORT_DUZ), duz);
     rec.add_zone(id(ids::SORT_CIFT), cift);
-
 
     // The 40 faint slot outlines are one picture; the green ones of valid groups lie over it.
     const QRectF grid = hand_frame(h).adjusted(6, 6, -6, -6);
@@ -82,7 +91,8 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
                          HandLayout at = h;
                          at.y = r.top();
                          for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {
-                             const QRectF slot = at.slot_rect(s).translated(r.left() - HandLayout::MARGIN_X, 0);
+                             const QRectF slot =
+                                 at.slot_rect(s).translated(r.left() - HandLayout::MARGIN_X, 0);
                              draw::outline(ip, slot, 10, QColor(255, 255, 255, 40), 2);
                          }
                      });
@@ -101,7 +111,8 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
     }
     // The green outlines of valid groups lie round the cards, so that the cards do not hide them.
     for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s)
-        if (valid.test(size_t(s))) draw::outline(p, h.slot_rect(s).adjusted(-2, -2, 2, 2), 10, colors::VALID, 4);
+        if (valid.test(size_t(s)))
+            draw::outline(p, h.slot_rect(s).adjusted(-2, -2, 2, 2), 10, colors::VALID, 4);
     if (selected_slot >= 0) {
         // Drawn last so that it lies above its neighbours.
         const double grow = 0.16 * h.cw;
@@ -109,7 +120,8 @@ void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int
         // In an outer column or the top row it moves inwards, glow and all, rather than hang
         // over the frame and the hand's title above it.
         const QRectF room = hand_frame(h).adjusted(SELECTED_GLOW, SELECTED_GLOW, -SELECTED_GLOW, 0);
-        big.translate(std::max(0.0, room.left() - big.left()) - std::max(0.0, big.right() - room.right()),
+        big.translate(std::max(0.0, room.left() - big.left()) -
+                          std::max(0.0, big.right() - room.right()),
                       std::max(0.0, room.top() - big.top()));
         for (int k = 3; k >= 1; --k) {
             QColor glow = colors::SELECTED;
@@ -132,10 +144,12 @@ void lock_hint(QPainter& p, QSizeF canvas, int buttons) {
     const double top = layout::button_rect(canvas, buttons, 0).top();
     const QRectF banner(12, top - 58, canvas.width() - 24, 48);
     draw::round(p, banner, 12, QColor(90, 60, 10, 230), colors::AMBER, 2);
-    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER, Qt::AlignCenter, true);
+    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER,
+               Qt::AlignCenter, true);
 }
 
-void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::vector<ActionButton>& buttons) {
+void action_buttons(QPainter& p, QSizeF canvas, GameController& c,
+                    const std::vector<ActionButton>& buttons) {
     const int n = int(buttons.size());
     for (int i = 0; i < n; ++i) {
         const QRectF r = layout::button_rect(canvas, n, i);
@@ -153,7 +167,8 @@ void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     rec.add_zone(id(ids::SURRENDER), bar.surrender);
     if (const auto ind = indicator_button(f)) {
         const bool gold = QLatin1String(ind->id) == QLatin1String(ids::GOSTAL);
-        draw::button(p, bar.indicator, u8(ind->label), ind->enabled, 20, gold ? QColor(170, 130, 30) : QColor());
+        draw::button(p, bar.indicator, u8(ind->label), ind->enabled, 20,
+                     gold ? QColor(170, 130, 30) : QColor());
         rec.add_zone(id(ind->id), bar.indicator, ind->enabled);
     }
     QString chat = u8(texts::BTN_CHAT);

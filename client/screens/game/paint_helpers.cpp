@@ -14,16 +14,25 @@ namespace vorta::game::draw {
 
 QColor seat_color(int seat) {
     switch (seat) {
-    case 0: return colors::SEAT_0;
-    case 1: return colors::SEAT_1;
-    case 2: return colors::SEAT_2;
-    case 3: return colors::SEAT_3;
-    default: return colors::SEAT_OTHER;
+    case 0:
+        return colors::SEAT_0;
+    case 1:
+        return colors::SEAT_1;
+    case 2:
+        return colors::SEAT_2;
+    case 3:
+        return colors::SEAT_3;
+    default:
+        return colors::SEAT_OTHER;
     }
 }
 
-double card_width(QSizeF canvas) { return 0.088 * canvas.width(); }
-double card_height(double card_width) { return 1.42 * card_width; }
+double card_width(QSizeF canvas) {
+    return 0.088 * canvas.width();
+}
+double card_height(double card_width) {
+    return 1.42 * card_width;
+}
 
 void card(QPainter& p, const QRectF& r, const online_rules::CardId& id, bool face_up) {
     if (!face_up || id.empty()) {
@@ -46,8 +55,8 @@ void card(QPainter& p, const QRectF& r, const online_rules::CardId& id, bool fac
     }
 }
 
-void text(QPainter& p, const QRectF& box, const QString& s, double size, const QColor& color, int align,
-          bool bold) {
+void text(QPainter& p, const QRectF& box, const QString& s, double size, const QColor& color,
+          int align, bool bold) {
     Painter::txt(p, box, s, size + 4, color, align, bold, true);
 }
 
@@ -119,7 +128,8 @@ QStringList wrap(const QString& s, double size, double width, bool bold) {
     return lines;
 }
 
-void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, double size, const QColor& face) {
+void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, double size,
+            const QColor& face) {
     const QColor fill = face.isValid() ? face : enabled ? colors::BUTTON_ON : colors::BUTTON_OFF;
     // Face and label are one picture.
     const QString key = QStringLiteral("game-button:%1:%2:%3:%4:%5:")
@@ -131,8 +141,8 @@ void button(QPainter& p, const QRectF& r, const QString& label, bool enabled, do
                         label;
     Painter::picture(p, r, 4, key, [&](QPainter& ip, const QRectF& pr) {
         round(ip, pr, 14, fill, enabled ? QColor(255, 255, 255, 90) : QColor(255, 255, 255, 30), 2);
-        text(ip, pr.adjusted(16, 0, -16, 0), label, size, enabled ? colors::TEXT_ON : colors::TEXT_OFF,
-             Qt::AlignCenter, true);
+        text(ip, pr.adjusted(16, 0, -16, 0), label, size,
+             enabled ? colors::TEXT_ON : colors::TEXT_OFF, Qt::AlignCenter, true);
     });
 }
 

@@ -28,9 +28,11 @@ inline constexpr double SELECTED_GLOW = 9;
 // What moves between paints without a change of state: the turn timer and the moving
 // borders round the deck and the hand.
 void moving_marks(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
-void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons, double melds_bottom);
+void hand(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f, int buttons,
+          double melds_bottom);
 void lock_hint(QPainter& p, QSizeF canvas, int buttons);
-void action_buttons(QPainter& p, QSizeF canvas, GameController& c, const std::vector<ActionButton>& buttons);
+void action_buttons(QPainter& p, QSizeF canvas, GameController& c,
+                    const std::vector<ActionButton>& buttons);
 void top_bar(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f);
 void status_line(QPainter& p, QSizeF canvas, GameController& c);
 

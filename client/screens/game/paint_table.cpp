@@ -18,7 +18,9 @@ namespace vorta::game::parts {
 namespace {
 
 namespace P = palette;
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // Two packs and two jokers.
 constexpr int CARDS_IN_GAME = 106;
@@ -37,14 +39,15 @@ void double_tint(QPainter& p, QSizeF canvas) {
     p.fillRect(QRectF(0, 0, canvas.width(), 14), colors::DOUBLE);
     const QRectF tab = layout::going_double_tab(canvas);
     draw::round(p, tab, 12, colors::DOUBLE, QColor(255, 255, 255, 90), 2);
-    draw::text(p, tab.adjusted(8, 0, -8, 0), u8(texts::GOING_DOUBLE), 16, P::TEXT, Qt::AlignCenter, true);
+    draw::text(p, tab.adjusted(8, 0, -8, 0), u8(texts::GOING_DOUBLE), 16, P::TEXT, Qt::AlignCenter,
+               true);
 }
 
 void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     const EngineDoc& e = doc.engine;
     const double w = canvas.width(), y = layout::HEADER_Y;
-    draw::text(p, QRectF(24, y, 240, 40), u8(texts::SET_OF).arg(e.current_set).arg(e.set_count), 24, P::GOLD,
-               Qt::AlignLeft | Qt::AlignVCenter, true);
+    draw::text(p, QRectF(24, y, 240, 40), u8(texts::SET_OF).arg(e.current_set).arg(e.set_count), 24,
+               P::GOLD, Qt::AlignLeft | Qt::AlignVCenter, true);
     // Between sets no seat is on turn; there is nobody to name then.
     const bool mine = doc.my_turn();
     if (mine || e.current_turn_seat >= 0) {
@@ -53,7 +56,8 @@ void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
                    mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
     }
     QString totals;
-    for (size_t i = 0; i < e.scores.size(); ++i) totals += u8(texts::SCORE_ENTRY).arg(i).arg(e.scores[i]);
+    for (size_t i = 0; i < e.scores.size(); ++i)
+        totals += u8(texts::SCORE_ENTRY).arg(i).arg(e.scores[i]);
     draw::text(p, QRectF(24, y + 40, w - 48, 30), totals.trimmed(), 18, P::TEXT, Qt::AlignCenter);
 }
 
@@ -61,16 +65,18 @@ void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, 
     if (e.turn_deadline <= 0) return;
     const int remaining = int(std::max(0.0, e.turn_deadline / 1000.0 - double(unix_ms / 1000)));
     const bool urgent = remaining <= 5;
-    const QRectF box(canvas.width() / 2 - layout::TIMER_W / 2, layout::HEADER_Y + 74, layout::TIMER_W,
-                     layout::TIMER_H);
+    const QRectF box(canvas.width() / 2 - layout::TIMER_W / 2, layout::HEADER_Y + 74,
+                     layout::TIMER_W, layout::TIMER_H);
     draw::round(p, box, 16, urgent ? colors::URGENT_FILL : colors::TIMER_FILL,
                 urgent ? colors::URGENT_FRAME : colors::AMBER, 3);
-    draw::marching_border(p, box.adjusted(-4, -4, 4, 4), urgent ? colors::URGENT_FRAME : colors::AMBER, 3,
-                          urgent ? 0.04 : 0.011, now_ms, 26, 18);
-    draw::text(p, QRectF(box.left(), box.top() + 6, box.width(), 28), u8(texts::TIMER_TITLE), 14, P::TEXT,
+    draw::marching_border(p, box.adjusted(-4, -4, 4, 4),
+                          urgent ? colors::URGENT_FRAME : colors::AMBER, 3, urgent ? 0.04 : 0.011,
+                          now_ms, 26, 18);
+    draw::text(p, QRectF(box.left(), box.top() + 6, box.width(), 28), u8(texts::TIMER_TITLE), 14,
+               P::TEXT, Qt::AlignCenter, true);
+    draw::text(p, QRectF(box.left(), box.top() + 36, box.width(), 56),
+               u8(captions::TURN_SECONDS).arg(remaining), 28, urgent ? colors::AMBER : P::TEXT,
                Qt::AlignCenter, true);
-    draw::text(p, QRectF(box.left(), box.top() + 36, box.width(), 56), u8(captions::TURN_SECONDS).arg(remaining), 28,
-               urgent ? colors::AMBER : P::TEXT, Qt::AlignCenter, true);
 }
 
 double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) {
@@ -93,8 +99,8 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     draw::card(p, deck, {}, false);
     rec.add_zone(QString::fromLatin1(ids::DECK_TAP), deck.adjusted(-10, -10, 10, 10));
     const double below = deck.bottom() + 14;
-    draw::text(p, QRectF(deck.center().x() - 170, below, 340, 28), u8(texts::BARRIER).arg(e.header_barrier()), 16,
-               P::TEXT, Qt::AlignCenter);
+    draw::text(p, QRectF(deck.center().x() - 170, below, 340, 28),
+               u8(texts::BARRIER).arg(e.header_barrier()), 16, P::TEXT, Qt::AlignCenter);
     draw::text(p, QRectF(deck.center().x() - 170, below + 28, 340, 28),
                u8(texts::DOUBLE_LEVEL)
                    .arg(QString::fromStdString(online_rules::_cifte_baraj_txt(e.double_level))),
@@ -112,8 +118,8 @@ double zones(QPainter& p, QSizeF canvas, GameController& c, const TurnFacts& f) 
     rec.add_zone(QString::fromLatin1(ids::YER_TAP), yer);
     if (e.discard_locked && !e.discard.empty()) {
         draw::round(p, yer, 12, QColor(200, 30, 30, 90), colors::LOCKED, 3);
-        draw::text(p, QRectF(yer.left() - 40, yer.bottom() + 2, yer.width() + 80, 30), u8(texts::LOCKED), 18,
-                   colors::LOCKED, Qt::AlignCenter, true);
+        draw::text(p, QRectF(yer.left() - 40, yer.bottom() + 2, yer.width() + 80, 30),
+                   u8(texts::LOCKED), 18, colors::LOCKED, Qt::AlignCenter, true);
     }
     if (c.dragging() && yer.contains(c.drag_pos())) {
         draw::round(p, yer, 12, QColor(255, 236, 80, 70), colors::DROP, 4);
@@ -140,7 +146,8 @@ void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
         const bool on_turn = ps->seat == doc.engine.current_turn_seat;
         QColor frame = on_turn ? colors::PANEL_TURN_FRAME : colors::PANEL_FRAME;
         if (ps->went_double) frame = colors::DOUBLE;
-        draw::round(p, r, 14, on_turn ? colors::PANEL_TURN : colors::PANEL, frame, ps->went_double ? 4 : 2);
+        draw::round(p, r, 14, on_turn ? colors::PANEL_TURN : colors::PANEL, frame,
+                    ps->went_double ? 4 : 2);
         if (ps->went_double) {
             const QRectF badge(r.left() + 6, r.top() + 6, 30, 30);
             draw::round(p, badge, 8, colors::DOUBLE);
@@ -149,28 +156,33 @@ void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
         if (doc.engine.gosterge_seat && *doc.engine.gosterge_seat == ps->seat) {
             const QRectF badge(r.right() - 36, r.top() + 6, 30, 30);
             draw::round(p, badge, 8, colors::GOLD);
-            draw::text(p, badge, u8(texts::BADGE_INDICATOR), 14, P::TEXT_DARK, Qt::AlignCenter, true);
+            draw::text(p, badge, u8(texts::BADGE_INDICATOR), 14, P::TEXT_DARK, Qt::AlignCenter,
+                       true);
         }
-        const QString name = (on_turn ? u8(texts::PANEL_TURN) : QString()) + doc.seat_name(ps->seat);
-        draw::text(p, QRectF(r.left() + 40, r.top() + 4, r.width() - 80, 32), name, 18, P::TEXT, Qt::AlignCenter,
-                   true);
+        const QString name =
+            (on_turn ? u8(texts::PANEL_TURN) : QString()) + doc.seat_name(ps->seat);
+        draw::text(p, QRectF(r.left() + 40, r.top() + 4, r.width() - 80, 32), name, 18, P::TEXT,
+                   Qt::AlignCenter, true);
         // A count beyond the cards in a game is a broken document: draw no more backs than that.
         const int count = std::clamp(ps->hand_count, 0, CARDS_IN_GAME);
         if (count > 0) {
             // The row of backs is one picture per count and width.
             const double bw = std::min(24.0, (r.width() - 24) / count);
             const double bh = 34, back_w = std::min(bw * 1.6, 24.0);
-            const QRectF row(r.center().x() - (bw * (count - 1) + back_w) / 2, r.top() + 40, bw * (count - 1) + back_w,
-                             bh);
-            Painter::picture(p, row, 4, QStringLiteral("game-backs:%1:%2").arg(count).arg(bw),
-                             [&](QPainter& ip, const QRectF& pr) {
-                                 for (int i = 0; i < count; ++i)
-                                     draw::card(ip, QRectF(pr.left() + i * bw, pr.top(), back_w, bh), {}, false);
-                             });
+            const QRectF row(r.center().x() - (bw * (count - 1) + back_w) / 2, r.top() + 40,
+                             bw * (count - 1) + back_w, bh);
+            Painter::picture(
+                p, row, 4, QStringLiteral("game-backs:%1:%2").arg(count).arg(bw),
+                [&](QPainter& ip, const QRectF& pr) {
+                    for (int i = 0; i < count; ++i)
+                        draw::card(ip, QRectF(pr.left() + i * bw, pr.top(), back_w, bh), {}, false);
+                });
         }
         draw::text(p, QRectF(r.left() + 8, r.bottom() - 34, r.width() - 16, 30),
-                   u8(texts::PANEL_CARDS).arg(ps->hand_count).arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()), 15,
-                   P::TEXT_DIM, Qt::AlignCenter);
+                   u8(texts::PANEL_CARDS)
+                       .arg(ps->hand_count)
+                       .arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()),
+                   15, P::TEXT_DIM, Qt::AlignCenter);
     }
 }
 
@@ -185,7 +197,8 @@ double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
     // Owners: the own seat first, then by ascending seat (no owner, below 0, comes first).
     std::vector<int> owners;
     for (const TableMeld& m : melds)
-        if (std::find(owners.begin(), owners.end(), m.owner) == owners.end()) owners.push_back(m.owner);
+        if (std::find(owners.begin(), owners.end(), m.owner) == owners.end())
+            owners.push_back(m.owner);
     std::sort(owners.begin(), owners.end(), [&](int a, int b) {
         const bool ma = a == doc.my_seat && a >= 0, mb = b == doc.my_seat && b >= 0;
         if (ma != mb) return ma;
@@ -196,10 +209,11 @@ double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
     const double line_h = sch + 2 * pad + 8;
     for (int owner : owners) {
         const QColor colour = draw::seat_color(owner < 0 ? -1 : owner);
-        const QString label = owner < 0               ? u8(texts::SEAT_TABLE)
+        const QString label = owner < 0              ? u8(texts::SEAT_TABLE)
                               : owner == doc.my_seat ? u8(captions::SEAT_ME)
                                                      : doc.seat_name(owner);
-        draw::text(p, QRectF(20, y, label_w - 8, line_h), label, 16, colour, Qt::AlignLeft | Qt::AlignVCenter, true);
+        draw::text(p, QRectF(20, y, label_w - 8, line_h), label, 16, colour,
+                   Qt::AlignLeft | Qt::AlignVCenter, true);
         const double left = 20 + label_w;
         double x = left;
         for (size_t i = 0; i < melds.size(); ++i) {
@@ -213,7 +227,8 @@ double table_melds(QPainter& p, QSizeF canvas, GameController& c, double top) {
             const QRectF frame(x, y, mw, sch + 2 * pad);
             // A meld is one picture, by its owner's colour and its cards.
             QString key = QStringLiteral("game-meld:%1:%2:").arg(colour.rgba()).arg(scw);
-            for (const CardId& card : melds[i].cards) key += QString::fromStdString(card) + QLatin1Char(' ');
+            for (const CardId& card : melds[i].cards)
+                key += QString::fromStdString(card) + QLatin1Char(' ');
             Painter::picture(p, frame, 8, key, [&](QPainter& ip, const QRectF& r) {
                 QColor fill = colour;
                 fill.setAlpha(40);

@@ -1,6 +1,5 @@
 // The choice of view and the table view's drawing order.
 #include "admin_watch.h"
-#include "protocol/names.h"
 #include "client/offline/paint/painter.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
@@ -10,6 +9,7 @@
 #include "game_texts.h"
 #include "overlay_frame.h"
 #include "paint_parts.h"
+#include "protocol/names.h"
 
 #include <QPainter>
 #include <cmath>
@@ -17,7 +17,9 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // A frame line `inset` inside the canvas edge, of axis-aligned strips.
 void frame_line(QPainter& p, QSizeF canvas, double inset, double width, const QColor& colour) {
@@ -53,7 +55,8 @@ void paint_felt(QPainter& p, QSizeF canvas) {
                                       : QImage::Format_RGB32;
     if (cache.isNull() || cache.format() != format || cache_transform.m11() != t.m11() ||
         cache_transform.m22() != t.m22() || cache_canvas != canvas || cache_dpr != dpr) {
-        cache = QImage(QSize(int(std::ceil(dev.width() * dpr)), int(std::ceil(dev.height() * dpr))), format);
+        cache = QImage(QSize(int(std::ceil(dev.width() * dpr)), int(std::ceil(dev.height() * dpr))),
+                       format);
         cache.setDevicePixelRatio(dpr);
         QPainter cp(&cache);
         cp.setRenderHint(QPainter::Antialiasing);
@@ -75,8 +78,8 @@ void paint_felt(QPainter& p, QSizeF canvas) {
 }
 
 void paint_loading(QPainter& p, QSizeF canvas) {
-    draw::text(p, QRectF(0, canvas.height() / 2 - 40, canvas.width(), 80), u8(texts::LOADING), 36, palette::TEXT,
-               Qt::AlignCenter, true);
+    draw::text(p, QRectF(0, canvas.height() / 2 - 40, canvas.width(), 80), u8(texts::LOADING), 36,
+               palette::TEXT, Qt::AlignCenter, true);
 }
 
 void paint_table_still(QPainter& p, QSizeF canvas, GameController& c) {
@@ -114,16 +117,19 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
     const QTransform t = p.transform();
     if (t.type() > QTransform::TxScale || Painter::text_observer) return false;
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const bool fresh = layer.owner == &c && layer.revision == c.revision() && layer.transform == t &&
-                       layer.canvas == canvas && !layer.image.isNull() && layer.image.devicePixelRatio() == dpr;
+    const bool fresh = layer.owner == &c && layer.revision == c.revision() &&
+                       layer.transform == t && layer.canvas == canvas && !layer.image.isNull() &&
+                       layer.image.devicePixelRatio() == dpr;
     const QRectF dev = t.mapRect(QRectF(QPointF(0, 0), canvas));
     if (!fresh) {
         const auto* target = dynamic_cast<const QImage*>(p.device());
-        const QImage::Format format = target && target->format() == QImage::Format_ARGB32_Premultiplied
-                                          ? QImage::Format_ARGB32_Premultiplied
-                                          : QImage::Format_RGB32;
+        const QImage::Format format =
+            target && target->format() == QImage::Format_ARGB32_Premultiplied
+                ? QImage::Format_ARGB32_Premultiplied
+                : QImage::Format_RGB32;
         const QSize size(int(std::ceil(dev.width() * dpr)), int(std::ceil(dev.height() * dpr)));
-        if (layer.image.size() != size || layer.image.format() != format) layer.image = QImage(size, format);
+        if (layer.image.size() != size || layer.image.format() != format)
+            layer.image = QImage(size, format);
         layer.image.setDevicePixelRatio(dpr);
         QPainter lp(&layer.image);
         lp.setRenderHints(p.renderHints());
@@ -149,7 +155,8 @@ bool table_from_layer(QPainter& p, QSizeF canvas, GameController& c, TableLayer&
 
 } // namespace
 
-void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views, TableLayer* layer) {
+void paint_game(QPainter& p, QSizeF canvas, GameController& c, const ViewPainters& views,
+                TableLayer* layer) {
     c.record().clear();
     const EngineDoc& e = c.doc().engine;
     const bool game_end = !e.empty && e.phase == QLatin1String(protocol::phase::game_end);

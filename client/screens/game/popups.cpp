@@ -16,8 +16,12 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-QString id(const char* s) { return QString::fromLatin1(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString id(const char* s) {
+    return QString::fromLatin1(s);
+}
 
 // Fourteen cards laid at once: the whole dealt hand.
 constexpr int WHOLE_HAND = 14;
@@ -30,21 +34,27 @@ constexpr double WARNING_LINE = 46;
 
 QString open_count_line(const std::vector<CardList>& groups) {
     int n = 0;
-    for (const CardList& g : groups) n += int(g.size());
-    return u8(texts::OPEN_COUNT).arg(n).arg(n >= WHOLE_HAND ? u8(texts::OPEN_WHOLE_HAND) : QString());
+    for (const CardList& g : groups)
+        n += int(g.size());
+    return u8(texts::OPEN_COUNT)
+        .arg(n)
+        .arg(n >= WHOLE_HAND ? u8(texts::OPEN_WHOLE_HAND) : QString());
 }
 
 QString open_group_label(const CardList& group, bool dbl) {
     const std::vector<CardList> one{group};
     const std::vector<online_rules::HandGroup> read = online_rules::read_groups(one, dbl);
     const int points = read.empty() ? 0 : read.front().points;
-    return u8(texts::OPEN_GROUP).arg(u8(group.size() == 2 ? texts::GROUP_PAIR : texts::GROUP_PER)).arg(points);
+    return u8(texts::OPEN_GROUP)
+        .arg(u8(group.size() == 2 ? texts::GROUP_PAIR : texts::GROUP_PER))
+        .arg(points);
 }
 
 QString open_summary(const std::vector<CardList>& groups, bool dbl) {
     if (dbl) {
         int pairs = 0;
-        for (const CardList& g : groups) pairs += g.size() == 2 ? 1 : 0;
+        for (const CardList& g : groups)
+            pairs += g.size() == 2 ? 1 : 0;
         return u8(texts::HAND_DOUBLE).arg(pairs).arg(int(groups.size()) - pairs);
     }
     return u8(texts::OPEN_TOTAL)
@@ -73,13 +83,13 @@ void paint_warning_box(QPainter& p, QSizeF canvas, const QString& status) {
         draw::round(p, box, 18, QColor(14, 28, 64, 240), palette::PALE_BLUE, 3);
     } else {
         draw::round(p, box, 18, colors::WARNING_FILL, colors::AMBER, 3);
-        draw::text(p, QRectF(box.left(), box.top() + 22, box.width(), 44), u8(texts::WARNING_TITLE), 30,
-                   colors::AMBER, Qt::AlignCenter, true);
+        draw::text(p, QRectF(box.left(), box.top() + 22, box.width(), 44), u8(texts::WARNING_TITLE),
+                   30, colors::AMBER, Qt::AlignCenter, true);
     }
     double y = box.top() + (progress ? 46 : 84);
     for (const QString& line : lines) {
-        draw::text(p, QRectF(box.left() + 30, y, box.width() - 60, WARNING_LINE), line, WARNING_TEXT, palette::TEXT,
-                   Qt::AlignCenter, true);
+        draw::text(p, QRectF(box.left() + 30, y, box.width() - 60, WARNING_LINE), line,
+                   WARNING_TEXT, palette::TEXT, Qt::AlignCenter, true);
         y += WARNING_LINE;
     }
 }
@@ -105,12 +115,12 @@ public:
         const double bw = std::min(canvas.width() - 60, 520.0);
         const QRectF box = frame::centred_box(p, canvas, bw, 300, palette::RED);
         const QRectF inner = box.adjusted(24, 0, -24, 0);
-        draw::text(p, QRectF(inner.left(), box.top() + 24, inner.width(), 50), u8(texts::SURRENDER_TITLE), 32,
-                   palette::GOLD, Qt::AlignCenter, true);
-        draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 36), u8(texts::SURRENDER_LINE1), 20,
-                   palette::TEXT, Qt::AlignCenter);
-        draw::text(p, QRectF(inner.left(), box.top() + 128, inner.width(), 36), u8(texts::SURRENDER_LINE2), 20,
-                   palette::TEXT, Qt::AlignCenter);
+        draw::text(p, QRectF(inner.left(), box.top() + 24, inner.width(), 50),
+                   u8(texts::SURRENDER_TITLE), 32, palette::GOLD, Qt::AlignCenter, true);
+        draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 36),
+                   u8(texts::SURRENDER_LINE1), 20, palette::TEXT, Qt::AlignCenter);
+        draw::text(p, QRectF(inner.left(), box.top() + 128, inner.width(), 36),
+                   u8(texts::SURRENDER_LINE2), 20, palette::TEXT, Qt::AlignCenter);
         const double w = (inner.width() - 20) / 2;
         const QRectF yes(inner.left(), box.bottom() - 100, w, 80);
         const QRectF no(yes.right() + 20, yes.top(), w, 80);
@@ -153,10 +163,10 @@ public:
         const double bh = std::min(FIXED_H + double(groups.size()) * ROW_H, canvas.height() - 60);
         const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
         const QRectF inner = box.adjusted(24, 0, -24, 0);
-        draw::text(p, QRectF(inner.left(), box.top() + 16, inner.width(), 44), _c.open_title, 26, palette::GOLD,
-                   Qt::AlignCenter, true);
-        draw::text(p, QRectF(inner.left(), box.top() + 62, inner.width(), 30), open_count_line(groups), 20,
-                   palette::TEXT, Qt::AlignCenter);
+        draw::text(p, QRectF(inner.left(), box.top() + 16, inner.width(), 44), _c.open_title, 26,
+                   palette::GOLD, Qt::AlignCenter, true);
+        draw::text(p, QRectF(inner.left(), box.top() + 62, inner.width(), 30),
+                   open_count_line(groups), 20, palette::TEXT, Qt::AlignCenter);
         double y = box.top() + ROWS_TOP;
         for (const CardList& g : groups) {
             const QString label = open_group_label(g, _c.open_double);
@@ -168,19 +178,21 @@ public:
                 x += CARD_W + 5;
             }
             draw::text(p, QRectF(inner.right() - label_w, y, label_w, CARD_H), label, 20,
-                       g.size() == 2 ? palette::TURQUOISE : palette::OK_GREEN, Qt::AlignRight | Qt::AlignVCenter,
-                       true);
+                       g.size() == 2 ? palette::TURQUOISE : palette::OK_GREEN,
+                       Qt::AlignRight | Qt::AlignVCenter, true);
             y += ROW_H;
         }
         // Below the rows: the summary, the warning line, a clear gap and the buttons; when the
         // screen cuts the box short, they keep their places at its bottom over the last rows.
-        const QRectF yes(inner.left(), box.bottom() - 16 - BUTTON_H, (inner.width() - 20) / 2, BUTTON_H);
+        const QRectF yes(inner.left(), box.bottom() - 16 - BUTTON_H, (inner.width() - 20) / 2,
+                         BUTTON_H);
         const QRectF no(yes.right() + 20, yes.top(), yes.width(), BUTTON_H);
         y = std::min(y, yes.top() - BUTTONS_GAP - SUB_H - SUMMARY_H);
-        draw::text(p, QRectF(inner.left(), y, inner.width(), SUMMARY_H), open_summary(groups, _c.open_double), 22,
-                   palette::GOLD_BRIGHT, Qt::AlignCenter, true);
-        draw::text(p, QRectF(inner.left(), y + SUMMARY_H, inner.width(), SUB_H), _c.open_sub, 18, palette::TEXT_DIM,
-                   Qt::AlignCenter);
+        draw::text(p, QRectF(inner.left(), y, inner.width(), SUMMARY_H),
+                   open_summary(groups, _c.open_double), 22, palette::GOLD_BRIGHT, Qt::AlignCenter,
+                   true);
+        draw::text(p, QRectF(inner.left(), y + SUMMARY_H, inner.width(), SUB_H), _c.open_sub, 18,
+                   palette::TEXT_DIM, Qt::AlignCenter);
         draw::button(p, yes, u8(captions::YES_OPEN), true, 24, palette::GREEN_FACE);
         draw::button(p, no, u8(captions::CANCEL), true, 24, palette::RED_FACE);
         rec.add_zone(id(ids::OPEN_YES), yes);
@@ -219,8 +231,8 @@ public:
         const double bw = std::min(canvas.width() - 50, 700.0);
         const double bh = std::min(212 + n * (ROW_H + 10) + 76, canvas.height() - 40);
         const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
-        draw::text(p, QRectF(box.left(), box.top() + 14, box.width(), 44), u8(texts::ISLE_TITLE), 28, palette::GOLD,
-                   Qt::AlignCenter, true);
+        draw::text(p, QRectF(box.left(), box.top() + 14, box.width(), 44), u8(texts::ISLE_TITLE),
+                   28, palette::GOLD, Qt::AlignCenter, true);
         draw::card(p, QRectF(box.center().x() - 37, box.top() + 72, 74, 105), _c.isle_card);
         // The cancel button is recorded before the rows, so that a row that spills below the
         // box onto it does not hide it.
@@ -240,8 +252,9 @@ public:
                 draw::card(p, QRectF(x, row.top() + 23, CARD_W, CARD_H), card);
                 x += CARD_W + 5;
             }
-            draw::text(p, QRectF(x + 10, row.top(), row.right() - 14 - x - 10, row.height()), lay_off_row_text(o), 20,
-                       palette::TEXT, Qt::AlignRight | Qt::AlignVCenter, true);
+            draw::text(p, QRectF(x + 10, row.top(), row.right() - 14 - x - 10, row.height()),
+                       lay_off_row_text(o), 20, palette::TEXT, Qt::AlignRight | Qt::AlignVCenter,
+                       true);
             rec.add_zone(u8(ids::ISLEOPT).arg(i), row);
         }
         draw::button(p, cancel, u8(captions::CANCEL), true, 24, palette::RED_FACE);
@@ -261,7 +274,8 @@ private:
 
 void install_popups(GameController& c) {
     c.add_overlay(press_rank::LAY_OFF, paint_layer::LAY_OFF, std::make_unique<LayOffChoice>(c));
-    c.add_overlay(press_rank::SURRENDER, paint_layer::SURRENDER, std::make_unique<SurrenderConfirm>(c));
+    c.add_overlay(press_rank::SURRENDER, paint_layer::SURRENDER,
+                  std::make_unique<SurrenderConfirm>(c));
     c.add_overlay(press_rank::OPEN, paint_layer::OPEN, std::make_unique<OpenConfirm>(c));
 }
 

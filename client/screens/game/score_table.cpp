@@ -14,7 +14,9 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 constexpr double ROW = 46;
 constexpr double FIRST_COLUMN = 130;
@@ -26,14 +28,18 @@ ScoreTable::ScoreTable(GameController& c) : _c(c) {
     _c.show_scores = [this] { show(); };
 }
 
-bool ScoreTable::shown() const { return _shown && frame::table_view_shown(_c); }
+bool ScoreTable::shown() const {
+    return _shown && frame::table_view_shown(_c);
+}
 
 bool ScoreTable::press(QPointF, const PaintRecord&) {
     _shown = false;
     return true;
 }
 
-void ScoreTable::paint(QPainter& p, QSizeF canvas, PaintRecord&) { paint_score_table(p, canvas, _c.doc()); }
+void ScoreTable::paint(QPainter& p, QSizeF canvas, PaintRecord&) {
+    paint_score_table(p, canvas, _c.doc());
+}
 
 void paint_score_table(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     const EngineDoc& e = doc.engine;
@@ -45,35 +51,38 @@ void paint_score_table(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
     const QRectF inner = box.adjusted(20, 0, -20, 0);
     draw::text(p, QRectF(inner.left(), box.top() + 18, inner.width(), 50),
-               u8(texts::SCORES_TITLE).arg(e.current_set).arg(e.set_count), 30, palette::GOLD, Qt::AlignCenter, true);
-    draw::text(p, QRectF(inner.left(), box.top() + 70, inner.width(), 30), u8(texts::SCORES_LOW_GOOD), 16,
-               palette::TEXT_DIM, Qt::AlignCenter);
+               u8(texts::SCORES_TITLE).arg(e.current_set).arg(e.set_count), 30, palette::GOLD,
+               Qt::AlignCenter, true);
+    draw::text(p, QRectF(inner.left(), box.top() + 70, inner.width(), 30),
+               u8(texts::SCORES_LOW_GOOD), 16, palette::TEXT_DIM, Qt::AlignCenter);
 
     const double col_w = (bw - FIRST_COLUMN) / columns;
     const auto column = [&](int i, double y) {
         return QRectF(box.left() + FIRST_COLUMN + col_w * i - 10, y, col_w, ROW);
     };
     double y = box.top() + 110;
-    draw::text(p, QRectF(inner.left(), y, FIRST_COLUMN - 30, ROW), u8(texts::SCORES_SET_COLUMN), 20, palette::GOLD,
-               Qt::AlignLeft | Qt::AlignVCenter, true);
+    draw::text(p, QRectF(inner.left(), y, FIRST_COLUMN - 30, ROW), u8(texts::SCORES_SET_COLUMN), 20,
+               palette::GOLD, Qt::AlignLeft | Qt::AlignVCenter, true);
     for (int i = 0; i < columns; ++i)
-        draw::text(p, column(i, y), doc.seat_name(i), 18, draw::seat_color(i), Qt::AlignCenter, true);
+        draw::text(p, column(i, y), doc.seat_name(i), 18, draw::seat_color(i), Qt::AlignCenter,
+                   true);
     y += ROW;
     for (const SetResult& r : e.set_results) {
-        draw::text(p, QRectF(inner.left(), y, FIRST_COLUMN - 30, ROW), QString::number(r.set_no), 20, palette::TEXT,
-                   Qt::AlignLeft | Qt::AlignVCenter);
+        draw::text(p, QRectF(inner.left(), y, FIRST_COLUMN - 30, ROW), QString::number(r.set_no),
+                   20, palette::TEXT, Qt::AlignLeft | Qt::AlignVCenter);
         for (const ScoreRow& row : r.scores)
             if (row.seat >= 0 && row.seat < columns)
-                draw::text(p, column(row.seat, y), QString::number(row.score), 20, palette::TEXT, Qt::AlignCenter);
+                draw::text(p, column(row.seat, y), QString::number(row.score), 20, palette::TEXT,
+                           Qt::AlignCenter);
         y += ROW;
     }
     p.fillRect(QRectF(inner.left(), y + 4, inner.width(), 2), palette::GOLD_DIM);
     y += 10;
-    draw::text(p, QRectF(inner.left(), y, FIRST_COLUMN - 10, ROW), u8(texts::TOTAL_ROW), 20, palette::GOLD,
-               Qt::AlignLeft | Qt::AlignVCenter, true);
+    draw::text(p, QRectF(inner.left(), y, FIRST_COLUMN - 10, ROW), u8(texts::TOTAL_ROW), 20,
+               palette::GOLD, Qt::AlignLeft | Qt::AlignVCenter, true);
     for (size_t i = 0; i < e.scores.size(); ++i)
-        draw::text(p, column(int(i), y), QString::number(e.scores[i]), 22, palette::GOLD_BRIGHT, Qt::AlignCenter,
-                   true);
+        draw::text(p, column(int(i), y), QString::number(e.scores[i]), 22, palette::GOLD_BRIGHT,
+                   Qt::AlignCenter, true);
     y += ROW + 10;
 
     const double hint_top = box.bottom() - 50;
@@ -85,8 +94,8 @@ void paint_score_table(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
         names << doc.seat_name(i);
     }
     if (sets > 0) paint_course_chart(p, chart, course_lines(e.set_results, seats), names);
-    draw::text(p, QRectF(inner.left(), hint_top, inner.width(), 36), u8(texts::SCORES_CLOSE), 16, palette::TEXT_DIM,
-               Qt::AlignCenter);
+    draw::text(p, QRectF(inner.left(), hint_top, inner.width(), 36), u8(texts::SCORES_CLOSE), 16,
+               palette::TEXT_DIM, Qt::AlignCenter);
 }
 
 } // namespace vorta::game

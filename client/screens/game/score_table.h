@@ -2,8 +2,8 @@
 // The score table of every set so far, shown by "📊 TABLO" and closed by the next press,
 // with the chart of the game's course under its totals.
 
-#include "game_overlay.h"
 #include "game_doc.h"
+#include "game_overlay.h"
 
 namespace vorta::game {
 

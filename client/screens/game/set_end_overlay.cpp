@@ -13,7 +13,9 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 constexpr double SCORE_ROW = 86;
 constexpr double HAND_CARD_W = 34, HAND_CARD_H = HAND_CARD_W * 1.42, HAND_ROW = HAND_CARD_H + 26;
@@ -22,35 +24,39 @@ void score_rows(QPainter& p, const QRectF& inner, double y, const GameSnapshot& 
                 const SetResult& r) {
     for (const ScoreRow& row : r.scores) {
         const bool winner = row.seat >= 0 && row.seat == r.winner_seat;
-        draw::text(p, QRectF(inner.left(), y, inner.width() * 0.45, 40), named_seat(doc, row.seat), 24,
-                   winner ? colors::VALID : palette::TEXT, Qt::AlignLeft | Qt::AlignVCenter, true);
+        draw::text(p, QRectF(inner.left(), y, inner.width() * 0.45, 40), named_seat(doc, row.seat),
+                   24, winner ? colors::VALID : palette::TEXT, Qt::AlignLeft | Qt::AlignVCenter,
+                   true);
         draw::text(p, QRectF(inner.left() + inner.width() * 0.45, y, inner.width() * 0.2, 40),
-                   signed_score(row.score), 26, row.score < 0 ? colors::VALID : palette::GOLD_BRIGHT,
+                   signed_score(row.score), 26,
+                   row.score < 0 ? colors::VALID : palette::GOLD_BRIGHT,
                    Qt::AlignRight | Qt::AlignVCenter, true);
         draw::text(p, QRectF(inner.left() + inner.width() * 0.68, y, inner.width() * 0.32, 40),
                    u8(texts::SET_TOTAL).arg(cumulative_of(r, row.seat)), 20, palette::TEXT_DIM,
                    Qt::AlignRight | Qt::AlignVCenter);
         const QString parts = breakdown_line(row.breakdown);
         if (!parts.isEmpty())
-            draw::text(p, QRectF(inner.left() + 12, y + 42, inner.width() - 12, 30), parts, 15, palette::TEXT_DIM,
-                       Qt::AlignLeft | Qt::AlignVCenter);
+            draw::text(p, QRectF(inner.left() + 12, y + 42, inner.width() - 12, 30), parts, 15,
+                       palette::TEXT_DIM, Qt::AlignLeft | Qt::AlignVCenter);
         y += SCORE_ROW;
     }
 }
 
 void hands_left(QPainter& p, const QRectF& box, const QRectF& inner, double y,
                 const GameSnapshot& doc, const std::vector<SetEndHand>& hands) {
-    draw::text(p, QRectF(inner.left(), y, inner.width(), 34), u8(texts::HANDS_LEFT), 20, palette::GOLD,
-               Qt::AlignLeft | Qt::AlignVCenter, true);
+    draw::text(p, QRectF(inner.left(), y, inner.width(), 34), u8(texts::HANDS_LEFT), 20,
+               palette::GOLD, Qt::AlignLeft | Qt::AlignVCenter, true);
     y += 40;
     const double name_w = 170;
     for (const SetEndHand& h : hands) {
         const QRectF row(inner.left(), y, inner.width(), HAND_CARD_H);
-        draw::text(p, QRectF(row.left(), row.top(), name_w - 10, row.height()), named_seat(doc, h.seat), 18,
-                   draw::seat_color(h.seat), Qt::AlignLeft | Qt::AlignVCenter, true);
+        draw::text(p, QRectF(row.left(), row.top(), name_w - 10, row.height()),
+                   named_seat(doc, h.seat), 18, draw::seat_color(h.seat),
+                   Qt::AlignLeft | Qt::AlignVCenter, true);
         if (h.hand.empty()) {
-            draw::text(p, QRectF(row.left() + name_w, row.top(), row.width() - name_w, row.height()),
-                       u8(texts::HAND_EMPTY), 18, palette::TEXT_DIM, Qt::AlignLeft | Qt::AlignVCenter);
+            draw::text(
+                p, QRectF(row.left() + name_w, row.top(), row.width() - name_w, row.height()),
+                u8(texts::HAND_EMPTY), 18, palette::TEXT_DIM, Qt::AlignLeft | Qt::AlignVCenter);
         } else {
             double x = row.left() + name_w;
             for (const CardId& card : h.hand) {
@@ -70,7 +76,8 @@ namespace {
 QRectF box_of(QSizeF canvas, const SetResult& r, size_t hands) {
     const double bw = std::min(canvas.width() - 40, 760.0);
     const double bh =
-        std::min(300 + double(r.scores.size()) * SCORE_ROW + double(hands) * HAND_ROW + 40, canvas.height() - 24);
+        std::min(300 + double(r.scores.size()) * SCORE_ROW + double(hands) * HAND_ROW + 40,
+                 canvas.height() - 24);
     return {canvas.width() / 2 - bw / 2, canvas.height() / 2 - bh / 2, bw, bh};
 }
 
@@ -86,7 +93,8 @@ void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameSnapshot& doc
     const int left = next_set_seconds(doc.engine, unix_ms);
     if (left < 0) return;
     const QRectF box = box_of(canvas, r, hands_of(doc.engine).size());
-    draw::text(p, QRectF(box.left() + 30, box.top() + 140, box.width() - 60, 36), u8(texts::NEXT_SET_IN).arg(left), 20,
+    draw::text(p, QRectF(box.left() + 30, box.top() + 140, box.width() - 60, 36),
+               u8(texts::NEXT_SET_IN).arg(left), 20,
                left <= COUNTDOWN_URGENT_S ? palette::YELLOW : palette::TEXT_DIM, Qt::AlignCenter);
 }
 
@@ -95,10 +103,10 @@ void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Se
     const QRectF shape = box_of(canvas, r, hands.size());
     const QRectF box = frame::centred_box(p, canvas, shape.width(), shape.height(), palette::GOLD);
     const QRectF inner = box.adjusted(30, 0, -30, 0);
-    draw::text(p, QRectF(inner.left(), box.top() + 22, inner.width(), 56), u8(texts::SET_ENDED).arg(r.set_no), 36,
-               palette::GOLD, Qt::AlignCenter, true);
-    draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 40), set_end_reason(doc, r), 22,
-               palette::TEXT, Qt::AlignCenter, true);
+    draw::text(p, QRectF(inner.left(), box.top() + 22, inner.width(), 56),
+               u8(texts::SET_ENDED).arg(r.set_no), 36, palette::GOLD, Qt::AlignCenter, true);
+    draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 40), set_end_reason(doc, r),
+               22, palette::TEXT, Qt::AlignCenter, true);
     const double rows_top = box.top() + 200;
     score_rows(p, inner, rows_top, doc, r);
     if (!hands.empty())
@@ -107,7 +115,9 @@ void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Se
 
 SetEndOverlay::SetEndOverlay(GameController& c) : _c(c), _tracker(c.doc().engine) {}
 
-bool SetEndOverlay::shown() const { return _tracker.shown() && frame::table_view_shown(_c); }
+bool SetEndOverlay::shown() const {
+    return _tracker.shown() && frame::table_view_shown(_c);
+}
 
 bool SetEndOverlay::press(QPointF, const PaintRecord&) {
     _tracker.press(_c.doc().engine);
@@ -115,7 +125,9 @@ bool SetEndOverlay::press(QPointF, const PaintRecord&) {
     return true; // the pop-up has no buttons: every press ends here
 }
 
-void SetEndOverlay::paint(QPainter& p, QSizeF canvas, PaintRecord&) { paint_set_end(p, canvas, _c.doc(), _tracker.data()); }
+void SetEndOverlay::paint(QPainter& p, QSizeF canvas, PaintRecord&) {
+    paint_set_end(p, canvas, _c.doc(), _tracker.data());
+}
 
 void SetEndOverlay::paint_cover_live(QPainter& p, QSizeF canvas) {
     paint_set_end_countdown(p, canvas, _c.doc(), _tracker.data(), _c.unix_ms());

@@ -1,12 +1,12 @@
 #include "lobby/create_panel.h"
 
-#include "protocol/names.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
 #include "online_style.h"
+#include "protocol/names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +29,8 @@ void CreatePanel::open() {
 }
 
 std::vector<QPushButton*> CreatePanel::options(int row) const {
-    return row >= 0 && row < int(_options.size()) ? _options[size_t(row)] : std::vector<QPushButton*>{};
+    return row >= 0 && row < int(_options.size()) ? _options[size_t(row)]
+                                                  : std::vector<QPushButton*>{};
 }
 
 void CreatePanel::build() {

@@ -1,10 +1,10 @@
 #include "table/waiting_room.h"
 
-#include "protocol/names.h"
 #include "client/common/captions.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
+#include "protocol/names.h"
 #include "screen_texts.h"
 #include "table/waiting_rules.h"
 #include "table/waiting_texts.h"
@@ -17,7 +17,6 @@
 
 namespace vorta {
 namespace body = protocol::body;
-
 
 namespace T = waiting_texts;
 namespace E = services::endpoints;
@@ -109,9 +108,11 @@ void Table::draw() {
     }
     const services::GameDoc game = _ctx.state.game_doc();
     const QString& table_id = _ctx.state.current_table_id;
-    if (game.status() == QLatin1String(protocol::status::playing) && !_ctx.state.current_game_id.isEmpty() &&
-        game.table() == table_id) {
-        _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), _ctx.state.current_game_id}});
+    if (game.status() == QLatin1String(protocol::status::playing) &&
+        !_ctx.state.current_game_id.isEmpty() && game.table() == table_id) {
+        _ctx.net.emit_event(
+            QLatin1String(protocol::event::game_join),
+            {{QLatin1String(protocol::event_key::game_id), _ctx.state.current_game_id}});
         _host.go(ScreenId::Game);
         return;
     }
@@ -143,7 +144,8 @@ void Table::draw_seats(const services::TableDoc& table) {
         switch (row.control) {
         case waiting::SeatControl::add_bot: {
             auto* b = make_button(u8(T::ADD_BOT), card, "secondary");
-            connect(b, &QPushButton::clicked, this, [this, seat] { bot(E::table_ai(_ctx.state.current_table_id), seat); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, seat] { bot(E::table_ai(_ctx.state.current_table_id), seat); });
             line->addWidget(b);
             break;
         }
@@ -193,7 +195,8 @@ void Table::bot(const QString& path, int seat) {
 
 void Table::toggle_ready() {
     _ready = !_ready;
-    _ctx.net.post(E::table_ready(_ctx.state.current_table_id), {{QLatin1String(body::ready), _ready}}, this,
+    _ctx.net.post(E::table_ready(_ctx.state.current_table_id),
+                  {{QLatin1String(body::ready), _ready}}, this,
                   [this](const QJsonObject& r) { take_table_reply(r, T::READY_FAILED); });
 }
 
@@ -208,7 +211,8 @@ void Table::start() {
         services::GameState& s = _ctx.state;
         s.set_game(game);
         s.current_game_id = services::GameDoc{game}.id();
-        _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
+        _ctx.net.emit_event(QLatin1String(protocol::event::game_join),
+                            {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
         _host.go(ScreenId::Game);
     });
 }
@@ -217,7 +221,8 @@ void Table::leave() {
     const QString table_id = _ctx.state.current_table_id;
     // Whatever the server answers, the user is in the lobby.
     _ctx.net.post(E::table_leave(table_id), nullptr, {});
-    _ctx.net.emit_event(QLatin1String(protocol::event::table_leave), {{QLatin1String(protocol::event_key::table_id), table_id}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::table_leave),
+                        {{QLatin1String(protocol::event_key::table_id), table_id}});
     _host.go(ScreenId::TableList);
 }
 

@@ -38,7 +38,8 @@ std::vector<SeatRow> seat_rows(const services::TableDoc& table, const QString& m
         row.empty = false;
         row.ready = holder->ready();
         if (holder->is_ai()) {
-            const QString name = holder->ai_name().isEmpty() ? u8(screen_texts::DEFAULT_BOT_NAME) : holder->ai_name();
+            const QString name = holder->ai_name().isEmpty() ? u8(screen_texts::DEFAULT_BOT_NAME)
+                                                             : holder->ai_name();
             row.text = u8(T::SEAT_TAKEN).arg(i).arg(name + u8(T::BOT_MARK));
             row.control = creator ? SeatControl::remove_bot : SeatControl::seated_badge;
         } else {

@@ -16,11 +16,13 @@ SignIn sign_up(TestServer& server, const QString& name, bool admin) {
             "POST", services::endpoints::auth_login(),
             {{QStringLiteral("emailOrUsername"), name}, {QStringLiteral("password"), password}});
     }
-    return {r.json.value(QStringLiteral("token")).toString(), r.json.value(QStringLiteral("user")).toObject()};
+    return {r.json.value(QStringLiteral("token")).toString(),
+            r.json.value(QStringLiteral("user")).toObject()};
 }
 
 Player::Player(quint16 port, const QString& name)
-    : Player(services::make_endpoint_config(services::BuildKind::desktop, {QStringLiteral("127.0.0.1"), port}),
+    : Player(services::make_endpoint_config(services::BuildKind::desktop,
+                                            {QStringLiteral("127.0.0.1"), port}),
              name) {}
 
 Player::Player(const services::EndpointConfig& config, const QString& name)

@@ -44,7 +44,9 @@ public:
     // Opens a screen as the routing would.
     void open(ScreenId id) { window.go(id); }
 
-    template <class Screen> Screen* screen() const { return qobject_cast<Screen*>(window.current_screen()); }
+    template <class Screen> Screen* screen() const {
+        return qobject_cast<Screen*>(window.current_screen());
+    }
     ScreenId shown() const { return window.current_id(); }
     // Waits until the channel has its namespace.
     bool wait_connected();

@@ -13,8 +13,12 @@
 using namespace vorta::services;
 
 namespace {
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
-QJsonValue val(const char* json) { return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0); }
+QJsonObject obj(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
+QJsonValue val(const char* json) {
+    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
+}
 } // namespace
 
 class TestRecords : public QObject {
@@ -25,23 +29,33 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QJsonObject>("expected");
         QTest::newRow("200 object passes unchanged")
-            << 200 << QByteArray(R"({"token":"t","user":{"id":"1"}})") << obj(R"({"token":"t","user":{"id":"1"}})");
+            << 200 << QByteArray(R"({"token":"t","user":{"id":"1"}})")
+            << obj(R"({"token":"t","user":{"id":"1"}})");
         QTest::newRow("200 object with error key passes unchanged")
             << 200 << QByteArray(R"({"error":"x"})") << obj(R"({"error":"x"})");
         QTest::newRow("399 is still a success") << 399 << QByteArray("{}") << QJsonObject{};
         QTest::newRow("403 with error") << 403 << QByteArray(R"({"error":"Yetkin yok","x":1})")
                                         << obj(R"({"error":"Yetkin yok","code":403})");
-        QTest::newRow("400 without error") << 400 << QByteArray(R"({"msg":"?"})") << obj(R"({"error":"err","code":400})");
-        QTest::newRow("400 with null error") << 400 << QByteArray(R"({"error":null})") << obj(R"({"error":"err","code":400})");
-        QTest::newRow("400 with object error") << 400 << QByteArray(R"({"error":{"a":1}})")
-                                               << obj(R"({"error":"err","code":400})");
-        QTest::newRow("500 with numeric error") << 500 << QByteArray(R"({"error":42})") << obj(R"({"error":"42","code":500})");
-        QTest::newRow("502 html page") << 502 << QByteArray("<html>Bad Gateway</html>")
-                                       << obj(R"({"error":"bad-json","raw":"<html>Bad Gateway</html>","code":502})");
-        QTest::newRow("200 empty body") << 200 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":200})");
-        QTest::newRow("no reply at all") << 0 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":0})");
-        QTest::newRow("array body") << 200 << QByteArray("[1]") << obj(R"({"error":"bad-json","raw":"[1]","code":200})");
-        QTest::newRow("truncated json") << 200 << QByteArray(R"({"a":)") << QJsonObject{{"error", "bad-json"}, {"raw", "{\"a\":"}, {"code", 200}};
+        QTest::newRow("400 without error")
+            << 400 << QByteArray(R"({"msg":"?"})") << obj(R"({"error":"err","code":400})");
+        QTest::newRow("400 with null error")
+            << 400 << QByteArray(R"({"error":null})") << obj(R"({"error":"err","code":400})");
+        QTest::newRow("400 with object error")
+            << 400 << QByteArray(R"({"error":{"a":1}})") << obj(R"({"error":"err","code":400})");
+        QTest::newRow("500 with numeric error")
+            << 500 << QByteArray(R"({"error":42})") << obj(R"({"error":"42","code":500})");
+        QTest::newRow("502 html page")
+            << 502 << QByteArray("<html>Bad Gateway</html>")
+            << obj(R"({"error":"bad-json","raw":"<html>Bad Gateway</html>","code":502})");
+        QTest::newRow("200 empty body")
+            << 200 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":200})");
+        QTest::newRow("no reply at all")
+            << 0 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":0})");
+        QTest::newRow("array body")
+            << 200 << QByteArray("[1]") << obj(R"({"error":"bad-json","raw":"[1]","code":200})");
+        QTest::newRow("truncated json")
+            << 200 << QByteArray(R"({"a":)")
+            << QJsonObject{{"error", "bad-json"}, {"raw", "{\"a\":"}, {"code", 200}};
     }
     void reply_records() {
         QFETCH(int, status);
@@ -85,12 +99,13 @@ private slots:
     // otherwise; phones and browsers always use TLS.
     void endpoint_configurations_data() {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("address");  // as --server takes it
+        QTest::addColumn<QString>("address"); // as --server takes it
         QTest::addColumn<int>("transport");
         QTest::addColumn<QString>("base");
         QTest::addColumn<bool>("plain_over_network");
         const int desk = int(BuildKind::desktop), phone = int(BuildKind::phone_or_web);
-        const int by_host = int(Transport::by_host), tls = int(Transport::tls), plain = int(Transport::plain);
+        const int by_host = int(Transport::by_host), tls = int(Transport::tls),
+                  plain = int(Transport::plain);
         struct Row {
             const char* name;
             int kind;
@@ -101,33 +116,47 @@ private slots:
         };
         const Row rows[] = {
             {"loopback", desk, "127.0.0.1", by_host, "http://127.0.0.1:6060", false},
-            {"loopback, other port", desk, "127.0.0.1:7000", by_host, "http://127.0.0.1:7000", false},
+            {"loopback, other port", desk, "127.0.0.1:7000", by_host, "http://127.0.0.1:7000",
+             false},
             {"loopback range", desk, "127.5.6.7", by_host, "http://127.5.6.7:6060", false},
-            {"loopback range, port", desk, "127.255.0.1:6061", by_host, "http://127.255.0.1:6061", false},
+            {"loopback range, port", desk, "127.255.0.1:6061", by_host, "http://127.255.0.1:6061",
+             false},
             {"ipv6 loopback", desk, "[::1]", by_host, "http://[::1]:6060", false},
             {"ipv6 loopback, port", desk, "[::1]:6060", by_host, "http://[::1]:6060", false},
-            {"ipv4 loopback in ipv6", desk, "[::ffff:127.0.0.1]", by_host, "http://[::ffff:127.0.0.1]:6060", false},
+            {"ipv4 loopback in ipv6", desk, "[::ffff:127.0.0.1]", by_host,
+             "http://[::ffff:127.0.0.1]:6060", false},
             {"localhost", desk, "localhost", by_host, "http://localhost:6060", false},
-            {"localhost in capitals", desk, "LOCALHOST:7000", by_host, "http://LOCALHOST:7000", false},
+            {"localhost in capitals", desk, "LOCALHOST:7000", by_host, "http://LOCALHOST:7000",
+             false},
             {"lan address", desk, "192.168.1.20", by_host, "https://192.168.1.20/velmora", false},
-            {"lan address, port", desk, "10.0.0.5:6060", by_host, "https://10.0.0.5:6060/velmora", false},
+            {"lan address, port", desk, "10.0.0.5:6060", by_host, "https://10.0.0.5:6060/velmora",
+             false},
             {"any address", desk, "0.0.0.0", by_host, "https://0.0.0.0/velmora", false},
             {"name", desk, "oyun.example", by_host, "https://oyun.example/velmora", false},
-            {"name, port 443", desk, "oyun.example:443", by_host, "https://oyun.example/velmora", false},
-            {"name, port", desk, "oyun.example:8443", by_host, "https://oyun.example:8443/velmora", false},
-            {"name like localhost", desk, "localhost.example", by_host, "https://localhost.example/velmora", false},
-            {"name like loopback", desk, "127.0.0.1.example", by_host, "https://127.0.0.1.example/velmora", false},
+            {"name, port 443", desk, "oyun.example:443", by_host, "https://oyun.example/velmora",
+             false},
+            {"name, port", desk, "oyun.example:8443", by_host, "https://oyun.example:8443/velmora",
+             false},
+            {"name like localhost", desk, "localhost.example", by_host,
+             "https://localhost.example/velmora", false},
+            {"name like loopback", desk, "127.0.0.1.example", by_host,
+             "https://127.0.0.1.example/velmora", false},
             {"ipv6", desk, "[2001:db8::5]", by_host, "https://[2001:db8::5]/velmora", false},
-            {"ipv6, port", desk, "[fe80::1]:8443", by_host, "https://[fe80::1]:8443/velmora", false},
-            {"tls to loopback", desk, "127.0.0.1:8443", tls, "https://127.0.0.1:8443/velmora", false},
+            {"ipv6, port", desk, "[fe80::1]:8443", by_host, "https://[fe80::1]:8443/velmora",
+             false},
+            {"tls to loopback", desk, "127.0.0.1:8443", tls, "https://127.0.0.1:8443/velmora",
+             false},
             {"tls to a name", desk, "oyun.example", tls, "https://oyun.example/velmora", false},
             {"plain to loopback", desk, "127.0.0.1", plain, "http://127.0.0.1:6060", false},
             {"plain over a network", desk, "192.168.1.20", plain, "http://192.168.1.20:6060", true},
-            {"plain to a name, port", desk, "oyun.example:7000", plain, "http://oyun.example:7000", true},
+            {"plain to a name, port", desk, "oyun.example:7000", plain, "http://oyun.example:7000",
+             true},
             {"phone", phone, "oyun.example", by_host, "https://oyun.example/velmora", false},
-            {"phone, port", phone, "oyun.example:8443", by_host, "https://oyun.example:8443/velmora", false},
+            {"phone, port", phone, "oyun.example:8443", by_host,
+             "https://oyun.example:8443/velmora", false},
             {"phone to loopback", phone, "127.0.0.1", by_host, "https://127.0.0.1/velmora", false},
-            {"phone never plain", phone, "oyun.example", plain, "https://oyun.example/velmora", false},
+            {"phone never plain", phone, "oyun.example", plain, "https://oyun.example/velmora",
+             false},
         };
         for (const Row& r : rows)
             QTest::newRow(r.name) << r.kind << r.address << r.transport << r.base << r.exposed;
@@ -145,7 +174,7 @@ private slots:
         // The channel goes the same way, to the same place.
         const QString ws = QString(base).replace(0, 4, QStringLiteral("ws")) +
                            QStringLiteral("/socket.io/?EIO=4&transport=websocket");
-        QCOMPARE(c.ws_url, QUrl(ws));  // a URL's host has no case
+        QCOMPARE(c.ws_url, QUrl(ws)); // a URL's host has no case
         QCOMPARE(c.tls, base.startsWith(QLatin1String("https:")));
         QCOMPARE(c.plain_over_network(), plain_over_network);
     }
@@ -191,10 +220,14 @@ private slots:
         QTest::addColumn<int>("rejected");
         QTest::newRow("build default") << "" << QStringList{"vorta"} << "build.host" << 0;
         QTest::newRow("environment") << "env.host" << QStringList{"vorta"} << "env.host" << 0;
-        QTest::newRow("option over environment") << "env.host" << QStringList{"vorta", "--server", "opt.host"} << "opt.host" << 0;
-        QTest::newRow("option with =") << "" << QStringList{"vorta", "--server=opt.host:1"} << "opt.host" << 0;
-        QTest::newRow("last option wins") << "" << QStringList{"--server", "a", "--server", "b"} << "b" << 0;
-        QTest::newRow("bad option falls back") << "env.host" << QStringList{"--server", "x/y"} << "env.host" << 1;
+        QTest::newRow("option over environment")
+            << "env.host" << QStringList{"vorta", "--server", "opt.host"} << "opt.host" << 0;
+        QTest::newRow("option with =")
+            << "" << QStringList{"vorta", "--server=opt.host:1"} << "opt.host" << 0;
+        QTest::newRow("last option wins")
+            << "" << QStringList{"--server", "a", "--server", "b"} << "b" << 0;
+        QTest::newRow("bad option falls back")
+            << "env.host" << QStringList{"--server", "x/y"} << "env.host" << 1;
         QTest::newRow("bad env falls back") << "a b" << QStringList{} << "build.host" << 1;
         QTest::newRow("option without value") << "" << QStringList{"--server"} << "build.host" << 1;
     }
@@ -211,24 +244,30 @@ private slots:
     void transport_options_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("transport");
-        QTest::addColumn<QString>("ca_file");  // null: not given
+        QTest::addColumn<QString>("ca_file"); // null: not given
         QTest::addColumn<QString>("host");
-        const int by_host = int(Transport::by_host), tls = int(Transport::tls), plain = int(Transport::plain);
+        const int by_host = int(Transport::by_host), tls = int(Transport::tls),
+                  plain = int(Transport::plain);
         QTest::newRow("none") << QStringList{"vorta"} << by_host << QString() << "build.host";
         QTest::newRow("tls") << QStringList{"vorta", "--tls"} << tls << QString() << "build.host";
-        QTest::newRow("no tls") << QStringList{"vorta", "--no-tls"} << plain << QString() << "build.host";
-        QTest::newRow("last one counts") << QStringList{"--no-tls", "--server", "h", "--tls"} << tls << QString()
-                                         << "h";
-        QTest::newRow("ca file") << QStringList{"--ca-file", "/x/ca.pem", "--tls"} << tls << "/x/ca.pem"
+        QTest::newRow("no tls") << QStringList{"vorta", "--no-tls"} << plain << QString()
+                                << "build.host";
+        QTest::newRow("last one counts")
+            << QStringList{"--no-tls", "--server", "h", "--tls"} << tls << QString() << "h";
+        QTest::newRow("ca file") << QStringList{"--ca-file", "/x/ca.pem", "--tls"} << tls
+                                 << "/x/ca.pem"
                                  << "build.host";
-        QTest::newRow("ca file with =") << QStringList{"--ca-file=/x/ca.pem"} << by_host << "/x/ca.pem"
-                                        << "build.host";
-        QTest::newRow("ca file without value") << QStringList{"--ca-file"} << by_host << "" << "build.host";
+        QTest::newRow("ca file with =")
+            << QStringList{"--ca-file=/x/ca.pem"} << by_host << "/x/ca.pem"
+            << "build.host";
+        QTest::newRow("ca file without value") << QStringList{"--ca-file"} << by_host << ""
+                                               << "build.host";
         // An option's value is never taken for another option.
-        QTest::newRow("value that looks like an option") << QStringList{"--ca-file", "--tls"} << by_host << "--tls"
-                                                         << "build.host";
-        QTest::newRow("a longer name is another option") << QStringList{"--tls-x", "--ca-files", "y"} << by_host
-                                                         << QString() << "build.host";
+        QTest::newRow("value that looks like an option")
+            << QStringList{"--ca-file", "--tls"} << by_host << "--tls"
+            << "build.host";
+        QTest::newRow("a longer name is another option")
+            << QStringList{"--tls-x", "--ca-files", "y"} << by_host << QString() << "build.host";
     }
     void transport_options() {
         QFETCH(QStringList, args);
@@ -245,12 +284,18 @@ private slots:
     void ids_stay_one_path_segment_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "65f1a2" << "/api/tables/65f1a2/join";
-        QTest::newRow("slash") << "a/b" << "/api/tables/a%2Fb/join";
-        QTest::newRow("dot dot") << ".." << "/api/tables/%2E%2E/join";
-        QTest::newRow("query and fragment") << "x?y#z" << "/api/tables/x%3Fy%23z/join";
-        QTest::newRow("space and percent") << "a b%" << "/api/tables/a%20b%25/join";
-        QTest::newRow("non-ascii") << "ç" << "/api/tables/%C3%A7/join";
+        QTest::newRow("plain") << "65f1a2"
+                               << "/api/tables/65f1a2/join";
+        QTest::newRow("slash") << "a/b"
+                               << "/api/tables/a%2Fb/join";
+        QTest::newRow("dot dot") << ".."
+                                 << "/api/tables/%2E%2E/join";
+        QTest::newRow("query and fragment") << "x?y#z"
+                                            << "/api/tables/x%3Fy%23z/join";
+        QTest::newRow("space and percent") << "a b%"
+                                           << "/api/tables/a%20b%25/join";
+        QTest::newRow("non-ascii") << "ç"
+                                   << "/api/tables/%C3%A7/join";
     }
     void ids_stay_one_path_segment() {
         QFETCH(QString, id);
@@ -307,8 +352,9 @@ private slots:
         QVERIFY(empty.current_game().isEmpty());
         QVERIFY(!empty.is_closed());
 
-        const TableDoc mistyped{obj(R"({"id":"t9","name":"","capacity":"3","rules":[1],"seats":{"a":1},)"
-                                        R"("creator":{"_id":"c1","username":"Ali"},"currentGame":null,"status":"cancelled"})")};
+        const TableDoc mistyped{obj(
+            R"({"id":"t9","name":"","capacity":"3","rules":[1],"seats":{"a":1},)"
+            R"("creator":{"_id":"c1","username":"Ali"},"currentGame":null,"status":"cancelled"})")};
         QCOMPARE(mistyped.id(), QStringLiteral("t9"));
         QCOMPARE(mistyped.name(), QStringLiteral("Masa"));
         QCOMPARE(mistyped.capacity(), 4);
@@ -317,7 +363,8 @@ private slots:
         QCOMPARE(mistyped.creator_name(), QStringLiteral("Ali"));
         QVERIFY(mistyped.is_closed());
 
-        const TableDoc full{obj(R"({"_id":"t1","capacity":2.0,"rules":{"setCount":9.0,"minBaraj":71,"minMoveTime":30.5,)"
+        const TableDoc full{obj(
+            R"({"_id":"t1","capacity":2.0,"rules":{"setCount":9.0,"minBaraj":71,"minMoveTime":30.5,)"
             R"("arttirmali":true,"entryChips":100},"seats":[{"seatIndex":1,"user":"u1","ready":true},)"
             R"({"seatIndex":0,"isAI":true,"aiName":"Bot"}, 5],"creator":"u1","currentGame":"g1"})")};
         QCOMPARE(full.capacity(), 2);

@@ -47,7 +47,9 @@ std::vector<Drawn> drawn_texts(Window& w) {
     std::vector<Drawn> out;
     w.paint();
     Painter::text_observer = [&](const QString& text, double asked, int used, const QRectF& box,
-                                 double width) { out.push_back({text, asked, used, box, width}); };
+                                 double width) {
+        out.push_back({text, asked, used, box, width});
+    };
     w.widget->grab(); // one paint
     Painter::text_observer = nullptr;
     return out;
@@ -181,7 +183,8 @@ private slots:
         int labels = 0;
         for (const GroupInfo& g : m.group_info) {
             QVERIFY2(g.valid, qPrintable(QStringLiteral("row %1 from %2").arg(g.row).arg(g.start)));
-            const QString text = QStringLiteral("%1 %2").arg(QString::fromStdString(g.type)).arg(g.points);
+            const QString text =
+                QStringLiteral("%1 %2").arg(QString::fromStdString(g.type)).arg(g.points);
             const Drawn* d = find_text(texts, text);
             QVERIFY2(d, qPrintable(text));
             QVERIFY2(d->used >= 0.9 * d->asked, qPrintable(text));
@@ -216,8 +219,9 @@ private slots:
                     ranks.push_back(d);
             const size_t n = m.melds[std::size_t(box.meld)].cards.size();
             QCOMPARE(ranks.size(), n);
-            std::sort(ranks.begin(), ranks.end(),
-                      [](const Drawn& a, const Drawn& b) { return a.box.center().x() < b.box.center().x(); });
+            std::sort(ranks.begin(), ranks.end(), [](const Drawn& a, const Drawn& b) {
+                return a.box.center().x() < b.box.center().x();
+            });
             for (size_t i = 1; i < n; ++i)
                 QVERIFY2(ranks[i].left() - ranks[i - 1].right() >= 0.15 * mw,
                          qPrintable(ranks[i - 1].text + QStringLiteral(" | ") + ranks[i].text));
@@ -291,10 +295,12 @@ private slots:
         QCOMPARE(dk->box.top(), ak->box.top());
         QCOMPARE(dk->used, ak->used);
         QVERIFY(dk->used >= 0.8 * dk->asked);
-        QVERIFY2(ak->left() - dk->right() >= 20, qPrintable(QString::number(ak->left() - dk->right())));
+        QVERIFY2(ak->left() - dk->right() >= 20,
+                 qPrintable(QString::number(ak->left() - dk->right())));
         QVERIFY(dk->left() - ind->right() >= 20);
         // Above the piles' top cards, not on them.
-        QVERIFY(dk->box.bottom() <= m.zone_dk.top() - 3.0 * std::max(0, std::min(deck / 12, 8) - 1));
+        QVERIFY(dk->box.bottom() <=
+                m.zone_dk.top() - 3.0 * std::max(0, std::min(deck / 12, 8) - 1));
         QVERIFY(ak->box.bottom() <= m.zone_ak.top() - 2.0 * std::max(0, std::min(discard, 6) - 1));
     }
 
@@ -312,8 +318,8 @@ private slots:
         row(
             "disabled", ButtonId::DrawDeck, [](OfflineGame&) {}, palette::BUTTON_DARK);
         row(
-            "ÇİFT going double, disabled", ButtonId::GoDouble, [](OfflineGame& m) { m.going_double = true; },
-            palette::PURPLE_FACE);
+            "ÇİFT going double, disabled", ButtonId::GoDouble,
+            [](OfflineGame& m) { m.going_double = true; }, palette::PURPLE_FACE);
         row(
             "ÇİFT going double, enabled", ButtonId::GoDouble,
             [](OfflineGame& m) {
@@ -336,15 +342,16 @@ private slots:
             [](OfflineGame& m) { button(m, ButtonId::Indicator).enabled = true; },
             palette::GOLD_BRIGHT);
         row(
-            "GÖST declared, disabled", ButtonId::Indicator, [](OfflineGame&) {}, palette::BROWN_DIM);
+            "GÖST declared, disabled", ButtonId::Indicator, [](OfflineGame&) {},
+            palette::BROWN_DIM);
         row(
             "İŞLE enabled", ButtonId::LayOff, [](OfflineGame&) {}, palette::TURQUOISE_FACE);
         row(
             "AT refused for a card that must be laid off", ButtonId::Throw, [](OfflineGame&) {},
             palette::DARK_RED_FACE);
         row(
-            "AT with nothing selected", ButtonId::Throw, [](OfflineGame& m) { m.selected = nullptr; },
-            palette::BUTTON_DARK);
+            "AT with nothing selected", ButtonId::Throw,
+            [](OfflineGame& m) { m.selected = nullptr; }, palette::BUTTON_DARK);
     }
     void button_looks() {
         QFETCH(ButtonId, id);

@@ -35,10 +35,12 @@ inline QImage render(vorta::game::GameController& c, QSizeF canvas, Texts* texts
     QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     if (texts)
-        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF& box, double) {
+        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used,
+                                                const QRectF& box, double) {
             texts->all << s;
             texts->boxes.push_back(box);
-            if (used < 0.7 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+            if (used < 0.7 * asked)
+                texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

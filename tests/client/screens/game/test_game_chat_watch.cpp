@@ -26,7 +26,9 @@ using namespace game_pictures;
 
 namespace {
 
-QJsonObject chat(const char* json) { return obj(json); }
+QJsonObject chat(const char* json) {
+    return obj(json);
+}
 
 struct TableServer {
     FakeServer server;
@@ -62,7 +64,8 @@ class TestGameChatWatch : public QObject {
 private slots:
     void chat_log_keeps_forty_lines_and_counts_unread() {
         ChatLog log;
-        for (int i = 1; i <= 41; ++i) log.receive(QJsonObject{{"user", "Ayse"}, {"text", QString::number(i)}});
+        for (int i = 1; i <= 41; ++i)
+            log.receive(QJsonObject{{"user", "Ayse"}, {"text", QString::number(i)}});
         QCOMPARE(log.lines().size(), ChatLog::MAX_LINES);
         QCOMPARE(log.lines().first(), QString("Ayse: 2"));
         QCOMPARE(log.lines().last(), QString("Ayse: 41"));
@@ -80,13 +83,13 @@ private slots:
         ChatScreen s;
         QWidget host;
         host.resize(540, 960);
-        s.overlay->attach(&host, [](const QRectF& r) {
-            return QRectF(r.topLeft() / 2, r.size() / 2);
-        });
+        s.overlay->attach(&host,
+                          [](const QRectF& r) { return QRectF(r.topLeft() / 2, r.size() / 2); });
         s.overlay->toggle();
         ChatPanel* panel = s.overlay->panel();
         QVERIFY(panel && panel->isVisibleTo(&host));
-        QCOMPARE(panel->geometry(), QRect(32, 250, 475, 365)); // 6 %, 26 %, 88 % × 38 % at half scale
+        QCOMPARE(panel->geometry(),
+                 QRect(32, 250, 475, 365)); // 6 %, 26 %, 88 % × 38 % at half scale
         QCOMPARE(panel->field()->placeholderText(), QString("Mesaj..."));
 
         panel->field()->setText("   ");
@@ -108,7 +111,8 @@ private slots:
 
     void the_button_counts_unread_lines_and_the_open_panel_takes_its_presses() {
         ChatScreen s;
-        for (int i = 0; i < 5; ++i) s.overlay->receive(chat("{'user':'Ayse','text':'hey'}"));
+        for (int i = 0; i < 5; ++i)
+            s.overlay->receive(chat("{'user':'Ayse','text':'hey'}"));
         Texts t;
         render(s.c, TALL, &t);
         QVERIFY(t.all.contains("SOHBET 5"));
@@ -140,7 +144,9 @@ private slots:
         WatchLink l;
         l.has_game_id = [&] { return has_id; };
         l.fetch = [&](WatchLink::Done d) { pending.push_back(std::move(d)); };
-        l.apply = [&](const QJsonObject& g) { shown << g.value("engineState").toObject().value("currentSet").toInt(); };
+        l.apply = [&](const QJsonObject& g) {
+            shown << g.value("engineState").toObject().value("currentSet").toInt();
+        };
         WatchPoller w(l);
         w.update(1.0);
         QCOMPARE(w.polls_sent(), 0);
@@ -188,7 +194,8 @@ private slots:
         QTRY_COMPARE(int(http.requests().size()), 2);
         QCOMPARE(http.requests()[0].target, QByteArray("/api/admin/games/g1"));
         const auto reply = [](int set) {
-            return vorta::test::HttpReply{200, QJsonDocument(QJsonObject{{"game", watched_game(set)}}).toJson()};
+            return vorta::test::HttpReply{
+                200, QJsonDocument(QJsonObject{{"game", watched_game(set)}}).toJson()};
         };
         http.answer(1, reply(5));
         QTRY_COMPARE(current(), 5);
@@ -204,8 +211,9 @@ private slots:
     }
 
     void watch_view_texts_and_pictures() {
-        EngineDoc e = read_engine(obj("{'currentSet':2,'rules':{'setCount':9},'currentTurnSeat':1,'deckCount':30,"
-                                      "'melds':[{'owner':0,'cards':['H-7#1','H-8#1','JOKER#1']}]}"));
+        EngineDoc e = read_engine(
+            obj("{'currentSet':2,'rules':{'setCount':9},'currentTurnSeat':1,'deckCount':30,"
+                "'melds':[{'owner':0,'cards':['H-7#1','H-8#1','JOKER#1']}]}"));
         QCOMPARE(watch_header(e), QString::fromUtf8("Set 2/9 · Sıra: Koltuk 1 · Deste 30 · Yer -"));
         QCOMPARE(watch_melds(e), QString::fromUtf8("Masa: [7♥,8♥,JKR] "));
         PlayerState p;
@@ -219,9 +227,10 @@ private slots:
         QCOMPARE(watch_cards_per_row(QSizeF(10, 1920)), 1);
 
         // Every hand shown, sixteen cards wrapping onto a second row.
-        QJsonObject eng = engine_json(cards({"S-2#1", "S-3#1", "S-4#1", "S-5#1", "S-6#1", "S-7#1", "S-8#1", "S-9#1",
-                                             "S-10#1", "S-J#1", "S-Q#1", "S-K#1", "S-A#1", "H-2#1", "H-3#1", "H-4#1"}),
-                                      obj("{'gosterge':'D-5#1','melds':[{'owner':1,'cards':['C-2#1','C-3#1','C-4#1']}]}"));
+        QJsonObject eng = engine_json(
+            cards({"S-2#1", "S-3#1", "S-4#1", "S-5#1", "S-6#1", "S-7#1", "S-8#1", "S-9#1", "S-10#1",
+                   "S-J#1", "S-Q#1", "S-K#1", "S-A#1", "H-2#1", "H-3#1", "H-4#1"}),
+            obj("{'gosterge':'D-5#1','melds':[{'owner':1,'cards':['C-2#1','C-3#1','C-4#1']}]}"));
         QJsonArray players = eng.value("players").toArray();
         for (int i = 1; i < 4; ++i) {
             QJsonObject pl = players[i].toObject();

@@ -75,16 +75,18 @@ struct Table {
     }
     QStringList sent() const {
         QStringList out;
-        for (const Move& m : server.moves) out << move_text(m);
+        for (const Move& m : server.moves)
+            out << move_text(m);
         return out;
     }
 };
 
 QJsonObject drawn_opened_table() {
-    return engine_json(cards({"S-7#1", "H-2#1", "D-9#1"}),
-                       obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']},"
-                           "{'owner':2,'cards':['S-8#1','S-9#1','S-10#1']}]}"),
-                       obj("{'opened':true}"));
+    return engine_json(
+        cards({"S-7#1", "H-2#1", "D-9#1"}),
+        obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']},"
+            "{'owner':2,'cards':['S-8#1','S-9#1','S-10#1']}]}"),
+        obj("{'opened':true}"));
 }
 
 } // namespace
@@ -164,7 +166,8 @@ private slots:
         QCOMPARE(t.server.moves.size(), size_t(1));
         QVERIFY(t.c->move_busy());
         QCOMPARE(t.c->status(), QStringLiteral("Gönderiliyor..."));
-        t.server.answer_game(game_json(engine_json(cards({"S-7#1", "C-3#1"}), obj("{'turnDrawn':true}"))));
+        t.server.answer_game(
+            game_json(engine_json(cards({"S-7#1", "C-3#1"}), obj("{'turnDrawn':true}"))));
         QVERIFY(!t.c->move_busy());
         QCOMPARE(t.c->status(), QString());
         QCOMPARE(t.c->doc().my_hand.size(), size_t(2));
@@ -231,19 +234,23 @@ private slots:
         Table t(drawn_opened_table());
         t.tap(t.card_at("S-7#1"));
         t.tap(ids::AT);
-        QCOMPARE(t.c->status(), QStringLiteral("İşler kartı atamazsın — önce işlenemeyen bir kart at"));
+        QCOMPARE(t.c->status(),
+                 QStringLiteral("İşler kartı atamazsın — önce işlenemeyen bir kart at"));
         QVERIFY(t.sent().isEmpty());
     }
 
     void lock_notice_after_a_successful_throw_only() {
-        const QJsonObject e = engine_json(cards({"S-7#1", "S-7#2", "H-2#1"}),
-                                          obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}"),
-                                          obj("{'opened':true}"));
+        const QJsonObject e = engine_json(
+            cards({"S-7#1", "S-7#2", "H-2#1"}),
+            obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}"),
+            obj("{'opened':true}"));
         Table ok(e);
         ok.tap(ok.card_at("S-7#1"));
         ok.tap(ids::AT);
         ok.server.answer_game(game_json(engine_json(cards({"S-7#2", "H-2#1"}))));
-        QCOMPARE(ok.c->status(), QStringLiteral("KILIT - Isler kart ama 2'si de sende — atıldı, kimse yerden alamaz"));
+        QCOMPARE(
+            ok.c->status(),
+            QStringLiteral("KILIT - Isler kart ama 2'si de sende — atıldı, kimse yerden alamaz"));
         Table refused(e);
         refused.drag("S-7#1", refused.c->record().yer_rect.center());
         QCOMPARE(refused.sent(), QStringList{"KAGITAT {'cardId':'S-7#1'}"});
@@ -298,18 +305,21 @@ private slots:
     }
 
     void sorting_at_any_time() {
-        Table t(engine_json(cards({"S-6#1", "H-2#1", "S-4#1", "S-5#1"}), obj("{'currentTurnSeat':2}")));
+        Table t(
+            engine_json(cards({"S-6#1", "H-2#1", "S-4#1", "S-5#1"}), obj("{'currentTurnSeat':2}")));
         t.tap(ids::SORT_DUZ);
         const auto& s = t.c->hand_slots();
-        QCOMPARE((CardList{s[0], s[1], s[2], s[3], s[4]}), (CardList{"S-4#1", "S-5#1", "S-6#1", "", ""}));
+        QCOMPARE((CardList{s[0], s[1], s[2], s[3], s[4]}),
+                 (CardList{"S-4#1", "S-5#1", "S-6#1", "", ""}));
         QCOMPARE(t.c->analysis().total, 15);
         QVERIFY(t.sent().isEmpty());
     }
 
     void a_tap_on_a_meld_with_a_card_selected() {
-        Table t(engine_json(cards({"H-4#1", "H-7#1", "C-2#1"}),
-                            obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['H-5#1','H-6#1','JOKER#1']}]}"),
-                            obj("{'opened':true}")));
+        Table t(engine_json(
+            cards({"H-4#1", "H-7#1", "C-2#1"}),
+            obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['H-5#1','H-6#1','JOKER#1']}]}"),
+            obj("{'opened':true}")));
         const QPointF meld = t.c->record().meld_frames.at(0).rect.center();
         t.tap(meld); // nothing selected: the press only clears
         QVERIFY(t.sent().isEmpty());
@@ -319,7 +329,8 @@ private slots:
     }
 
     void isle_with_one_option_or_a_choice() {
-        const QJsonObject two_runs{{"turnDrawn", true}, {"melds", drawn_opened_table().value("melds")}};
+        const QJsonObject two_runs{{"turnDrawn", true},
+                                   {"melds", drawn_opened_table().value("melds")}};
         Table t(engine_json(cards({"H-2#1", "S-J#1", "S-7#1"}), two_runs, obj("{'opened':true}")));
         t.tap(t.card_at("S-J#1"));
         QVERIFY(t.c->record().zone("ISLE")->enabled);
@@ -333,7 +344,8 @@ private slots:
         QCOMPARE(t.c->isle_opts.size(), size_t(2));
         t.tap("ISLEOPT_1");
         QVERIFY(!t.c->isle_popup);
-        QCOMPARE(t.sent().last(), QStringLiteral("ISLE {'cardId':'S-7#1','meldIdx':1,'position':'bas'}"));
+        QCOMPARE(t.sent().last(),
+                 QStringLiteral("ISLE {'cardId':'S-7#1','meldIdx':1,'position':'bas'}"));
         t.server.refuse("x");
         t.tap(t.card_at("S-7#1"));
         t.tap(ids::ISLE);
@@ -379,18 +391,25 @@ private slots:
         QTest::addColumn<QString>("zone");
         QTest::addColumn<QString>("move");
         const QJsonObject none;
-        QTest::newRow("ÇEK") << none << none << "DKAL" << "DKAL {}";
-        QTest::newRow("a tap on the deck") << none << none << "DECK_TAP" << "DKAL {}";
-        QTest::newRow("YERDEN AL, first turn") << none << obj("{'playedTurn':false}") << "AL" << "YAKAL {}";
-        QTest::newRow("a tap on the pile, later") << none << none << "YER_TAP" << "AKAL {}";
-        QTest::newRow("ÇİFTE GİT") << none << none << "CIFT" << "CIFTGIT {}";
+        QTest::newRow("ÇEK") << none << none << "DKAL"
+                             << "DKAL {}";
+        QTest::newRow("a tap on the deck") << none << none << "DECK_TAP"
+                                           << "DKAL {}";
+        QTest::newRow("YERDEN AL, first turn") << none << obj("{'playedTurn':false}") << "AL"
+                                               << "YAKAL {}";
+        QTest::newRow("a tap on the pile, later") << none << none << "YER_TAP"
+                                                  << "AKAL {}";
+        QTest::newRow("ÇİFTE GİT") << none << none << "CIFT"
+                                   << "CIFTGIT {}";
         QTest::newRow("GÖST BENDE")
             << obj("{'gosterge':'S-7#2'}") << obj("{'playedTurn':false}") << "GOSTBENDE"
             << "GOSTBENDE {}";
-        QTest::newRow("GÖSTERGEYİ AL") << obj("{'turnDrawn':true,'gostergeSeat':0}") << obj("{'wentDouble':true}")
-                                       << "GOSTAL" << "GOSTAL {'cardId':'S-7#1'}";
-        QTest::newRow("GÖST GERİAL") << obj("{'gostergeSeat':0,'gostergeTaken':true}") << none << "GOSTGERIAL"
-                                     << "GOSTGERIAL {}";
+        QTest::newRow("GÖSTERGEYİ AL")
+            << obj("{'turnDrawn':true,'gostergeSeat':0}") << obj("{'wentDouble':true}") << "GOSTAL"
+            << "GOSTAL {'cardId':'S-7#1'}";
+        QTest::newRow("GÖST GERİAL")
+            << obj("{'gostergeSeat':0,'gostergeTaken':true}") << none << "GOSTGERIAL"
+            << "GOSTGERIAL {}";
     }
     void what_each_enabled_control_sends() {
         QFETCH(QJsonObject, extra);
@@ -427,8 +446,10 @@ private slots:
         Table t(engine_json(cards({"S-7#1", "H-2#1"})));
         t.tap(ids::SORT_DUZ);
         QJsonArray hand;
-        for (int i = 2; i <= 10; ++i) hand.append(QStringLiteral("C-%1#2").arg(i));
-        for (const char* r : {"J", "Q", "K", "A", "2"}) hand.append(QStringLiteral("D-%1#2").arg(r));
+        for (int i = 2; i <= 10; ++i)
+            hand.append(QStringLiteral("C-%1#2").arg(i));
+        for (const char* r : {"J", "Q", "K", "A", "2"})
+            hand.append(QStringLiteral("D-%1#2").arg(r));
         t.server.game = game_json(engine_json(hand));
         t.c->state_changed();
         const auto& s = t.c->hand_slots();

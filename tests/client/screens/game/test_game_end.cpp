@@ -17,14 +17,18 @@ using namespace game_pictures;
 
 namespace {
 
-EngineDoc engine_of(const QJsonObject& e) { return read_engine(e); }
+EngineDoc engine_of(const QJsonObject& e) {
+    return read_engine(e);
+}
 
 QJsonObject phase(const char* phase, int set_no, bool hands) {
     QJsonObject e = engine_json(cards({"S-2#1"}));
     e.insert("phase", phase);
     if (set_no > 0) e.insert("lastSetResult", set_result(set_no, {5, 0, 7, 9}, {5, 0, 7, 9}, 1));
-    if (hands) e.insert("setEndHands", arr("[{'seat':0,'hand':['S-2#1']}]"));
-    else e.insert("setEndHands", QJsonValue::Null);
+    if (hands)
+        e.insert("setEndHands", arr("[{'seat':0,'hand':['S-2#1']}]"));
+    else
+        e.insert("setEndHands", QJsonValue::Null);
     return e;
 }
 
@@ -48,7 +52,8 @@ QJsonObject left_early_game() {
     QJsonObject e = game_end_engine(3);
     QJsonArray results = e.value("setResults").toArray();
     std::vector<int> totals;
-    for (const QJsonValue v : totals_after(results)) totals.push_back(v.toInt());
+    for (const QJsonValue v : totals_after(results))
+        totals.push_back(v.toInt());
     totals[0] += 200;
     totals[1] += 200;
     results.append(set_result(4, {200, 200, 0, 0}, totals, -1, "surrender"));
@@ -76,7 +81,8 @@ struct Screen {
         server.game = game;
         c = std::make_unique<GameController>(server.link());
         install_popups(*c);
-        c->add_overlay(press_rank::SET_END, paint_layer::SET_END, std::make_unique<SetEndOverlay>(*c));
+        c->add_overlay(press_rank::SET_END, paint_layer::SET_END,
+                       std::make_unique<SetEndOverlay>(*c));
         c->add_overlay(press_rank::SCORES, paint_layer::SCORES, std::make_unique<ScoreTable>(*c));
         render(*c, TALL);
     }
@@ -109,18 +115,24 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QJsonObject playing0 = phase("playing", 0, false);
         QTest::newRow("a result from before the screen opened is never shown")
-            << phase("setEnd", 2, true) << QJsonArray{phase("setEnd", 2, true), "p", phase("playing", 2, false)}
-            << "000";
+            << phase("setEnd", 2, true)
+            << QJsonArray{phase("setEnd", 2, true), "p", phase("playing", 2, false)} << "000";
         QTest::newRow("a newer result opens it; presses wait; the next set closes it")
-            << playing0 << QJsonArray{phase("setEnd", 1, true), "p", "p", phase("playing", 1, false)} << "1110";
+            << playing0
+            << QJsonArray{phase("setEnd", 1, true), "p", "p", phase("playing", 1, false)} << "1110";
         QTest::newRow("a repeated result does not reopen it")
-            << playing0 << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, false), phase("setEnd", 1, true)}
+            << playing0
+            << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, false),
+                          phase("setEnd", 1, true)}
             << "100";
         QTest::newRow("a higher set number does")
-            << playing0 << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, false), phase("setEnd", 2, true)}
+            << playing0
+            << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, false),
+                          phase("setEnd", 2, true)}
             << "101";
         QTest::newRow("playing with the hands still on show: a press closes it")
-            << playing0 << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, true), "p"} << "110";
+            << playing0 << QJsonArray{phase("setEnd", 1, true), phase("playing", 1, true), "p"}
+            << "110";
         QTest::newRow("the last set's result goes to the game-end screen")
             << playing0 << QJsonArray{phase("gameEnd", 9, false)} << "0";
         QTest::newRow("the game ending under an open pop-up closes it")
@@ -149,9 +161,12 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("winner");
         QTest::addColumn<QString>("text");
-        QTest::newRow("deck empty, whatever the winner") << "deckEmpty" << 1 << "DESTE BİTTİ — kimse elini bitiremedi";
-        QTest::newRow("own hand emptied") << "handEmpty" << 0 << "SEN son kartını attı, eli bitirdi ";
-        QTest::newRow("a bot's hand emptied") << "handEmpty" << 2 << "Bot Ali son kartını attı, eli bitirdi ";
+        QTest::newRow("deck empty, whatever the winner")
+            << "deckEmpty" << 1 << "DESTE BİTTİ — kimse elini bitiremedi";
+        QTest::newRow("own hand emptied")
+            << "handEmpty" << 0 << "SEN son kartını attı, eli bitirdi ";
+        QTest::newRow("a bot's hand emptied")
+            << "handEmpty" << 2 << "Bot Ali son kartını attı, eli bitirdi ";
         QTest::newRow("another reason with a winner") << "surrender" << 1 << "Ayse bitirdi ";
         QTest::newRow("no winner") << "handEmpty" << -1 << "El bitti";
         QTest::newRow("nothing known") << "" << -1 << "El bitti";
@@ -171,8 +186,11 @@ private slots:
         QCOMPARE(signed_score(0), QString("+0"));
         QCOMPARE(signed_score(12), QString("+12"));
         QCOMPARE(signed_score(-5), QString("-5"));
-        QCOMPARE(breakdown_line(obj("{'bonus':-20,'islerCeza':10,'carpan':2,'eldeki':37,'taban':100,'durum':'Açmadı'}")),
-                 QString::fromUtf8("Açmadı  ·  taban 100  ·  eldeki 37  ·  ×2  ·  işler cezası +10  ·  bonus -20"));
+        QCOMPARE(
+            breakdown_line(obj("{'bonus':-20,'islerCeza':10,'carpan':2,'eldeki':37,'taban':100,'"
+                               "durum':'Açmadı'}")),
+            QString::fromUtf8(
+                "Açmadı  ·  taban 100  ·  eldeki 37  ·  ×2  ·  işler cezası +10  ·  bonus -20"));
         // The surrender's loss shows beside the rest.
         QCOMPARE(breakdown_line(obj("{'cekilmeCeza':200,'taban':100,'durum':'çekildi, açmadı'}")),
                  QString::fromUtf8("çekildi, açmadı  ·  taban 100  ·  çekilme cezası +200"));
@@ -205,8 +223,10 @@ private slots:
         QCOMPARE(doc.seat_name(3), QString("Koltuk 3"));
         QCOMPARE(end_seats(doc), (std::vector<int>{0, 1, 2}));
         QCOMPARE(end_seat_name(doc, 1), QString("K1")); // no `name` field
-        QCOMPARE(end_seat_name(read_game(named_game(game_end_engine(1)), 0), 1), QString::fromUtf8("Ayşe"));
-        QCOMPARE(end_seats(read_game(obj("{'engineState':{'scores':[1,2,3]}}"), 0)), (std::vector<int>{0, 1, 2}));
+        QCOMPARE(end_seat_name(read_game(named_game(game_end_engine(1)), 0), 1),
+                 QString::fromUtf8("Ayşe"));
+        QCOMPARE(end_seats(read_game(obj("{'engineState':{'scores':[1,2,3]}}"), 0)),
+                 (std::vector<int>{0, 1, 2}));
         SetResult won, lost;
         won.set_no = 3;
         won.winner_seat = 0;
@@ -301,8 +321,9 @@ private slots:
         Screen s(named_game(e));
         Texts t;
         render(*s.c, TALL, &t);
-        for (const char* text : {" OYUN BİTTİ", "Kazanan: Ayşe ", "(düşük puan kazanır)", "SET", "Ben", "K3", "Set 1  ",
-                                 "+0", "-12", "+30", "+4", "TOPLAM", "0", "30"})
+        for (const char* text :
+             {" OYUN BİTTİ", "Kazanan: Ayşe ", "(düşük puan kazanır)", "SET", "Ben", "K3",
+              "Set 1  ", "+0", "-12", "+30", "+4", "TOPLAM", "0", "30"})
             QVERIFY2(t.all.contains(QString::fromUtf8(text)), text);
         // A seat outside the totals shows 0.
         QCOMPARE(total_of(s.c->doc().engine, 3), 0);
@@ -360,10 +381,11 @@ private slots:
         QTest::addColumn<bool>("scores");
         QTest::newRow("set end") << named_game(set_end_engine(4)) << false;
         QTest::newRow("score table, 13 sets")
-            << named_game(engine_json(cards({"S-2#1"}), QJsonObject{{"setResults", set_results(13)},
-                                                                     {"scores", totals_after(set_results(13))},
-                                                                     {"currentSet", 14},
-                                                                     {"rules", obj("{'setCount':20}")}}))
+            << named_game(engine_json(cards({"S-2#1"}),
+                                      QJsonObject{{"setResults", set_results(13)},
+                                                  {"scores", totals_after(set_results(13))},
+                                                  {"currentSet", 14},
+                                                  {"rules", obj("{'setCount':20}")}}))
             << true;
         QTest::newRow("game end, 13 sets") << named_game(game_end_engine(13)) << false;
         QTest::newRow("game end, 1 set") << named_game(game_end_engine(1)) << false;

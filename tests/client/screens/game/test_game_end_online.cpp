@@ -1,5 +1,5 @@
-// The end of a game through the game screen's window against the real server in process: two people and two
-// bots play a game of two sets to its end while an administrator watches from a third
+// The end of a game through the game screen's window against the real server in process: two people
+// and two bots play a game of two sets to its end while an administrator watches from a third
 // program; the set-end pop-up shows once and closes by itself, the score table opens and
 // closes, the people talk at the table, the game-end screen leads back to the lobby, and a
 // surrender goes through its confirmation. The server's clock is the test's: turns left to
@@ -42,7 +42,8 @@ struct Seat {
     RecordingHost host;
     std::unique_ptr<QWidget> widget;
 
-    Seat(TestServer& server, const SignIn& who) : player(server, who.user.value("username").toString()) {
+    Seat(TestServer& server, const SignIn& who)
+        : player(server, who.user.value("username").toString()) {
         player.sign_in(who);
     }
     CanvasWidget& canvas() { return *static_cast<CanvasWidget*>(widget.get()); }
@@ -54,9 +55,12 @@ struct Seat {
         player.state.admin_watch = watch;
         const QString path =
             watch ? services::endpoints::admin_game(game_id) : services::endpoints::game(game_id);
-        player.state.set_game(server.request("GET", path, {}, who.token).json.value("game").toObject());
+        player.state.set_game(
+            server.request("GET", path, {}, who.token).json.value("game").toObject());
         // A seat joins the game's room as the lobby does; a watch only polls.
-        if (!watch) player.net.emit_event(QStringLiteral("game:join"), {{QStringLiteral("gameId"), game_id}});
+        if (!watch)
+            player.net.emit_event(QStringLiteral("game:join"),
+                                  {{QStringLiteral("gameId"), game_id}});
         widget.reset(game::make_game_screen(host, player.state, player.net));
         widget->resize(540, 960);
         widget->show();
@@ -71,7 +75,8 @@ struct Seat {
         return true;
     }
     void tap_at(QPointF canvas_point) {
-        QTest::mouseClick(widget.get(), Qt::LeftButton, {}, canvas().geometry_now().to_window(canvas_point).toPoint());
+        QTest::mouseClick(widget.get(), Qt::LeftButton, {},
+                          canvas().geometry_now().to_window(canvas_point).toPoint());
         widget->repaint();
     }
 };
@@ -150,7 +155,8 @@ private slots:
         QVERIFY(a.open(g.server, g.ayse, g.game_id, false));
         QVERIFY(b.open(g.server, g.mehmet, g.game_id, false));
         QVERIFY(w.open(g.server, g.admin, g.game_id, true));
-        QCOMPARE(w.doc().engine.players.front().hand.size(), size_t(w.doc().engine.players.front().hand_count));
+        QCOMPARE(w.doc().engine.players.front().hand.size(),
+                 size_t(w.doc().engine.players.front().hand_count));
 
         // Talk at the table: the line comes back from the server to both people.
         a.screen().chat().send(QStringLiteral("  selam  "));
@@ -167,11 +173,14 @@ private slots:
         // Pictures of the open panel over the table at two window sizes.
         for (const QSize size : {QSize(540, 960), QSize(720, 1080)}) {
             b.widget->resize(size);
-            QTRY_COMPARE(b.screen().chat().panel()->geometry().width(), int(0.88 * b.canvas().geometry_now().size().width() *
-                                                                                  b.canvas().geometry_now().scale + 0.5));
+            QTRY_COMPARE(b.screen().chat().panel()->geometry().width(),
+                         int(0.88 * b.canvas().geometry_now().size().width() *
+                                 b.canvas().geometry_now().scale +
+                             0.5));
             const QString dir = QDir::temp().filePath(QStringLiteral("vorta-game-pictures"));
             QDir().mkpath(dir);
-            b.widget->grab().save(dir + QStringLiteral("/chat-%1x%2.png").arg(size.width()).arg(size.height()));
+            b.widget->grab().save(
+                dir + QStringLiteral("/chat-%1x%2.png").arg(size.width()).arg(size.height()));
         }
         // The felt and the pictures are kept for one device size at a time, as one window
         // needs: both people's windows go back to the same size.
@@ -190,14 +199,16 @@ private slots:
             if (shown && !was_shown) ++popups;
             was_shown = shown;
             // One draw by hand through the window; every other turn runs out on the timer.
-            if (!drew_by_hand && a.doc().my_turn() && !a.doc().engine.turn_drawn && e.value("phase") == "playing") {
+            if (!drew_by_hand && a.doc().my_turn() && !a.doc().engine.turn_drawn &&
+                e.value("phase") == "playing") {
                 QVERIFY(a.tap("DECK_TAP"));
                 QTRY_VERIFY(a.player.state.engine().value("turnDrawn").toBool());
                 drew_by_hand = true;
                 continue;
             }
             // In the second set: the score table opens over the table and the next press closes it.
-            if (!scores_seen && e.value("currentSet").toInt() == 2 && e.value("phase") == "playing") {
+            if (!scores_seen && e.value("currentSet").toInt() == 2 &&
+                e.value("phase") == "playing") {
                 // The first set's result closed by itself on the first state of the next set.
                 QCOMPARE(popups, 1);
                 QVERIFY(!a.screen().set_end().shown());
@@ -255,7 +266,8 @@ private slots:
                 .toObject();
         bool bot_in_seat_1 = false;
         for (const QJsonValue& p : game.value("players").toArray())
-            if (p.toObject().value("seat").toInt() == 1) bot_in_seat_1 = p.toObject().value("isAI").toBool();
+            if (p.toObject().value("seat").toInt() == 1)
+                bot_in_seat_1 = p.toObject().value("isAI").toBool();
         QVERIFY(bot_in_seat_1);
 
         // The game goes on with the bot, and the server still pushes it to this program: the

@@ -36,7 +36,8 @@ fixture::Deal scripted_deal() {
     d.hands[0] = "S-Q S-K S-A C-10 D-10 H-10 C-J D-J H-J D-9 H-4 H-7 C-5 C-6";
     d.hands[1] = "S-3 S-5 S-7 S-9 H-2 H-8 D-3 D-5 C-2 C-4 C-8 S-3#2 H-3 D-4";
     d.hands[2] = "S-4 S-6 S-8 S-10 H-9 H-Q D-2 D-K C-3 C-7 C-9 C-Q S-J H-K";
-    d.hands[3] = "S-4#2 S-6#2 S-8#2 H-2#2 H-8#2 D-3#2 D-5#2 C-3#2 C-7#2 C-9#2 H-9#2 D-2#2 S-10#2 D-K#2";
+    d.hands[3] =
+        "S-4#2 S-6#2 S-8#2 H-2#2 H-8#2 D-3#2 D-5#2 C-3#2 C-7#2 C-9#2 H-9#2 D-2#2 S-10#2 D-K#2";
     d.melds = {{1, "H-5 H-6 JK1"}, {2, "D-6 D-7 D-8"}};
     d.discard = "S-2";
     d.deck_top = "H-A D-A S-A#2 H-Q#2 D-Q#2 S-K#2";
@@ -89,7 +90,9 @@ class TestGameOnline : public QObject {
                 },
                 10000);
         }
-        QPoint at(QPointF canvas) const { return widget->geometry_now().to_window(canvas).toPoint(); }
+        QPoint at(QPointF canvas) const {
+            return widget->geometry_now().to_window(canvas).toPoint();
+        }
         QPointF zone(const char* id) {
             widget->repaint();
             const TapZone* z = c().record().zone(QString::fromLatin1(id));
@@ -128,7 +131,9 @@ class TestGameOnline : public QObject {
             widget->repaint();
         }
         // Waits for the move in flight to be answered.
-        bool settled() { return until([&] { return !c().move_busy() && !c().status().endsWith("..."); }); }
+        bool settled() {
+            return until([&] { return !c().move_busy() && !c().status().endsWith("..."); });
+        }
         bool holds(const char* card) const {
             const auto& h = screen->controller().doc().my_hand;
             return std::find(h.begin(), h.end(), std::string(card)) != h.end();
@@ -242,8 +247,9 @@ private slots:
         QCOMPARE(me.c().selected(), CardId("S-2#1"));
 
         // The joker joins C-5 and C-6 by a drag; the S-2 goes by the button.
-        const int c6 = int(std::find(me.c().hand_slots().begin(), me.c().hand_slots().end(), "C-6#1") -
-                           me.c().hand_slots().begin());
+        const int c6 =
+            int(std::find(me.c().hand_slots().begin(), me.c().hand_slots().end(), "C-6#1") -
+                me.c().hand_slots().begin());
         me.drag(me.card("JOKER#1"), me.c().record().hand.slot_rect(c6 + 1).center());
         QCOMPARE(me.c().hand_slots()[size_t(c6 + 1)], CardId("JOKER#1"));
         me.click(me.zone(ids::AT));
@@ -259,7 +265,8 @@ private slots:
         QVERIFY(me.until([&] { return me.c().doc().engine.turn_drawn; }));
         QVERIFY(gt.move(1, "KAGITAT", {{"cardId", "S-3#1"}}).error().isEmpty());
         QVERIFY(me.until([&] { return me.c().doc().engine.current_turn_seat == 2; }));
-        for (int i = 0; i < 200 && game_table::seat_on_turn(gt.view(0)) != 0; ++i) gt.pass(1000);
+        for (int i = 0; i < 200 && game_table::seat_on_turn(gt.view(0)) != 0; ++i)
+            gt.pass(1000);
         QVERIFY(me.until([&] { return me.c().doc().my_turn(); }));
 
         // Turn two: a draw from the deck, the rest opened, the last card dropped on the pile.

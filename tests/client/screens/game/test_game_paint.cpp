@@ -24,17 +24,21 @@ const QSizeF TALL(1080, 1920);
 const QSizeF SHORT(1080, 1620);
 
 struct Texts {
-    QStringList squeezed; // texts shrunk below 80 % of the size asked for (a card's "10" is shrunk a little by design)
+    QStringList squeezed; // texts shrunk below 80 % of the size asked for (a card's "10" is shrunk
+                          // a little by design)
     QStringList all;
 };
 
-QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr, TableLayer* layer = nullptr) {
+QImage render(GameController& c, QSizeF canvas, Texts* texts = nullptr,
+              TableLayer* layer = nullptr) {
     QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     if (texts)
-        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used, const QRectF&, double) {
+        vorta::Painter::text_observer = [texts](const QString& s, double asked, int used,
+                                                const QRectF&, double) {
             texts->all << s;
-            if (used < 0.8 * asked) texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+            if (used < 0.8 * asked)
+                texts->squeezed << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -52,7 +56,8 @@ void save(const QImage& img, const QString& name) {
 
 // The busy table with the turn timer and the indicator's holder.
 QJsonObject painted_table() {
-    return game_fixture::busy_table(obj("{'turnDeadline':1000000,'gostergeSeat':2,'openBarrier':71}"));
+    return game_fixture::busy_table(
+        obj("{'turnDeadline':1000000,'gostergeSeat':2,'openBarrier':71}"));
 }
 
 } // namespace
@@ -68,19 +73,25 @@ private slots:
                                                         obj("{'turnDeadline':1000000}"))
                                          << "";
         QTest::newRow("urgent timer, locked discard")
-            << engine_json(cards({"S-2#1", "H-9#1"}), obj("{'turnDeadline':4000,'discardLocked':true}")) << "";
+            << engine_json(cards({"S-2#1", "H-9#1"}),
+                           obj("{'turnDeadline':4000,'discardLocked':true}"))
+            << "";
         QTest::newRow("ten melds, fifteen cards") << painted_table() << "";
         QTest::newRow("going double") << engine_json(cards({"S-2#1", "S-2#2", "H-9#1"}),
                                                      obj("{'currentTurnSeat':1,'gostergeSeat':0}"),
                                                      obj("{'wentDouble':true}"))
                                       << "";
-        QTest::newRow("seven buttons") << engine_json(cards({"S-2#1", "H-9#1"}),
-                                                      obj("{'gostergeSeat':0,'gostergeTaken':true}"))
-                                       << "";
+        QTest::newRow("seven buttons")
+            << engine_json(cards({"S-2#1", "H-9#1"}),
+                           obj("{'gostergeSeat':0,'gostergeTaken':true}"))
+            << "";
         QTest::newRow("hostile numbers")
-            << obj("{'phase':'playing','currentTurnSeat':99,'doubleLevel':-5,'deckCount':-3,'turnDeadline':-1,"
-                   "'players':[{'seat':0,'hand':['S-2#1','x',null,'JOKER-9']},{'seat':1,'handCount':2000000000},"
-                   "{'seat':2,'handCount':-4},7,'p'],'melds':[{'owner':9,'cards':['Z-Z','S-2#1']},{'owner':-7},3],"
+            << obj("{'phase':'playing','currentTurnSeat':99,'doubleLevel':-5,'deckCount':-3,'"
+                   "turnDeadline':-1,"
+                   "'players':[{'seat':0,'hand':['S-2#1','x',null,'JOKER-9']},{'seat':1,'handCount'"
+                   ":2000000000},"
+                   "{'seat':2,'handCount':-4},7,'p'],'melds':[{'owner':9,'cards':['Z-Z','S-2#1']},{"
+                   "'owner':-7},3],"
                    "'discard':[1,2],'gosterge':5,'gostergeSeat':'x','scores':[1,'a',null]}")
             << "";
         QTest::newRow("game end") << obj("{'phase':'gameEnd'}") << "";
@@ -89,9 +100,10 @@ private slots:
         QTest::newRow("status warning") << painted_table() << "warning";
         QTest::newRow("connection lost") << painted_table() << "offline";
         QTest::newRow("dragging onto the discard") << painted_table() << "drag";
-        QTest::newRow("between sets") << obj("{'phase':'setEnd','currentTurnSeat':-1,'currentSet':1,"
-                                             "'rules':{'setCount':9},'players':[{'seat':0,'hand':[]}]}")
-                                      << "";
+        QTest::newRow("between sets")
+            << obj("{'phase':'setEnd','currentTurnSeat':-1,'currentSet':1,"
+                   "'rules':{'setCount':9},'players':[{'seat':0,'hand':[]}]}")
+            << "";
     }
     void states_render_with_every_text_legible() {
         QFETCH(QJsonObject, engine);
@@ -111,8 +123,9 @@ private slots:
                 c.isle_opts = online_rules::_find_all_melds_for("JOKER#1", c.doc().engine.melds);
             }
             if (overlay == "warning")
-                c.set_status(QString::fromUtf8("Açamazsın: çifte açış: 3 çift + 1 per uygun değil (4çift+1per / "
-                                               "5çift+3lüper / 6çift+1per / 7çift kombinasyonları)"));
+                c.set_status(QString::fromUtf8(
+                    "Açamazsın: çifte açış: 3 çift + 1 per uygun değil (4çift+1per / "
+                    "5çift+3lüper / 6çift+1per / 7çift kombinasyonları)"));
             if (overlay == "drag") {
                 render(c, canvas);
                 server.now += 1000;
@@ -132,7 +145,10 @@ private slots:
                 QCOMPARE(texts.all.count(QStringLiteral("JKR")), 2);
                 QVERIFY(!texts.all.contains(QString::fromUtf8("★")));
             }
-            save(img, QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()).replace(' ', '_'));
+            save(img, QStringLiteral("%1-%2")
+                          .arg(QTest::currentDataTag())
+                          .arg(canvas.height())
+                          .replace(' ', '_'));
             QVERIFY2(texts.squeezed.isEmpty(), qPrintable(texts.squeezed.join("; ")));
             if (engine.isEmpty()) {
                 QCOMPARE(texts.all, QStringList{QStringLiteral("Oyun yükleniyor...")});
@@ -153,7 +169,8 @@ private slots:
             const QImage kept = render(c, TALL, nullptr, &layer);
             const size_t zones = c.record().zones.size(), hits = c.record().hand_hits.size();
             const QImage full = render(c, TALL);
-            return kept == full && zones == c.record().zones.size() && hits == c.record().hand_hits.size();
+            return kept == full && zones == c.record().zones.size() &&
+                   hits == c.record().hand_hits.size();
         };
         QVERIFY(same_as_full());
         server.now += 5000; // the timer and the borders move; the rest is kept
@@ -175,7 +192,8 @@ private slots:
         QTest::addColumn<QJsonObject>("me");
         QTest::addColumn<bool>("centred");
         QTest::newRow("build mark") << "b260918-2021" << QJsonObject{} << true;
-        QTest::newRow("going double") << QString::fromUtf8("ÇİFTE GİDİYORUM") << obj("{'wentDouble':true}") << false;
+        QTest::newRow("going double")
+            << QString::fromUtf8("ÇİFTE GİDİYORUM") << obj("{'wentDouble':true}") << false;
     }
     void texts_at_the_top_stand_clear_of_the_frame_and_the_controls() {
         QFETCH(QString, text);
@@ -183,14 +201,17 @@ private slots:
         QFETCH(bool, centred);
         for (const QSizeF canvas : {TALL, SHORT}) {
             FakeServer server;
-            server.game = game_json(engine_json(cards({"S-2#1", "H-9#1"}), obj("{'gostergeSeat':0}"), me));
+            server.game =
+                game_json(engine_json(cards({"S-2#1", "H-9#1"}), obj("{'gostergeSeat':0}"), me));
             GameController c(server.link());
             QRectF drawn;
             int size = 0;
-            vorta::Painter::text_observer = [&](const QString& s, double, int used, const QRectF& box, double width) {
+            vorta::Painter::text_observer = [&](const QString& s, double, int used,
+                                                const QRectF& box, double width) {
                 if (s != text) return;
                 size = used;
-                drawn = QRectF(box.center().x() - width / 2, box.center().y() - used * 0.6, width, used * 1.2);
+                drawn = QRectF(box.center().x() - width / 2, box.center().y() - used * 0.6, width,
+                               used * 1.2);
             };
             QImage img(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
             QPainter p(&img);
@@ -199,7 +220,8 @@ private slots:
             vorta::Painter::text_observer = nullptr;
             QVERIFY(c.record().zone(QStringLiteral("GOSTAL")));
             QVERIFY2(size >= 18, qPrintable(QString::number(size)));
-            QVERIFY2(drawn.top() > 14 && drawn.right() < canvas.width() - 14, qPrintable(QString::number(drawn.top())));
+            QVERIFY2(drawn.top() > 14 && drawn.right() < canvas.width() - 14,
+                     qPrintable(QString::number(drawn.top())));
             if (centred) QCOMPARE(drawn.center().x(), canvas.width() / 2);
             for (const TapZone& z : c.record().zones)
                 QVERIFY2(!z.rect.intersects(drawn), qPrintable(z.id));
@@ -228,7 +250,8 @@ private slots:
     void selected_card_stays_inside_the_hand_frame() {
         const auto hit_at = [](GameController& c, int slot) {
             const auto& hits = c.record().hand_hits;
-            const auto at = std::find_if(hits.begin(), hits.end(), [&](const HandHit& h) { return h.slot == slot; });
+            const auto at = std::find_if(hits.begin(), hits.end(),
+                                         [&](const HandHit& h) { return h.slot == slot; });
             return at == hits.end() ? std::optional<HandHit>() : std::optional<HandHit>(*at);
         };
         for (const QSizeF canvas : {TALL, SHORT}) {
@@ -239,7 +262,8 @@ private slots:
             render(c, canvas);
             // The hand lies in the two lower rows; two of its cards are dragged to the ends of
             // the top row.
-            for (const auto& [from, to] : {std::pair{21, 0}, std::pair{22, online_rules::HAND_COLS - 1}}) {
+            for (const auto& [from, to] :
+                 {std::pair{21, 0}, std::pair{22, online_rules::HAND_COLS - 1}}) {
                 const auto card = hit_at(c, from);
                 QVERIFY(card);
                 const QPointF target = c.record().hand.slot_rect(to).center();
@@ -250,17 +274,23 @@ private slots:
                 render(c, canvas);
                 QVERIFY(hit_at(c, to));
             }
-            for (const int slot : {0, online_rules::HAND_COLS - 1, 20, 30, online_rules::HAND_SLOT_COUNT - 1}) {
+            for (const int slot :
+                 {0, online_rules::HAND_COLS - 1, 20, 30, online_rules::HAND_SLOT_COUNT - 1}) {
                 const auto card = hit_at(c, slot);
                 QVERIFY(card);
                 c.select(card->card);
                 render(c, canvas);
                 const HandHit& selected = c.record().hand_hits.back();
                 QCOMPARE(selected.slot, slot);
-                const QRectF glow = selected.rect.adjusted(-SELECTED_GLOW, -SELECTED_GLOW, SELECTED_GLOW, SELECTED_GLOW);
+                const QRectF glow = selected.rect.adjusted(-SELECTED_GLOW, -SELECTED_GLOW,
+                                                           SELECTED_GLOW, SELECTED_GLOW);
                 const QRectF frame = hand_frame(c.record().hand);
-                QVERIFY2(frame.left() <= glow.left() && glow.right() <= frame.right() && frame.top() <= glow.top(),
-                         qPrintable(QStringLiteral("slot %1 at %2x%3").arg(slot).arg(canvas.width()).arg(canvas.height())));
+                QVERIFY2(frame.left() <= glow.left() && glow.right() <= frame.right() &&
+                             frame.top() <= glow.top(),
+                         qPrintable(QStringLiteral("slot %1 at %2x%3")
+                                        .arg(slot)
+                                        .arg(canvas.width())
+                                        .arg(canvas.height())));
             }
         }
     }

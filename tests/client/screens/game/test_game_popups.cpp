@@ -15,7 +15,8 @@ namespace {
 
 CardList list(std::initializer_list<const char*> ids) {
     CardList out;
-    for (const char* id : ids) out.emplace_back(id);
+    for (const char* id : ids)
+        out.emplace_back(id);
     return out;
 }
 
@@ -26,7 +27,8 @@ class TestGamePopups : public QObject {
 private slots:
     void open_confirmation_texts() {
         const CardList run = list({"S-2#1", "S-3#1", "S-4#1"});
-        const std::vector<CardList> thirteen{list({"S-5#1", "S-6#1", "S-7#1", "S-8#1"}), list({"H-9#1", "D-9#1", "C-9#1"}),
+        const std::vector<CardList> thirteen{list({"S-5#1", "S-6#1", "S-7#1", "S-8#1"}),
+                                             list({"H-9#1", "D-9#1", "C-9#1"}),
                                              list({"H-J#1", "H-Q#1", "H-K#1"}), run};
         QCOMPARE(open_count_line(thirteen), QString("13 kagit aciliyor"));
         std::vector<CardList> fourteen = thirteen;
@@ -35,8 +37,8 @@ private slots:
         QCOMPARE(open_summary(thirteen, false), QString("Toplam: 92 puan"));
 
         // Four pairs and a run of three, going double.
-        std::vector<CardList> doubles{list({"H-2#1", "H-2#2"}), list({"C-K#1", "C-K#2"}), list({"D-A#1", "D-A#2"}),
-                                      list({"S-7#1", "S-7#2"}), run};
+        std::vector<CardList> doubles{list({"H-2#1", "H-2#2"}), list({"C-K#1", "C-K#2"}),
+                                      list({"D-A#1", "D-A#2"}), list({"S-7#1", "S-7#2"}), run};
         QCOMPARE(open_summary(doubles, true), QString::fromUtf8("ÇİFTE: 4 çift + 1 per"));
         QCOMPARE(open_group_label(doubles[2], true), QString::fromUtf8("çift · 22"));
         QCOMPARE(open_group_label(run, true), QString::fromUtf8("per · 9"));
@@ -53,25 +55,31 @@ private slots:
             rows << lay_off_row_text(o);
         for (const auto& o : online_rules::_find_all_melds_for("C-9#2", melds))
             rows << lay_off_row_text(o);
-        QCOMPARE(rows, (QStringList{QString::fromUtf8("Per 1   << BASA"), QString::fromUtf8("Per 3   JOKERİ AL (yerine gec)"),
-                                    QString::fromUtf8("Per 1   SONA >>"), QString::fromUtf8("Per 4   << BASA")}));
+        QCOMPARE(rows, (QStringList{QString::fromUtf8("Per 1   << BASA"),
+                                    QString::fromUtf8("Per 3   JOKERİ AL (yerine gec)"),
+                                    QString::fromUtf8("Per 1   SONA >>"),
+                                    QString::fromUtf8("Per 4   << BASA")}));
     }
 
     void a_long_warning_wraps_and_the_box_grows() {
-        const QString text = QString::fromUtf8(
-            "çifte açışta tek per olmalı — sende 3 per var, fazla peri ayır (araya boşluk bırak), sadece 1 per kalsın");
+        const QString text =
+            QString::fromUtf8("çifte açışta tek per olmalı — sende 3 per var, fazla peri ayır "
+                              "(araya boşluk bırak), sadece 1 per kalsın");
         const QStringList lines = draw::wrap(text, 34, 700 - 60, true);
         QVERIFY(lines.size() >= 3);
         QCOMPARE(lines.join(' '), text);
-        for (const QString& l : lines) QVERIFY(vorta::Painter::text_width(l, 38, true) <= 640);
+        for (const QString& l : lines)
+            QVERIFY(vorta::Painter::text_width(l, 38, true) <= 640);
         QCOMPARE(draw::wrap("Gönderiliyor...", 34, 640).size(), 1);
     }
 
     void rows_below_the_box_are_still_taken() {
         FakeServer server;
         QJsonArray many;
-        for (int i = 0; i < 14; ++i) many.append(QJsonObject{{"owner", 1}, {"cards", cards({"H-4#1", "H-5#1", "H-6#1"})}});
-        server.game = game_json(engine_json(cards({"H-7#1", "S-2#1"}), QJsonObject{{"turnDrawn", true}, {"melds", many}},
+        for (int i = 0; i < 14; ++i)
+            many.append(QJsonObject{{"owner", 1}, {"cards", cards({"H-4#1", "H-5#1", "H-6#1"})}});
+        server.game = game_json(engine_json(cards({"H-7#1", "S-2#1"}),
+                                            QJsonObject{{"turnDrawn", true}, {"melds", many}},
                                             obj("{'opened':true}")));
         GameController c(server.link());
         install_popups(c);
@@ -87,7 +95,8 @@ private slots:
         server.now += 1000;
         c.press(below_box);
         QCOMPARE(server.moves.size(), size_t(1));
-        QCOMPARE(move_text(server.moves[0]), QString("ISLE {'cardId':'H-7#1','meldIdx':11,'position':'son'}"));
+        QCOMPARE(move_text(server.moves[0]),
+                 QString("ISLE {'cardId':'H-7#1','meldIdx':11,'position':'son'}"));
         QVERIFY(!c.isle_popup);
     }
 
@@ -111,7 +120,8 @@ private slots:
         c.confirm_open = true;
         c.open_title = QString::fromUtf8("ELİNİ AÇIYORSUN — emin misin?");
         c.open_sub = QString::fromUtf8("Geri alınamaz.");
-        for (int i = 0; i < groups; ++i) c.open_groups.push_back(list({"H-2#1", "H-2#2"}));
+        for (int i = 0; i < groups; ++i)
+            c.open_groups.push_back(list({"H-2#1", "H-2#2"}));
         Texts t;
         render(c, canvas, &t);
         const double bw = std::min(canvas.width() - 60, 640.0);
@@ -119,8 +129,9 @@ private slots:
         const QRectF box(canvas.width() / 2 - bw / 2, canvas.height() / 2 - bh / 2, bw, bh);
         const QRectF yes = c.record().zone("OPEN_YES")->rect, no = c.record().zone("OPEN_NO")->rect;
         QVERIFY(box.contains(yes) && box.contains(no));
-        const QStringList own{c.open_title, open_count_line(c.open_groups), open_summary(c.open_groups, false),
-                              c.open_sub, open_group_label(c.open_groups.back(), false)};
+        const QStringList own{c.open_title, open_count_line(c.open_groups),
+                              open_summary(c.open_groups, false), c.open_sub,
+                              open_group_label(c.open_groups.back(), false)};
         for (const QString& text : own) {
             const QRectF r = t.box_of(text);
             QVERIFY2(!r.isNull(), qPrintable(text));
@@ -143,26 +154,29 @@ private slots:
         for (const QSizeF canvas : {TALL, SHORT, PHONE}) {
             FakeServer server;
             server.game = game_json(engine_json(
-                cards({"S-5#1", "S-6#1", "S-7#1", "S-8#1", "H-9#1", "D-9#1", "C-9#1", "H-J#1", "H-Q#1", "H-K#1",
-                       "S-2#1", "S-3#1", "S-4#1", "C-9#2"}),
+                cards({"S-5#1", "S-6#1", "S-7#1", "S-8#1", "H-9#1", "D-9#1", "C-9#1", "H-J#1",
+                       "H-Q#1", "H-K#1", "S-2#1", "S-3#1", "S-4#1", "C-9#2"}),
                 obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['C-6#1','C-7#1','C-8#1']},"
-                    "{'owner':2,'cards':['C-8#2','JOKER#1','C-10#1']},{'owner':3,'cards':['D-9#2','S-9#2','H-9#2']}]}"),
+                    "{'owner':2,'cards':['C-8#2','JOKER#1','C-10#1']},{'owner':3,'cards':['D-9#2','"
+                    "S-9#2','H-9#2']}]}"),
                 obj("{'opened':true}")));
             GameController c(server.link());
             install_popups(c);
             if (box == "open" || box == "double") {
                 c.confirm_open = true;
                 c.open_double = box == "double";
-                c.open_title = QString::fromUtf8(c.open_double ? "ÇİFTE AÇIYORSUN — emin misin?" : "ELİNİ AÇIYORSUN — emin misin?");
+                c.open_title = QString::fromUtf8(c.open_double ? "ÇİFTE AÇIYORSUN — emin misin?"
+                                                               : "ELİNİ AÇIYORSUN — emin misin?");
                 c.open_sub = QString::fromUtf8("Geri alınamaz.");
-                c.open_groups = c.open_double
-                                    ? std::vector<CardList>{list({"H-2#1", "H-2#2"}), list({"C-K#1", "C-K#2"}),
-                                                            list({"D-A#1", "D-A#2"}), list({"S-7#1", "S-7#2"}),
-                                                            list({"S-2#1", "S-3#1", "S-4#1"})}
-                                    : std::vector<CardList>{list({"S-5#1", "S-6#1", "S-7#1", "S-8#1"}),
-                                                            list({"H-9#1", "D-9#1", "C-9#1"}),
-                                                            list({"H-J#1", "H-Q#1", "H-K#1"}),
-                                                            list({"S-2#1", "S-3#1", "S-4#1", "S-5#2"})};
+                c.open_groups =
+                    c.open_double
+                        ? std::vector<CardList>{list({"H-2#1", "H-2#2"}), list({"C-K#1", "C-K#2"}),
+                                                list({"D-A#1", "D-A#2"}), list({"S-7#1", "S-7#2"}),
+                                                list({"S-2#1", "S-3#1", "S-4#1"})}
+                        : std::vector<CardList>{list({"S-5#1", "S-6#1", "S-7#1", "S-8#1"}),
+                                                list({"H-9#1", "D-9#1", "C-9#1"}),
+                                                list({"H-J#1", "H-Q#1", "H-K#1"}),
+                                                list({"S-2#1", "S-3#1", "S-4#1", "S-5#2"})};
             }
             if (box == "surrender") c.confirm_surrender = true;
             if (box == "progress") c.set_status(QString::fromUtf8("Gönderiliyor..."));
@@ -173,11 +187,14 @@ private slots:
                 QCOMPARE(c.isle_opts.size(), size_t(3));
             }
             Texts t;
-            save(render(c, canvas, &t), QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()));
+            save(render(c, canvas, &t),
+                 QStringLiteral("%1-%2").arg(QTest::currentDataTag()).arg(canvas.height()));
             QVERIFY2(t.squeezed.isEmpty(), qPrintable(t.squeezed.join("; ")));
             if (box == "progress") QVERIFY(!t.all.contains("UYARI"));
-            if (box == "double") QVERIFY(t.all.contains(QString::fromUtf8("ÇİFTE: 4 çift + 1 per")));
-            if (box == "open") QVERIFY(t.all.contains(QString::fromUtf8("14 kagit aciliyor  · ELDEN BITMEK")));
+            if (box == "double")
+                QVERIFY(t.all.contains(QString::fromUtf8("ÇİFTE: 4 çift + 1 per")));
+            if (box == "open")
+                QVERIFY(t.all.contains(QString::fromUtf8("14 kagit aciliyor  · ELDEN BITMEK")));
         }
     }
 };

@@ -18,7 +18,8 @@ struct Moment {
     online_rules::HandAnalysis analysis;
     CardId selected;
 
-    Moment(std::initializer_list<const char*> row, const QJsonObject& extra = {}, const QJsonObject& me = {}) {
+    Moment(std::initializer_list<const char*> row, const QJsonObject& extra = {},
+           const QJsonObject& me = {}) {
         QJsonArray hand;
         int i = 0;
         for (const char* c : row) {
@@ -36,7 +37,8 @@ struct Moment {
 
 QString enabled_ids(const std::vector<ActionButton>& buttons) {
     QStringList out;
-    for (const ActionButton& b : buttons) out << QString::fromLatin1(b.id) + (b.enabled ? "+" : "-");
+    for (const ActionButton& b : buttons)
+        out << QString::fromLatin1(b.id) + (b.enabled ? "+" : "-");
     return out.join(' ');
 }
 
@@ -51,31 +53,35 @@ private slots:
         QTest::addColumn<bool>("select");
         QTest::addColumn<QString>("buttons");
         const QJsonObject none;
-        QTest::newRow("my turn, not drawn") << none << none << false
-                                            << "DKAL+ AL+ ISLE- ELAC- CIFT+ IPTAL-";
+        QTest::newRow("my turn, not drawn")
+            << none << none << false << "DKAL+ AL+ ISLE- ELAC- CIFT+ IPTAL-";
         QTest::newRow("not my turn") << obj("{'currentTurnSeat':1}") << none << false
                                      << "DKAL- AL- ISLE- ELAC- CIFT- IPTAL-";
-        QTest::newRow("deck empty: no draw, no take") << obj("{'deckCount':0}") << none << false
-                                                      << "DKAL- AL- ISLE- ELAC- CIFT+ IPTAL-";
+        QTest::newRow("deck empty: no draw, no take")
+            << obj("{'deckCount':0}") << none << false << "DKAL- AL- ISLE- ELAC- CIFT+ IPTAL-";
         QTest::newRow("discard locked") << obj("{'discardLocked':true}") << none << false
                                         << "DKAL+ AL- ISLE- ELAC- CIFT+ IPTAL-";
-        QTest::newRow("thrown by a double, I am not") << obj("{'lastDiscardByDouble':true}") << none << false
-                                                      << "DKAL+ AL- ISLE- ELAC- CIFT+ IPTAL-";
-        QTest::newRow("thrown by a double, I am too") << obj("{'lastDiscardByDouble':true}")
-                                                      << obj("{'wentDouble':true}") << false
-                                                      << "DKAL+ AL+ ISLE- ELAC- CIFT- IPTAL-";
-        QTest::newRow("drawn, nothing selected") << obj("{'turnDrawn':true}") << none << false
-                                                 << "AT- AL- ISLE- ELAC+ CIFT+ IPTAL-";
-        QTest::newRow("drawn, one selected") << obj("{'turnDrawn':true}") << none << true
-                                             << "AT+ AL- ISLE- ELAC+ CIFT+ IPTAL-";
-        QTest::newRow("AK card held: no throw") << obj("{'turnDrawn':true,'akCard':'C-9#1'}") << none << true
-                                                << "AT- AL- ISLE- ELAC+ CIFT+ IPTAL+";
+        QTest::newRow("thrown by a double, I am not")
+            << obj("{'lastDiscardByDouble':true}") << none << false
+            << "DKAL+ AL- ISLE- ELAC- CIFT+ IPTAL-";
+        QTest::newRow("thrown by a double, I am too")
+            << obj("{'lastDiscardByDouble':true}") << obj("{'wentDouble':true}") << false
+            << "DKAL+ AL+ ISLE- ELAC- CIFT- IPTAL-";
+        QTest::newRow("drawn, nothing selected")
+            << obj("{'turnDrawn':true}") << none << false << "AT- AL- ISLE- ELAC+ CIFT+ IPTAL-";
+        QTest::newRow("drawn, one selected")
+            << obj("{'turnDrawn':true}") << none << true << "AT+ AL- ISLE- ELAC+ CIFT+ IPTAL-";
+        QTest::newRow("AK card held: no throw")
+            << obj("{'turnDrawn':true,'akCard':'C-9#1'}") << none << true
+            << "AT- AL- ISLE- ELAC+ CIFT+ IPTAL+";
         QTest::newRow("opened: DEVAM, lay-off found")
             << obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}")
             << obj("{'opened':true}") << true << "AT+ AL- ISLE+ DEVAM- CIFT- IPTAL-";
         QTest::newRow("double, laid off once this turn")
-            << obj("{'turnDrawn':true,'islemeThisTurn':1,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}")
-            << obj("{'opened':true,'wentDouble':true}") << true << "AT+ AL- ISLE- DEVAM- CIFT- IPTAL-";
+            << obj("{'turnDrawn':true,'islemeThisTurn':1,'melds':[{'owner':1,'cards':['S-4#1','S-5#"
+                   "1','S-6#1']}]}")
+            << obj("{'opened':true,'wentDouble':true}") << true
+            << "AT+ AL- ISLE- DEVAM- CIFT- IPTAL-";
         QTest::newRow("indicator taken: GÖST GERİAL")
             << obj("{'gostergeTaken':true,'gostergeSeat':0}") << none << false
             << "DKAL+ AL+ ISLE- ELAC- CIFT+ IPTAL- GOSTGERIAL+";
@@ -99,8 +105,11 @@ private slots:
     void devam_needs_a_valid_group_a_card_left_and_the_ak_card() {
         const QJsonObject opened = obj("{'opened':true}");
         const auto devam = [](const Moment& m) { return action_buttons(m.facts())[3]; };
-        QVERIFY(devam(Moment({"S-2#1", "S-3#1", "S-4#1", "", "H-9#1"}, obj("{'turnDrawn':true}"), opened)).enabled);
-        QVERIFY(!devam(Moment({"S-2#1", "S-3#1", "S-4#1"}, obj("{'turnDrawn':true}"), opened)).enabled);
+        QVERIFY(devam(Moment({"S-2#1", "S-3#1", "S-4#1", "", "H-9#1"}, obj("{'turnDrawn':true}"),
+                             opened))
+                    .enabled);
+        QVERIFY(
+            !devam(Moment({"S-2#1", "S-3#1", "S-4#1"}, obj("{'turnDrawn':true}"), opened)).enabled);
         QVERIFY(!devam(Moment({"S-2#1", "S-3#1", "S-4#1", "", "H-9#1"},
                               obj("{'turnDrawn':true,'akCard':'H-9#1'}"), opened))
                      .enabled);
@@ -126,13 +135,15 @@ private slots:
             << obj("{'turnDrawn':true}") << first_turn << "GOSTBENDE-";
         QTest::newRow("nobody declared, no twin")
             << obj("{'gosterge':'D-9#2'}") << first_turn << "GOSTBENDE-";
-        QTest::newRow("declared by me, not double") << obj("{'gostergeSeat':0,'turnDrawn':true}") << QJsonObject{}
-                                                    << "GOSTAL-";
+        QTest::newRow("declared by me, not double")
+            << obj("{'gostergeSeat':0,'turnDrawn':true}") << QJsonObject{} << "GOSTAL-";
         QTest::newRow("declared by me, double, drawn, selected")
-            << obj("{'gostergeSeat':0,'turnDrawn':true}") << obj("{'wentDouble':true}") << "GOSTAL+";
+            << obj("{'gostergeSeat':0,'turnDrawn':true}") << obj("{'wentDouble':true}")
+            << "GOSTAL+";
         QTest::newRow("declared by another") << obj("{'gostergeSeat':2}") << QJsonObject{} << "";
         QTest::newRow("indicator closed") << obj("{'gostergeDone':true}") << QJsonObject{} << "";
-        QTest::newRow("taken already") << obj("{'gostergeSeat':0,'gostergeTaken':true}") << QJsonObject{} << "";
+        QTest::newRow("taken already")
+            << obj("{'gostergeSeat':0,'gostergeTaken':true}") << QJsonObject{} << "";
     }
     void indicator_control() {
         QFETCH(QJsonObject, extra);
@@ -154,42 +165,50 @@ private slots:
         QTest::addColumn<bool>("select");
         QTest::addColumn<QString>("text");
         const QJsonObject none;
-        QTest::newRow("deck, not my turn") << "deck" << obj("{'currentTurnSeat':1,'turnDrawn':true}") << none
-                                           << false << "Sıran değil";
-        QTest::newRow("deck, drawn") << "deck" << obj("{'turnDrawn':true,'deckCount':0}") << none << false
-                                     << "Bu turda zaten kart çektin";
-        QTest::newRow("deck, empty") << "deck" << obj("{'deckCount':0}") << none << false << "Deste bitti";
+        QTest::newRow("deck, not my turn")
+            << "deck" << obj("{'currentTurnSeat':1,'turnDrawn':true}") << none << false
+            << "Sıran değil";
+        QTest::newRow("deck, drawn") << "deck" << obj("{'turnDrawn':true,'deckCount':0}") << none
+                                     << false << "Bu turda zaten kart çektin";
+        QTest::newRow("deck, empty")
+            << "deck" << obj("{'deckCount':0}") << none << false << "Deste bitti";
         QTest::newRow("deck, allowed") << "deck" << none << none << false << "";
-        QTest::newRow("yer, not my turn") << "yer" << obj("{'currentTurnSeat':3}") << none << false
-                                          << "Sıran değil";
-        QTest::newRow("yer, drawn") << "yer" << obj("{'turnDrawn':true}") << none << false
-                                    << "Bu turda zaten kart çektin";
-        QTest::newRow("yer, empty before locked") << "yer" << obj("{'discard':[],'discardLocked':true}") << none
-                                                  << false << "Yerde kart yok";
-        QTest::newRow("yer, locked") << "yer" << obj("{'discardLocked':true,'lastDiscardByDouble':true}") << none
-                                     << false << "Bu kart işler olarak atıldı — yerden alınamaz";
-        QTest::newRow("yer, by a double") << "yer" << obj("{'lastDiscardByDouble':true}") << none << false
-                                          << "Çifte gidenin attığını sadece çifte giden alabilir";
-        QTest::newRow("isle, not my turn") << "isle" << obj("{'currentTurnSeat':1}") << none << false
-                                           << "Sıran değil";
-        QTest::newRow("isle, not drawn") << "isle" << none << none << false
-                                         << "Önce kart çek (ÇEK / YERDEN AL), sonra işle";
-        QTest::newRow("isle, not opened") << "isle" << obj("{'turnDrawn':true}") << none << false
-                                          << "Önce açmalısın";
+        QTest::newRow("yer, not my turn")
+            << "yer" << obj("{'currentTurnSeat':3}") << none << false << "Sıran değil";
+        QTest::newRow("yer, drawn")
+            << "yer" << obj("{'turnDrawn':true}") << none << false << "Bu turda zaten kart çektin";
+        QTest::newRow("yer, empty before locked")
+            << "yer" << obj("{'discard':[],'discardLocked':true}") << none << false
+            << "Yerde kart yok";
+        QTest::newRow("yer, locked")
+            << "yer" << obj("{'discardLocked':true,'lastDiscardByDouble':true}") << none << false
+            << "Bu kart işler olarak atıldı — yerden alınamaz";
+        QTest::newRow("yer, by a double")
+            << "yer" << obj("{'lastDiscardByDouble':true}") << none << false
+            << "Çifte gidenin attığını sadece çifte giden alabilir";
+        QTest::newRow("isle, not my turn")
+            << "isle" << obj("{'currentTurnSeat':1}") << none << false << "Sıran değil";
+        QTest::newRow("isle, not drawn")
+            << "isle" << none << none << false << "Önce kart çek (ÇEK / YERDEN AL), sonra işle";
+        QTest::newRow("isle, not opened")
+            << "isle" << obj("{'turnDrawn':true}") << none << false << "Önce açmalısın";
         QTest::newRow("isle, double laid off once")
-            << "isle" << obj("{'turnDrawn':true,'islemeThisTurn':1}") << obj("{'opened':true,'wentDouble':true}")
-            << false << "Çifte gidensin: bu turda 1 kez işledin (tur başına 1). Joker alma serbest.";
-        QTest::newRow("isle, nothing selected") << "isle" << obj("{'turnDrawn':true}") << obj("{'opened':true}")
-                                                << false << "İşlemek için elindeki 1 taşı seç";
-        QTest::newRow("isle, fits nowhere") << "isle" << obj("{'turnDrawn':true}") << obj("{'opened':true}")
-                                            << true << "Bu taş masadaki hiçbir pere işlenmiyor";
-        QTest::newRow("gostal, not double") << "gostal" << obj("{'currentTurnSeat':1}") << none << false
-                                            << "Göstergeyi almak için önce ÇİFTE GİT";
-        QTest::newRow("gostal, not my turn") << "gostal" << obj("{'currentTurnSeat':1}")
-                                             << obj("{'wentDouble':true}") << false
-                                             << "Sıran gelince göstergeyi alabilirsin";
-        QTest::newRow("gostal, not drawn") << "gostal" << none << obj("{'wentDouble':true}") << false
-                                           << "Önce kart çek, sonra göstergeyi al";
+            << "isle" << obj("{'turnDrawn':true,'islemeThisTurn':1}")
+            << obj("{'opened':true,'wentDouble':true}") << false
+            << "Çifte gidensin: bu turda 1 kez işledin (tur başına 1). Joker alma serbest.";
+        QTest::newRow("isle, nothing selected")
+            << "isle" << obj("{'turnDrawn':true}") << obj("{'opened':true}") << false
+            << "İşlemek için elindeki 1 taşı seç";
+        QTest::newRow("isle, fits nowhere")
+            << "isle" << obj("{'turnDrawn':true}") << obj("{'opened':true}") << true
+            << "Bu taş masadaki hiçbir pere işlenmiyor";
+        QTest::newRow("gostal, not double") << "gostal" << obj("{'currentTurnSeat':1}") << none
+                                            << false << "Göstergeyi almak için önce ÇİFTE GİT";
+        QTest::newRow("gostal, not my turn")
+            << "gostal" << obj("{'currentTurnSeat':1}") << obj("{'wentDouble':true}") << false
+            << "Sıran gelince göstergeyi alabilirsin";
+        QTest::newRow("gostal, not drawn") << "gostal" << none << obj("{'wentDouble':true}")
+                                           << false << "Önce kart çek, sonra göstergeyi al";
         const QJsonObject twin = obj("{'gosterge':'S-7#2'}");
         const QJsonObject first_turn = obj("{'playedTurn':false}");
         QTest::newRow("gostbende, not my turn")
@@ -207,9 +226,9 @@ private slots:
         QTest::newRow("gostbende, the twin elsewhere")
             << "gostbende" << obj("{'gosterge':'D-9#2'}") << first_turn << false
             << "Göstergenin eşi elinde değil";
-        QTest::newRow("gostal, nothing selected") << "gostal" << obj("{'turnDrawn':true}")
-                                                  << obj("{'wentDouble':true}") << false
-                                                  << "Gösterge yerine vereceğin 1 kartı seç";
+        QTest::newRow("gostal, nothing selected")
+            << "gostal" << obj("{'turnDrawn':true}") << obj("{'wentDouble':true}") << false
+            << "Gösterge yerine vereceğin 1 kartı seç";
     }
     void refusals_in_their_order() {
         QFETCH(QString, zone);
@@ -231,7 +250,8 @@ private slots:
     void isle_keeps_a_card_to_throw() {
         Moment m({"S-7#1"}, obj("{'turnDrawn':true}"), obj("{'opened':true}"));
         m.selected = "S-7#1";
-        QCOMPARE(isle_refusal(m.facts()), QStringLiteral("İşlemek için elde en az 2 kart olmalı (atacak kart kalmalı)"));
+        QCOMPARE(isle_refusal(m.facts()),
+                 QStringLiteral("İşlemek için elde en az 2 kart olmalı (atacak kart kalmalı)"));
     }
 
     void free_take_or_obligation_data() {
@@ -248,8 +268,10 @@ private slots:
     }
 
     void drop_throw_refusals() {
-        const QJsonObject table = obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}");
-        QCOMPARE(drop_throw_refusal(Moment({"S-7#1", "H-2#1"}, obj("{'currentTurnSeat':1}")).facts(), "S-7#1"),
+        const QJsonObject table =
+            obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}");
+        QCOMPARE(drop_throw_refusal(
+                     Moment({"S-7#1", "H-2#1"}, obj("{'currentTurnSeat':1}")).facts(), "S-7#1"),
                  QStringLiteral("Sıran değil"));
         QCOMPARE(drop_throw_refusal(Moment({"S-7#1", "H-2#1"}).facts(), "S-7#1"),
                  QStringLiteral("Önce kart çek, sonra at"));
@@ -272,7 +294,8 @@ private slots:
     }
 
     void both_copies_lock_the_pile() {
-        const QJsonObject table = obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}");
+        const QJsonObject table =
+            obj("{'turnDrawn':true,'melds':[{'owner':1,'cards':['S-4#1','S-5#1','S-6#1']}]}");
         Moment both({"S-7#1", "S-7#2", "H-2#1"}, table);
         both.selected = "S-7#1";
         QVERIFY(locks_pile(both.facts(), "S-7#1"));
@@ -290,19 +313,25 @@ private slots:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("move");
         const QJsonArray run_with_joker = melds({{1, cards({"H-5#1", "H-6#1", "JOKER#1"})}});
-        QTest::newRow("front of a run with a joker") << run_with_joker << "H-4#1"
-                                                     << "ISLE {'cardId':'H-4#1','meldIdx':0,'position':'bas'}";
-        QTest::newRow("the card the joker stands for") << run_with_joker << "H-7#1"
-                                                       << "JOKERAL {'giveCard':'H-7#1','meldIdx':0}";
+        QTest::newRow("front of a run with a joker")
+            << run_with_joker << "H-4#1"
+            << "ISLE {'cardId':'H-4#1','meldIdx':0,'position':'bas'}";
+        QTest::newRow("the card the joker stands for")
+            << run_with_joker << "H-7#1"
+            << "JOKERAL {'giveCard':'H-7#1','meldIdx':0}";
         QTest::newRow("nothing fits: joker take for the refusal")
-            << run_with_joker << "S-2#1" << "JOKERAL {'giveCard':'S-2#1','meldIdx':0}";
+            << run_with_joker << "S-2#1"
+            << "JOKERAL {'giveCard':'S-2#1','meldIdx':0}";
         const QJsonArray run = melds({{1, cards({"S-9#1", "S-10#1", "S-J#1"})}});
-        QTest::newRow("front of a plain run") << run << "S-8#1"
-                                              << "ISLE {'cardId':'S-8#1','meldIdx':0,'position':'bas'}";
-        QTest::newRow("end of a plain run") << run << "S-Q#1"
-                                            << "ISLE {'cardId':'S-Q#1','meldIdx':0,'position':'son'}";
+        QTest::newRow("front of a plain run")
+            << run << "S-8#1"
+            << "ISLE {'cardId':'S-8#1','meldIdx':0,'position':'bas'}";
+        QTest::newRow("end of a plain run")
+            << run << "S-Q#1"
+            << "ISLE {'cardId':'S-Q#1','meldIdx':0,'position':'son'}";
         QTest::newRow("nothing fits: end for the refusal")
-            << run << "H-2#1" << "ISLE {'cardId':'H-2#1','meldIdx':0,'position':'son'}";
+            << run << "H-2#1"
+            << "ISLE {'cardId':'H-2#1','meldIdx':0,'position':'son'}";
     }
     void meld_tap_follows_the_lay_off_search() {
         QFETCH(QJsonArray, melds);
@@ -322,22 +351,25 @@ private slots:
         const QJsonObject none;
         QTest::newRow("no valid group") << QStringList{"S-2#1", "H-9#1"} << none << none
                                         << "geçerli per yok — perleri aralık bırakarak diz";
-        QTest::newRow("nothing left to throw") << QStringList{"S-Q#1", "S-K#1", "S-A#1"} << none << none
-                                               << "atacak en az 1 kart kalmalı";
-        QTest::newRow("AK card outside") << QStringList{"S-Q#1", "S-K#1", "S-A#1", "", "H-9#1"}
-                                         << obj("{'akCard':'H-9#1'}") << none
-                                         << "yerden aldığın kart bir pere girmeli";
-        QTest::newRow("below the barrier") << QStringList{"S-2#1", "S-3#1", "S-4#1", "", "H-9#1"} << none << none
-                                           << "toplam 9, baraj 51 altında";
-        QTest::newRow("barrier in force") << QStringList{"S-Q#1", "S-K#1", "S-A#1", "", "H-9#1"}
-                                          << obj("{'openBarrier':71}") << none << "toplam 31, baraj 71 altında";
+        QTest::newRow("nothing left to throw") << QStringList{"S-Q#1", "S-K#1", "S-A#1"} << none
+                                               << none << "atacak en az 1 kart kalmalı";
+        QTest::newRow("AK card outside")
+            << QStringList{"S-Q#1", "S-K#1", "S-A#1", "", "H-9#1"} << obj("{'akCard':'H-9#1'}")
+            << none << "yerden aldığın kart bir pere girmeli";
+        QTest::newRow("below the barrier") << QStringList{"S-2#1", "S-3#1", "S-4#1", "", "H-9#1"}
+                                           << none << none << "toplam 9, baraj 51 altında";
+        QTest::newRow("barrier in force")
+            << QStringList{"S-Q#1", "S-K#1", "S-A#1", "", "H-9#1"} << obj("{'openBarrier':71}")
+            << none << "toplam 31, baraj 71 altında";
         QTest::newRow("double, few pairs")
-            << QStringList{"S-2#1", "S-2#2", "", "H-9#1", "H-9#2", "", "D-5#1"} << none << obj("{'wentDouble':true}")
-            << "çifte açış: en az 4 çift gerekli — sende 2 çift var";
+            << QStringList{"S-2#1", "S-2#2", "", "H-9#1", "H-9#2", "", "D-5#1"} << none
+            << obj("{'wentDouble':true}") << "çifte açış: en az 4 çift gerekli — sende 2 çift var";
         QTest::newRow("double, level 1")
-            << QStringList{"S-2#1", "S-2#2", "", "H-9#1", "H-9#2", "", "D-5#1"} << obj("{'doubleLevel':1}")
-            << obj("{'wentDouble':true}") << "çifte açış: en az 5 çift gerekli — sende 2 çift var";
-        QTest::newRow("ok") << QStringList{"S-Q#1", "S-K#1", "S-A#1", "", "H-Q#1", "D-Q#1", "C-Q#1", "", "H-9#1"}
+            << QStringList{"S-2#1", "S-2#2", "", "H-9#1", "H-9#2", "", "D-5#1"}
+            << obj("{'doubleLevel':1}") << obj("{'wentDouble':true}")
+            << "çifte açış: en az 5 çift gerekli — sende 2 çift var";
+        QTest::newRow("ok") << QStringList{"S-Q#1", "S-K#1", "S-A#1", "",     "H-Q#1",
+                                           "D-Q#1", "C-Q#1", "",      "H-9#1"}
                             << none << none << "";
     }
     void opening_check_reasons() {
@@ -346,7 +378,8 @@ private slots:
         QFETCH(QJsonObject, me);
         QFETCH(QString, reason);
         std::vector<QByteArray> keep;
-        for (const QString& s : row) keep.push_back(s.toLatin1());
+        for (const QString& s : row)
+            keep.push_back(s.toLatin1());
         Moment m({}, extra, me);
         QJsonArray hand;
         for (size_t i = 0; i < keep.size(); ++i) {
@@ -363,10 +396,12 @@ private slots:
 
     void opening_moves() {
         const std::vector<CardList> groups{{"S-Q#1", "S-K#1", "S-A#1"}};
-        QCOMPARE(move_text(open_move(false, groups, false)), QStringLiteral("ELAC {'groups':[['S-Q#1','S-K#1','S-A#1']]}"));
+        QCOMPARE(move_text(open_move(false, groups, false)),
+                 QStringLiteral("ELAC {'groups':[['S-Q#1','S-K#1','S-A#1']]}"));
         QCOMPARE(move_text(open_move(false, groups, true)),
                  QStringLiteral("ELAC {'groups':[['S-Q#1','S-K#1','S-A#1']],'mode':'cift'}"));
-        QCOMPARE(move_text(open_move(true, groups, true)), QStringLiteral("DEVAMAC {'groups':[['S-Q#1','S-K#1','S-A#1']]}"));
+        QCOMPARE(move_text(open_move(true, groups, true)),
+                 QStringLiteral("DEVAMAC {'groups':[['S-Q#1','S-K#1','S-A#1']]}"));
     }
 };
 
