@@ -1,5 +1,6 @@
 // The two rows of action buttons, their enabled rules and the confirmation overlay.
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "offline_game.h"
 #include "rules/core/turn.h"
 
@@ -44,7 +45,6 @@ struct ButtonTexts {
             bitti = u8("BİTTİ"), geri_al = u8("GERİ AL"), cifte_gerek = u8("ÇİFTE GEREK"),
             bende = u8("BENDE"), per = u8("PER"), cift = u8("ÇİFT"), ac = u8(captions::OPEN),
             isle = u8(captions::LAY_OFF), at = u8(captions::THROW);
-    static QString u8(const char* s) { return QString::fromUtf8(s); }
     ButtonTexts() {
         for (int i = 0; i < COUNT; ++i) {
             l1[i] = u8(BUTTONS[i].l1);

@@ -1,6 +1,7 @@
 #include "admin/manager_rules.h"
 
 #include "admin/manager_texts.h"
+#include "client/common/utf8.h"
 #include "client/services/texts.h"
 #include "protocol/names.h"
 
@@ -10,11 +11,7 @@ namespace vorta::manager {
 
 namespace T = manager_texts;
 
-namespace {
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-} // namespace
+namespace {} // namespace
 
 StatusLook status_look(const QString& status) {
     if (status == QLatin1String(protocol::status::waiting)) return {u8(T::WAITING), status};

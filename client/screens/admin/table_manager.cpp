@@ -3,6 +3,7 @@
 #include "admin/manager_rules.h"
 #include "admin/manager_texts.h"
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr double POLL_SECONDS = 5.0;
 constexpr int FORBIDDEN = 403;
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 } // namespace
 
 Admin::Admin(ScreenHost& host, OnlineContext& ctx, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "game_controller.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
 #include "game_texts.h"
@@ -10,13 +11,7 @@
 #include <algorithm>
 
 namespace vorta::game {
-namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-} // namespace
+namespace {} // namespace
 
 GameController::GameController(GameLink link) : _link(std::move(link)) {
     state_changed();

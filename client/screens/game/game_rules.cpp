@@ -1,6 +1,7 @@
 #include "game_rules.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "game_texts.h"
 #include "rules/core/turn.h"
 #include "rules/online/throw_rule.h"
@@ -13,9 +14,6 @@ namespace {
 
 namespace move_key = protocol::move_key;
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString qs(const CardId& id) {
     return QString::fromStdString(id);
 }

@@ -1,5 +1,6 @@
 // The choice of view and the table view's drawing order.
 #include "admin_watch.h"
+#include "client/common/utf8.h"
 #include "client/offline/paint/painter.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
@@ -16,10 +17,6 @@
 
 namespace vorta::game {
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // A frame line `inset` inside the canvas edge, of axis-aligned strips.
 void frame_line(QPainter& p, QSizeF canvas, double inset, double width, const QColor& colour) {

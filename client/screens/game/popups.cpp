@@ -1,6 +1,7 @@
 #include "popups.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/offline/paint/painter.h"
 #include "client/offline/paint/palette.h"
 #include "game_controller.h"
@@ -16,9 +17,6 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString id(const char* s) {
     return QString::fromLatin1(s);
 }

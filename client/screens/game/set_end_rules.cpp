@@ -1,6 +1,7 @@
 #include "set_end_rules.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "game_texts.h"
 #include "protocol/names.h"
 
@@ -9,10 +10,6 @@
 
 namespace vorta::game {
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 const QLatin1String PHASE_SET_END(protocol::phase::set_end);
 const QLatin1String PHASE_PLAYING(protocol::phase::playing);

@@ -1,6 +1,7 @@
 #include "lobby/table_list.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
@@ -35,10 +36,6 @@ constexpr double NOTICE_SECONDS = 6.0;
 constexpr double STALE_OPACITY = 0.45;
 // More new rows than this are made while the list is hidden.
 constexpr int BULK_ROWS = 12;
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QScrollArea* make_scroll(QWidget* parent) {
     auto* area = new QScrollArea(parent);

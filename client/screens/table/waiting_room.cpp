@@ -1,6 +1,7 @@
 #include "table/waiting_room.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
@@ -21,11 +22,7 @@ namespace body = protocol::body;
 namespace T = waiting_texts;
 namespace E = services::endpoints;
 
-namespace {
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-} // namespace
+namespace {} // namespace
 
 Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     : OnlinePage(parent), _host(host), _ctx(ctx) {
