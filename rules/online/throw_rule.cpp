@@ -39,12 +39,12 @@ bool holds_both_copies(const ParsedCard& card, std::span<const ParsedCard> hand)
 
 bool may_throw(const ParsedCard& card, std::span<const ParsedCard> hand, const LaidTable& table) {
     if (table.size() == 0) return true;
-    if (!table.could_lay_off(card)) return true;
+    if (!table.can_meld_any(card)) return true;
     if (holds_both_copies(card, hand)) return true;
     if (hand.size() == 1) return true;
     // No other card of the hand has this face: both copies were asked about above.
     const bool another_stays = std::any_of(hand.begin(), hand.end(), [&](const ParsedCard& c) {
-        return c != card && !table.could_lay_off(c);
+        return c != card && !table.can_meld_any(c);
     });
     return !another_stays;
 }

@@ -97,7 +97,7 @@ std::vector<LayOffOption> BotTable::options(const CardData& card) const {
 }
 
 bool BotTable::any(const CardData& card) const {
-    return _table.could_lay_off(card_face(&card));
+    return _table.can_meld_any(card_face(&card));
 }
 
 bool BotTable::first(const CardData& card, LayOffOption& opt) const {

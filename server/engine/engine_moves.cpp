@@ -192,7 +192,7 @@ std::string Engine::throw_card(int seat, CardIx c, int64_t now) {
     const OnlineMelds table = online_melds(_st.melds);
     if (!may_throw(c, p.hand, table)) return texts::ISLER_NO_THROW;
 
-    const bool layable = could_lay_off(c, table);
+    const bool layable = can_meld_any(c, table);
     // The penalty falls on a player who could have laid this very card off now and
     // chose to throw it instead; holding both copies is the allowed exception.
     const bool could_have_laid =
@@ -225,8 +225,8 @@ std::string Engine::lay_off(int seat, const Move& m) {
     const bool bas = fits_bas(m.card, meld);
     const bool son = fits_son(m.card, meld);
     if (!bas && !son)
-        return could_lay_off(m.card, online_melds(_st.melds)) ? texts::NOT_THIS_MELD
-                                                              : texts::FITS_NOWHERE;
+        return can_meld_any(m.card, online_melds(_st.melds)) ? texts::NOT_THIS_MELD
+                                                             : texts::FITS_NOWHERE;
     // A tap on a meld asks for "son"; a card that fits only at the low end goes there.
     const bool at_bas = m.place == Place::Bas ? bas : !son;
     if (at_bas)
@@ -325,10 +325,10 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
 }
 
 void Engine::lay_group(int seat, const std::vector<CardIx>& group) {
-    const JudgedGroup r = test_group(group);
+    const online_rules::GroupTestResult r = test_group(group);
     Meld m;
     m.owner = seat;
-    m.kind = r.type;
+    m.kind = group_type(r);
     m.cards = group;
     _st.melds.push_back(std::move(m));
     auto& hand = _st.players[static_cast<size_t>(seat)].hand;
@@ -344,8 +344,8 @@ std::string Engine::open(int seat, const Move& m, bool continuing) {
     PlayerState& p = _st.players[static_cast<size_t>(seat)];
     int pers = 0, total = 0;
     for (const auto& g : m.groups) {
-        const JudgedGroup r = test_group(g);
-        if (r.type != GroupType::Pair) ++pers;
+        const online_rules::GroupTestResult r = test_group(g);
+        if (!r.is_pair()) ++pers;
         total += r.points;
         lay_group(seat, g);
     }

@@ -300,7 +300,7 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
         Meld m;
         m.owner = r.integer(mo, doc::owner, 0, SEATS - 1);
         m.cards = r.cards(mo.value(doc::cards), "melds");
-        m.kind = test_group(m.cards).type;
+        m.kind = group_type(test_group(m.cards));
         st.melds.push_back(std::move(m));
     }
     st.open_barrier = r.integer(o, doc::open_barrier, 1, 1000);

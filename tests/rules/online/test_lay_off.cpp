@@ -211,7 +211,7 @@ private slots:
         });
         if (!on_the_table) {
             QCOMPARE(parsed_options(on_table, id), options);
-            QCOMPARE(laid_table(on_table).could_lay_off(parse_card(id)), placed);
+            QCOMPARE(laid_table(on_table).can_meld_any(parse_card(id)), placed);
         }
         for (const auto& o : found) {
             QCOMPARE(o.cards, on_table[static_cast<std::size_t>(o.idx)].cards);
