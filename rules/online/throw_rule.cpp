@@ -49,4 +49,17 @@ bool may_throw(const ParsedCard& card, std::span<const ParsedCard> hand, const L
     return !another_stays;
 }
 
+std::vector<bool> throwable_cards(std::span<const ParsedCard> hand, const LaidTable& table) {
+    std::vector<bool> layable(hand.size());
+    bool one_stays = false; // some card could not be laid off, so it may go instead
+    for (std::size_t i = 0; i < hand.size(); ++i) {
+        layable[i] = table.size() > 0 && table.can_meld_any(hand[i]);
+        one_stays = one_stays || !layable[i];
+    }
+    std::vector<bool> out(hand.size());
+    for (std::size_t i = 0; i < hand.size(); ++i)
+        out[i] = !layable[i] || !one_stays || hand.size() == 1 || holds_both_copies(hand[i], hand);
+    return out;
+}
+
 } // namespace vorta::online_rules

@@ -7,6 +7,7 @@
 #include "rules/online/lay_off.h"
 
 #include <string_view>
+#include <vector>
 
 namespace vorta::online_rules {
 
@@ -21,5 +22,8 @@ bool _throwable_ok(std::string_view card, Cards hand, Melds melds);
 // apart, so two cards of one face count as both copies.
 bool holds_both_copies(const ParsedCard& card, std::span<const ParsedCard> hand);
 bool may_throw(const ParsedCard& card, std::span<const ParsedCard> hand, const LaidTable& table);
+// may_throw() for every card of the hand at once, in hand order: the table is asked about
+// each card once instead of once for every pair of cards.
+std::vector<bool> throwable_cards(std::span<const ParsedCard> hand, const LaidTable& table);
 
 } // namespace vorta::online_rules
