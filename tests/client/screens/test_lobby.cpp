@@ -455,7 +455,8 @@ private slots:
         QVERIFY(!lobby->lists_stale());
         QTRY_VERIFY(kept(lobby->admin_button()));
         QTRY_COMPARE(lobby->status_text(), u8("VORTA-71 · ali · ADMIN · b260918-2021"));
-        QVERIFY(
+        // The settings card comes with the administrators' list, after the user record.
+        QTRY_VERIFY(
             label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 20   (şu an 0 açık)")));
     }
 
