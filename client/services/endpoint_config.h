@@ -51,8 +51,14 @@ struct EndpointConfig {
 
 EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address);
 
-// The configuration the service object uses: build kind, then host. Writes the
-// desktop line to the console when that configuration is taken.
+// A browser page talks to the origin that served it, so that it needs no cross-origin
+// rules: plain HTTP and WebSocket to a page that came plainly (the local server on
+// loopback), TLS under "/velmora" to a page that came through TLS (behind the reverse
+// proxy), and under "/velmora" too when the page's own path begins with it.
+EndpointConfig endpoint_config_for_page(const QUrl& page);
+
+// The configuration the service object uses: build kind, then host (in a browser page, the
+// page's origin). Writes the desktop line to the console when that configuration is taken.
 EndpointConfig endpoint_config_for_process(const QStringList& args);
 
 } // namespace vorta::services
