@@ -4,7 +4,9 @@
 // the real wasm build (tools/web) on loopback. The page's files come with their types and
 // compressed; the first frame is painted at a phone's size (390 x 844, pixel ratio 3,
 // touch) and at a desktop's (1280 x 800), each kept as a screenshot; the offline game is
-// started by clicks and by taps; a path outside the page's folder is refused.
+// started by clicks and by taps; a wrong password shows the server's own words (Qt's wasm
+// network reply, as patched by tools/web, keeps the body of an error); a path outside the
+// page's folder is refused.
 //
 // Qt paints everything on one canvas, so the suite finds buttons by their colour in a
 // screenshot and presses them where they are drawn.
@@ -89,6 +91,8 @@ const colours = {
   title: (r, g, b) => r > 220 && g > 170 && g < 225 && b < 110,       // the yellow title
   button: (r, g, b) => Math.abs(r - 38) < 16 && Math.abs(g - 150) < 16 && Math.abs(b - 78) < 16,
   card: (r, g, b) => r > 235 && g > 235 && b > 225,                   // a card's face
+  login: (r, g, b) => Math.abs(r - 242) < 14 && Math.abs(g - 200) < 14 && Math.abs(b - 75) < 14,
+  field: (r, g, b) => r > 105 && r < 175 && g > 120 && g < 165 && b > 40 && b < 80,  // a border
 };
 
 let server;
@@ -96,9 +100,8 @@ let origin;
 let browser;
 const figures = [];
 
-function startServer() {
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'vorta-web-'));
-  const child = spawn(serverBinary, ['--address', '127.0.0.1', '--port', '0', '--data', data,
+function startServer(port = 0, data = fs.mkdtempSync(path.join(os.tmpdir(), 'vorta-web-'))) {
+  const child = spawn(serverBinary, ['--address', '127.0.0.1', '--port', String(port), '--data', data,
     '--web-root', site, '--pwhash-ops', '1', '--pwhash-mem', '8'], { stdio: ['ignore', 'pipe', 'pipe'] });
   return new Promise((resolve, reject) => {
     let out = '';
@@ -114,6 +117,28 @@ function startServer() {
     child.stdout.on('data', read);
     child.stderr.on('data', read);
     child.on('exit', (code) => reject(new Error(`the server ended (${code}): ${out}`)));
+  });
+}
+
+function stopServer(running) {
+  return new Promise((resolve) => {
+    running.child.removeAllListeners('exit');
+    running.child.on('exit', resolve);
+    running.child.kill('SIGTERM');
+  });
+}
+
+function postJson(port, target, body) {
+  return new Promise((resolve, reject) => {
+    const text = JSON.stringify(body);
+    const req = http.request({ host: '127.0.0.1', port, path: target, method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) } },
+    (res) => {
+      res.resume();
+      res.on('end', () => resolve(res.statusCode));
+    });
+    req.on('error', reject);
+    req.end(text);
   });
 }
 
@@ -152,7 +177,7 @@ function widest(img, match, fromY = 0) {
         ++run;
         continue;
       }
-      if (run > 0 && (!best || run > best.run)) best = { run, x: x - run / 2, y };
+      if (run > 0 && (!best || run > best.run)) best = { run, x: Math.floor(x - run / 2), y };
       run = 0;
     }
   }
@@ -173,6 +198,44 @@ async function waitForFrame(page, ready, what, timeoutMs = 60000) {
   throw new Error(`${what} did not show within ${timeoutMs} ms (last screen: ${file})`);
 }
 
+// Rows above `fromY` in column x where a colour is drawn, grouped into runs, nearest first.
+function runsAbove(img, match, x, fromY) {
+  const runs = [];
+  for (let y = fromY - 1; y >= 0; --y) {
+    if (!match(...img.pixel(x, y))) continue;
+    const last = runs[runs.length - 1];
+    if (last && last.top === y + 1) last.top = y;
+    else runs.push({ top: y, bottom: y });
+  }
+  return runs;
+}
+
+// The horizontal extent of the status line's text below the login buttons, in pixels.
+function statusWidth(img, below) {
+  let left = img.width, right = -1;
+  for (let y = below; y < Math.min(img.height, below + img.height / 12); ++y)
+    for (let x = 0; x < img.width; ++x)
+      if (colours.title(...img.pixel(x, y))) {
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+      }
+  return right < 0 ? 0 : right - left;
+}
+
+// The screen once two screenshots in a row are the same: a first frame may still be laid
+// out again as the page settles its size.
+async function settled(page, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  let last = await page.screenshot();
+  while (Date.now() < deadline) {
+    await page.waitForTimeout(100);
+    const next = await page.screenshot();
+    if (next.equals(last)) break;
+    last = next;
+  }
+  return png.decode(last);
+}
+
 const loginShown = (img) =>
   share(img, colours.loader) < 0.05 && share(img, colours.background) > 0.4 &&
   share(img, colours.title, { x0: 0, y0: 0, x1: img.width, y1: img.height / 5 | 0 }) > 0.002;
@@ -184,8 +247,9 @@ async function openPage(kind) {
   page.on('pageerror', (e) => errors.push(e.message));
   const started = Date.now();
   await page.goto(`${origin}/`);
-  const first = await waitForFrame(page, loginShown, `${kind} first frame`);
-  return { context, page, errors, first, firstFrameMs: Date.now() - started };
+  await waitForFrame(page, loginShown, `${kind} first frame`);
+  const firstFrameMs = Date.now() - started;
+  return { context, page, errors, first: await settled(page), firstFrameMs };
 }
 
 // Presses the point of a screenshot: a tap with touch, a click otherwise.
@@ -277,3 +341,43 @@ for (const kind of ['desktop', 'phone']) {
     await context.close();
   });
 }
+
+test('a wrong password shows the server\'s words', async () => {
+  assert.equal(await postJson(server.port, '/api/auth/signup',
+    { username: 'ali', email: 'ali@example.com', password: 'parola123' }), 200);
+  const { context, page, first } = await openPage('desktop');
+  // "GİRİŞ YAP" is the widest yellow button; the password and the e-mail field lie above it.
+  const login = widest(first, colours.login);
+  assert.ok(login, 'the login button was not found');
+  // Its top and bottom are measured beside its label; the fields' borders above its middle,
+  // clear of their rounded corners.
+  const edge = login.x - Math.floor(login.run / 2) + 6;
+  let buttonTop = login.y;
+  while (buttonTop > 0 && colours.login(...first.pixel(edge, buttonTop - 1))) --buttonTop;
+  let buttonBottom = login.y;
+  while (colours.login(...first.pixel(edge, buttonBottom + 1))) ++buttonBottom;
+  const borders = runsAbove(first, colours.field, login.x, buttonTop);
+  assert.ok(borders.length >= 4, `the fields were not found (${borders.length} borders)`);
+  const middle = (lower, upper) => ({ x: login.x, y: (borders[lower].top + borders[upper].bottom) / 2 });
+  await press(page, 'desktop', middle(3, 2));
+  await page.keyboard.type('ali');
+  await press(page, 'desktop', middle(1, 0));
+  await page.keyboard.type('yanlis-parola');
+
+  // With the server away the page can only say that the reply was no JSON: that is the
+  // width of "Hata: bad-json".
+  await stopServer(server);
+  await page.keyboard.press('Enter');
+  const below = buttonBottom + 4;
+  const broken = await waitForFrame(page, (img) => statusWidth(img, below) > 0, 'the failed login');
+  const brokenWidth = statusWidth(broken, below);
+
+  // The server back on the same address: its refusal, with its words, reaches the page.
+  server = await startServer(server.port, server.data);
+  await page.keyboard.press('Enter');
+  const refused = await waitForFrame(page, (img) => statusWidth(img, below) > 2 * brokenWidth,
+    'the server\'s refusal (an error reply whose body was dropped shows "Hata: bad-json")', 15000);
+  fs.writeFileSync(path.join(shots, 'desktop-wrong-password.png'), await page.screenshot());
+  assert.ok(statusWidth(refused, below) > 2 * brokenWidth);
+  await context.close();
+});
