@@ -4,9 +4,9 @@
 // the real wasm build (tools/web) on loopback. The page's files come with their types and
 // compressed; the first frame is painted at a phone's size (390 x 844, pixel ratio 3,
 // touch) and at a desktop's (1280 x 800), each kept as a screenshot; the offline game is
-// started by clicks and by taps; a wrong password shows the server's own words (Qt's wasm
-// network reply, as patched by tools/web, keeps the body of an error); a path outside the
-// page's folder is refused.
+// started by clicks and by taps; a sign-up survives a reload, and so does the logout; a
+// wrong password shows the server's own words (Qt's wasm network reply, as patched by
+// tools/web, keeps the body of an error); a path outside the page's folder is refused.
 //
 // Qt paints everything on one canvas, so the suite finds buttons by their colour in a
 // screenshot and presses them where they are drawn.
@@ -93,6 +93,7 @@ const colours = {
   card: (r, g, b) => r > 235 && g > 235 && b > 225,                   // a card's face
   login: (r, g, b) => Math.abs(r - 242) < 14 && Math.abs(g - 200) < 14 && Math.abs(b - 75) < 14,
   field: (r, g, b) => r > 105 && r < 175 && g > 120 && g < 165 && b > 40 && b < 80,  // a border
+  leave: (r, g, b) => Math.abs(r - 170) < 14 && Math.abs(g - 42) < 14 && Math.abs(b - 42) < 14,
 };
 
 let server;
@@ -236,9 +237,12 @@ async function settled(page, timeoutMs = 10000) {
   return png.decode(last);
 }
 
+// The login: the table's green with the yellow title at the top, and none of the lobby's
+// red "ÇIKIŞ".
 const loginShown = (img) =>
   share(img, colours.loader) < 0.05 && share(img, colours.background) > 0.4 &&
-  share(img, colours.title, { x0: 0, y0: 0, x1: img.width, y1: img.height / 5 | 0 }) > 0.002;
+  share(img, colours.title, { x0: 0, y0: 0, x1: img.width, y1: img.height / 5 | 0 }) > 0.002 &&
+  share(img, colours.leave) < 0.001;
 
 async function openPage(kind) {
   const context = await browser.newContext(viewports[kind]);
@@ -342,33 +346,74 @@ for (const kind of ['desktop', 'phone']) {
   });
 }
 
-test('a wrong password shows the server\'s words', async () => {
-  assert.equal(await postJson(server.port, '/api/auth/signup',
-    { username: 'ali', email: 'ali@example.com', password: 'parola123' }), 200);
-  const { context, page, first } = await openPage('desktop');
-  // "GİRİŞ YAP" is the widest yellow button; the password and the e-mail field lie above it.
-  const login = widest(first, colours.login);
+// The login form as drawn: "GİRİŞ YAP" is the widest yellow button, "KAYIT OL" the button
+// of the offline button's green on its row, and the user name, e-mail and password fields
+// lie above them in that order.
+function loginForm(img) {
+  const login = widest(img, colours.login);
   assert.ok(login, 'the login button was not found');
   // Its top and bottom are measured beside its label; the fields' borders above its middle,
   // clear of their rounded corners.
   const edge = login.x - Math.floor(login.run / 2) + 6;
-  let buttonTop = login.y;
-  while (buttonTop > 0 && colours.login(...first.pixel(edge, buttonTop - 1))) --buttonTop;
-  let buttonBottom = login.y;
-  while (colours.login(...first.pixel(edge, buttonBottom + 1))) ++buttonBottom;
-  const borders = runsAbove(first, colours.field, login.x, buttonTop);
-  assert.ok(borders.length >= 4, `the fields were not found (${borders.length} borders)`);
-  const middle = (lower, upper) => ({ x: login.x, y: (borders[lower].top + borders[upper].bottom) / 2 });
-  await press(page, 'desktop', middle(3, 2));
+  let top = login.y;
+  while (top > 0 && colours.login(...img.pixel(edge, top - 1))) --top;
+  let bottom = login.y;
+  while (colours.login(...img.pixel(edge, bottom + 1))) ++bottom;
+  const borders = runsAbove(img, colours.field, login.x, top);
+  assert.ok(borders.length >= 6, `the fields were not found (${borders.length} borders)`);
+  const field = (n) => ({ x: login.x, y: (borders[5 - 2 * n].top + borders[4 - 2 * n].bottom) / 2 });
+  let signUp = null;
+  for (let x = login.x + login.run / 2 | 0; x < img.width && !signUp; ++x)
+    if (colours.button(...img.pixel(x, login.y))) signUp = { x: x + login.run / 2 | 0, y: login.y };
+  assert.ok(signUp, 'the sign-up button was not found');
+  return { login, signUp, below: bottom + 4, username: field(0), email: field(1), password: field(2) };
+}
+
+const lobbyShown = (img) => share(img, colours.leave) > 0.005;
+
+test('a sign-up survives a reload, and so does the logout', async () => {
+  const { context, page, errors, first } = await openPage('desktop');
+  const form = loginForm(first);
+  await press(page, 'desktop', form.username);
+  await page.keyboard.type('ayse');
+  await press(page, 'desktop', form.email);
+  await page.keyboard.type('ayse@example.com');
+  await press(page, 'desktop', form.password);
+  await page.keyboard.type('parola123');
+  await press(page, 'desktop', form.signUp);
+  await waitForFrame(page, lobbyShown, 'the lobby after the sign-up');
+
+  // The page starts anew and opens the lobby at once: the sign-in was kept.
+  await page.reload();
+  const lobby = await waitForFrame(page, lobbyShown, 'the lobby after a reload');
+  fs.writeFileSync(path.join(shots, 'desktop-lobby.png'), await page.screenshot());
+
+  // "ÇIKIŞ" empties the stored sign-in, and the next start shows the login.
+  await press(page, 'desktop', widest(lobby, colours.leave));
+  await waitForFrame(page, loginShown, 'the login after the logout');
+  await page.reload();
+  await waitForFrame(page, loginShown, 'the login after the logout and a reload');
+  await page.waitForTimeout(500);
+  assert.ok(loginShown(await settled(page)), 'a reload after the logout left the login');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a wrong password shows the server\'s words', async () => {
+  assert.equal(await postJson(server.port, '/api/auth/signup',
+    { username: 'ali', email: 'ali@example.com', password: 'parola123' }), 200);
+  const { context, page, first } = await openPage('desktop');
+  const form = loginForm(first);
+  await press(page, 'desktop', form.email);
   await page.keyboard.type('ali');
-  await press(page, 'desktop', middle(1, 0));
+  await press(page, 'desktop', form.password);
   await page.keyboard.type('yanlis-parola');
 
   // With the server away the page can only say that the reply was no JSON: that is the
   // width of "Hata: bad-json".
   await stopServer(server);
   await page.keyboard.press('Enter');
-  const below = buttonBottom + 4;
+  const below = form.below;
   const broken = await waitForFrame(page, (img) => statusWidth(img, below) > 0, 'the failed login');
   const brokenWidth = statusWidth(broken, below);
 
