@@ -26,9 +26,9 @@ bool prepare_private_file(const QString& path) {
         if (!f.open(QIODevice::WriteOnly, owner_only)) return false;
         f.close();
     }
-    constexpr QFileDevice::Permissions others =
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (f.permissions() & others) return f.setPermissions(owner_only);
     return true;
 }

@@ -76,7 +76,8 @@ std::optional<ServerAddress> parse_server_address(const QString& raw) {
             out.host = text;
         }
         // Host names and IPv4 addresses only: no user part, path, query or spaces.
-        static const QRegularExpression host_re(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+        static const QRegularExpression host_re(
+            QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"));
         if (!host_re.match(out.host).hasMatch()) return std::nullopt;
     }
     if (out.host.isEmpty()) return std::nullopt;
@@ -90,33 +91,40 @@ std::optional<ServerAddress> parse_server_address(const QString& raw) {
 ServerChoice choose_server(const QString& build_default, const QString& env_value,
                            const QStringList& args) {
     ServerChoice choice;
-    choice.address = parse_server_address(build_default).value_or(ServerAddress{QStringLiteral("127.0.0.1"), {}});
+    choice.address = parse_server_address(build_default)
+                         .value_or(ServerAddress{QStringLiteral("127.0.0.1"), {}});
     if (!env_value.isEmpty()) {
-        if (auto a = parse_server_address(env_value)) choice.address = *a;
-        else choice.rejected << env_value;
+        if (auto a = parse_server_address(env_value))
+            choice.address = *a;
+        else
+            choice.rejected << env_value;
     }
     // The last --server on the line counts, in either form: "--server X" or "--server=X".
     std::optional<QString> option;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (a == QLatin1String("--server")) {
-            if (i + 1 < args.size()) option = args.at(++i);
-            else option = QString();
+            if (i + 1 < args.size())
+                option = args.at(++i);
+            else
+                option = QString();
         } else if (a.startsWith(QLatin1String("--server="))) {
             option = a.mid(9);
         }
     }
     if (option) {
-        if (auto a = parse_server_address(*option)) choice.address = *a;
-        else choice.rejected << *option;
+        if (auto a = parse_server_address(*option))
+            choice.address = *a;
+        else
+            choice.rejected << *option;
     }
     return choice;
 }
 
 ServerChoice choose_server_from_environment(const QStringList& args) {
-    return choose_server(QStringLiteral(VORTA_DEFAULT_SERVER_HOST),
-                         QProcessEnvironment::systemEnvironment().value(QStringLiteral("VORTA_SERVER")),
-                         args);
+    return choose_server(
+        QStringLiteral(VORTA_DEFAULT_SERVER_HOST),
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("VORTA_SERVER")), args);
 }
 
 EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address) {
@@ -125,11 +133,14 @@ EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address
     const QString host = host_for_url(address.host);
     if (kind == BuildKind::phone_or_web) {
         const int port = address.port.value_or(tls_port);
-        const QString authority = port == tls_port ? host : host + QLatin1Char(':') + QString::number(port);
+        const QString authority =
+            port == tls_port ? host : host + QLatin1Char(':') + QString::number(port);
         c.base_url = QStringLiteral("https://") + authority + QStringLiteral("/velmora");
-        c.ws_url = QUrl(QStringLiteral("wss://") + authority + QStringLiteral("/velmora") + socket_path_and_query);
+        c.ws_url = QUrl(QStringLiteral("wss://") + authority + QStringLiteral("/velmora") +
+                        socket_path_and_query);
     } else {
-        const QString authority = host + QLatin1Char(':') + QString::number(address.port.value_or(desktop_port));
+        const QString authority =
+            host + QLatin1Char(':') + QString::number(address.port.value_or(desktop_port));
         c.base_url = QStringLiteral("http://") + authority;
         c.ws_url = QUrl(QStringLiteral("ws://") + authority + socket_path_and_query);
     }

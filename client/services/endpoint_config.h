@@ -13,8 +13,8 @@
 namespace vorta::services {
 
 enum class BuildKind {
-    desktop,       // plain HTTP and WebSocket, port 6060, no prefix
-    phone_or_web,  // TLS, port 443, everything under "/velmora"
+    desktop,      // plain HTTP and WebSocket, port 6060, no prefix
+    phone_or_web, // TLS, port 443, everything under "/velmora"
 };
 
 // The kind of the running build: phones and browser pages use TLS.
@@ -45,8 +45,8 @@ ServerChoice choose_server_from_environment(const QStringList& args);
 
 struct EndpointConfig {
     BuildKind kind = BuildKind::desktop;
-    QString base_url;  // request URL = base_url + path
-    QUrl ws_url;       // without the token
+    QString base_url; // request URL = base_url + path
+    QUrl ws_url;      // without the token
 };
 
 EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address);

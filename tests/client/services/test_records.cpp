@@ -13,8 +13,12 @@
 using namespace vorta::services;
 
 namespace {
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
-QJsonValue val(const char* json) { return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0); }
+QJsonObject obj(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
+QJsonValue val(const char* json) {
+    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
+}
 } // namespace
 
 class TestRecords : public QObject {
@@ -25,23 +29,33 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QJsonObject>("expected");
         QTest::newRow("200 object passes unchanged")
-            << 200 << QByteArray(R"({"token":"t","user":{"id":"1"}})") << obj(R"({"token":"t","user":{"id":"1"}})");
+            << 200 << QByteArray(R"({"token":"t","user":{"id":"1"}})")
+            << obj(R"({"token":"t","user":{"id":"1"}})");
         QTest::newRow("200 object with error key passes unchanged")
             << 200 << QByteArray(R"({"error":"x"})") << obj(R"({"error":"x"})");
         QTest::newRow("399 is still a success") << 399 << QByteArray("{}") << QJsonObject{};
         QTest::newRow("403 with error") << 403 << QByteArray(R"({"error":"Yetkin yok","x":1})")
                                         << obj(R"({"error":"Yetkin yok","code":403})");
-        QTest::newRow("400 without error") << 400 << QByteArray(R"({"msg":"?"})") << obj(R"({"error":"err","code":400})");
-        QTest::newRow("400 with null error") << 400 << QByteArray(R"({"error":null})") << obj(R"({"error":"err","code":400})");
-        QTest::newRow("400 with object error") << 400 << QByteArray(R"({"error":{"a":1}})")
-                                               << obj(R"({"error":"err","code":400})");
-        QTest::newRow("500 with numeric error") << 500 << QByteArray(R"({"error":42})") << obj(R"({"error":"42","code":500})");
-        QTest::newRow("502 html page") << 502 << QByteArray("<html>Bad Gateway</html>")
-                                       << obj(R"({"error":"bad-json","raw":"<html>Bad Gateway</html>","code":502})");
-        QTest::newRow("200 empty body") << 200 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":200})");
-        QTest::newRow("no reply at all") << 0 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":0})");
-        QTest::newRow("array body") << 200 << QByteArray("[1]") << obj(R"({"error":"bad-json","raw":"[1]","code":200})");
-        QTest::newRow("truncated json") << 200 << QByteArray(R"({"a":)") << QJsonObject{{"error", "bad-json"}, {"raw", "{\"a\":"}, {"code", 200}};
+        QTest::newRow("400 without error")
+            << 400 << QByteArray(R"({"msg":"?"})") << obj(R"({"error":"err","code":400})");
+        QTest::newRow("400 with null error")
+            << 400 << QByteArray(R"({"error":null})") << obj(R"({"error":"err","code":400})");
+        QTest::newRow("400 with object error")
+            << 400 << QByteArray(R"({"error":{"a":1}})") << obj(R"({"error":"err","code":400})");
+        QTest::newRow("500 with numeric error")
+            << 500 << QByteArray(R"({"error":42})") << obj(R"({"error":"42","code":500})");
+        QTest::newRow("502 html page")
+            << 502 << QByteArray("<html>Bad Gateway</html>")
+            << obj(R"({"error":"bad-json","raw":"<html>Bad Gateway</html>","code":502})");
+        QTest::newRow("200 empty body")
+            << 200 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":200})");
+        QTest::newRow("no reply at all")
+            << 0 << QByteArray() << obj(R"({"error":"bad-json","raw":"","code":0})");
+        QTest::newRow("array body")
+            << 200 << QByteArray("[1]") << obj(R"({"error":"bad-json","raw":"[1]","code":200})");
+        QTest::newRow("truncated json")
+            << 200 << QByteArray(R"({"a":)")
+            << QJsonObject{{"error", "bad-json"}, {"raw", "{\"a\":"}, {"code", 200}};
     }
     void reply_records() {
         QFETCH(int, status);
@@ -60,20 +74,22 @@ private slots:
     void endpoint_configurations_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("host");
-        QTest::addColumn<int>("port");  // 0: none given
+        QTest::addColumn<int>("port"); // 0: none given
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("ws");
         const int desk = int(BuildKind::desktop), tls = int(BuildKind::phone_or_web);
         QTest::newRow("desktop") << desk << "127.0.0.1" << 0 << "http://127.0.0.1:6060"
                                  << "ws://127.0.0.1:6060/socket.io/?EIO=4&transport=websocket";
-        QTest::newRow("desktop other port") << desk << "oyun.example" << 7000 << "http://oyun.example:7000"
-                                            << "ws://oyun.example:7000/socket.io/?EIO=4&transport=websocket";
+        QTest::newRow("desktop other port")
+            << desk << "oyun.example" << 7000 << "http://oyun.example:7000"
+            << "ws://oyun.example:7000/socket.io/?EIO=4&transport=websocket";
         QTest::newRow("desktop ipv6") << desk << "::1" << 0 << "http://[::1]:6060"
                                       << "ws://[::1]:6060/socket.io/?EIO=4&transport=websocket";
         QTest::newRow("phone") << tls << "oyun.example" << 0 << "https://oyun.example/velmora"
                                << "wss://oyun.example/velmora/socket.io/?EIO=4&transport=websocket";
-        QTest::newRow("phone other port") << tls << "oyun.example" << 8443 << "https://oyun.example:8443/velmora"
-                                          << "wss://oyun.example:8443/velmora/socket.io/?EIO=4&transport=websocket";
+        QTest::newRow("phone other port")
+            << tls << "oyun.example" << 8443 << "https://oyun.example:8443/velmora"
+            << "wss://oyun.example:8443/velmora/socket.io/?EIO=4&transport=websocket";
     }
     void endpoint_configurations() {
         QFETCH(int, kind);
@@ -169,10 +185,14 @@ private slots:
         QTest::addColumn<int>("rejected");
         QTest::newRow("build default") << "" << QStringList{"vorta"} << "build.host" << 0;
         QTest::newRow("environment") << "env.host" << QStringList{"vorta"} << "env.host" << 0;
-        QTest::newRow("option over environment") << "env.host" << QStringList{"vorta", "--server", "opt.host"} << "opt.host" << 0;
-        QTest::newRow("option with =") << "" << QStringList{"vorta", "--server=opt.host:1"} << "opt.host" << 0;
-        QTest::newRow("last option wins") << "" << QStringList{"--server", "a", "--server", "b"} << "b" << 0;
-        QTest::newRow("bad option falls back") << "env.host" << QStringList{"--server", "x/y"} << "env.host" << 1;
+        QTest::newRow("option over environment")
+            << "env.host" << QStringList{"vorta", "--server", "opt.host"} << "opt.host" << 0;
+        QTest::newRow("option with =")
+            << "" << QStringList{"vorta", "--server=opt.host:1"} << "opt.host" << 0;
+        QTest::newRow("last option wins")
+            << "" << QStringList{"--server", "a", "--server", "b"} << "b" << 0;
+        QTest::newRow("bad option falls back")
+            << "env.host" << QStringList{"--server", "x/y"} << "env.host" << 1;
         QTest::newRow("bad env falls back") << "a b" << QStringList{} << "build.host" << 1;
         QTest::newRow("option without value") << "" << QStringList{"--server"} << "build.host" << 1;
     }
@@ -189,12 +209,18 @@ private slots:
     void ids_stay_one_path_segment_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "65f1a2" << "/api/tables/65f1a2/join";
-        QTest::newRow("slash") << "a/b" << "/api/tables/a%2Fb/join";
-        QTest::newRow("dot dot") << ".." << "/api/tables/%2E%2E/join";
-        QTest::newRow("query and fragment") << "x?y#z" << "/api/tables/x%3Fy%23z/join";
-        QTest::newRow("space and percent") << "a b%" << "/api/tables/a%20b%25/join";
-        QTest::newRow("non-ascii") << "ç" << "/api/tables/%C3%A7/join";
+        QTest::newRow("plain") << "65f1a2"
+                               << "/api/tables/65f1a2/join";
+        QTest::newRow("slash") << "a/b"
+                               << "/api/tables/a%2Fb/join";
+        QTest::newRow("dot dot") << ".."
+                                 << "/api/tables/%2E%2E/join";
+        QTest::newRow("query and fragment") << "x?y#z"
+                                            << "/api/tables/x%3Fy%23z/join";
+        QTest::newRow("space and percent") << "a b%"
+                                           << "/api/tables/a%20b%25/join";
+        QTest::newRow("non-ascii") << "ç"
+                                   << "/api/tables/%C3%A7/join";
     }
     void ids_stay_one_path_segment() {
         QFETCH(QString, id);
@@ -251,8 +277,9 @@ private slots:
         QVERIFY(empty.current_game().isEmpty());
         QVERIFY(!empty.is_closed());
 
-        const TableDoc mistyped{obj(R"({"id":"t9","name":"","capacity":"3","rules":[1],"seats":{"a":1},)"
-                                        R"("creator":{"_id":"c1","username":"Ali"},"currentGame":null,"status":"cancelled"})")};
+        const TableDoc mistyped{obj(
+            R"({"id":"t9","name":"","capacity":"3","rules":[1],"seats":{"a":1},)"
+            R"("creator":{"_id":"c1","username":"Ali"},"currentGame":null,"status":"cancelled"})")};
         QCOMPARE(mistyped.id(), QStringLiteral("t9"));
         QCOMPARE(mistyped.name(), QStringLiteral("Masa"));
         QCOMPARE(mistyped.capacity(), 4);
@@ -261,7 +288,8 @@ private slots:
         QCOMPARE(mistyped.creator_name(), QStringLiteral("Ali"));
         QVERIFY(mistyped.is_closed());
 
-        const TableDoc full{obj(R"({"_id":"t1","capacity":2.0,"rules":{"setCount":9.0,"minBaraj":71,"minMoveTime":30.5,)"
+        const TableDoc full{obj(
+            R"({"_id":"t1","capacity":2.0,"rules":{"setCount":9.0,"minBaraj":71,"minMoveTime":30.5,)"
             R"("arttirmali":true,"entryChips":100},"seats":[{"seatIndex":1,"user":"u1","ready":true},)"
             R"({"seatIndex":0,"isAI":true,"aiName":"Bot"}, 5],"creator":"u1","currentGame":"g1"})")};
         QCOMPARE(full.capacity(), 2);
