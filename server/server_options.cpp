@@ -23,6 +23,11 @@ ServerOptions parse_options(const QStringList& arguments) {
                                     QStringLiteral("Path prefix, e.g. /velmora, when a reverse "
                                                    "proxy forwards a sub-path."),
                                     QStringLiteral("path"));
+    const QCommandLineOption web_root(
+        QStringLiteral("web-root"),
+        QStringLiteral("Serve the browser client's files from this folder (tools/web builds them "
+                       "into build/web/site) at / and under the prefix."),
+        QStringLiteral("folder"));
     const QCommandLineOption grant(
         QStringLiteral("grant-admin"),
         QStringLiteral("Make the named user an administrator, then exit."), QStringLiteral("name"));
@@ -98,7 +103,7 @@ ServerOptions parse_options(const QStringList& arguments) {
          {address,      port,           data,         prefix,       grant,           ping_interval,
           ping_timeout, hash_ops,       hash_mem,     sync_commits, wal_limit,       pg_host,
           pg_port,      pg_db,          pg_user,      event_loop,   request_timeout, per_address,
-          cap_loopback, socket_writers, join_timeout, behind_proxy})
+          cap_loopback, socket_writers, join_timeout, behind_proxy, web_root})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -178,6 +183,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.port = static_cast<quint16>(number(port, 0, 65535));
     c.data_dir = p.value(data);
     c.prefix = p.value(prefix);
+    c.web_root = p.value(web_root);
     c.hub.ping_interval_ms = static_cast<int>(number(ping_interval, 10, 600000));
     c.hub.ping_timeout_ms = static_cast<int>(number(ping_timeout, 10, 600000));
     c.hub.join_timeout_ms = static_cast<int>(number(join_timeout, 10, 600000));

@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <cstdio>
 
+#ifdef Q_OS_WASM
+#include <emscripten/val.h>
+#endif
+
 #ifndef VORTA_DEFAULT_SERVER_HOST
 #define VORTA_DEFAULT_SERVER_HOST "127.0.0.1"
 #endif
@@ -182,7 +186,32 @@ EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address
     return c;
 }
 
+EndpointConfig endpoint_config_for_page(const QUrl& page) {
+    EndpointConfig c;
+    c.kind = BuildKind::phone_or_web;
+    c.tls = page.scheme() == QLatin1String("https");
+    c.loopback = is_loopback_host(page.host());
+    const QString prefix = QStringLiteral("/velmora");
+    const QString path = page.path();
+    const bool prefixed = c.tls || path == prefix || path.startsWith(prefix + QLatin1Char('/'));
+    const int default_port = c.tls ? tls_port : 80;
+    const int port = page.port(default_port);
+    QString authority = host_for_url(page.host());
+    if (port != default_port) authority += QLatin1Char(':') + QString::number(port);
+    const QString root = authority + (prefixed ? prefix : QString());
+    c.base_url = (c.tls ? QStringLiteral("https://") : QStringLiteral("http://")) + root;
+    c.ws_url = QUrl((c.tls ? QStringLiteral("wss://") : QStringLiteral("ws://")) + root +
+                    socket_path_and_query);
+    return c;
+}
+
 EndpointConfig endpoint_config_for_process(const QStringList& args) {
+#ifdef Q_OS_WASM
+    // The page talks to the origin that served it; --server and VORTA_SERVER do not apply.
+    Q_UNUSED(args);
+    const std::string href = emscripten::val::global("location")["href"].as<std::string>();
+    return endpoint_config_for_page(QUrl(QString::fromStdString(href)));
+#endif
     const ServerChoice choice = choose_server_from_environment(args);
     for (const QString& bad : choice.rejected)
         console_line(QString::fromUtf8(texts::bad_server_override) + QStringLiteral(": ") + bad);

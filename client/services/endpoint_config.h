@@ -89,9 +89,15 @@ bool uses_tls(BuildKind kind, const ServerAddress& address, Transport transport)
 EndpointConfig make_endpoint_config(BuildKind kind, const ServerAddress& address,
                                     Transport transport = Transport::by_host);
 
-// The configuration the service object uses: build kind, host, the command line's
-// choice of transport and extra CA. Writes to the console which way it talks, a warning
-// when that is plain over a network, and every override it could not use.
+// A browser page talks to the origin that served it, so that it needs no cross-origin
+// rules: plain HTTP and WebSocket to a page that came plainly (the local server on
+// loopback), TLS under "/velmora" to a page that came through TLS (behind the reverse
+// proxy), and under "/velmora" too when the page's own path begins with it.
+EndpointConfig endpoint_config_for_page(const QUrl& page);
+
+// The configuration the service object uses: build kind, host (in a browser page, the
+// page's origin), the command line's choice of transport and extra CA. Writes to the console which
+// way it talks, a warning when that is plain over a network, and every override it could not use.
 EndpointConfig endpoint_config_for_process(const QStringList& args);
 
 } // namespace vorta::services

@@ -20,6 +20,10 @@ inline constexpr char too_many_tries[] =
     "Çok fazla deneme yaptın; lütfen biraz bekleyip tekrar dene";
 inline constexpr char server_busy[] = "Sunucu şu an çok yoğun; lütfen birazdan tekrar dene";
 
+// the page's files (--web-root)
+inline constexpr char no_file[] = "Böyle bir dosya yok";
+inline constexpr char bad_file_path[] = "Geçersiz dosya yolu";
+
 // accounts
 inline constexpr char not_signed_in[] = "Giriş yapmalısın";
 inline constexpr char session_invalid[] = "Oturumun geçersiz, yeniden giriş yap";

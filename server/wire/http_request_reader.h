@@ -17,6 +17,8 @@ struct HttpRequestHead {
     QByteArray connection;
     QByteArray websocket_key;
     QByteArray websocket_version;
+    QByteArray accept_encoding; // for the page's files
+    QByteArray if_none_match;
     bool keep_alive = true;
 };
 

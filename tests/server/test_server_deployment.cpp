@@ -32,9 +32,11 @@ void TestServerDeployment::options_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("expect"); // what the parsed options hold, or the message's word
     QTest::newRow("defaults") << QStringList{} << true << "127.0.0.1:6060 data";
-    QTest::newRow("all given") << QStringList{"--address", "0.0.0.0", "--port",   "7070",
-                                              "--data",    "/tmp/v",  "--prefix", "/velmora"}
-                               << true << "0.0.0.0:7070 /tmp/v /velmora";
+    QTest::newRow("all given") << QStringList{"--address",      "0.0.0.0",  "--port",
+                                              "7070",           "--data",   "/tmp/v",
+                                              "--prefix",       "/velmora", "--web-root",
+                                              "/srv/vorta-page"}
+                               << true << "0.0.0.0:7070 /tmp/v /velmora page /srv/vorta-page";
     QTest::newRow("synced commits")
         << QStringList{"--sync-every-commit"} << true << "127.0.0.1:6060 data synced";
     QTest::newRow("ipv6") << QStringList{"--address", "::1", "--port", "0"} << true << "::1:0 data";
@@ -75,6 +77,7 @@ void TestServerDeployment::options() {
                        .arg(o.config.port)
                        .arg(o.config.data_dir);
     if (!o.config.prefix.isEmpty()) seen += u' ' + o.config.prefix;
+    if (!o.config.web_root.isEmpty()) seen += QStringLiteral(" page ") + o.config.web_root;
     if (o.config.database.sync_every_commit) seen += QStringLiteral(" synced");
     if (!o.epoll_loop) seen += QStringLiteral(" qt-loop");
     const FrontLimits limits = o.config.front_limits;

@@ -241,6 +241,47 @@ private slots:
         QCOMPARE(c.rejected.size(), rejected);
     }
 
+    // A page talks to the origin that served it; TLS and the prefix follow the page.
+    void page_endpoints_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("ws");
+        const QString sio = QStringLiteral("/socket.io/?EIO=4&transport=websocket");
+        QTest::newRow("local server") << "http://127.0.0.1:6060/"
+                                      << "http://127.0.0.1:6060"
+                                      << "ws://127.0.0.1:6060" + sio;
+        QTest::newRow("local page file") << "http://127.0.0.1:6060/index.html?x=1#y"
+                                         << "http://127.0.0.1:6060"
+                                         << "ws://127.0.0.1:6060" + sio;
+        QTest::newRow("plain under the prefix") << "http://oyun.example/velmora/"
+                                                << "http://oyun.example/velmora"
+                                                << "ws://oyun.example/velmora" + sio;
+        QTest::newRow("prefix-like folder is no prefix") << "http://h:7000/velmoraX/"
+                                                         << "http://h:7000"
+                                                         << "ws://h:7000" + sio;
+        QTest::newRow("behind the proxy") << "https://oyun.example/velmora/"
+                                          << "https://oyun.example/velmora"
+                                          << "wss://oyun.example/velmora" + sio;
+        QTest::newRow("proxy page at the root") << "https://oyun.example/"
+                                                << "https://oyun.example/velmora"
+                                                << "wss://oyun.example/velmora" + sio;
+        QTest::newRow("proxy on another port") << "https://oyun.example:8443/velmora/index.html"
+                                               << "https://oyun.example:8443/velmora"
+                                               << "wss://oyun.example:8443/velmora" + sio;
+        QTest::newRow("ipv6 loopback") << "http://[::1]:6060/"
+                                       << "http://[::1]:6060"
+                                       << "ws://[::1]:6060" + sio;
+    }
+    void page_endpoints() {
+        QFETCH(QString, page);
+        QFETCH(QString, base);
+        QFETCH(QString, ws);
+        const EndpointConfig c = endpoint_config_for_page(QUrl(page));
+        QCOMPARE(c.kind, BuildKind::phone_or_web);
+        QCOMPARE(c.base_url, base);
+        QCOMPARE(c.ws_url.toString(QUrl::FullyEncoded), ws);
+    }
+
     void transport_options_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("transport");
