@@ -1,5 +1,9 @@
 # Warnings and sanitizers for every target of the project.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+add_compile_options(-Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+# GCC's shadow check for locals alone; clang (the fuzz and browser builds) has no such mode.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wshadow=local)
+endif()
 if(VORTA_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -30,9 +30,9 @@ namespace {
     std::fprintf(stderr, "fuzz: rule broken: %s\n", rule);
     std::abort();
 }
-#define FUZZ_REQUIRE(cond) \
-    do {                   \
-        if (!(cond)) broken(#cond); \
+#define FUZZ_REQUIRE(cond)                                                                         \
+    do {                                                                                           \
+        if (!(cond)) broken(#cond);                                                                \
     } while (false)
 
 struct NullRouter : ScreenRouter {
@@ -120,7 +120,8 @@ void fuzz_channel(const QByteArray& input) {
         } else if (line == "!tick") {
             net.update(1.0);
         } else if (line == "!emit") {
-            net.emit_event(QStringLiteral("game:chat"), {{QStringLiteral("text"), QStringLiteral("x")}});
+            net.emit_event(QStringLiteral("game:chat"),
+                           {{QStringLiteral("text"), QStringLiteral("x")}});
         } else if (line == "!join") {
             state.current_game_id = QStringLiteral("g");
             state.current_table_id = QStringLiteral("t");
@@ -136,13 +137,15 @@ void fuzz_channel(const QByteArray& input) {
     }
     // Every ping that was read got its answer, and only frames we mean were sent.
     for (const QString& sent : mem.sent)
-        FUZZ_REQUIRE(sent == QLatin1String("3") || sent == QLatin1String("40") || sent.startsWith(QLatin1String("42[")));
+        FUZZ_REQUIRE(sent == QLatin1String("3") || sent == QLatin1String("40") ||
+                     sent.startsWith(QLatin1String("42[")));
 }
 
 // Two bytes of status, then the body.
 void fuzz_reply(const QByteArray& input) {
     if (input.size() < 2) return;
-    const int status = (static_cast<unsigned char>(input[0]) << 8 | static_cast<unsigned char>(input[1])) % 700;
+    const int status =
+        (static_cast<unsigned char>(input[0]) << 8 | static_cast<unsigned char>(input[1])) % 700;
     const QByteArray body = input.mid(2);
     const QJsonObject r = result_from_reply(status, body);
     QJsonParseError err{};
@@ -161,9 +164,12 @@ void fuzz_reply(const QByteArray& input) {
 // A JSON document given to the store as a table push, a game push and a chat line.
 void fuzz_documents(const QByteArray& input) {
     const QJsonDocument doc = QJsonDocument::fromJson(input);
-    const QJsonValue value = doc.isObject() ? QJsonValue(doc.object()) : doc.isArray() ? QJsonValue(doc.array()) : QJsonValue();
+    const QJsonValue value = doc.isObject()  ? QJsonValue(doc.object())
+                             : doc.isArray() ? QJsonValue(doc.array())
+                                             : QJsonValue();
     Auth auth(process->dir.filePath(QStringLiteral("docs.cfg")));
-    if (!auth.is_logged_in()) auth.login_as(QStringLiteral("tok"), {{QStringLiteral("id"), QStringLiteral("me")}});
+    if (!auth.is_logged_in())
+        auth.login_as(QStringLiteral("tok"), {{QStringLiteral("id"), QStringLiteral("me")}});
     NetworkClient net(auth, loopback_config(), std::make_unique<MemoryTransport>());
     GameState state(auth, net);
     state.handle_event(QStringLiteral("table:state"), {{QStringLiteral("table"), value}});
@@ -185,11 +191,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!process) LLVMFuzzerInitialize(nullptr, nullptr);
     if (size == 0) return 0;
-    const QByteArray input(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    const QByteArray input(reinterpret_cast<const char*>(data) + 1,
+                           static_cast<qsizetype>(size - 1));
     switch (data[0] % 3) {
-    case 0: fuzz_channel(input); break;
-    case 1: fuzz_reply(input); break;
-    default: fuzz_documents(input); break;
+    case 0:
+        fuzz_channel(input);
+        break;
+    case 1:
+        fuzz_reply(input);
+        break;
+    default:
+        fuzz_documents(input);
+        break;
     }
     // No event loop runs here: what the objects of this input posted (deferred
     // deletions above all) is handled now, or it would pile up across inputs.

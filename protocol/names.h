@@ -5,6 +5,48 @@
 
 namespace vorta::protocol {
 
+// The segments of the server's HTTP paths (`/api/tables/{id}/join`, `/health`).
+namespace path {
+inline constexpr char health[] = "health";
+inline constexpr char api[] = "api";
+inline constexpr char auth[] = "auth";
+inline constexpr char login[] = "login";
+inline constexpr char signup[] = "signup";
+inline constexpr char logout[] = "logout";
+inline constexpr char me[] = "me";
+inline constexpr char tables[] = "tables";
+inline constexpr char mine[] = "mine";
+inline constexpr char join[] = "join";
+inline constexpr char leave[] = "leave";
+inline constexpr char ready[] = "ready";
+inline constexpr char ai[] = "ai";
+inline constexpr char remove[] = "remove";
+inline constexpr char games[] = "games";
+inline constexpr char table[] = "table";
+inline constexpr char start[] = "start";
+inline constexpr char active[] = "active";
+inline constexpr char move[] = "move";
+inline constexpr char surrender[] = "surrender";
+inline constexpr char admin[] = "admin";
+inline constexpr char settings[] = "settings";
+inline constexpr char game[] = "game";
+// the query that asks the administrators' table list for closed tables too
+inline constexpr char all_query[] = "all";
+} // namespace path
+
+// Keys of the requests' and the answers' bodies besides the documents.
+namespace body {
+inline constexpr char username[] = "username";
+inline constexpr char email[] = "email";
+inline constexpr char password[] = "password";
+inline constexpr char email_or_username[] = "emailOrUsername";
+inline constexpr char token[] = "token";
+inline constexpr char user[] = "user";
+inline constexpr char ready[] = "ready";
+inline constexpr char error[] = "error";
+inline constexpr char ok[] = "ok";
+} // namespace body
+
 // The realtime channel's events, in both directions.
 namespace event {
 // client -> server: rooms
@@ -66,5 +108,121 @@ inline constexpr char groups[] = "groups";
 inline constexpr char mode[] = "mode";
 inline constexpr char mode_double[] = "cift"; // the value of `mode` for a doubles opening
 } // namespace move_key
+
+// Keys of the documents the server sends: the user record, the table document, the game
+// document and the engine state it carries. The engine state is also the form a game is
+// stored in, and its keys are read back from every store ever written: renaming one is a
+// change of the stored format, which needs a step of the store's schema.
+namespace doc {
+// the user record
+inline constexpr char id[] = "id";
+inline constexpr char username[] = "username";
+inline constexpr char email[] = "email";
+inline constexpr char is_admin[] = "isAdmin";
+inline constexpr char chips[] = "chips";
+// a reference to a user or another document
+inline constexpr char ref_id[] = "_id";
+// the table document and its seats
+inline constexpr char name[] = "name";
+inline constexpr char status[] = "status";
+inline constexpr char rules[] = "rules";
+inline constexpr char capacity[] = "capacity";
+inline constexpr char seats[] = "seats";
+inline constexpr char seat_index[] = "seatIndex";
+inline constexpr char ready[] = "ready";
+inline constexpr char is_ai[] = "isAI";
+inline constexpr char ai_name[] = "aiName";
+inline constexpr char user[] = "user";
+inline constexpr char creator[] = "creator";
+inline constexpr char current_game[] = "currentGame";
+inline constexpr char created_at[] = "createdAt";
+inline constexpr char updated_at[] = "updatedAt";
+// a table's rules
+inline constexpr char set_count[] = "setCount";
+inline constexpr char min_baraj[] = "minBaraj";
+inline constexpr char min_move_time[] = "minMoveTime";
+inline constexpr char arttirmali[] = "arttirmali";
+inline constexpr char entry_chips[] = "entryChips";
+inline constexpr char min_wins_required[] = "minWinsRequired";
+inline constexpr char min_games_required[] = "minGamesRequired";
+// the same rules as the engine state carries them
+inline constexpr char kdv[] = "kdv";
+inline constexpr char move_secs[] = "moveSecs";
+// the game document and its players
+inline constexpr char table[] = "table";
+inline constexpr char players[] = "players";
+inline constexpr char seat[] = "seat";
+inline constexpr char surrendered[] = "surrendered";
+inline constexpr char engine_state[] = "engineState";
+// the engine state, as a player may see it
+inline constexpr char phase[] = "phase";
+inline constexpr char current_set[] = "currentSet";
+inline constexpr char baraj[] = "baraj";
+inline constexpr char current_turn_seat[] = "currentTurnSeat";
+inline constexpr char turn_drawn[] = "turnDrawn";
+inline constexpr char turn_deadline[] = "turnDeadline";
+inline constexpr char deck[] = "deck";
+inline constexpr char deck_count[] = "deckCount";
+inline constexpr char discard[] = "discard";
+inline constexpr char discard_locked[] = "discardLocked";
+inline constexpr char last_discard_by_double[] = "lastDiscardByDouble";
+inline constexpr char ak_card[] = "akCard";
+inline constexpr char melds[] = "melds";
+inline constexpr char owner[] = "owner";
+inline constexpr char cards[] = "cards";
+inline constexpr char open_barrier[] = "openBarrier";
+inline constexpr char double_level[] = "doubleLevel";
+inline constexpr char isleme_this_turn[] = "islemeThisTurn";
+inline constexpr char gosterge[] = "gosterge";
+inline constexpr char gosterge_seat[] = "gostergeSeat";
+inline constexpr char gosterge_taken[] = "gostergeTaken";
+inline constexpr char gosterge_done[] = "gostergeDone";
+inline constexpr char scores[] = "scores";
+inline constexpr char last_set_result[] = "lastSetResult";
+inline constexpr char set_end_hands[] = "setEndHands";
+inline constexpr char hand[] = "hand";
+inline constexpr char hand_count[] = "handCount";
+inline constexpr char set_end_deadline[] = "setEndDeadline";
+inline constexpr char set_results[] = "setResults";
+inline constexpr char match_winner_seat[] = "matchWinnerSeat";
+inline constexpr char opened[] = "opened";
+inline constexpr char went_double[] = "wentDouble";
+inline constexpr char played_turn[] = "playedTurn";
+inline constexpr char double_pers[] = "doublePers";
+// a set's result and each seat's breakdown
+inline constexpr char set_no[] = "setNo";
+inline constexpr char score[] = "score";
+inline constexpr char breakdown[] = "breakdown";
+inline constexpr char cumulative[] = "cumulative";
+inline constexpr char winner_seat[] = "winnerSeat";
+inline constexpr char reason[] = "reason";
+inline constexpr char durum[] = "durum";
+inline constexpr char taban[] = "taban";
+inline constexpr char eldeki[] = "eldeki";
+inline constexpr char carpan[] = "carpan";
+inline constexpr char isler_ceza[] = "islerCeza";
+inline constexpr char bonus[] = "bonus";
+inline constexpr char cekilme_ceza[] = "cekilmeCeza";
+// the administrators' settings
+inline constexpr char max_open_tables[] = "maxOpenTables";
+inline constexpr char open_count[] = "openCount";
+// presence
+inline constexpr char table_name[] = "tableName";
+} // namespace doc
+
+// Values of the documents' `status` (tables and games; also the stored status of each) and of
+// the engine state's `phase`.
+namespace status {
+inline constexpr char waiting[] = "waiting";
+inline constexpr char ready[] = "ready";
+inline constexpr char playing[] = "playing";
+inline constexpr char finished[] = "finished";
+inline constexpr char cancelled[] = "cancelled";
+} // namespace status
+namespace phase {
+inline constexpr char playing[] = "playing";
+inline constexpr char set_end[] = "setEnd";
+inline constexpr char game_end[] = "gameEnd";
+} // namespace phase
 
 } // namespace vorta::protocol

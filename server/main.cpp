@@ -74,8 +74,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorta-server: %s\n", qPrintable(server.error()));
         return 1;
     }
-    std::printf("vorta-server listening on %s:%u\n",
-                qPrintable(options.config.address.toString()), server.port());
+    const QString warning = vorta::server::plain_listener_warning(options);
+    if (!warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(warning));
+    std::printf("vorta-server listening on %s:%u\n", qPrintable(options.config.address.toString()),
+                server.port());
     std::fflush(stdout);
     return app.exec();
 }

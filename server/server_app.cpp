@@ -72,8 +72,16 @@ bool ServerApp::start(bool listen) {
     _hub->set_limiter(_limiter.get());
     if (!listen) return true;
 
-    _http =
-        make_front(*_api, *_hub, {_config.prefix, _config.hub.max_payload, _config.front_limits});
+    FrontSettings front{_config.prefix, _config.hub.max_payload, _config.front_limits, nullptr};
+    if (!_config.web_root.isEmpty()) {
+        QString why;
+        front.web_root = WebRoot::open(_config.web_root, _config.prefix, &why);
+        if (!front.web_root) {
+            _error = QStringLiteral("cannot serve the page's files: %1").arg(why);
+            return false;
+        }
+    }
+    _http = make_front(*_api, *_hub, front);
     _port = _http->listen_on(_config.address, _config.port);
     if (_port == 0) {
         _error = QStringLiteral("cannot listen on %1:%2")

@@ -24,6 +24,9 @@ struct ServerConfig {
     quint16 port = 6060;
     QString data_dir = QStringLiteral("data");
     QString prefix;
+    // The folder of the browser client's files, served at "/" (and under the prefix);
+    // empty: none.
+    QString web_root;
     FrontLimits front_limits;
     HubConfig hub;
     PasswordLimits passwords;

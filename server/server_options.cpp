@@ -23,6 +23,11 @@ ServerOptions parse_options(const QStringList& arguments) {
                                     QStringLiteral("Path prefix, e.g. /velmora, when a reverse "
                                                    "proxy forwards a sub-path."),
                                     QStringLiteral("path"));
+    const QCommandLineOption web_root(
+        QStringLiteral("web-root"),
+        QStringLiteral("Serve the browser client's files from this folder (tools/web builds them "
+                       "into build/web/site) at / and under the prefix."),
+        QStringLiteral("folder"));
     const QCommandLineOption grant(
         QStringLiteral("grant-admin"),
         QStringLiteral("Make the named user an administrator, then exit."), QStringLiteral("name"));
@@ -90,11 +95,15 @@ ServerOptions parse_options(const QStringList& arguments) {
                        "it is closed (%1).")
             .arg(HubConfig().join_timeout_ms),
         QStringLiteral("ms"), QString::number(HubConfig().join_timeout_ms));
+    const QCommandLineOption behind_proxy(
+        QStringLiteral("behind-proxy"),
+        QStringLiteral("A TLS proxy stands in front of this server (see the README): no "
+                       "warning when listening on an address other than loopback."));
     for (const auto& o :
-         {address,      port,           data,        prefix,       grant,           ping_interval,
-          ping_timeout, hash_ops,       hash_mem,    sync_commits, wal_limit,       pg_host,
-          pg_port,      pg_db,          pg_user,     event_loop,   request_timeout, per_address,
-          cap_loopback, socket_writers, join_timeout})
+         {address,      port,           data,         prefix,       grant,           ping_interval,
+          ping_timeout, hash_ops,       hash_mem,     sync_commits, wal_limit,       pg_host,
+          pg_port,      pg_db,          pg_user,      event_loop,   request_timeout, per_address,
+          cap_loopback, socket_writers, join_timeout, behind_proxy, web_root})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -174,6 +183,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.port = static_cast<quint16>(number(port, 0, 65535));
     c.data_dir = p.value(data);
     c.prefix = p.value(prefix);
+    c.web_root = p.value(web_root);
     c.hub.ping_interval_ms = static_cast<int>(number(ping_interval, 10, 600000));
     c.hub.ping_timeout_ms = static_cast<int>(number(ping_timeout, 10, 600000));
     c.hub.join_timeout_ms = static_cast<int>(number(join_timeout, 10, 600000));
@@ -206,7 +216,19 @@ ServerOptions parse_options(const QStringList& arguments) {
         out.message = QStringLiteral("invalid value for --event-loop: %1").arg(p.value(event_loop));
     }
     out.grant_admin = p.value(grant);
+    out.behind_proxy = p.isSet(behind_proxy);
     return out;
+}
+
+QString plain_listener_warning(const ServerOptions& options) {
+    const QHostAddress& a = options.config.address;
+    if (options.behind_proxy || a.isLoopback()) return {};
+    return QStringLiteral(
+               "vorta-server: warning: listening on %1 without TLS, so the passwords and "
+               "sign-in tokens of clients on other machines would cross the network in "
+               "the clear; put a TLS proxy in front (README, \"Running a server\") and "
+               "start with --behind-proxy")
+        .arg(a.toString());
 }
 
 } // namespace vorta::server

@@ -10,7 +10,9 @@
 namespace vorta::bench {
 
 // The canvas of a phone held upright, in logical units.
-inline QImage full_size_image() { return QImage(1080, 1920, QImage::Format_ARGB32_Premultiplied); }
+inline QImage full_size_image() {
+    return QImage(1080, 1920, QImage::Format_ARGB32_Premultiplied);
+}
 
 // Runs `draw` with a painter over `image`, then keeps what it painted from being optimised away.
 template <class Draw> void paint_into(QImage& image, Draw&& draw) {

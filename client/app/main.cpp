@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     window.show();
 
     // QApplication::arguments() is what the platform leaves for the program itself.
-    Main::Routing routing{[&] { return services.auth.is_logged_in(); }, [&] { services.net.connect_socket(); }};
+    Main::Routing routing{[&] { return services.auth.is_logged_in(); },
+                          [&] { services.net.connect_socket(); }};
     Main::open(window, routing, all_args, QApplication::arguments());
     const int code = app.exec();
     services.state.set_router(nullptr);

@@ -83,9 +83,9 @@ void OfflineGame::run_ai_turn() {
     std::optional<HandMelds> turn_melds;
     if (!bot.opened) {
         // A drawn card that joins nothing is appended where it adds no meld and moves none.
-        turn_melds = taken_melds ? std::move(*taken_melds)
+        turn_melds = taken_melds           ? std::move(*taken_melds)
                      : drawn_joins_nothing ? std::move(*own_melds)
-                                 : AI::hand_melds(bot.hand);
+                                           : AI::hand_melds(bot.hand);
         const HandMelds& hand_melds = *turn_melds;
         const OpenPlan plan = AI::plan_open(bot.hand, open_barrier, hand_melds);
         if (plan.ok) {

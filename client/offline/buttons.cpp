@@ -1,7 +1,7 @@
 // The two rows of action buttons, their enabled rules and the confirmation overlay.
-#include "offline_game.h"
-
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
+#include "offline_game.h"
 #include "rules/core/turn.h"
 
 #include <iterator>
@@ -45,7 +45,6 @@ struct ButtonTexts {
             bitti = u8("BİTTİ"), geri_al = u8("GERİ AL"), cifte_gerek = u8("ÇİFTE GEREK"),
             bende = u8("BENDE"), per = u8("PER"), cift = u8("ÇİFT"), ac = u8(captions::OPEN),
             isle = u8(captions::LAY_OFF), at = u8(captions::THROW);
-    static QString u8(const char* s) { return QString::fromUtf8(s); }
     ButtonTexts() {
         for (int i = 0; i < COUNT; ++i) {
             l1[i] = u8(BUTTONS[i].l1);
@@ -76,8 +75,8 @@ void OfflineGame::place_buttons(const ButtonShape& shape) {
     for (int i = 0; i < COUNT; ++i) {
         ButtonRecord& b = buttons[i];
         const int row = i / 5, col = i % 5;
-        b.rect = QRectF(20 + col * (shape.w + shape.gap), shape.top + row * (shape.h + 10),
-                        shape.w, shape.h);
+        b.rect = QRectF(20 + col * (shape.w + shape.gap), shape.top + row * (shape.h + 10), shape.w,
+                        shape.h);
         b.id = BUTTONS[i].id;
         set_text(b.l1, t.l1[i]);
     }
@@ -111,8 +110,8 @@ void OfflineGame::layout_buttons(int count) {
     set_text(buttons[ISLE].l2, t.isle);
     set_text(buttons[AT].l2, t.at);
     // The same answers as enabled_at, with its common refusals asked once instead of per button.
-    const bool blocked = in_setup || admin_open || show_result || show_confirm ||
-                         show_meld_pick || show_final;
+    const bool blocked =
+        in_setup || admin_open || show_result || show_confirm || show_meld_pick || show_final;
     const bool all_off = blocked || !my_turn();
     for (int i = 0; i < COUNT; ++i)
         buttons[i].enabled = all_off ? (!blocked && i == DIZ && count > 0) : enabled_at(i, count);

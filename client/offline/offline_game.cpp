@@ -55,8 +55,8 @@ void OfflineGame::set_screen_size(QSizeF size) {
 QString OfflineGame::player_name(int p) {
     // Asked for on every bot turn: the seats' names are made once.
     static const std::array<QString, PLAYERS> names = {
-        QString::fromUtf8(captions::SEAT_ME), QStringLiteral("Oyuncu 2"), QStringLiteral("Oyuncu 3"),
-        QStringLiteral("Oyuncu 4")};
+        QString::fromUtf8(captions::SEAT_ME), QStringLiteral("Oyuncu 2"),
+        QStringLiteral("Oyuncu 3"), QStringLiteral("Oyuncu 4")};
     if (p >= 0 && p < PLAYERS) return names[static_cast<std::size_t>(p)];
     return QStringLiteral("Oyuncu %1").arg(p + 1);
 }

@@ -1,5 +1,7 @@
 #include "qt_sfx_backend.h"
 
+#include "platform_sfx.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
@@ -94,6 +96,10 @@ void QtSfxBackend::set_muted(bool muted) {
 
 void QtSfxBackend::forget(SfxPlayer* player) {
     _players.erase(std::remove(_players.begin(), _players.end(), player), _players.end());
+}
+
+std::unique_ptr<SfxBackend> make_platform_sfx_backend() {
+    return std::make_unique<QtSfxBackend>();
 }
 
 } // namespace vorta

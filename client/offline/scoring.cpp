@@ -1,6 +1,7 @@
 // The end of a set, its scores and the final ranking.
-#include "offline_game.h"
 #include "rules/core/scoring.h"
+
+#include "offline_game.h"
 
 #include <algorithm>
 

@@ -215,8 +215,7 @@ void ScriptedPerson::throw_biggest() {
     CardView* best = nullptr;
     for (CardView* v : _m.hand_views()) {
         _m.selected = v;
-        if (_m.is_enabled(ButtonId::Throw) &&
-            (!best || v->data->points() > best->data->points()))
+        if (_m.is_enabled(ButtonId::Throw) && (!best || v->data->points() > best->data->points()))
             best = v;
     }
     _m.selected = best;

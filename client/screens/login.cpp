@@ -3,8 +3,10 @@
 #include "client/app/font_chain.h"
 #include "client/services/endpoints.h"
 #include "client/services/result_record.h"
+#include "client/services/texts.h"
 #include "login_texts.h"
 #include "online_context.h"
+#include "protocol/names.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -16,9 +18,9 @@
 #include <algorithm>
 
 namespace vorta {
+namespace body = protocol::body;
 
 namespace T = login_texts;
-
 
 Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
     : OnlinePage(parent), _host(host), _services(std::move(services)) {
@@ -30,6 +32,12 @@ Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
     _title->setObjectName(QStringLiteral("title"));
+
+    _unencrypted = new QLabel(QString::fromUtf8(T::NOT_ENCRYPTED), _column);
+    _unencrypted->setAlignment(Qt::AlignCenter);
+    _unencrypted->setWordWrap(true);
+    _unencrypted->setObjectName(QStringLiteral("plainWarning"));
+    _unencrypted->setVisible(_services.unencrypted);
 
     auto field = [this](const char* hint) {
         auto* f = new QLineEdit(_column);
@@ -58,6 +66,7 @@ Login::Login(ScreenHost& host, LoginServices services, QWidget* parent)
 
     col->addWidget(_title);
     col->addSpacing(24);
+    col->addWidget(_unencrypted);
     col->addWidget(_username);
     col->addWidget(_email);
     col->addWidget(_password);
@@ -102,7 +111,13 @@ void Login::open() {
         return;
     }
     auto done = [this](const QJsonObject& result) {
-        if (_host.shows(this) && services::is_failure(result))
+        if (!_host.shows(this) || !services::is_failure(result)) return;
+        // A server that is there but whose certificate was refused is not a missing
+        // connection: the user is told why.
+        if (services::failure_text(result) ==
+            QString::fromUtf8(services::texts::certificate_refused))
+            set_status(QString::fromUtf8(T::ERROR_PREFIX) + services::failure_text(result));
+        else
             set_status(QString::fromUtf8(T::NO_INTERNET));
     };
     if (_services.get) {
@@ -115,15 +130,15 @@ void Login::open() {
 
 void Login::send_login() {
     send(services::endpoints::auth_login(),
-         {{QStringLiteral("emailOrUsername"), _email->text().trimmed()},
-          {QStringLiteral("password"), _password->text()}});
+         {{QLatin1String(body::email_or_username), _email->text().trimmed()},
+          {QLatin1String(body::password), _password->text()}});
 }
 
 void Login::send_signup() {
     send(services::endpoints::auth_signup(),
-         {{QStringLiteral("username"), _username->text().trimmed()},
-          {QStringLiteral("email"), _email->text().trimmed()},
-          {QStringLiteral("password"), _password->text()}});
+         {{QLatin1String(body::username), _username->text().trimmed()},
+          {QLatin1String(body::email), _email->text().trimmed()},
+          {QLatin1String(body::password), _password->text()}});
 }
 
 void Login::send(const QString& path, const QJsonObject& body) {
@@ -142,7 +157,7 @@ void Login::on_reply(const QJsonObject& result) {
         set_status(QString::fromUtf8(T::ERROR_PREFIX) + services::failure_text(result));
         return;
     }
-    const QJsonValue token = result.value(QStringLiteral("token"));
+    const QJsonValue token = result.value(QLatin1String(body::token));
     const QString token_text = token.isString()   ? token.toString()
                                : token.isDouble() ? QString::number(token.toDouble())
                                                   : QString();
@@ -165,9 +180,14 @@ LoginServices login_services_for(OnlineContext& ctx) {
         ctx.net.get_(path, context, std::move(done));
     };
     s.post = [&ctx](const QString& path, const QJsonObject& body, QObject* context,
-                    LoginServices::Done done) { ctx.net.post(path, body, context, std::move(done)); };
-    s.login_as = [&ctx](const QString& token, const QJsonObject& user) { ctx.auth.login_as(token, user); };
+                    LoginServices::Done done) {
+        ctx.net.post(path, body, context, std::move(done));
+    };
+    s.login_as = [&ctx](const QString& token, const QJsonObject& user) {
+        ctx.auth.login_as(token, user);
+    };
     s.connect_socket = [&ctx] { ctx.net.connect_socket(); };
+    s.unencrypted = ctx.net.config().plain_over_network();
     return s;
 }
 

@@ -23,6 +23,8 @@ public:
     QPushButton* signup_button() const { return _signup; }
     QPushButton* offline_button() const { return _offline; }
     QString status() const;
+    // The mark of an unencrypted connection; hidden while the connection is safe.
+    QLabel* unencrypted_mark() const { return _unencrypted; }
 
 protected:
     void apply_unit() override;
@@ -39,6 +41,7 @@ private:
     LoginServices _services;
     QWidget* _column = nullptr;
     QLabel* _title = nullptr;
+    QLabel* _unencrypted = nullptr;
     QLineEdit* _username = nullptr;
     QLineEdit* _email = nullptr;
     QLineEdit* _password = nullptr;

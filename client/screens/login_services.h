@@ -21,6 +21,8 @@ struct LoginServices {
         post;
     std::function<void(const QString& token, const QJsonObject& user)> login_as;
     std::function<void()> connect_socket;
+    // The connection to the server crosses a network unencrypted: the screen says so.
+    bool unencrypted = false;
 };
 
 struct OnlineContext;

@@ -14,5 +14,7 @@ inline constexpr char NO_INTERNET[] =
     "İnternet yok — 'ÇEVRİMDIŞI OYNA' ile tek başına oynayabilirsin";
 inline constexpr char PENDING_PREFIX[] = "! ";
 inline constexpr char ERROR_PREFIX[] = "Hata: ";
+// Shown while the connection to a server on another machine is plain (--no-tls).
+inline constexpr char NOT_ENCRYPTED[] = "⚠ Bağlantı şifrelenmiyor: şifren ağda açık gider";
 
 } // namespace vorta::login_texts

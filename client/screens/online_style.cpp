@@ -62,8 +62,9 @@ QString sheet(double u) {
              .arg(rgba(TEXT_DIM), small);
     s += QStringLiteral("QLabel#empty { color: %1; font-size: %2; }").arg(rgba(TEXT_DIM), text);
     s += QStringLiteral("QLabel#badge { color: %1; font-size: %2; }").arg(rgba(OK_GREEN), small);
-    s += QStringLiteral("QLabel#banner { background: %1; color: %2; border: %3 solid %4;"
-                        " border-radius: %5; padding: %6; font-weight: bold; }")
+    s += QStringLiteral(
+             "QLabel#banner, QLabel#plainWarning { background: %1; color: %2; border: %3 solid %4;"
+             " border-radius: %5; padding: %6; font-weight: bold; }")
              .arg(rgba(DARK_RED_FACE), rgba(TEXT), border, rgba(GOLD), radius, pad);
     s += QStringLiteral("QLabel#connection { background: %1; color: %2; border: %3 solid %4;"
                         " border-radius: %5; padding: %6; font-weight: bold; font-size: %7; }")

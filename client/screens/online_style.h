@@ -23,12 +23,12 @@ QString sheet(double unit);
 double unit_for_size(QSize size);
 
 // Property names and values the sheet knows.
-inline constexpr char ROLE[] = "role";          // QPushButton: secondary, danger, option, quiet
-inline constexpr char CHOSEN[] = "chosen";      // option button: the current choice
-inline constexpr char READY[] = "ready";        // waiting-room seat row
-inline constexpr char WHERE[] = "at";           // presence line: table, game, lobby
-inline constexpr char STATUS[] = "status";      // table-manager row and its title
-inline constexpr char EMPTY_SEAT[] = "empty";   // waiting-room seat text
+inline constexpr char ROLE[] = "role";        // QPushButton: secondary, danger, option, quiet
+inline constexpr char CHOSEN[] = "chosen";    // option button: the current choice
+inline constexpr char READY[] = "ready";      // waiting-room seat row
+inline constexpr char WHERE[] = "at";         // presence line: table, game, lobby
+inline constexpr char STATUS[] = "status";    // table-manager row and its title
+inline constexpr char EMPTY_SEAT[] = "empty"; // waiting-room seat text
 
 } // namespace vorta::online_style
 

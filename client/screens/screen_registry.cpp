@@ -31,10 +31,13 @@ void register_online_screens(AppWindow& window, OnlineContext& ctx) {
     window.register_screen(ScreenId::Login, [&ctx](ScreenHost& host) -> QWidget* {
         return new Login(host, login_services_for(ctx));
     });
-    window.register_screen(ScreenId::TableList,
-                           [&ctx](ScreenHost& host) -> QWidget* { return new TableList(host, ctx); });
-    window.register_screen(ScreenId::Table, [&ctx](ScreenHost& host) -> QWidget* { return new Table(host, ctx); });
-    window.register_screen(ScreenId::Admin, [&ctx](ScreenHost& host) -> QWidget* { return new Admin(host, ctx); });
+    window.register_screen(ScreenId::TableList, [&ctx](ScreenHost& host) -> QWidget* {
+        return new TableList(host, ctx);
+    });
+    window.register_screen(ScreenId::Table,
+                           [&ctx](ScreenHost& host) -> QWidget* { return new Table(host, ctx); });
+    window.register_screen(ScreenId::Admin,
+                           [&ctx](ScreenHost& host) -> QWidget* { return new Admin(host, ctx); });
     window.register_screen(ScreenId::Game, [&ctx](ScreenHost& host) -> QWidget* {
         return game::make_game_screen(host, ctx.state, ctx.net);
     });

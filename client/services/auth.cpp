@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QStandardPaths>
+#include <memory>
 
 namespace vorta::services {
 namespace {
@@ -25,12 +26,28 @@ bool prepare_private_file(const QString& path) {
         if (!f.open(QIODevice::WriteOnly, owner_only)) return false;
         f.close();
     }
-    constexpr QFileDevice::Permissions others =
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (f.permissions() & others) return f.setPermissions(owner_only);
     return true;
 }
+
+#ifdef Q_OS_WASM
+// In a browser page a file lives in the page's memory only and is gone with a reload: the
+// sign-in is kept in the browser's own storage instead, which Qt's native settings use
+// there, under the file's name. The section and the keys stay the same.
+constexpr bool page_storage = true;
+std::unique_ptr<QSettings> open_store(const QString& path) {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("vorta"), QFileInfo(path).completeBaseName());
+}
+#else
+constexpr bool page_storage = false;
+std::unique_ptr<QSettings> open_store(const QString& path) {
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+#endif
 
 } // namespace
 
@@ -52,8 +69,9 @@ QString Auth::default_cfg_path() {
 }
 
 void Auth::load(const ReadCheck& readable) {
-    if (!readable(_cfg_path)) return;
-    QSettings s(_cfg_path, QSettings::IniFormat);
+    if (!page_storage && !readable(_cfg_path)) return;
+    const auto store = open_store(_cfg_path);
+    QSettings& s = *store;
     if (s.status() != QSettings::NoError) return;
     _token = s.value(token_key).toString();
     // The record is stored as one JSON text; anything else reads as an empty record.
@@ -62,10 +80,14 @@ void Auth::load(const ReadCheck& readable) {
 }
 
 void Auth::save() const {
-    if (!prepare_private_file(_cfg_path)) return;
-    QSettings s(_cfg_path, QSettings::IniFormat);
-    // Rewrite the whole file, so no key of an earlier sign-in survives.
-    s.clear();
+    if (!page_storage && !prepare_private_file(_cfg_path)) return;
+    const auto store = open_store(_cfg_path);
+    QSettings& s = *store;
+    // Rewrite the whole store, so no key of an earlier sign-in survives. Key by key rather
+    // than clear(): Qt 6.4's clear() of the browser's storage walks the keys by position while
+    // it removes them, and fails on the positions it has emptied.
+    for (const QString& key : s.allKeys())
+        s.remove(key);
     s.setValue(token_key, _token);
     s.setValue(user_key, QString::fromUtf8(QJsonDocument(_user).toJson(QJsonDocument::Compact)));
     s.sync();

@@ -74,8 +74,8 @@ public:
     QStringList take_sent();
 
     std::vector<QUrl> opened;
-    std::vector<Close> closes;  // explicit closes, with the socket that was open then
-    QStringList sent;           // every frame sent, on any socket
+    std::vector<Close> closes; // explicit closes, with the socket that was open then
+    QStringList sent;          // every frame sent, on any socket
     int io_steps = 0;
 
 private:

@@ -1,11 +1,27 @@
 #include "client/services/endpoints.h"
 
+#include "protocol/names.h"
+
 #include <QUrl>
 
 namespace vorta::services::endpoints {
 namespace {
-QString with_id(const char* before, const QString& id, const char* after = "") {
-    return QLatin1String(before) + segment(id) + QLatin1String(after);
+namespace path = protocol::path;
+
+// A path of the server's segments and the ids between them, each id one encoded segment.
+struct Part {
+    Part(const char* name) : text(QLatin1String(name)) {}
+    static Part id(const QString& value) { return Part(segment(value)); }
+    QString text;
+
+private:
+    explicit Part(QString t) : text(std::move(t)) {}
+};
+QString join(std::initializer_list<Part> parts) {
+    QString out;
+    for (const Part& p : parts)
+        out += u'/' + p.text;
+    return out;
 }
 } // namespace
 
@@ -18,29 +34,73 @@ QString segment(const QString& id) {
     return enc;
 }
 
-QString health() { return QStringLiteral("/health"); }
-QString auth_login() { return QStringLiteral("/api/auth/login"); }
-QString auth_signup() { return QStringLiteral("/api/auth/signup"); }
-QString auth_me() { return QStringLiteral("/api/auth/me"); }
-QString tables() { return QStringLiteral("/api/tables"); }
-QString tables_mine() { return QStringLiteral("/api/tables/mine"); }
-QString table(const QString& id) { return with_id("/api/tables/", id); }
-QString table_join(const QString& id) { return with_id("/api/tables/", id, "/join"); }
-QString table_leave(const QString& id) { return with_id("/api/tables/", id, "/leave"); }
-QString table_ready(const QString& id) { return with_id("/api/tables/", id, "/ready"); }
-QString table_ai(const QString& id) { return with_id("/api/tables/", id, "/ai"); }
-QString table_ai_remove(const QString& id) { return with_id("/api/tables/", id, "/ai/remove"); }
-QString game_start(const QString& id) { return with_id("/api/games/table/", id, "/start"); }
-QString games_mine_active() { return QStringLiteral("/api/games/mine/active"); }
-QString game(const QString& id) { return with_id("/api/games/", id); }
-QString game_move(const QString& id) { return with_id("/api/games/", id, "/move"); }
-QString game_surrender(const QString& id) { return with_id("/api/games/", id, "/surrender"); }
-QString admin_tables(bool include_closed) {
-    return include_closed ? QStringLiteral("/api/admin/tables?all=1") : QStringLiteral("/api/admin/tables");
+QString health() {
+    return join({path::health});
 }
-QString admin_table(const QString& id) { return with_id("/api/admin/tables/", id); }
-QString admin_table_game(const QString& id) { return with_id("/api/admin/tables/", id, "/game"); }
-QString admin_settings() { return QStringLiteral("/api/admin/settings"); }
-QString admin_game(const QString& id) { return with_id("/api/admin/games/", id); }
+QString auth_login() {
+    return join({path::api, path::auth, path::login});
+}
+QString auth_signup() {
+    return join({path::api, path::auth, path::signup});
+}
+QString auth_me() {
+    return join({path::api, path::auth, path::me});
+}
+QString tables() {
+    return join({path::api, path::tables});
+}
+QString tables_mine() {
+    return join({path::api, path::tables, path::mine});
+}
+QString table(const QString& id) {
+    return join({path::api, path::tables, Part::id(id)});
+}
+QString table_join(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::join});
+}
+QString table_leave(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::leave});
+}
+QString table_ready(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::ready});
+}
+QString table_ai(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::ai});
+}
+QString table_ai_remove(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::ai, path::remove});
+}
+QString game_start(const QString& id) {
+    return join({path::api, path::games, path::table, Part::id(id), path::start});
+}
+QString games_mine_active() {
+    return join({path::api, path::games, path::mine, path::active});
+}
+QString game(const QString& id) {
+    return join({path::api, path::games, Part::id(id)});
+}
+QString game_move(const QString& id) {
+    return join({path::api, path::games, Part::id(id), path::move});
+}
+QString game_surrender(const QString& id) {
+    return join({path::api, path::games, Part::id(id), path::surrender});
+}
+QString admin_tables(bool include_closed) {
+    const QString list = join({path::api, path::admin, path::tables});
+    return include_closed ? list + u'?' + QLatin1String(path::all_query) + QStringLiteral("=1")
+                          : list;
+}
+QString admin_table(const QString& id) {
+    return join({path::api, path::admin, path::tables, Part::id(id)});
+}
+QString admin_table_game(const QString& id) {
+    return join({path::api, path::admin, path::tables, Part::id(id), path::game});
+}
+QString admin_settings() {
+    return join({path::api, path::admin, path::settings});
+}
+QString admin_game(const QString& id) {
+    return join({path::api, path::admin, path::games, Part::id(id)});
+}
 
 } // namespace vorta::services::endpoints

@@ -33,7 +33,8 @@ std::optional<Event> parse_event(const QString& frame) {
 
 QString encode_event(const QString& name, const QJsonObject& payload) {
     const QJsonArray arr{name, payload};
-    return QStringLiteral("42") + QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact));
+    return QStringLiteral("42") +
+           QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact));
 }
 
 } // namespace vorta::services::engine_io

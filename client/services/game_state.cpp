@@ -1,11 +1,11 @@
 #include "client/services/game_state.h"
 
-#include "protocol/names.h"
 #include "client/services/auth.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/screen_router.h"
 #include "client/services/texts.h"
+#include "protocol/names.h"
 
 namespace vorta::services {
 namespace {
@@ -40,11 +40,13 @@ void GameState::send_move(const QString& action, const QJsonObject& payload, con
                           NetworkClient::ResultHandler done) {
     _net.post(endpoints::game_move(current_game_id),
               {{QLatin1String(protocol::move_request::action), action},
-               {QLatin1String(protocol::move_request::payload), payload}}, context,
-              std::move(done));
+               {QLatin1String(protocol::move_request::payload), payload}},
+              context, std::move(done));
 }
 
-QString GameState::_uid_of(const QJsonValue& reference) { return uid_of(reference); }
+QString GameState::_uid_of(const QJsonValue& reference) {
+    return uid_of(reference);
+}
 
 bool GameState::is_me(const QJsonValue& reference) const {
     const QString me = _auth.user_record().id();
@@ -84,7 +86,8 @@ void GameState::handle_event(const QString& name, const QJsonObject& payload) {
         set_game(game);
         current_game_id = document_id(_game);
         emit state_changed();
-    } else if (name == QLatin1String(protocol::event::game_move) || name == QLatin1String(protocol::event::lobby_update)) {
+    } else if (name == QLatin1String(protocol::event::game_move) ||
+               name == QLatin1String(protocol::event::lobby_update)) {
         emit state_changed();
     } else if (name == QLatin1String(protocol::event::game_chat)) {
         emit chat_received(payload);

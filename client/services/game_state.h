@@ -53,7 +53,8 @@ public:
     void send_move(const QString& action, const QJsonObject& payload, const QObject* context,
                    NetworkClient::ResultHandler done);
     // A move without a payload (an empty record).
-    void send_move(const QString& action, const QObject* context, NetworkClient::ResultHandler done) {
+    void send_move(const QString& action, const QObject* context,
+                   NetworkClient::ResultHandler done) {
         send_move(action, {}, context, std::move(done));
     }
 

@@ -37,9 +37,13 @@ QString json_text(const QJsonValue& v, const QString& fallback) {
     }
 }
 
-QJsonObject json_object(const QJsonValue& v) { return v.isObject() ? v.toObject() : QJsonObject{}; }
+QJsonObject json_object(const QJsonValue& v) {
+    return v.isObject() ? v.toObject() : QJsonObject{};
+}
 
-QJsonArray json_array(const QJsonValue& v) { return v.isArray() ? v.toArray() : QJsonArray{}; }
+QJsonArray json_array(const QJsonValue& v) {
+    return v.isArray() ? v.toArray() : QJsonArray{};
+}
 
 QString document_id(const QJsonObject& doc) {
     const QString id = json_text(doc.value(QLatin1String("_id")));

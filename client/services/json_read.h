@@ -5,9 +5,9 @@
 // instead of failing or crashing.
 
 #include <QJsonArray>
-#include <QLocale>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
 #include <QString>
 
 namespace vorta::services {

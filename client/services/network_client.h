@@ -10,8 +10,10 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSslConfiguration>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vorta::services {
 
@@ -28,8 +30,8 @@ public:
     static constexpr int default_time_limit_ms = 15000;
 
     // Without a transport the channel uses a real WebSocket.
-    NetworkClient(Auth& auth, EndpointConfig config, std::unique_ptr<ChannelTransport> transport = nullptr,
-                  QObject* parent = nullptr);
+    NetworkClient(Auth& auth, EndpointConfig config,
+                  std::unique_ptr<ChannelTransport> transport = nullptr, QObject* parent = nullptr);
     ~NetworkClient() override;
 
     const EndpointConfig& config() const { return _config; }
@@ -43,9 +45,11 @@ public:
     void rest(const QString& method, const QString& path, const QJsonObject& body,
               const QObject* context, ResultHandler done);
     void get_(const QString& path, const QObject* context, ResultHandler done);
-    void post(const QString& path, const QJsonObject& body, const QObject* context, ResultHandler done);
+    void post(const QString& path, const QJsonObject& body, const QObject* context,
+              ResultHandler done);
     void post(const QString& path, const QObject* context, ResultHandler done);
-    void put_(const QString& path, const QJsonObject& body, const QObject* context, ResultHandler done);
+    void put_(const QString& path, const QJsonObject& body, const QObject* context,
+              ResultHandler done);
     void del_(const QString& path, const QObject* context, ResultHandler done);
 
     // Applies to requests sent from now on; 0 switches the limit off.
@@ -81,6 +85,8 @@ private:
 
     Auth& _auth;
     EndpointConfig _config;
+    // Set when the configuration names extra CA certificates: the system's and those.
+    std::optional<QSslConfiguration> _tls;
     QNetworkAccessManager _nam;
     RealtimeChannel* _channel = nullptr;
     int _in_flight = 0;

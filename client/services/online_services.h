@@ -19,8 +19,10 @@ namespace vorta::services {
 
 struct OnlineServices {
     // `args` is the command line (for --server); `cfg_path` is auth.cfg.
-    explicit OnlineServices(const QStringList& args, const QString& cfg_path = Auth::default_cfg_path())
-        : auth(cfg_path), net(auth, endpoint_config_for_process(args)), state(auth, net), ticker(net) {}
+    explicit OnlineServices(const QStringList& args,
+                            const QString& cfg_path = Auth::default_cfg_path())
+        : auth(cfg_path), net(auth, endpoint_config_for_process(args)), state(auth, net),
+          ticker(net) {}
 
     Auth auth;
     NetworkClient net;

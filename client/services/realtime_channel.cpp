@@ -1,7 +1,7 @@
 #include "client/services/realtime_channel.h"
 
-#include "protocol/names.h"
 #include "client/services/engine_io.h"
+#include "protocol/names.h"
 
 #include <utility>
 
@@ -35,7 +35,8 @@ void RealtimeChannel::open_socket() {
 
 void RealtimeChannel::disconnect_socket() {
     _want_socket = false;
-    if (_transport->has_socket()) _transport->close_and_drop(logout_close_code, QStringLiteral("logout"));
+    if (_transport->has_socket())
+        _transport->close_and_drop(logout_close_code, QStringLiteral("logout"));
     _connected = false;
     _ns_connected = false;
     _pending.clear();
@@ -48,13 +49,16 @@ void RealtimeChannel::set_down(bool down) {
 
 void RealtimeChannel::emit_event(const QString& name, const QJsonObject& payload) {
     const QString frame = engine_io::encode_event(name, payload);
-    if (_transport->has_socket() && _ns_connected) _transport->send_text(frame);
-    else _pending << frame;
+    if (_transport->has_socket() && _ns_connected)
+        _transport->send_text(frame);
+    else
+        _pending << frame;
 }
 
 void RealtimeChannel::drain_frames() {
     // A handler may end the connection (a forced logout); the rest then goes with the socket.
-    while (_transport->has_socket() && _transport->has_frame()) handle_frame(_transport->take_frame());
+    while (_transport->has_socket() && _transport->has_frame())
+        handle_frame(_transport->take_frame());
 }
 
 void RealtimeChannel::update(double seconds) {
@@ -103,7 +107,8 @@ void RealtimeChannel::handle_frame(const QString& frame) {
         _ns_connected = true;
         _connected = true;
         const QStringList queued = std::exchange(_pending, {});
-        for (const QString& f : queued) _transport->send_text(f);
+        for (const QString& f : queued)
+            _transport->send_text(f);
         if (_was_reconnect) {
             _was_reconnect = false;
             join_rooms_again();
@@ -128,10 +133,14 @@ void RealtimeChannel::handle_frame(const QString& frame) {
 
 void RealtimeChannel::join_rooms_again() {
     const RoomIds rooms = _rooms ? _rooms() : RoomIds{};
-    if (!rooms.game_id.isEmpty()) emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), rooms.game_id}});
+    if (!rooms.game_id.isEmpty())
+        emit_event(QLatin1String(protocol::event::game_join),
+                   {{QLatin1String(protocol::event_key::game_id), rooms.game_id}});
     if (!rooms.table_id.isEmpty())
-        emit_event(QLatin1String(protocol::event::table_join), {{QLatin1String(protocol::event_key::table_id), rooms.table_id}});
-    if (rooms.game_id.isEmpty() && rooms.table_id.isEmpty()) emit_event(QLatin1String(protocol::event::lobby_join));
+        emit_event(QLatin1String(protocol::event::table_join),
+                   {{QLatin1String(protocol::event_key::table_id), rooms.table_id}});
+    if (rooms.game_id.isEmpty() && rooms.table_id.isEmpty())
+        emit_event(QLatin1String(protocol::event::lobby_join));
 }
 
 } // namespace vorta::services

@@ -2,15 +2,23 @@
 
 #include "client/services/json_read.h"
 #include "client/services/texts.h"
+#include "protocol/names.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace vorta::services {
+namespace body = protocol::body;
 
 QJsonObject start_failure_record(int platform_error) {
-    return {{QStringLiteral("error"),
+    return {{QLatin1String(body::error),
              QString::fromUtf8(texts::connection_failure).arg(platform_error)}};
+}
+
+QJsonObject certificate_refused_record() {
+    return {{QLatin1String(body::error), QString::fromUtf8(texts::certificate_refused)},
+            {QStringLiteral("raw"), QString()},
+            {QStringLiteral("code"), 0}};
 }
 
 QJsonObject result_from_reply(int status, const QByteArray& body) {
@@ -18,7 +26,7 @@ QJsonObject result_from_reply(int status, const QByteArray& body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     // Reply bodies are objects; an array or a bare value is as unusable as bad text.
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        return {{QStringLiteral("error"), QString::fromUtf8(texts::bad_json)},
+        return {{QLatin1String(body::error), QString::fromUtf8(texts::bad_json)},
                 {QStringLiteral("raw"), QString::fromUtf8(body)},
                 {QStringLiteral("code"), status}};
     }
@@ -28,7 +36,7 @@ QJsonObject result_from_reply(int status, const QByteArray& body) {
         QString text = json_text(e);
         // A null or empty error must still read as a failure to every caller.
         if (text.isEmpty()) text = QString::fromUtf8(texts::generic_error);
-        return {{QStringLiteral("error"), text}, {QStringLiteral("code"), status}};
+        return {{QLatin1String(body::error), text}, {QStringLiteral("code"), status}};
     }
     return obj;
 }

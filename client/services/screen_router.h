@@ -10,8 +10,8 @@ namespace vorta::services {
 enum class OnlineScreen { login, lobby, table_manager };
 
 enum class SwitchTiming {
-    now,             // at once, from whatever screen is shown (also the lobby itself)
-    after_frame,     // after the current frame, as at start-up
+    now,         // at once, from whatever screen is shown (also the lobby itself)
+    after_frame, // after the current frame, as at start-up
 };
 
 class ScreenRouter {

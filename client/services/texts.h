@@ -5,7 +5,16 @@
 namespace vorta::services::texts {
 
 inline constexpr char desktop_mode_line[] = "[Net] masaüstü modu → TLS'siz 6060";
+inline constexpr char tls_mode_line[] = "[Net] TLS ile → %1";
+inline constexpr char plain_over_network_warning[] =
+    "[Net] UYARI: --no-tls: şifre ve oturum anahtarı ağda şifrelenmeden gidecek (%1)";
 inline constexpr char bad_server_override[] = "[Net] geçersiz sunucu adresi yok sayıldı";
+inline constexpr char bad_ca_file[] =
+    "[Net] --ca-file okunamadı, yalnız sistemin sertifikalarına güveniliyor";
+// A server whose certificate does not check out (expired, self-signed, another name's,
+// from a CA nobody trusts) is never talked to.
+inline constexpr char certificate_refused[] =
+    "Sunucunun sertifikası reddedildi; güvenli bağlantı kurulamadı";
 // A request that could not be started, reached no server or got an answer it cannot read.
 inline constexpr char connection_failure[] = "Bağlantı hatası (%1)";
 // The record's word for an answer that is not JSON; people read the connection failure.

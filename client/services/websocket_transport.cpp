@@ -13,7 +13,8 @@ WebSocketTransport::WebSocketTransport(QObject* parent) : QObject(parent) {}
 
 WebSocketTransport::~WebSocketTransport() {
     // Sockets are our children; make sure none of them calls back into a half-gone object.
-    for (QWebSocket* s : findChildren<QWebSocket*>()) s->disconnect(this);
+    for (QWebSocket* s : findChildren<QWebSocket*>())
+        s->disconnect(this);
 }
 
 void WebSocketTransport::open(const QUrl& url) {
@@ -24,6 +25,7 @@ void WebSocketTransport::open(const QUrl& url) {
 
     auto* s = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // Certificates are verified as the platform does by default; no TLS error is ignored.
+    if (_tls) s->setSslConfiguration(*_tls);
     connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& m) {
         if (s != _socket) return;
         _incoming.push_back(m);
@@ -40,11 +42,18 @@ void WebSocketTransport::open(const QUrl& url) {
         _closed = true;
         tell_news();
     });
-    connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, s](QAbstractSocket::SocketError) {
-        if (s != _socket || s->state() != QAbstractSocket::UnconnectedState) return;
-        _closed = true;
-        tell_news();
-    });
+    connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, s](QAbstractSocket::SocketError) {
+                if (s != _socket) return;
+                // A refused upgrade (a proxy's error page while the game server is down, a reply
+                // that is no WebSocket) leaves the connection open for as long as the other side
+                // keeps it alive, seconds on end. It is given up at once, so that the retry clock
+                // runs.
+                if (s->state() == QAbstractSocket::ConnectingState) s->abort();
+                if (s->state() != QAbstractSocket::UnconnectedState) return;
+                _closed = true;
+                tell_news();
+            });
     _socket = s;
     s->open(QNetworkRequest(url));
 }

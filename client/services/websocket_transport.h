@@ -7,8 +7,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QWebSocket>
 #include <deque>
+#include <optional>
 
 namespace vorta::services {
 
@@ -27,6 +29,10 @@ public:
     void send_text(const QString& frame) override;
     void close_and_drop(int code, const QString& reason) override;
 
+    // Sockets opened from now on use this TLS configuration instead of the platform's
+    // default one (to trust an extra CA).
+    void set_tls_configuration(const QSslConfiguration& tls) { _tls = tls; }
+
 private:
     // Lets a socket finish its closing handshake on its own and then deletes it, so
     // that the close frame leaves even though the channel has already dropped it.
@@ -35,6 +41,7 @@ private:
     QWebSocket* _socket = nullptr;
     bool _closed = false;
     std::deque<QString> _incoming;
+    std::optional<QSslConfiguration> _tls;
 };
 
 } // namespace vorta::services

@@ -32,8 +32,8 @@ constexpr int score_multiplier(bool went_double) {
 }
 
 // The penalty of the cards left in a hand (any list, read through `face` as in groups.h).
-template <class Cards, class Read> HandPenalty hand_penalty(const Cards& cards, Read face,
-                                                            bool opened) {
+template <class Cards, class Read>
+HandPenalty hand_penalty(const Cards& cards, Read face, bool opened) {
     HandPenalty p;
     p.base = opened ? 0 : NOT_OPENED_BASE;
     for (const auto& item : cards)

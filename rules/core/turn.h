@@ -30,6 +30,17 @@ constexpr bool keeps_a_card(std::size_t hand_size, std::size_t laying) {
     return hand_size >= laying + 1;
 }
 
+// The indicator is declared in the player's first turn of the set, before a card is taken.
+constexpr bool may_declare_indicator(bool played_turn, bool drawn) {
+    return !played_turn && !drawn;
+}
+
+// A player who took the indicator for a hand card throws nothing until they open: the turn
+// ends by opening double or by giving the indicator back, which is possible just as long.
+constexpr bool indicator_blocks_throw(bool took_indicator, bool opened) {
+    return took_indicator && !opened;
+}
+
 // A plain opening of these points reaches the barrier.
 constexpr bool reaches_barrier(int points, int barrier) {
     return points >= barrier;

@@ -3,8 +3,8 @@
 
 #include "meld_fit.h"
 #include "per_check.h"
-#include "rules/core/turn.h"
 #include "rules.h"
+#include "rules/core/turn.h"
 
 #include <algorithm>
 #include <array>
@@ -104,7 +104,8 @@ template <class Table> MeldPlan meld_plan(const std::vector<Card>& hand, const T
 }
 
 // choose_discard on a table of either kind.
-template <class Table> DiscardChoice discard_choice(const std::vector<Card>& hand, const Table& fit) {
+template <class Table>
+DiscardChoice discard_choice(const std::vector<Card>& hand, const Table& fit) {
     const Card* loose = nullptr;
     const Card* lowest = nullptr;
     for (const Card& c : hand) {

@@ -9,6 +9,7 @@
 #include "table.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct HandMelds {
     std::size_t count() const { return ends.size(); }
     std::size_t size_of(std::size_t meld) const { return ends[meld] - begin_of(meld); }
     std::vector<Card> cards_of(const std::vector<Card>& hand, std::size_t meld) const;
+    // The hand positions of a meld's cards.
+    std::span<const std::size_t> positions_of(std::size_t meld) const {
+        return {positions.data() + begin_of(meld), size_of(meld)};
+    }
 
 private:
     std::size_t begin_of(std::size_t meld) const { return meld == 0 ? 0 : ends[meld - 1]; }

@@ -4,9 +4,9 @@
 
 #include "rules/core/card_face.h"
 
-#include <type_traits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vorta {
@@ -40,7 +40,9 @@ inline bool is_well_formed(const CardData& card) {
     return card.is_joker() || (card.suit >= CardData::SPADE && card.suit <= CardData::CLUB &&
                                card.rank >= 1 && card.rank <= 13);
 }
-inline bool is_well_formed(const CardData* card) { return card && is_well_formed(*card); }
+inline bool is_well_formed(const CardData* card) {
+    return card && is_well_formed(*card);
+}
 
 // Rank order of a real card (2 -> 0 ... K -> 11, A -> 12) and its inverse.
 using rules_core::rank_at_order;
@@ -57,8 +59,12 @@ inline rules_core::CardFace card_face(const CardData* card) {
 
 // A card as held by every list of the game: the deck, hands, table melds.
 using Card = std::shared_ptr<CardData>;
-inline Card make_card(int suit, int rank) { return std::make_shared<CardData>(suit, rank); }
-inline Card make_joker() { return std::make_shared<CardData>(CardData::JOKER, 0); }
+inline Card make_card(int suit, int rank) {
+    return std::make_shared<CardData>(suit, rank);
+}
+inline Card make_joker() {
+    return std::make_shared<CardData>(CardData::JOKER, 0);
+}
 
 // The one-field adapter that lets the checker and the finders read plain card lists.
 struct CardWrap {
@@ -79,9 +85,15 @@ inline const Card& no_card() {
 }
 
 // A plain card list is a list of items too.
-inline const Card& item_card(const Card& card) { return card; }
-template <HasCardData T> const Card& item_card(const T& item) { return item.data; }
-template <HasCardData T> const Card& item_card(T* item) { return item ? item->data : no_card(); }
+inline const Card& item_card(const Card& card) {
+    return card;
+}
+template <HasCardData T> const Card& item_card(const T& item) {
+    return item.data;
+}
+template <HasCardData T> const Card& item_card(T* item) {
+    return item ? item->data : no_card();
+}
 template <HasCardData T> const Card& item_card(const std::shared_ptr<T>& item) {
     return item ? item->data : no_card();
 }

@@ -1,6 +1,5 @@
 // Whether the valid groups of the hand grid allow a doubles opening, and why not.
 #include "rules.h"
-
 #include "rules/core/opening.h"
 
 namespace vorta {

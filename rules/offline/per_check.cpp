@@ -39,8 +39,8 @@ PerCheckResult PerCheck::check_cards(std::span<const CardData* const> cards) {
 PerCheckResult PerCheck::check_pair_cards(std::span<const CardData* const> cards) {
     if (cards.size() != 2 || cards[0] == cards[1]) return {};
     // Two jokers are no pair in the offline game.
-    const int points =
-        rules_core::pair_points(card_face(cards[0]), card_face(cards[1]), rules_core::JokerPairs::refused);
+    const int points = rules_core::pair_points(card_face(cards[0]), card_face(cards[1]),
+                                               rules_core::JokerPairs::refused);
     if (points < 0) return {};
     return {true, kPairType, points};
 }

@@ -44,8 +44,10 @@ public:
     static SwapOffer joker_swap(const std::vector<Card>& cards, const std::vector<Card>& hand);
 
     // --- hand groups (greedy finders). Groups hold the very items given.
-    template <class Item> static std::vector<std::vector<Item>> find_pers(const std::vector<Item>& items);
-    template <class Item> static std::vector<std::vector<Item>> find_pairs(const std::vector<Item>& items);
+    template <class Item>
+    static std::vector<std::vector<Item>> find_pers(const std::vector<Item>& items);
+    template <class Item>
+    static std::vector<std::vector<Item>> find_pairs(const std::vector<Item>& items);
 
     // --- doubles
     static PairPerCount count_pairs_pers(const std::vector<GroupInfo>& group_info);

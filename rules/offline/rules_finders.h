@@ -27,9 +27,8 @@ template <class Item> std::vector<const CardData*> finder_cards(const std::vecto
         const std::uint64_t hash =
             std::uint64_t(reinterpret_cast<std::uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
         const std::uint64_t bit = std::uint64_t(1) << (hash >> 58);
-        if ((seen & bit) &&
-            std::find(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(i), c) !=
-                cards.begin() + static_cast<std::ptrdiff_t>(i))
+        if ((seen & bit) && std::find(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(i),
+                                      c) != cards.begin() + static_cast<std::ptrdiff_t>(i))
             continue;
         seen |= bit;
         cards[i] = c;
@@ -62,7 +61,8 @@ void find_pair_positions(const std::vector<const CardData*>& cards, FoundGroups&
 
 // The items of the found groups, each group in its own list.
 template <class Item>
-std::vector<std::vector<Item>> found_items(const std::vector<Item>& items, const FoundGroups& found) {
+std::vector<std::vector<Item>> found_items(const std::vector<Item>& items,
+                                           const FoundGroups& found) {
     std::vector<std::vector<Item>> out;
     out.reserve(found.size());
     for (std::size_t g = 0; g < found.size(); ++g) {

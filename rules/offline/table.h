@@ -12,9 +12,9 @@ namespace vorta {
 // One meld on the table. Melds are appended in the order laid and never removed
 // during a set, so an index names a meld for the whole set ("P%d").
 struct TableMeld {
-    int owner = 0;            // seat that laid it
-    std::vector<Card> cards;  // table order
-    bool is_double = false;   // laid in a doubles opening
+    int owner = 0;           // seat that laid it
+    std::vector<Card> cards; // table order
+    bool is_double = false;  // laid in a doubles opening
 };
 
 // A place where a card can be laid off: meld index and "bas" (front) or "son" (back).

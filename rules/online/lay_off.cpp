@@ -229,7 +229,7 @@ bool LaidTable::fits_back(std::size_t meld, const ParsedCard& card) const {
     return back_fits({{}, _melds[meld], _laid[meld]}, {}, card);
 }
 
-bool LaidTable::could_lay_off(const ParsedCard& card) const {
+bool LaidTable::can_meld_any(const ParsedCard& card) const {
     for (std::size_t i = 0; i < _melds.size(); ++i)
         if (fits_front(i, card) || fits_back(i, card)) return true;
     return false;

@@ -51,7 +51,7 @@ bool fits_back(Cards meld, std::string_view card);
 
 // Could this card be laid off anywhere on the table? True exactly when the lay-off search
 // offers it a "bas" or "son" place. The throw rule, the pile's lock and the game screen all
-// ask this; the engine asks the same of its parsed table (LaidTable::could_lay_off).
+// ask this; the engine asks the same of its parsed table (LaidTable::can_meld_any).
 bool _can_meld_any(std::string_view card, Melds melds);
 
 // The meld after laying the card at `pos` ("bas" or "son"), or ok = false with no cards when
@@ -104,7 +104,7 @@ public:
     bool fits_front(std::size_t meld, const ParsedCard& card) const;
     bool fits_back(std::size_t meld, const ParsedCard& card) const;
     // True exactly when fits_front or fits_back holds for some meld.
-    bool could_lay_off(const ParsedCard& card) const;
+    bool can_meld_any(const ParsedCard& card) const;
     // The meld's reading with the card added at its front or back (whether or not it fits).
     GroupTestResult with_card(std::size_t meld, const ParsedCard& card, bool front) const;
 

@@ -39,14 +39,27 @@ bool holds_both_copies(const ParsedCard& card, std::span<const ParsedCard> hand)
 
 bool may_throw(const ParsedCard& card, std::span<const ParsedCard> hand, const LaidTable& table) {
     if (table.size() == 0) return true;
-    if (!table.could_lay_off(card)) return true;
+    if (!table.can_meld_any(card)) return true;
     if (holds_both_copies(card, hand)) return true;
     if (hand.size() == 1) return true;
     // No other card of the hand has this face: both copies were asked about above.
     const bool another_stays = std::any_of(hand.begin(), hand.end(), [&](const ParsedCard& c) {
-        return c != card && !table.could_lay_off(c);
+        return c != card && !table.can_meld_any(c);
     });
     return !another_stays;
+}
+
+std::vector<bool> throwable_cards(std::span<const ParsedCard> hand, const LaidTable& table) {
+    std::vector<bool> layable(hand.size());
+    bool one_stays = false; // some card could not be laid off, so it may go instead
+    for (std::size_t i = 0; i < hand.size(); ++i) {
+        layable[i] = table.size() > 0 && table.can_meld_any(hand[i]);
+        one_stays = one_stays || !layable[i];
+    }
+    std::vector<bool> out(hand.size());
+    for (std::size_t i = 0; i < hand.size(); ++i)
+        out[i] = !layable[i] || !one_stays || hand.size() == 1 || holds_both_copies(hand[i], hand);
+    return out;
 }
 
 } // namespace vorta::online_rules

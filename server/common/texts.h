@@ -16,8 +16,13 @@ inline constexpr char pipelined_upgrade[] =
     "WebSocket bağlantısı, aynı bağlantıdaki önceki istek yanıtlanmadan istenemez";
 inline constexpr char websocket_only[] = "Bu adres yalnızca WebSocket bağlantısı kabul eder";
 inline constexpr char store_failed[] = "Sunucu kaydı yazamadı, lütfen tekrar dene";
-inline constexpr char too_many_tries[] = "Çok fazla deneme yaptın; lütfen biraz bekleyip tekrar dene";
+inline constexpr char too_many_tries[] =
+    "Çok fazla deneme yaptın; lütfen biraz bekleyip tekrar dene";
 inline constexpr char server_busy[] = "Sunucu şu an çok yoğun; lütfen birazdan tekrar dene";
+
+// the page's files (--web-root)
+inline constexpr char no_file[] = "Böyle bir dosya yok";
+inline constexpr char bad_file_path[] = "Geçersiz dosya yolu";
 
 // accounts
 inline constexpr char not_signed_in[] = "Giriş yapmalısın";

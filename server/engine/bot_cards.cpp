@@ -2,6 +2,7 @@
 
 #include "rules/offline/ai.h"
 #include "rules/online/lay_off.h"
+#include "rules/online/throw_rule.h"
 
 #include <algorithm>
 #include <array>
@@ -61,18 +62,19 @@ CardIx discard_choice(const std::vector<CardIx>& hand, const std::vector<Meld>& 
     const HandMelds found = AI::hand_melds(cards);
     for (std::size_t m = 0; m < found.count(); ++m) {
         if (found.points[m] <= 0) continue;
-        for (const Card& c : found.cards_of(cards, m))
-            grouped[static_cast<std::size_t>(std::find(cards.begin(), cards.end(), c) -
-                                             cards.begin())] = true;
+        for (const std::size_t at : found.positions_of(m))
+            grouped[at] = true;
     }
     if (went_double)
         for (const auto& pair : AI::find_pairs_data(cards))
             for (const Card& c : pair)
                 grouped[static_cast<std::size_t>(std::find(cards.begin(), cards.end(), c) -
                                                  cards.begin())] = true;
+    const std::vector<bool> throwable =
+        online_rules::throwable_cards(Faces(hand).view(), table.rules());
     std::vector<Card> loose, allowed;
     for (std::size_t i = 0; i < cards.size(); ++i) {
-        if (!may_throw(hand[i], hand, table.rules())) continue;
+        if (!throwable[i]) continue;
         allowed.push_back(cards[i]);
         if (!grouped[i] && !is_joker(hand[i])) loose.push_back(cards[i]);
     }
@@ -97,7 +99,7 @@ std::vector<LayOffOption> BotTable::options(const CardData& card) const {
 }
 
 bool BotTable::any(const CardData& card) const {
-    return _table.could_lay_off(card_face(&card));
+    return _table.can_meld_any(card_face(&card));
 }
 
 bool BotTable::first(const CardData& card, LayOffOption& opt) const {

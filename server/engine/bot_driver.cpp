@@ -1,9 +1,9 @@
 #include "bot_driver.h"
 
 #include "bot_cards.h"
+#include "rules/core/turn.h"
 #include "rules/offline/ai.h"
 #include "rules/offline/rules.h"
-#include "rules/core/turn.h"
 #include "rules/online/hand_groups.h"
 
 #include <algorithm>
@@ -35,8 +35,8 @@ bool opens_by_points(const std::vector<std::vector<CardIx>>& groups, size_t hand
     size_t laid = 0;
     int total = 0;
     for (const auto& g : groups) {
-        const JudgedGroup r = test_group(g);
-        if (!r.valid || r.type == GroupType::Pair) return false;
+        const online_rules::GroupTestResult r = test_group(g);
+        if (!r.valid || r.is_pair()) return false;
         total += r.points;
         laid += g.size();
     }
@@ -48,9 +48,9 @@ bool opens_double(const std::vector<std::vector<CardIx>>& groups, size_t hand_si
     size_t laid = 0;
     online_rules::PairsPers counts;
     for (const auto& g : groups) {
-        const JudgedGroup r = test_group(g);
+        const online_rules::GroupTestResult r = test_group(g);
         if (!r.valid) return false;
-        ++(r.type == GroupType::Pair ? counts.pairs : counts.pers);
+        ++(r.is_pair() ? counts.pairs : counts.pers);
         laid += g.size();
     }
     return rules_core::keeps_a_card(hand_size, laid) &&
@@ -103,7 +103,7 @@ Move BotDriver::next_move() {
             m.action = Action::YAKAL;
         } else if (p.opened) {
             // Under obligation: take it only when it can be laid off at once.
-            if (could_lay_off(top.card, table.rules()))
+            if (can_meld_any(top.card, table.rules()))
                 m.action = Action::AKAL;
             else
                 drop_plan();

@@ -38,7 +38,6 @@ std::vector<CardIx> shuffled_deck(uint64_t seed, int set_no) {
     return d;
 }
 
-
 } // namespace
 
 void Engine::start(const TableRules& rules, const std::array<SeatInfo, SEATS>& seats, uint64_t seed,
@@ -156,8 +155,9 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
         } else {
             const rules_core::HandPenalty left =
                 rules_core::hand_penalty(p.hand, card_face, p.opened);
-            b.durum = p.opened ? texts::fill(texts::DURUM_CARDS_LEFT, {std::to_string(p.hand.size())})
-                               : std::string(texts::DURUM_NOT_OPENED);
+            b.durum = p.opened
+                          ? texts::fill(texts::DURUM_CARDS_LEFT, {std::to_string(p.hand.size())})
+                          : std::string(texts::DURUM_NOT_OPENED);
             b.taban = left.base;
             b.eldeki = left.cards;
         }

@@ -186,16 +186,18 @@ std::string Engine::throw_card(int seat, CardIx c, int64_t now) {
     if (i < 0) return texts::fill(texts::CARD_NOT_IN_HAND, {card_text(c)});
     PlayerState& p = _st.players[static_cast<size_t>(seat)];
     if (_st.ak_card != NO_CARD) return texts::AK_PENDING;
-    if (_st.gosterge_taken && _st.gosterge_seat == seat && !p.opened) return texts::GOSTERGE_HELD;
+    if (rules_core::indicator_blocks_throw(_st.gosterge_taken && _st.gosterge_seat == seat,
+                                           p.opened))
+        return texts::GOSTERGE_HELD;
     const OnlineMelds table = online_melds(_st.melds);
     if (!may_throw(c, p.hand, table)) return texts::ISLER_NO_THROW;
 
-    const bool layable = could_lay_off(c, table);
+    const bool layable = can_meld_any(c, table);
     // The penalty falls on a player who could have laid this very card off now and
     // chose to throw it instead; holding both copies is the allowed exception.
-    const bool could_have_laid = p.opened && rules_core::keeps_a_card(p.hand.size(), 1) &&
-                                 rules_core::may_lay_off_more(p.went_double, _st.isleme_this_turn) &&
-                                 !holds_both(c, p.hand);
+    const bool could_have_laid =
+        p.opened && rules_core::keeps_a_card(p.hand.size(), 1) &&
+        rules_core::may_lay_off_more(p.went_double, _st.isleme_this_turn) && !holds_both(c, p.hand);
     if (layable && could_have_laid) p.isler_ceza += ISLER_CEZA;
     p.hand.erase(p.hand.begin() + i);
     _st.discard.push_back({c, layable, p.went_double});
@@ -223,8 +225,8 @@ std::string Engine::lay_off(int seat, const Move& m) {
     const bool bas = fits_bas(m.card, meld);
     const bool son = fits_son(m.card, meld);
     if (!bas && !son)
-        return could_lay_off(m.card, online_melds(_st.melds)) ? texts::NOT_THIS_MELD
-                                                              : texts::FITS_NOWHERE;
+        return can_meld_any(m.card, online_melds(_st.melds)) ? texts::NOT_THIS_MELD
+                                                             : texts::FITS_NOWHERE;
     // A tap on a meld asks for "son"; a card that fits only at the low end goes there.
     const bool at_bas = m.place == Place::Bas ? bas : !son;
     if (at_bas)
@@ -323,10 +325,10 @@ std::string Engine::check_open(int seat, const std::vector<std::vector<CardIx>>&
 }
 
 void Engine::lay_group(int seat, const std::vector<CardIx>& group) {
-    const JudgedGroup r = test_group(group);
+    const online_rules::GroupTestResult r = test_group(group);
     Meld m;
     m.owner = seat;
-    m.kind = r.type;
+    m.kind = group_type(r);
     m.cards = group;
     _st.melds.push_back(std::move(m));
     auto& hand = _st.players[static_cast<size_t>(seat)].hand;
@@ -342,8 +344,8 @@ std::string Engine::open(int seat, const Move& m, bool continuing) {
     PlayerState& p = _st.players[static_cast<size_t>(seat)];
     int pers = 0, total = 0;
     for (const auto& g : m.groups) {
-        const JudgedGroup r = test_group(g);
-        if (r.type != GroupType::Pair) ++pers;
+        const online_rules::GroupTestResult r = test_group(g);
+        if (!r.is_pair()) ++pers;
         total += r.points;
         lay_group(seat, g);
     }
@@ -380,7 +382,8 @@ std::string Engine::declare_gosterge(int seat) {
     if (_st.gosterge == NO_CARD) return texts::NO_GOSTERGE;
     if (_st.gosterge_seat >= 0) return texts::GOSTERGE_DECLARED;
     if (_st.gosterge_done) return texts::GOSTERGE_CLOSED;
-    if (p.played_turn || _st.turn_drawn) return texts::GOSTERGE_FIRST_TURN;
+    if (!rules_core::may_declare_indicator(p.played_turn, _st.turn_drawn))
+        return texts::GOSTERGE_FIRST_TURN;
     const int face = face_number(_st.gosterge);
     if (std::none_of(p.hand.begin(), p.hand.end(),
                      [face](CardIx c) { return !is_joker(c) && face_number(c) == face; }))

@@ -1,12 +1,14 @@
 #include "game.h"
 
 #include "json_text.h"
-#include "state_json.h"
 #include "protocol/names.h"
 #include "rules/online/lay_off.h"
+#include "state_json.h"
 #include "texts.h"
 
 namespace vorta::engine {
+
+namespace doc = protocol::doc;
 
 namespace {
 
@@ -20,13 +22,13 @@ QLatin1String latin(std::string_view s) {
 const char* phase_name(Phase p) {
     switch (p) {
     case Phase::Playing:
-        return "playing";
+        return protocol::phase::playing;
     case Phase::SetEnd:
-        return "setEnd";
+        return protocol::phase::set_end;
     case Phase::GameEnd:
-        return "gameEnd";
+        return protocol::phase::game_end;
     }
-    return "playing";
+    return protocol::phase::playing;
 }
 
 // Reads a move's payload. A field of the wrong JSON type makes the payload malformed (the
@@ -165,8 +167,8 @@ void Game::advance(int64_t now_ms) {
 }
 
 QString Game::status() const {
-    return _engine.state().phase == Phase::GameEnd ? QStringLiteral("finished")
-                                                   : QStringLiteral("playing");
+    return _engine.state().phase == Phase::GameEnd ? QLatin1String(protocol::status::finished)
+                                                   : QLatin1String(protocol::status::playing);
 }
 
 int Game::seat_of_user(const QString& user_id) const {
@@ -190,81 +192,81 @@ QByteArray Game::write_view(int seat, bool all_hands) const {
     const EngineState& st = _engine.state();
     JsonText w;
     w.open('{');
-    w.key("phase").text(std::string(phase_name(st.phase)));
-    w.key("currentSet").integer(st.current_set);
-    w.key("rules").open('{');
-    w.key("setCount").integer(st.rules.set_count);
-    w.key("baraj").integer(st.rules.baraj);
-    w.key("kdv").boolean(st.rules.escalating);
-    w.key("moveSecs").integer(st.rules.move_secs);
+    w.key(doc::phase).text(std::string(phase_name(st.phase)));
+    w.key(doc::current_set).integer(st.current_set);
+    w.key(doc::rules).open('{');
+    w.key(doc::set_count).integer(st.rules.set_count);
+    w.key(doc::baraj).integer(st.rules.baraj);
+    w.key(doc::kdv).boolean(st.rules.escalating);
+    w.key(doc::move_secs).integer(st.rules.move_secs);
     w.close('}');
-    w.key("players").open('[');
+    w.key(doc::players).open('[');
     for (int s = 0; s < SEATS; ++s) {
         const PlayerState& p = st.players[static_cast<size_t>(s)];
         w.open('{');
-        w.key("seat").integer(s);
-        w.key("handCount").integer(static_cast<int64_t>(p.hand.size()));
-        w.key("opened").boolean(p.opened);
-        w.key("wentDouble").boolean(p.went_double);
-        w.key("playedTurn").boolean(p.played_turn);
-        w.key("doublePers").integer(p.double_pers);
-        if (all_hands || s == seat) w.key("hand").cards(p.hand);
+        w.key(doc::seat).integer(s);
+        w.key(doc::hand_count).integer(static_cast<int64_t>(p.hand.size()));
+        w.key(doc::opened).boolean(p.opened);
+        w.key(doc::went_double).boolean(p.went_double);
+        w.key(doc::played_turn).boolean(p.played_turn);
+        w.key(doc::double_pers).integer(p.double_pers);
+        if (all_hands || s == seat) w.key(doc::hand).cards(p.hand);
         w.close('}');
     }
     w.close(']');
-    w.key("currentTurnSeat").integer(st.current_turn_seat);
-    w.key("turnDrawn").boolean(st.turn_drawn);
-    w.key("turnDeadline").integer(st.turn_deadline);
-    w.key("deckCount").integer(static_cast<int64_t>(st.deck.size()));
-    w.key("discard").open('[');
+    w.key(doc::current_turn_seat).integer(st.current_turn_seat);
+    w.key(doc::turn_drawn).boolean(st.turn_drawn);
+    w.key(doc::turn_deadline).integer(st.turn_deadline);
+    w.key(doc::deck_count).integer(static_cast<int64_t>(st.deck.size()));
+    w.key(doc::discard).open('[');
     for (const DiscardEntry& d : st.discard)
         w.card(d.card);
     w.close(']');
-    w.key("discardLocked").boolean(!st.discard.empty() && st.discard.back().locked);
-    w.key("lastDiscardByDouble").boolean(!st.discard.empty() && st.discard.back().by_double);
-    w.key("akCard").card(st.ak_card);
-    w.key("melds");
+    w.key(doc::discard_locked).boolean(!st.discard.empty() && st.discard.back().locked);
+    w.key(doc::last_discard_by_double).boolean(!st.discard.empty() && st.discard.back().by_double);
+    w.key(doc::ak_card).card(st.ak_card);
+    w.key(doc::melds);
     write_melds(w, st.melds);
-    w.key("openBarrier").integer(st.open_barrier);
-    w.key("doubleLevel").integer(st.double_level);
-    w.key("islemeThisTurn").integer(st.isleme_this_turn);
+    w.key(doc::open_barrier).integer(st.open_barrier);
+    w.key(doc::double_level).integer(st.double_level);
+    w.key(doc::isleme_this_turn).integer(st.isleme_this_turn);
     if (st.gosterge == NO_CARD)
-        w.key("gosterge").text(std::string());
+        w.key(doc::gosterge).text(std::string());
     else
-        w.key("gosterge").card(st.gosterge);
+        w.key(doc::gosterge).card(st.gosterge);
     if (st.gosterge_seat >= 0)
-        w.key("gostergeSeat").integer(st.gosterge_seat);
+        w.key(doc::gosterge_seat).integer(st.gosterge_seat);
     else
-        w.key("gostergeSeat").null();
-    w.key("gostergeTaken").boolean(st.gosterge_taken);
-    w.key("gostergeDone").boolean(st.gosterge_done);
-    w.key("scores").ints(st.scores);
+        w.key(doc::gosterge_seat).null();
+    w.key(doc::gosterge_taken).boolean(st.gosterge_taken);
+    w.key(doc::gosterge_done).boolean(st.gosterge_done);
+    w.key(doc::scores).ints(st.scores);
     if (st.set_results.empty()) {
-        w.key("lastSetResult").open('{');
+        w.key(doc::last_set_result).open('{');
         w.close('}');
     } else {
-        w.key("lastSetResult");
+        w.key(doc::last_set_result);
         write_set_result(w, st.set_results.back());
     }
     if (st.phase == Phase::SetEnd && st.show_set_end_hands) {
-        w.key("setEndHands").open('[');
+        w.key(doc::set_end_hands).open('[');
         for (int s = 0; s < SEATS; ++s) {
             w.open('{');
-            w.key("seat").integer(s);
-            w.key("hand").cards(st.set_end_hands[static_cast<size_t>(s)]);
+            w.key(doc::seat).integer(s);
+            w.key(doc::hand).cards(st.set_end_hands[static_cast<size_t>(s)]);
             w.close('}');
         }
         w.close(']');
-        w.key("setEndDeadline").integer(st.set_end_deadline);
+        w.key(doc::set_end_deadline).integer(st.set_end_deadline);
     } else {
-        w.key("setEndHands").null();
-        w.key("setEndDeadline").integer(0);
+        w.key(doc::set_end_hands).null();
+        w.key(doc::set_end_deadline).integer(0);
     }
-    w.key("setResults").open('[');
+    w.key(doc::set_results).open('[');
     for (const SetResult& r : st.set_results)
         write_set_result(w, r);
     w.close(']');
-    w.key("matchWinnerSeat").integer(st.match_winner_seat);
+    w.key(doc::match_winner_seat).integer(st.match_winner_seat);
     w.close('}');
     return QByteArray::fromStdString(w.out);
 }

@@ -30,9 +30,9 @@ std::string check_invariants(const EngineState& st) {
 
     for (size_t i = 0; i < st.melds.size(); ++i) {
         const Meld& m = st.melds[i];
-        const JudgedGroup r = test_group(m.cards);
+        const online_rules::GroupTestResult r = test_group(m.cards);
         if (!r.valid) return "meld " + std::to_string(i) + " is no valid group in table order";
-        if (r.type != m.kind) return "meld " + std::to_string(i) + " changed its kind";
+        if (group_type(r) != m.kind) return "meld " + std::to_string(i) + " changed its kind";
         if (m.owner < 0 || m.owner >= SEATS) return "meld " + std::to_string(i) + " has no owner";
     }
 

@@ -5,14 +5,10 @@
 
 namespace vorta::engine {
 
-namespace {
-
 GroupType group_type(const online_rules::GroupTestResult& r) {
     if (!r.valid) return GroupType::None;
     return r.is_run() ? GroupType::Run : r.is_set() ? GroupType::Set : GroupType::Pair;
 }
-
-} // namespace
 
 Faces::Faces(std::span<const CardIx> cards) : _size(cards.size()) {
     if (_size > _small.size()) {
@@ -35,10 +31,8 @@ OnlineMelds online_melds(const std::vector<Meld>& melds) {
     return OnlineMelds(std::move(parsed));
 }
 
-JudgedGroup test_group(std::span<const CardIx> cards) {
-    const online_rules::GroupTestResult r = online_rules::valid_laid_group(Faces(cards).view());
-    if (!r.valid) return {};
-    return {true, group_type(r), r.points};
+online_rules::GroupTestResult test_group(std::span<const CardIx> cards) {
+    return online_rules::valid_laid_group(Faces(cards).view());
 }
 
 bool fits_bas(CardIx card, const Meld& meld) {
@@ -49,8 +43,8 @@ bool fits_son(CardIx card, const Meld& meld) {
     return online_rules::fits_back(Faces(meld.cards).view(), card_face(card));
 }
 
-bool could_lay_off(CardIx card, const OnlineMelds& melds) {
-    return melds.could_lay_off(card_face(card));
+bool can_meld_any(CardIx card, const OnlineMelds& melds) {
+    return melds.can_meld_any(card_face(card));
 }
 
 int joker_place_for(CardIx card, const Meld& meld) {

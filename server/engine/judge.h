@@ -8,6 +8,7 @@
 
 #include "cards.h"
 #include "rules/online/lay_off.h"
+#include "rules/online/meld_check.h"
 
 #include <array>
 #include <span>
@@ -16,12 +17,6 @@
 namespace vorta::engine {
 
 enum class GroupType { None, Run, Set, Pair };
-
-struct JudgedGroup {
-    bool valid = false;
-    GroupType type = GroupType::None;
-    int points = 0;
-};
 
 // One meld on the table, in table order.
 struct Meld {
@@ -52,13 +47,15 @@ private:
 using OnlineMelds = online_rules::LaidTable;
 OnlineMelds online_melds(const std::vector<Meld>& melds);
 
-// A group as it may be laid: a pair, a küt, or a run in positional order. The caller
-// sees to it that no card is given twice.
-JudgedGroup test_group(std::span<const CardIx> cards);
+// A group as it may be laid: a pair, a küt, or a run in positional order, judged by the
+// online rules' own test. The caller sees to it that no card is given twice.
+online_rules::GroupTestResult test_group(std::span<const CardIx> cards);
+// The kind a meld keeps of its group's test.
+GroupType group_type(const online_rules::GroupTestResult& r);
 
 bool fits_bas(CardIx card, const Meld& meld);
 bool fits_son(CardIx card, const Meld& meld);
-bool could_lay_off(CardIx card, const OnlineMelds& melds);
+bool can_meld_any(CardIx card, const OnlineMelds& melds);
 // Index in the meld of the joker that this card stands for, or -1.
 int joker_place_for(CardIx card, const Meld& meld);
 bool holds_both(CardIx card, std::span<const CardIx> hand);

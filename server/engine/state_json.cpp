@@ -6,8 +6,11 @@
 #include "game.h"
 #include "invariants.h"
 #include "json_text.h"
+#include "protocol/names.h"
 
 namespace vorta::engine {
+
+namespace doc = protocol::doc;
 
 namespace {
 
@@ -81,8 +84,8 @@ void write_melds(JsonText& w, const std::vector<Meld>& melds) {
     w.open('[');
     for (const Meld& m : melds) {
         w.open('{');
-        w.key("owner").integer(m.owner);
-        w.key("cards").cards(m.cards);
+        w.key(doc::owner).integer(m.owner);
+        w.key(doc::cards).cards(m.cards);
         w.close('}');
     }
     w.close(']');
@@ -90,56 +93,56 @@ void write_melds(JsonText& w, const std::vector<Meld>& melds) {
 
 void write_set_result(JsonText& w, const SetResult& r) {
     w.open('{');
-    w.key("setNo").integer(r.set_no);
-    w.key("scores").open('[');
+    w.key(doc::set_no).integer(r.set_no);
+    w.key(doc::scores).open('[');
     for (const ScoreRow& row : r.scores) {
         w.open('{');
-        w.key("seat").integer(row.seat);
-        w.key("score").integer(row.score);
+        w.key(doc::seat).integer(row.seat);
+        w.key(doc::score).integer(row.score);
         const Breakdown& b = row.breakdown;
-        w.key("breakdown").open('{');
-        w.key("durum").text(b.durum);
-        w.key("taban").integer(b.taban);
-        w.key("eldeki").integer(b.eldeki);
-        w.key("carpan").integer(b.carpan);
-        w.key("islerCeza").integer(b.isler_ceza);
-        if (b.bonus != 0) w.key("bonus").integer(b.bonus);
-        if (b.cekilme_ceza != 0) w.key("cekilmeCeza").integer(b.cekilme_ceza);
+        w.key(doc::breakdown).open('{');
+        w.key(doc::durum).text(b.durum);
+        w.key(doc::taban).integer(b.taban);
+        w.key(doc::eldeki).integer(b.eldeki);
+        w.key(doc::carpan).integer(b.carpan);
+        w.key(doc::isler_ceza).integer(b.isler_ceza);
+        if (b.bonus != 0) w.key(doc::bonus).integer(b.bonus);
+        if (b.cekilme_ceza != 0) w.key(doc::cekilme_ceza).integer(b.cekilme_ceza);
         w.close('}');
         w.close('}');
     }
     w.close(']');
-    w.key("cumulative").ints(r.cumulative);
-    w.key("winnerSeat").integer(r.winner_seat);
-    w.key("reason").text(r.reason);
+    w.key(doc::cumulative).ints(r.cumulative);
+    w.key(doc::winner_seat).integer(r.winner_seat);
+    w.key(doc::reason).text(r.reason);
     w.close('}');
 }
 
 bool set_result_from_json(const QJsonObject& o, SetResult* out) {
     Reader r;
-    out->set_no = r.integer(o, "setNo", 1, 1000);
-    out->winner_seat = r.integer(o, "winnerSeat", -1, SEATS - 1);
-    out->reason = r.text(o, "reason");
-    const QJsonArray cum = o.value("cumulative").toArray();
+    out->set_no = r.integer(o, doc::set_no, 1, 1000);
+    out->winner_seat = r.integer(o, doc::winner_seat, -1, SEATS - 1);
+    out->reason = r.text(o, doc::reason);
+    const QJsonArray cum = o.value(doc::cumulative).toArray();
     if (cum.size() != SEATS) return false;
     for (int s = 0; s < SEATS; ++s)
         out->cumulative[static_cast<size_t>(s)] = cum[s].toInt();
-    const QJsonArray rows = o.value("scores").toArray();
+    const QJsonArray rows = o.value(doc::scores).toArray();
     if (rows.size() != SEATS) return false;
     out->scores.clear();
     for (const QJsonValue& rv : rows) {
         const QJsonObject ro = rv.toObject();
         ScoreRow row;
-        row.seat = r.integer(ro, "seat", 0, SEATS - 1);
-        row.score = r.integer(ro, "score", -100000, 100000);
-        const QJsonObject b = ro.value("breakdown").toObject();
-        row.breakdown.durum = r.text(b, "durum");
-        row.breakdown.taban = b.value("taban").toInt();
-        row.breakdown.eldeki = b.value("eldeki").toInt();
-        row.breakdown.carpan = b.value("carpan").toInt(1);
-        row.breakdown.isler_ceza = b.value("islerCeza").toInt();
-        row.breakdown.bonus = b.value("bonus").toInt();
-        row.breakdown.cekilme_ceza = b.value("cekilmeCeza").toInt();
+        row.seat = r.integer(ro, doc::seat, 0, SEATS - 1);
+        row.score = r.integer(ro, doc::score, -100000, 100000);
+        const QJsonObject b = ro.value(doc::breakdown).toObject();
+        row.breakdown.durum = r.text(b, doc::durum);
+        row.breakdown.taban = b.value(doc::taban).toInt();
+        row.breakdown.eldeki = b.value(doc::eldeki).toInt();
+        row.breakdown.carpan = b.value(doc::carpan).toInt(1);
+        row.breakdown.isler_ceza = b.value(doc::isler_ceza).toInt();
+        row.breakdown.bonus = b.value(doc::bonus).toInt();
+        row.breakdown.cekilme_ceza = b.value(doc::cekilme_ceza).toInt();
         out->scores.push_back(row);
     }
     return r.ok;
@@ -150,11 +153,11 @@ QByteArray Game::to_text() const {
     JsonText w;
     w.open('{');
     w.key("version").integer(FORMAT_VERSION);
-    w.key("rules").open('{');
-    w.key("setCount").integer(st.rules.set_count);
-    w.key("baraj").integer(st.rules.baraj);
-    w.key("kdv").boolean(st.rules.escalating);
-    w.key("moveSecs").integer(st.rules.move_secs);
+    w.key(doc::rules).open('{');
+    w.key(doc::set_count).integer(st.rules.set_count);
+    w.key(doc::baraj).integer(st.rules.baraj);
+    w.key(doc::kdv).boolean(st.rules.escalating);
+    w.key(doc::move_secs).integer(st.rules.move_secs);
     w.close('}');
     w.key("seed").text(std::to_string(st.seed));
     w.key("seats").open('[');
@@ -168,34 +171,34 @@ QByteArray Game::to_text() const {
         w.close('}');
     }
     w.close(']');
-    w.key("phase").integer(static_cast<int>(st.phase));
-    w.key("currentSet").integer(st.current_set);
+    w.key(doc::phase).integer(static_cast<int>(st.phase));
+    w.key(doc::current_set).integer(st.current_set);
     w.key("startSeat").integer(st.start_seat);
-    w.key("players").open('[');
+    w.key(doc::players).open('[');
     for (const PlayerState& p : st.players) {
         w.open('{');
-        w.key("hand").cards(p.hand);
-        w.key("opened").boolean(p.opened);
-        w.key("wentDouble").boolean(p.went_double);
-        w.key("playedTurn").boolean(p.played_turn);
-        w.key("doublePers").integer(p.double_pers);
-        w.key("islerCeza").integer(p.isler_ceza);
+        w.key(doc::hand).cards(p.hand);
+        w.key(doc::opened).boolean(p.opened);
+        w.key(doc::went_double).boolean(p.went_double);
+        w.key(doc::played_turn).boolean(p.played_turn);
+        w.key(doc::double_pers).integer(p.double_pers);
+        w.key(doc::isler_ceza).integer(p.isler_ceza);
         w.key("surrenderCeza").integer(p.surrender_ceza);
         w.close('}');
     }
     w.close(']');
-    w.key("currentTurnSeat").integer(st.current_turn_seat);
-    w.key("turnDrawn").boolean(st.turn_drawn);
-    w.key("turnDeadline").integer(st.turn_deadline);
-    w.key("akCard").card(st.ak_card);
+    w.key(doc::current_turn_seat).integer(st.current_turn_seat);
+    w.key(doc::turn_drawn).boolean(st.turn_drawn);
+    w.key(doc::turn_deadline).integer(st.turn_deadline);
+    w.key(doc::ak_card).card(st.ak_card);
     w.key("akByDouble").boolean(st.ak_by_double);
-    w.key("islemeThisTurn").integer(st.isleme_this_turn);
+    w.key(doc::isleme_this_turn).integer(st.isleme_this_turn);
     w.key("turnOpened").boolean(st.turn_opened);
     w.key("botDue").integer(st.bot_due);
     w.key("botOpenTried").boolean(st.bot_open_tried);
     w.key("botMeldsDone").boolean(st.bot_melds_done);
     w.key("deck").cards(st.deck);
-    w.key("discard").open('[');
+    w.key(doc::discard).open('[');
     for (const DiscardEntry& d : st.discard) {
         w.open('{');
         w.key("card").card(d.card);
@@ -204,31 +207,31 @@ QByteArray Game::to_text() const {
         w.close('}');
     }
     w.close(']');
-    w.key("melds");
+    w.key(doc::melds);
     write_melds(w, st.melds);
-    w.key("openBarrier").integer(st.open_barrier);
-    w.key("doubleLevel").integer(st.double_level);
-    w.key("gosterge").card(st.gosterge);
-    w.key("gostergeSeat").integer(st.gosterge_seat);
-    w.key("gostergeTaken").boolean(st.gosterge_taken);
-    w.key("gostergeDone").boolean(st.gosterge_done);
+    w.key(doc::open_barrier).integer(st.open_barrier);
+    w.key(doc::double_level).integer(st.double_level);
+    w.key(doc::gosterge).card(st.gosterge);
+    w.key(doc::gosterge_seat).integer(st.gosterge_seat);
+    w.key(doc::gosterge_taken).boolean(st.gosterge_taken);
+    w.key(doc::gosterge_done).boolean(st.gosterge_done);
     w.key("gostergeOrig").card(st.gosterge_orig);
     w.key("gostergeGiven").card(st.gosterge_given);
-    w.key("scores").open('[');
+    w.key(doc::scores).open('[');
     for (int sc : st.scores)
         w.integer(sc);
     w.close(']');
-    w.key("setResults").open('[');
+    w.key(doc::set_results).open('[');
     for (const SetResult& r : st.set_results)
         write_set_result(w, r);
     w.close(']');
     w.key("showSetEndHands").boolean(st.show_set_end_hands);
-    w.key("setEndHands").open('[');
+    w.key(doc::set_end_hands).open('[');
     for (const auto& h : st.set_end_hands)
         w.cards(h);
     w.close(']');
-    w.key("setEndDeadline").integer(st.set_end_deadline);
-    w.key("matchWinnerSeat").integer(st.match_winner_seat);
+    w.key(doc::set_end_deadline).integer(st.set_end_deadline);
+    w.key(doc::match_winner_seat).integer(st.match_winner_seat);
     w.close('}');
     return QByteArray::fromStdString(w.out);
 }
@@ -241,18 +244,18 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
     Reader r;
     if (r.integer(o, "version", 0, 1000) != FORMAT_VERSION) return refuse("unknown version");
     EngineState st;
-    const QJsonObject rules = o.value("rules").toObject();
-    st.rules.set_count = r.integer(rules, "setCount", INT32_MIN, INT32_MAX);
-    st.rules.baraj = r.integer(rules, "baraj", INT32_MIN, INT32_MAX);
-    st.rules.escalating = r.boolean(rules, "kdv");
-    st.rules.move_secs = r.integer(rules, "moveSecs", INT32_MIN, INT32_MAX);
+    const QJsonObject rules = o.value(doc::rules).toObject();
+    st.rules.set_count = r.integer(rules, doc::set_count, INT32_MIN, INT32_MAX);
+    st.rules.baraj = r.integer(rules, doc::baraj, INT32_MIN, INT32_MAX);
+    st.rules.escalating = r.boolean(rules, doc::kdv);
+    st.rules.move_secs = r.integer(rules, doc::move_secs, INT32_MIN, INT32_MAX);
     if (!r.ok) return refuse("field " + r.what);
     if (const std::string bad = refused_rule(st.rules); !bad.empty()) return refuse(bad);
     bool seed_ok = false;
     st.seed = o.value("seed").toString().toULongLong(&seed_ok);
     if (!seed_ok) return refuse("seed");
     const QJsonArray seats = o.value("seats").toArray();
-    const QJsonArray players = o.value("players").toArray();
+    const QJsonArray players = o.value(doc::players).toArray();
     if (seats.size() != SEATS || players.size() != SEATS) return refuse("seats");
     for (int s = 0; s < SEATS; ++s) {
         const QJsonObject so = seats[s].toObject();
@@ -264,66 +267,66 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
         si.surrendered = r.boolean(so, "surrendered");
         const QJsonObject po = players[s].toObject();
         PlayerState& p = st.players[static_cast<size_t>(s)];
-        p.hand = r.cards(po.value("hand"), "hand");
-        p.opened = r.boolean(po, "opened");
-        p.went_double = r.boolean(po, "wentDouble");
-        p.played_turn = r.boolean(po, "playedTurn");
-        p.double_pers = r.integer(po, "doublePers", 0, 20);
-        p.isler_ceza = r.integer(po, "islerCeza", 0, 100000);
+        p.hand = r.cards(po.value(doc::hand), "hand");
+        p.opened = r.boolean(po, doc::opened);
+        p.went_double = r.boolean(po, doc::went_double);
+        p.played_turn = r.boolean(po, doc::played_turn);
+        p.double_pers = r.integer(po, doc::double_pers, 0, 20);
+        p.isler_ceza = r.integer(po, doc::isler_ceza, 0, 100000);
         p.surrender_ceza = r.integer(po, "surrenderCeza", 0, 100000);
     }
-    const int phase = r.integer(o, "phase", 0, 2);
+    const int phase = r.integer(o, doc::phase, 0, 2);
     st.phase = static_cast<Phase>(phase);
-    st.current_set = r.integer(o, "currentSet", 1, 1000);
+    st.current_set = r.integer(o, doc::current_set, 1, 1000);
     st.start_seat = r.integer(o, "startSeat", 0, SEATS - 1);
-    st.current_turn_seat = r.integer(o, "currentTurnSeat", -1, SEATS - 1);
-    st.turn_drawn = r.boolean(o, "turnDrawn");
-    st.turn_deadline = r.time(o, "turnDeadline");
-    st.ak_card = r.card(o.value("akCard"), "akCard", true);
+    st.current_turn_seat = r.integer(o, doc::current_turn_seat, -1, SEATS - 1);
+    st.turn_drawn = r.boolean(o, doc::turn_drawn);
+    st.turn_deadline = r.time(o, doc::turn_deadline);
+    st.ak_card = r.card(o.value(doc::ak_card), "akCard", true);
     st.ak_by_double = r.boolean(o, "akByDouble");
-    st.isleme_this_turn = r.integer(o, "islemeThisTurn", 0, 200);
+    st.isleme_this_turn = r.integer(o, doc::isleme_this_turn, 0, 200);
     st.turn_opened = r.boolean(o, "turnOpened");
     st.bot_due = r.time(o, "botDue");
     st.bot_open_tried = r.boolean(o, "botOpenTried");
     st.bot_melds_done = r.boolean(o, "botMeldsDone");
     st.deck = r.cards(o.value("deck"), "deck");
-    for (const QJsonValue& dv : o.value("discard").toArray()) {
+    for (const QJsonValue& dv : o.value(doc::discard).toArray()) {
         const QJsonObject d = dv.toObject();
         st.discard.push_back({r.card(d.value("card"), "discard", false), r.boolean(d, "locked"),
                               r.boolean(d, "byDouble")});
     }
-    for (const QJsonValue& mv : o.value("melds").toArray()) {
+    for (const QJsonValue& mv : o.value(doc::melds).toArray()) {
         const QJsonObject mo = mv.toObject();
         Meld m;
-        m.owner = r.integer(mo, "owner", 0, SEATS - 1);
-        m.cards = r.cards(mo.value("cards"), "melds");
-        m.kind = test_group(m.cards).type;
+        m.owner = r.integer(mo, doc::owner, 0, SEATS - 1);
+        m.cards = r.cards(mo.value(doc::cards), "melds");
+        m.kind = group_type(test_group(m.cards));
         st.melds.push_back(std::move(m));
     }
-    st.open_barrier = r.integer(o, "openBarrier", 1, 1000);
-    st.double_level = r.integer(o, "doubleLevel", 0, 20);
-    st.gosterge = r.card(o.value("gosterge"), "gosterge", true);
-    st.gosterge_seat = r.integer(o, "gostergeSeat", -1, SEATS - 1);
-    st.gosterge_taken = r.boolean(o, "gostergeTaken");
-    st.gosterge_done = r.boolean(o, "gostergeDone");
+    st.open_barrier = r.integer(o, doc::open_barrier, 1, 1000);
+    st.double_level = r.integer(o, doc::double_level, 0, 20);
+    st.gosterge = r.card(o.value(doc::gosterge), "gosterge", true);
+    st.gosterge_seat = r.integer(o, doc::gosterge_seat, -1, SEATS - 1);
+    st.gosterge_taken = r.boolean(o, doc::gosterge_taken);
+    st.gosterge_done = r.boolean(o, doc::gosterge_done);
     st.gosterge_orig = r.card(o.value("gostergeOrig"), "gostergeOrig", true);
     st.gosterge_given = r.card(o.value("gostergeGiven"), "gostergeGiven", true);
-    const QJsonArray scores = o.value("scores").toArray();
+    const QJsonArray scores = o.value(doc::scores).toArray();
     if (scores.size() != SEATS) return refuse("scores");
     for (int s = 0; s < SEATS; ++s)
         st.scores[static_cast<size_t>(s)] = scores[s].toInt();
-    for (const QJsonValue& rv : o.value("setResults").toArray()) {
+    for (const QJsonValue& rv : o.value(doc::set_results).toArray()) {
         SetResult res;
         if (!set_result_from_json(rv.toObject(), &res)) return refuse("setResults");
         st.set_results.push_back(std::move(res));
     }
     st.show_set_end_hands = r.boolean(o, "showSetEndHands");
-    const QJsonArray end_hands = o.value("setEndHands").toArray();
+    const QJsonArray end_hands = o.value(doc::set_end_hands).toArray();
     if (end_hands.size() != SEATS) return refuse("setEndHands");
     for (int s = 0; s < SEATS; ++s)
         st.set_end_hands[static_cast<size_t>(s)] = r.cards(end_hands[s], "setEndHands");
-    st.set_end_deadline = r.time(o, "setEndDeadline");
-    st.match_winner_seat = r.integer(o, "matchWinnerSeat", -1, SEATS - 1);
+    st.set_end_deadline = r.time(o, doc::set_end_deadline);
+    st.match_winner_seat = r.integer(o, doc::match_winner_seat, -1, SEATS - 1);
     if (!r.ok) return refuse("field " + r.what);
     if (st.phase == Phase::Playing && st.current_turn_seat < 0) return refuse("no seat on turn");
     if (st.gosterge_taken && (st.gosterge_orig == NO_CARD || st.gosterge_given == NO_CARD))

@@ -13,7 +13,7 @@ namespace vorta::engine {
 struct TableRules {
     int set_count = 9;
     int baraj = rules_core::DEFAULT_BARRIER; // the opening barrier
-    bool escalating = true; // KDV: the barrier rises with every opening
+    bool escalating = true;                  // KDV: the barrier rises with every opening
     int move_secs = 60;
     // Who may sit down: the game itself never reads these.
     int64_t entry_chips = 0;

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -27,6 +28,9 @@ constexpr int reads_per_turn = 8;
 constexpr qsizetype read_chunk = 64 * 1024;
 // Input kept while a request waits for its answer (a pipelining client).
 constexpr qsizetype max_waiting_input = max_header_bytes + max_body_bytes;
+// A file's bytes go to the kernel this much at a time: what it cannot take yet waits in the
+// output, which stays well below the output's limit.
+constexpr qsizetype file_piece = 256 * 1024;
 
 QByteArray status_line(int status) {
     const char* reason = "Unknown";
@@ -42,6 +46,12 @@ QByteArray status_line(int status) {
         break;
     case 204:
         reason = "No Content";
+        break;
+    case 301:
+        reason = "Moved Permanently";
+        break;
+    case 304:
+        reason = "Not Modified";
         break;
     case 400:
         reason = "Bad Request";
@@ -303,6 +313,12 @@ void DirectConnection::dispatch(HttpRequestMessage message) {
         upgrade(message, url);
         return;
     }
+    if (_front._settings.web_root && WebRoot::serves(path)) {
+        _in_dispatch = true;
+        answer_file(message);
+        _in_dispatch = false;
+        return;
+    }
     ApiRequest request;
     request.method = api_method(message.head.method);
     request.path = path;
@@ -369,6 +385,54 @@ void DirectConnection::answer(int status, const QByteArray& body, bool keep_aliv
 
 void DirectConnection::answer_error(int status, const char* text, bool keep_alive) {
     answer(status, Api::error_response(status, QString::fromUtf8(text)).body, keep_alive);
+}
+
+// ---- the page's files ------------------------------------------------------------------
+
+void DirectConnection::answer_file(const HttpRequestMessage& message) {
+    const HttpRequestHead& h = message.head;
+    WebFileAnswer a = _front._settings.web_root->answer(api_method(h.method), h.target,
+                                                        h.accept_encoding, h.if_none_match);
+    _awaiting_answer = true;
+    _received_at_answer = _received;
+    _file_keep_alive = h.keep_alive && !_peer_done;
+    QByteArray head = status_line(a.status);
+    head += a.headers;
+    // 304 carries no length of its own: the browser keeps the one of the copy it has.
+    if (a.status != 304) head += "Content-Length: " + QByteArray::number(a.length) + "\r\n";
+    head += _file_keep_alive ? "\r\n" : "Connection: close\r\n\r\n";
+    write(head.constData(), head.size());
+    if (_mode == Mode::Ended) return;
+    _file_body = std::move(a.body);
+    _file_at = 0;
+    _file_pending = true;
+    stage_trace::end();
+    if (send_file_body()) file_answered();
+}
+
+bool DirectConnection::send_file_body() {
+    while (_file_at < _file_body.size()) {
+        if (_out_at < _out.size()) return false; // on_writable goes on when the kernel takes more
+        const qsizetype n = std::min(file_piece, _file_body.size() - _file_at);
+        write(_file_body.constData() + _file_at, n);
+        if (_mode == Mode::Ended) return false;
+        _file_at += n;
+    }
+    _file_body = QByteArray();
+    _file_at = 0;
+    _file_pending = false;
+    return true;
+}
+
+void DirectConnection::file_answered() {
+    _awaiting_answer = false;
+    if (!_file_keep_alive || _peer_done) {
+        stop_reading_requests();
+        return;
+    }
+    expect_request();
+    // Requests that came in behind this one while its bytes went out.
+    if (!_in_dispatch) read_http();
 }
 
 // No more requests on this connection: what the client still sends is read and dropped,
@@ -595,21 +659,33 @@ void DirectConnection::set_writing(bool on) {
 
 void DirectConnection::on_writable() {
     if (_mode == Mode::Ended) return;
+    if (!flush_output()) return;
+    if (_file_pending) {
+        if (!send_file_body()) return;
+        file_answered();
+        // The answers to requests that waited behind the file may wait in the output now.
+        if (_mode == Mode::Ended || _out_at < _out.size()) return;
+    }
+    set_writing(false);
+    after_flush();
+}
+
+// False while the kernel cannot take the rest yet, or when the connection has ended.
+bool DirectConnection::flush_output() {
     while (_out_at < _out.size()) {
         const iovec rest{const_cast<char*>(_out.constData()) + _out_at,
                          static_cast<size_t>(_out.size() - _out_at)};
         const ssize_t n = send_now(_fd, std::span<const iovec>(&rest, 1));
         if (n < 0) {
             end();
-            return;
+            return false;
         }
-        if (n == 0) return; // the rest when the socket can take more
+        if (n == 0) return false; // the rest when the socket can take more
         _out_at += n;
     }
     empty(_out);
     _out_at = 0;
-    set_writing(false);
-    after_flush();
+    return true;
 }
 
 void DirectConnection::after_flush() {

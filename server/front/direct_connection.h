@@ -57,6 +57,12 @@ private:
     void answer(int status, const QByteArray& body, bool keep_alive,
                 const QByteArray& extra_headers = {}, bool with_body = true);
     void answer_error(int status, const char* text, bool keep_alive);
+    void answer_file(const HttpRequestMessage& message);
+    // Hands the file's bytes to the kernel as it takes them; true once all are written or
+    // wait in the output. Then the request is done with.
+    bool send_file_body();
+    void file_answered();
+    bool flush_output();
     void stop_reading_requests();
     void upgrade(const HttpRequestMessage& message, const QUrl& url);
     void read_frames();
@@ -98,6 +104,12 @@ private:
     qint64 _received_at_answer = 0; // _received when the last answer was written
     qint64 _request_start = 0;      // stream position of the request being read
     bool _shut_when_flushed = false;
+    // A file's bytes still to be written, piece by piece as the socket drains, so that what
+    // waits in the output stays small however large the file.
+    QByteArray _file_body;
+    qsizetype _file_at = 0;
+    bool _file_keep_alive = true;
+    bool _file_pending = false;
     qint64 _discarded = 0;
     // WebSocket
     QByteArray _message;

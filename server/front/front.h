@@ -8,6 +8,7 @@
 
 #include "server/realtime/realtime_hub.h"
 #include "server/services/api.h"
+#include "web_root.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -46,6 +47,7 @@ struct FrontSettings {
     QString prefix;        // "" or "/velmora"
     int max_message_bytes; // largest WebSocket message a client may send
     FrontLimits limits;
+    std::shared_ptr<WebRoot> web_root; // the page's files; none: only the API and the channel
 };
 
 std::unique_ptr<Front> make_front(Api& api, RealtimeHub& hub, const FrontSettings& settings);

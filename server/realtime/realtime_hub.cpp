@@ -249,7 +249,8 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         return {};
     }
     if (name == QLatin1String(event::table_join)) {
-        const Table* table = _lobby.find(payload.value(QLatin1String(event_key::table_id)).toString());
+        const Table* table =
+            _lobby.find(payload.value(QLatin1String(event_key::table_id)).toString());
         if (!table) return text_of(texts::table_not_found);
         // One table room at a time: the waiting room shows one table.
         for (const QString& room : QStringList(c.rooms))
@@ -269,7 +270,8 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         return {};
     }
     if (name == QLatin1String(event::game_join)) {
-        const GameRecord* game = _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
+        const GameRecord* game =
+            _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         for (const QString& room : QStringList(c.rooms))
@@ -279,7 +281,8 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         return {};
     }
     if (name == QLatin1String(event::game_chat)) {
-        const GameRecord* game = _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
+        const GameRecord* game =
+            _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         const QJsonValue raw = payload.value(QLatin1String(event_key::text));
@@ -307,7 +310,8 @@ QString RealtimeHub::display_name(const QString& user_id) const {
 OutFrame RealtimeHub::table_state_frame(const Table& table) const {
     const QByteArray doc =
         _lobby.document_text(table, [this](const QString& id) { return _accounts.find(id); });
-    return OutFrame::from_utf8(wire::event_frame_utf8(event::table_state, "{\"table\":" + doc + '}'));
+    return OutFrame::from_utf8(
+        wire::event_frame_utf8(event::table_state, "{\"table\":" + doc + '}'));
 }
 
 OutFrame RealtimeHub::game_state_frame(const GameRecord& game, const QString& reader) const {
@@ -353,9 +357,9 @@ void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
 }
 
 void RealtimeHub::table_removed(const QString& table_id, const QString& game_id) {
-    const OutFrame frame(
-        wire::event_frame(QLatin1String(event::table_killed),
-                          QJsonObject{{QLatin1String(event_key::reason), text_of(texts::table_killed)}}));
+    const OutFrame frame(wire::event_frame(
+        QLatin1String(event::table_killed),
+        QJsonObject{{QLatin1String(event_key::reason), text_of(texts::table_killed)}}));
     QSet<Connection*> members;
     for (const QString& room : {table_room(table_id), game_room(game_id)})
         if (const auto it = _rooms.constFind(room); it != _rooms.cend()) members.unite(*it);
@@ -377,8 +381,9 @@ void RealtimeHub::signed_out(const QString& token_hash) {
 }
 
 void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reason) {
-    const OutFrame frame(wire::event_frame(
-        QLatin1String(event::force_logout), QJsonObject{{QLatin1String(event_key::reason), text_of(reason)}}));
+    const OutFrame frame(
+        wire::event_frame(QLatin1String(event::force_logout),
+                          QJsonObject{{QLatin1String(event_key::reason), text_of(reason)}}));
     std::vector<Connection*> ended;
     for (auto& [socket, c] : _connections)
         if (!c->token_hash.isEmpty() && token_hashes.contains(c->token_hash))

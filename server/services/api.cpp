@@ -14,6 +14,25 @@
 
 namespace vorta::server {
 
+namespace path = protocol::path;
+namespace body = protocol::body;
+namespace doc = protocol::doc;
+
+namespace {
+// Whether a segment of the request's path is this one of the server's.
+bool is(const QString& part, const char* name) {
+    return part == QLatin1String(name);
+}
+// Whether the request's path is exactly these segments.
+bool route_is(const QStringList& parts, std::initializer_list<const char*> names) {
+    if (parts.size() != qsizetype(names.size())) return false;
+    qsizetype i = 0;
+    for (const char* name : names)
+        if (!is(parts[i++], name)) return false;
+    return true;
+}
+} // namespace
+
 namespace {
 
 QByteArray json_bytes(const QJsonObject& o) {
@@ -109,7 +128,7 @@ Api::Api(Accounts& accounts, Lobby& lobby, GameService& games)
     : _accounts(accounts), _lobby(lobby), _games(games), _notifier(&_null_notifier) {}
 
 ApiResponse Api::error_response(int status, const QString& text) {
-    return {status, json_bytes(QJsonObject{{QStringLiteral("error"), text}})};
+    return {status, json_bytes(QJsonObject{{QLatin1String(body::error), text}})};
 }
 
 namespace {
@@ -160,41 +179,42 @@ ApiResponse Api::route(Context& c) {
         return false;
     };
     // Routes that need no sign-in.
-    if (p == QStringList{QStringLiteral("health")}) {
+    if (route_is(p, {path::health})) {
         if (!method_is({"GET", "HEAD"})) return refused(405, texts::wrong_method);
-        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+        return ok(QJsonObject{{QLatin1String(body::ok), true}});
     }
-    if (p.size() < 2 || p[0] != u"api") return refused(404, texts::no_route);
-    if (p == QStringList{QStringLiteral("api"), QStringLiteral("auth"), QStringLiteral("logout")}) {
+    if (p.size() < 2 || !is(p[0], path::api)) return refused(404, texts::no_route);
+    if (route_is(p, {path::api, path::auth, path::logout})) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         const auto done = _accounts.log_out(c.request.bearer_token);
         if (!done.ok()) return refused(done.refusal());
         _notifier->signed_out(done.value());
-        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+        return ok(QJsonObject{{QLatin1String(body::ok), true}});
     }
     // The signed-in user's record as it stands now: rights granted since the login show
     // without a new one.
-    if (p == QStringList{QStringLiteral("api"), QStringLiteral("auth"), QStringLiteral("me")}) {
+    if (route_is(p, {path::api, path::auth, path::me})) {
         if (!c.user)
             return refused(401, c.token_given ? texts::session_invalid : texts::not_signed_in);
         if (!c.is("GET")) return refused(405, texts::wrong_method);
-        return ok(QJsonObject{{QStringLiteral("user"), documents::user_record(*c.user)}});
+        return ok(QJsonObject{{QLatin1String(body::user), documents::user_record(*c.user)}});
     }
-    if (p.size() == 3 && p[1] == u"auth" && (p[2] == u"login" || p[2] == u"signup")) {
+    if (p.size() == 3 && is(p[1], path::auth) &&
+        (is(p[2], path::login) || is(p[2], path::signup))) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         if (!c.body_ok) return refused(400, texts::bad_json);
-        return p[2] == u"login" ? log_in(c) : sign_up(c);
+        return is(p[2], path::login) ? log_in(c) : sign_up(c);
     }
-    const bool known = p[1] == u"tables" || p[1] == u"games" || p[1] == u"admin";
+    const bool known = is(p[1], path::tables) || is(p[1], path::games) || is(p[1], path::admin);
     if (!known) return refused(404, texts::no_route);
     if (!c.user) return refused(401, c.token_given ? texts::session_invalid : texts::not_signed_in);
     if (!c.body_ok) return refused(400, texts::bad_json);
 
-    if (p[1] == u"admin") {
+    if (is(p[1], path::admin)) {
         if (!c.user->is_admin) return refused(403, texts::admin_only);
         return admin_route(c, p);
     }
-    if (p[1] == u"games") return game_route(c, p);
+    if (is(p[1], path::games)) return game_route(c, p);
 
     // /api/tables...
     if (p.size() == 2) {
@@ -202,7 +222,7 @@ ApiResponse Api::route(Context& c) {
         if (c.is("POST")) return create_table(c);
         return refused(405, texts::wrong_method);
     }
-    if (p.size() == 3 && p[2] == u"mine") {
+    if (p.size() == 3 && is(p[2], path::mine)) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Table* t = _lobby.table_of(c.user->id);
         return one_document("table", t ? table_text(*t) : QByteArray());
@@ -213,11 +233,12 @@ ApiResponse Api::route(Context& c) {
         if (!t) return refused(404, texts::table_not_found);
         return one_document("table", table_text(*t));
     }
-    if (p.size() == 4 || (p.size() == 5 && p[3] == u"ai" && p[4] == u"remove")) {
-        const QString action = p.size() == 5 ? QStringLiteral("ai/remove") : p[3];
-        static const QStringList actions = {QStringLiteral("join"), QStringLiteral("leave"),
-                                            QStringLiteral("ready"), QStringLiteral("ai"),
-                                            QStringLiteral("ai/remove")};
+    if (p.size() == 4 || (p.size() == 5 && is(p[3], path::ai) && is(p[4], path::remove))) {
+        const QString action =
+            p.size() == 5 ? QLatin1String(path::ai) + u'/' + QLatin1String(path::remove) : p[3];
+        static const QStringList actions = {
+            QLatin1String(path::join), QLatin1String(path::leave), QLatin1String(path::ready),
+            QLatin1String(path::ai), QLatin1String(path::ai) + u'/' + QLatin1String(path::remove)};
         if (!actions.contains(action)) return refused(404, texts::no_route);
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         return table_action(c, p[2], action);
@@ -227,9 +248,9 @@ ApiResponse Api::route(Context& c) {
 
 ApiResponse Api::sign_up(Context& c) {
     Fields f(c.body);
-    const auto username = f.text(QStringLiteral("username"), 256);
-    const auto email = f.text(QStringLiteral("email"), 512);
-    const auto password = f.text(QStringLiteral("password"), 1024);
+    const auto username = f.text(QLatin1String(body::username), 256);
+    const auto email = f.text(QLatin1String(body::email), 512);
+    const auto password = f.text(QLatin1String(body::password), 1024);
     if (f.failed()) return f.refusal();
     if (_limiter && !_limiter->sign_up(c.request.peer_address))
         return refused(429, texts::too_many_tries);
@@ -242,8 +263,8 @@ ApiResponse Api::sign_up(Context& c) {
 
 ApiResponse Api::log_in(Context& c) {
     Fields f(c.body);
-    const auto login = f.text(QStringLiteral("emailOrUsername"), 512);
-    const auto password = f.text(QStringLiteral("password"), 1024);
+    const auto login = f.text(QLatin1String(body::email_or_username), 512);
+    const auto password = f.text(QLatin1String(body::password), 1024);
     if (f.failed()) return f.refusal();
     if (_limiter && !_limiter->login(login->trimmed(), c.request.peer_address))
         return refused(429, texts::too_many_tries);
@@ -258,9 +279,9 @@ ApiResponse Api::signed_in(const Outcome<SignIn>& done) {
     if (!done.ok()) return refused(done.refusal());
     const SignIn& s = done.value();
     if (!s.ended_token_hashes.isEmpty()) _notifier->sign_ins_ended(s.ended_token_hashes);
-    return ok(
-        QJsonObject{{QStringLiteral("token"), s.token},
-                    {QStringLiteral("user"), documents::user_record(*_accounts.find(s.user_id))}});
+    return ok(QJsonObject{
+        {QLatin1String(body::token), s.token},
+        {QLatin1String(body::user), documents::user_record(*_accounts.find(s.user_id))}});
 }
 
 ApiResponse Api::table_list(Context&, bool admin, bool all) {
@@ -284,14 +305,14 @@ ApiResponse Api::create_table(Context& c) {
     Fields f(c.body);
     TableRules rules;
     constexpr qint64 any = std::numeric_limits<int>::max();
-    const auto set_count = f.integer(QStringLiteral("setCount"), rules.set_count, -any, any);
-    const auto baraj = f.integer(QStringLiteral("minBaraj"), rules.baraj, -any, any);
-    const auto move_time = f.integer(QStringLiteral("minMoveTime"), rules.move_secs, -any, any);
-    const auto escalating = f.boolean(QStringLiteral("arttirmali"), rules.escalating);
-    const auto entry = f.integer(QStringLiteral("entryChips"), 0, -any, any);
-    const auto wins = f.integer(QStringLiteral("minWinsRequired"), 0, -any, any);
-    const auto played = f.integer(QStringLiteral("minGamesRequired"), 0, -any, any);
-    const auto capacity = f.integer(QStringLiteral("capacity"), 4, 2, 4);
+    const auto set_count = f.integer(QLatin1String(doc::set_count), rules.set_count, -any, any);
+    const auto baraj = f.integer(QLatin1String(doc::min_baraj), rules.baraj, -any, any);
+    const auto move_time = f.integer(QLatin1String(doc::min_move_time), rules.move_secs, -any, any);
+    const auto escalating = f.boolean(QLatin1String(doc::arttirmali), rules.escalating);
+    const auto entry = f.integer(QLatin1String(doc::entry_chips), 0, -any, any);
+    const auto wins = f.integer(QLatin1String(doc::min_wins_required), 0, -any, any);
+    const auto played = f.integer(QLatin1String(doc::min_games_required), 0, -any, any);
+    const auto capacity = f.integer(QLatin1String(doc::capacity), 4, 2, 4);
     if (f.failed()) return f.refusal();
     rules.set_count = static_cast<int>(*set_count);
     rules.baraj = static_cast<int>(*baraj);
@@ -310,15 +331,15 @@ ApiResponse Api::create_table(Context& c) {
 ApiResponse Api::table_action(Context& c, const QString& id, const QString& action) {
     Fields f(c.body);
     std::optional<Outcome<const Table*>> done;
-    if (action == u"join") {
+    if (is(action, path::join)) {
         done = _lobby.join(*c.user, id);
-    } else if (action == u"leave") {
+    } else if (is(action, path::leave)) {
         done = _lobby.leave(*c.user, id);
-    } else if (action == u"ready") {
-        const auto ready = f.boolean(QStringLiteral("ready"), true);
+    } else if (is(action, path::ready)) {
+        const auto ready = f.boolean(QLatin1String(body::ready), true);
         if (f.failed()) return f.refusal();
         done = _lobby.set_ready(*c.user, id, *ready);
-    } else if (action == u"ai") {
+    } else if (is(action, path::ai)) {
         std::optional<int> seat;
         if (c.body.contains(QStringLiteral("seatIndex"))) {
             const auto s = f.integer(QStringLiteral("seatIndex"), 0, -1000, 1000);
@@ -336,13 +357,13 @@ ApiResponse Api::table_action(Context& c, const QString& id, const QString& acti
 }
 
 ApiResponse Api::game_route(Context& c, const QStringList& p) {
-    if (p.size() == 5 && p[2] == u"table" && p[4] == u"start") {
+    if (p.size() == 5 && is(p[2], path::table) && is(p[4], path::start)) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         auto done = _lobby.start(*c.user, p[3]);
         if (!done.ok()) return refused(done.refusal());
         return one_document("game", game_text_for(*done.value(), c.user->id));
     }
-    if (p.size() == 4 && p[2] == u"mine" && p[3] == u"active") {
+    if (p.size() == 4 && is(p[2], path::mine) && is(p[3], path::active)) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const GameRecord* g = _games.active_game_of(c.user->id);
         return one_document("game", g ? game_text_for(*g, c.user->id) : QByteArray());
@@ -356,12 +377,12 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         if (_games.seat_of(*g, c.user->id) < 0) return refused(403, texts::not_a_player);
         return one_document("game", game_text_for(*g, c.user->id));
     }
-    if (p.size() == 4 && (p[3] == u"move" || p[3] == u"surrender")) {
+    if (p.size() == 4 && (is(p[3], path::move) || is(p[3], path::surrender))) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
-        if (p[3] == u"surrender") {
+        if (is(p[3], path::surrender)) {
             auto done = _lobby.surrender(*c.user, p[2]);
             if (!done.ok()) return refused(done.refusal());
-            return ok(QJsonObject{{QStringLiteral("ok"), true}});
+            return ok(QJsonObject{{QLatin1String(body::ok), true}});
         }
         Fields f(c.body);
         const auto action = f.text(QLatin1String(protocol::move_request::action), 32);
@@ -376,42 +397,43 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
 }
 
 ApiResponse Api::admin_route(Context& c, const QStringList& p) {
-    if (p.size() == 3 && p[2] == u"tables") {
+    if (p.size() == 3 && is(p[2], path::tables)) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
-        const QString all = c.request.query.queryItemValue(QStringLiteral("all"));
+        const QString all = c.request.query.queryItemValue(QLatin1String(path::all_query));
         return table_list(c, true, all == u"1" || all == u"true");
     }
-    if (p.size() == 4 && p[2] == u"tables") {
+    if (p.size() == 4 && is(p[2], path::tables)) {
         if (!c.is("DELETE")) return refused(405, texts::wrong_method);
         auto done = _lobby.remove(p[3]);
         if (!done.ok()) return refused(done.refusal());
-        return ok(QJsonObject{{QStringLiteral("ok"), true}});
+        return ok(QJsonObject{{QLatin1String(body::ok), true}});
     }
-    if (p.size() == 5 && p[2] == u"tables" && p[4] == u"game") {
+    if (p.size() == 5 && is(p[2], path::tables) && is(p[4], path::game)) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Table* t = _lobby.find(p[3]);
         if (!t) return refused(404, texts::table_not_found);
         const GameRecord* g = t->current_game.isEmpty() ? nullptr : _games.find(t->current_game);
         return one_document("game", g ? _games.full_document_text(*g, users()) : QByteArray());
     }
-    if (p.size() == 4 && p[2] == u"games") {
+    if (p.size() == 4 && is(p[2], path::games)) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const GameRecord* g = _games.find(p[3]);
         if (!g) return refused(404, texts::game_not_found);
         return one_document("game", _games.full_document_text(*g, users()));
     }
-    if (p.size() == 3 && p[2] == u"settings") {
+    if (p.size() == 3 && is(p[2], path::settings)) {
         if (c.is("PUT")) {
             Fields f(c.body);
-            const auto limit = f.required_integer(QStringLiteral("maxOpenTables"), 1, 500);
+            const auto limit = f.required_integer(QLatin1String(doc::max_open_tables), 1, 500);
             if (f.failed()) return refused(400, texts::bad_limit);
             auto done = _lobby.set_max_open_tables(static_cast<int>(*limit));
             if (!done.ok()) return refused(done.refusal());
         } else if (!c.is("GET")) {
             return refused(405, texts::wrong_method);
         }
-        return ok(QJsonObject{{QStringLiteral("maxOpenTables"), _lobby.settings().max_open_tables},
-                              {QStringLiteral("openCount"), _lobby.open_count()}});
+        return ok(
+            QJsonObject{{QLatin1String(doc::max_open_tables), _lobby.settings().max_open_tables},
+                        {QStringLiteral("openCount"), _lobby.open_count()}});
     }
     return refused(404, texts::no_route);
 }

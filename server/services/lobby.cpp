@@ -1,8 +1,8 @@
 #include "lobby.h"
 
-#include "server/common/stage_trace.h"
-
+#include "protocol/names.h"
 #include "server/common/ids.h"
+#include "server/common/stage_trace.h"
 #include "server/common/texts.h"
 #include "server/engine/texts.h"
 
@@ -22,8 +22,8 @@ void update_waiting_status(Table& t) {
     if (t.status != u"waiting" && t.status != u"ready") return;
     const bool all_ready =
         std::all_of(t.seats.begin(), t.seats.end(), [](const Seat& s) { return s.ready; });
-    t.status =
-        t.seats.size() >= 2 && all_ready ? QStringLiteral("ready") : QStringLiteral("waiting");
+    t.status = t.seats.size() >= 2 && all_ready ? QLatin1String(protocol::status::ready)
+                                                : QLatin1String(protocol::status::waiting);
 }
 
 bool is_waiting(const Table& t) {
@@ -75,10 +75,9 @@ void Lobby::reconcile() {
         Table m = t;
         if (t.status == u"playing" && (!game || game->status == u"finished")) {
             m.seats = seats_now(t);
-            m.status = QStringLiteral("finished");
-        }
-        else if (is_waiting(t) && !engine::refused_rule(t.rules).empty())
-            m.status = QStringLiteral("cancelled");
+            m.status = QLatin1String(protocol::status::finished);
+        } else if (is_waiting(t) && !engine::refused_rule(t.rules).empty())
+            m.status = QLatin1String(protocol::status::cancelled);
         else
             continue;
         qWarning("table %s: stored as %s, taken as %s", qPrintable(t.id), qPrintable(t.status),
@@ -214,7 +213,7 @@ std::optional<Refusal> Lobby::start_game_in(Table& table, std::optional<GameReco
     auto created = _games.create_for(table);
     if (!created.ok()) return created.refusal();
     started = std::move(created.value());
-    table.status = QStringLiteral("playing");
+    table.status = QLatin1String(protocol::status::playing);
     table.current_game = started->id;
     return std::nullopt;
 }
@@ -275,7 +274,7 @@ Outcome<const Table*> Lobby::leave(const User& user, const QString& table_id) {
     Table t = *found;
     std::erase_if(t.seats, [&](const Seat& s) { return !s.is_ai && s.user_id == user.id; });
     if (!has_person(t)) {
-        t.status = QStringLiteral("cancelled");
+        t.status = QLatin1String(protocol::status::cancelled);
     } else {
         if (t.creator_id == user.id) {
             // The table keeps a creator who can add bots and start: the next person seated.
@@ -412,7 +411,7 @@ std::optional<Table> Lobby::closed_table_of(const GameRecord& game) const {
     // The seats as the game ended them go with the closed table: the history is listed
     // without reading every game that was played.
     t.seats = seats_now(*table);
-    t.status = QStringLiteral("finished");
+    t.status = QLatin1String(protocol::status::finished);
     return t;
 }
 

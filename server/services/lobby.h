@@ -103,7 +103,7 @@ private:
     mutable RecentCache<Table> _closed{64};
     mutable std::vector<Table> _closed_list;
     std::set<QString> _open_ids;
-    QHash<QString, QString> _open_table_of_user; // user id -> the open table the user sits at
+    QHash<QString, QString> _open_table_of_user;     // user id -> the open table the user sits at
     mutable QHash<QString, QByteArray> _document_of; // open table id -> its document text
     Settings _settings;
     quint64 _revision = 1;

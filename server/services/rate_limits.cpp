@@ -22,9 +22,9 @@ QString address_key(const char* what, const QString& address) {
 } // namespace
 
 bool RateLimiter::login(const QString& login, const QString& address) {
-    return allow({{QStringLiteral("login-account:") + login.toCaseFolded(),
-                   _limits.logins_per_account},
-                  {address_key("login-address:", address), _limits.logins_per_address}});
+    return allow(
+        {{QStringLiteral("login-account:") + login.toCaseFolded(), _limits.logins_per_account},
+         {address_key("login-address:", address), _limits.logins_per_address}});
 }
 
 bool RateLimiter::sign_up(const QString& address) {

@@ -2,8 +2,8 @@
 
 #include "server/engine/game.h"
 
-#include <QJsonDocument>
 #include <QHash>
+#include <QJsonDocument>
 
 namespace vorta::server {
 
@@ -28,7 +28,8 @@ QStringList set_aside_damaged(Store& store, StoredState& state) {
         (d.kind == u"table" ? bad_tables : bad_games).insert(d.id, d.reason);
     for (const GameRecord& g : state.games)
         if (!bad_games.contains(g.id))
-            if (const QString why = unreadable_engine(g); !why.isEmpty()) bad_games.insert(g.id, why);
+            if (const QString why = unreadable_engine(g); !why.isEmpty())
+                bad_games.insert(g.id, why);
     // A game and its table go together: neither holds its players without the other.
     for (const GameRecord& g : state.games)
         if (bad_tables.contains(g.table_id) && !bad_games.contains(g.id))

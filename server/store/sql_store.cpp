@@ -270,9 +270,9 @@ bool SqlStore::open() {
             return false;
         _handle = handle_of(db);
         if (!_handle) {
-            _last_error = QStringLiteral(
-                "Qt's SQLite driver runs on another SQLite library than this program (%1); build "
-                "the server against the one the driver uses")
+            _last_error = QStringLiteral("Qt's SQLite driver runs on another SQLite library than "
+                                         "this program (%1); build "
+                                         "the server against the one the driver uses")
                               .arg(QString::fromLatin1(sqlite3_libversion()));
             return false;
         }

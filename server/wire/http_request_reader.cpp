@@ -66,6 +66,8 @@ HttpRequestMessage HttpRequestReader::take() {
     out.head.connection = bytes_of(request[http::field::connection]);
     out.head.websocket_key = bytes_of(request[http::field::sec_websocket_key]);
     out.head.websocket_version = bytes_of(request[http::field::sec_websocket_version]);
+    out.head.accept_encoding = bytes_of(request[http::field::accept_encoding]);
+    out.head.if_none_match = bytes_of(request[http::field::if_none_match]);
     out.head.keep_alive = request.keep_alive();
     out.body = QByteArray(request.body().data(), static_cast<qsizetype>(request.body().size()));
     return out;

@@ -17,6 +17,8 @@ struct HttpRequestHead {
     QByteArray connection;
     QByteArray websocket_key;
     QByteArray websocket_version;
+    QByteArray accept_encoding; // for the page's files
+    QByteArray if_none_match;
     bool keep_alive = true;
 };
 
@@ -28,9 +30,9 @@ struct HttpRequestMessage {
 class HttpRequestReader {
 public:
     enum class Status {
-        NeedMore,  // everything given was taken; more is needed
-        Done,      // one request is whole: take() it
-        Malformed, // not HTTP; the connection cannot go on
+        NeedMore,     // everything given was taken; more is needed
+        Done,         // one request is whole: take() it
+        Malformed,    // not HTTP; the connection cannot go on
         HeadTooLarge, // the header section is over its limit
         BodyTooLarge, // the body, declared or as it came, is over its limit
     };

@@ -88,7 +88,8 @@ ServerProgram::ServerProgram(QStringList args)
     : _store(fresh_store(_dir.path())), _args(std::move(args)) {
     // PostgreSQL's password goes where an operator puts it, never on the command line.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!_store.password.isEmpty()) env.insert(QStringLiteral("VORTA_PG_PASSWORD"), _store.password);
+    if (!_store.password.isEmpty())
+        env.insert(QStringLiteral("VORTA_PG_PASSWORD"), _store.password);
     _process.setProcessEnvironment(env);
 }
 
@@ -98,8 +99,8 @@ ServerProgram::~ServerProgram() {
 
 QStringList ServerProgram::arguments(const QStringList& extra) const {
     // The store's options carry the data folder, and on PostgreSQL where its server is.
-    QStringList args = QStringList{"--port", "0", "--pwhash-ops", "1", "--pwhash-mem", "8"} +
-                       _store.arguments;
+    QStringList args =
+        QStringList{"--port", "0", "--pwhash-ops", "1", "--pwhash-mem", "8"} + _store.arguments;
     for (const char* limit : {"logins", "logins-per-address", "signups-per-address", "chat",
                               "chat-per-address", "tables", "tables-per-address"})
         args << QStringLiteral("--limit-") + QString::fromLatin1(limit) << QStringLiteral("0");
@@ -112,7 +113,8 @@ QStringList ServerProgram::arguments(const QStringList& extra) const {
 int ServerProgram::open_sockets() const {
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid()));
     int out = 0;
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+    for (const QString& fd :
+         fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
         // The link reads "socket:[inode]", which QFile::symLinkTarget would make a path of.
         char target[64] = {};
         const ssize_t n =
@@ -178,8 +180,8 @@ QString ServerProgram::log() {
     return _log;
 }
 
-Reply ServerProgram::request(const QByteArray& method, const QString& path,
-                             const QJsonObject& body, const QString& token) {
+Reply ServerProgram::request(const QByteArray& method, const QString& path, const QJsonObject& body,
+                             const QString& token) {
     return http_request(_net, _port, method, path, body, token);
 }
 

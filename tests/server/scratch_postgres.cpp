@@ -10,7 +10,6 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
-
 #include <csignal>
 #include <grp.h>
 #include <pwd.h>
@@ -95,11 +94,16 @@ bool ScratchPostgres::start() {
     _password = random_password();
     if (!run_initdb()) return false;
 
-    _server_args = QStringList{"-D", _dir->filePath(QStringLiteral("data")), "-k", _dir->path(),
-                               "-p", QString::number(socket_port), "-c", "listen_addresses=",
-                               "-c", "max_connections=60", "-c", "shared_buffers=16MB"};
+    _server_args = QStringList{"-D", _dir->filePath(QStringLiteral("data")),
+                               "-k", _dir->path(),
+                               "-p", QString::number(socket_port),
+                               "-c", "listen_addresses=",
+                               "-c", "max_connections=60",
+                               "-c", "shared_buffers=16MB"};
     // A test's cluster is thrown away at its end: no sync to disk is worth waiting for.
-    if (!_durable) _server_args << "-c" << "fsync=off";
+    if (!_durable)
+        _server_args << "-c"
+                     << "fsync=off";
     const QString log = _dir->filePath(QStringLiteral("server.log"));
     QFile(log).open(QIODevice::WriteOnly);
     give_to(log, *as);
@@ -108,8 +112,8 @@ bool ScratchPostgres::start() {
     prepare_child(_server, *as);
     if (!launch()) return false;
 
-    QSqlDatabase setup = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
-                                                   QStringLiteral("vorta-pg-setup"));
+    QSqlDatabase setup =
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vorta-pg-setup"));
     setup.setHostName(_dir->path());
     setup.setPort(socket_port);
     setup.setDatabaseName(QStringLiteral("postgres"));

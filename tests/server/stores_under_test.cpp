@@ -58,11 +58,11 @@ TestStore fresh_store(const QString& data_dir) {
     out.config.user = login->user;
     out.config.password = login->password;
     out.password = login->password;
-    out.arguments = {QStringLiteral("--data"),     data_dir,
-                     QStringLiteral("--pg-host"),  login->host,
-                     QStringLiteral("--pg-port"),  QString::number(login->port),
+    out.arguments = {QStringLiteral("--data"),        data_dir,
+                     QStringLiteral("--pg-host"),     login->host,
+                     QStringLiteral("--pg-port"),     QString::number(login->port),
                      QStringLiteral("--pg-database"), login->database,
-                     QStringLiteral("--pg-user"),  login->user};
+                     QStringLiteral("--pg-user"),     login->user};
     return out;
 }
 
@@ -73,8 +73,7 @@ bool restart_postgres() {
 namespace {
 
 // Runs `use` on a connection of its own to `store`, closed again afterwards.
-template <typename Use>
-void with_connection(const TestStore& store, Use use) {
+template <typename Use> void with_connection(const TestStore& store, Use use) {
     const QString name = QStringLiteral("vorta-inspect-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(store.config.driver, name);
@@ -138,7 +137,8 @@ TestStoreScope::TestStoreScope() {
     if (!on_postgres()) return;
     const bool required = qEnvironmentVariable("VORTA_REQUIRE_PEERS") == u"1";
     if (!postgres_installed()) {
-        std::fprintf(stderr, "%s: PostgreSQL (%s) or Qt's driver for it is missing: run tools/setup\n",
+        std::fprintf(stderr,
+                     "%s: PostgreSQL (%s) or Qt's driver for it is missing: run tools/setup\n",
                      required ? "FAIL" : "SKIP", qPrintable(postgres_bin_dir()));
         _exit_code = required ? 1 : 77;
         return;

@@ -30,9 +30,9 @@ QByteArray stored_bytes(const TestStore& store);
 
 // Statements run on the store one after another, as an operator's own client would run them.
 struct SqlRun {
-    bool ok = false;  // every statement ran
-    QVariant value;   // the first value of the last statement that returned a row
-    int changed = 0;  // the rows the last statement changed
+    bool ok = false; // every statement ran
+    QVariant value;  // the first value of the last statement that returned a row
+    int changed = 0; // the rows the last statement changed
 };
 SqlRun run_sql(const TestStore& store, const QStringList& statements);
 

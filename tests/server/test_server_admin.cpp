@@ -1,7 +1,7 @@
 // Administration, and the authorisation of every endpoint.
 
-#include "server_test_main.h"
 #include "server_fixture.h"
+#include "server_test_main.h"
 
 #include <QJsonArray>
 #include <QTest>

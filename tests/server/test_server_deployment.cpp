@@ -32,11 +32,13 @@ void TestServerDeployment::options_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("expect"); // what the parsed options hold, or the message's word
     QTest::newRow("defaults") << QStringList{} << true << "127.0.0.1:6060 data";
-    QTest::newRow("all given") << QStringList{"--address", "0.0.0.0", "--port",   "7070",
-                                              "--data",    "/tmp/v",  "--prefix", "/velmora"}
-                               << true << "0.0.0.0:7070 /tmp/v /velmora";
-    QTest::newRow("synced commits") << QStringList{"--sync-every-commit"} << true
-                                    << "127.0.0.1:6060 data synced";
+    QTest::newRow("all given") << QStringList{"--address",      "0.0.0.0",  "--port",
+                                              "7070",           "--data",   "/tmp/v",
+                                              "--prefix",       "/velmora", "--web-root",
+                                              "/srv/vorta-page"}
+                               << true << "0.0.0.0:7070 /tmp/v /velmora page /srv/vorta-page";
+    QTest::newRow("synced commits")
+        << QStringList{"--sync-every-commit"} << true << "127.0.0.1:6060 data synced";
     QTest::newRow("ipv6") << QStringList{"--address", "::1", "--port", "0"} << true << "::1:0 data";
     QTest::newRow("port too big") << QStringList{"--port", "70000"} << false << "port";
     QTest::newRow("port not a number") << QStringList{"--port", "x"} << false << "port";
@@ -45,12 +47,13 @@ void TestServerDeployment::options_data() {
     QTest::newRow("ping interval zero")
         << QStringList{"--ping-interval", "0"} << false << "ping-interval";
     QTest::newRow("unknown option") << QStringList{"--fast"} << false << "fast";
-    QTest::newRow("qt's loop") << QStringList{"--event-loop", "qt"} << true << "127.0.0.1:6060 data qt-loop";
+    QTest::newRow("qt's loop") << QStringList{"--event-loop", "qt"} << true
+                               << "127.0.0.1:6060 data qt-loop";
     QTest::newRow("event loop unknown")
         << QStringList{"--event-loop", "glib"} << false << "event-loop";
-    QTest::newRow("front limits")
-        << QStringList{"--request-timeout", "2000", "--max-connections-per-address", "0"} << true
-        << "127.0.0.1:6060 data 2000 ms uncapped";
+    QTest::newRow("front limits") << QStringList{"--request-timeout", "2000",
+                                                 "--max-connections-per-address", "0"}
+                                  << true << "127.0.0.1:6060 data 2000 ms uncapped";
     QTest::newRow("loopback capped, quick join")
         << QStringList{"--cap-loopback", "--join-timeout", "300"} << true
         << "127.0.0.1:6060 data capped loopback, join 300 ms";
@@ -74,6 +77,7 @@ void TestServerDeployment::options() {
                        .arg(o.config.port)
                        .arg(o.config.data_dir);
     if (!o.config.prefix.isEmpty()) seen += u' ' + o.config.prefix;
+    if (!o.config.web_root.isEmpty()) seen += QStringLiteral(" page ") + o.config.web_root;
     if (o.config.database.sync_every_commit) seen += QStringLiteral(" synced");
     if (!o.epoll_loop) seen += QStringLiteral(" qt-loop");
     const FrontLimits limits = o.config.front_limits;

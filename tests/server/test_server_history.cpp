@@ -4,10 +4,9 @@
 // start, never left to lock players out or taken silently for an empty store.
 
 #include "program_fixture.h"
+#include "server/engine/game.h"
 #include "server/store/sql_store.h"
 #include "server_test_main.h"
-
-#include "server/engine/game.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,9 +62,10 @@ bool seed_finished_games(const TestStore& at, const QString& user_id, int count)
     if (count == 1) return true;
     // The others are copies of the first, made by the database itself: sent row by row,
     // 20,000 games took PostgreSQL some 8 s. The SQL is the same on SQLite and PostgreSQL.
-    const QString numbers = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                                .arg(count - 1);
+    const QString numbers =
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+            .arg(count - 1);
     const QString padded =
         QStringLiteral("substr('0000000000000000000000' || i, length('' || i) + 1, 22)");
     return run_sql(at, {numbers + QStringLiteral(
@@ -117,10 +117,10 @@ void TestServerHistory::log_of_the_store_stays_bounded() {
         for (const Account& a : users) {
             const Reply made = p.request("POST", "/api/tables", {}, a.token);
             QCOMPARE(made.status, 200);
-            QCOMPARE(p.request("POST", "/api/tables/" + id_of(table_of(made)) + "/leave", {},
-                               a.token)
-                         .status,
-                     200);
+            QCOMPARE(
+                p.request("POST", "/api/tables/" + id_of(table_of(made)) + "/leave", {}, a.token)
+                    .status,
+                200);
             changes += 2;
         }
         largest = std::max(largest, wal_size(p));
@@ -155,9 +155,9 @@ void TestServerHistory::past_games_cost_nothing_while_idle() {
     const Reply game = p.request("GET", "/api/games/" + old_game, {}, ali.token);
     QCOMPARE(game.status, 200);
     QCOMPARE(game_of(game).value("status").toString(), QStringLiteral("finished"));
-    const Reply table = p.request(
-        "GET", "/api/tables/6a" + QStringLiteral("%1").arg(123, 22, 10, QLatin1Char('0')), {},
-        ali.token);
+    const Reply table =
+        p.request("GET", "/api/tables/6a" + QStringLiteral("%1").arg(123, 22, 10, QLatin1Char('0')),
+                  {}, ali.token);
     QCOMPARE(table_of(table).value("status").toString(), QStringLiteral("finished"));
     QVERIFY(p.request("GET", "/api/games/mine/active", {}, ali.token).json.value("game").isNull());
     QCOMPARE(p.request("POST", "/api/tables", {}, ali.token).status, 200);
@@ -167,11 +167,13 @@ void TestServerHistory::damaged_rows_are_set_aside_data() {
     QTest::addColumn<QString>("damage"); // what the operator's statement breaks, by table id
     QTest::addColumn<QString>("logged"); // the kind of row the log names
     QTest::newRow("game's state not JSON")
-        << "UPDATE games SET engine = '{\"deck\": [' WHERE table_id = '%1'" << "game";
+        << "UPDATE games SET engine = '{\"deck\": [' WHERE table_id = '%1'"
+        << "game";
     QTest::newRow("game's state not a game")
-        << "UPDATE games SET engine = '{\"deck\": 5}' WHERE table_id = '%1'" << "game";
-    QTest::newRow("table's seats not JSON")
-        << "UPDATE tables SET seats = 'x' WHERE id = '%1'" << "table";
+        << "UPDATE games SET engine = '{\"deck\": 5}' WHERE table_id = '%1'"
+        << "game";
+    QTest::newRow("table's seats not JSON") << "UPDATE tables SET seats = 'x' WHERE id = '%1'"
+                                            << "table";
 }
 
 void TestServerHistory::damaged_rows_are_set_aside() {
@@ -181,8 +183,8 @@ void TestServerHistory::damaged_rows_are_set_aside() {
     QVERIFY(p.start());
     const Account ali = p.sign_up(QStringLiteral("ali"));
     const Account veli = p.sign_up(QStringLiteral("veli"));
-    const QString table = id_of(table_of(p.request("POST", "/api/tables", {{"capacity", 2}},
-                                                   ali.token)));
+    const QString table =
+        id_of(table_of(p.request("POST", "/api/tables", {{"capacity", 2}}, ali.token)));
     const Reply joined = p.request("POST", "/api/tables/" + table + "/join", {}, veli.token);
     const QString game = table_of(joined).value("currentGame").toString();
     QVERIFY(ids_like(game));
@@ -195,7 +197,8 @@ void TestServerHistory::damaged_rows_are_set_aside() {
              qPrintable(p.log()));
     // Both players are free: no running game holds them, and each may sit down anew.
     for (const Account& a : {ali, veli}) {
-        QVERIFY(p.request("GET", "/api/games/mine/active", {}, a.token).json.value("game").isNull());
+        QVERIFY(
+            p.request("GET", "/api/games/mine/active", {}, a.token).json.value("game").isNull());
         QVERIFY(p.request("GET", "/api/tables/mine", {}, a.token).json.value("table").isNull());
         QCOMPARE(p.request("POST", "/api/tables", {}, a.token).status, 200);
     }

@@ -2,9 +2,9 @@
 // protocol, not just our own reading of it. The client script prints what it sees, one JSON
 // line per event (tests/server/interop/socketio_client.js).
 
-#include "server_test_main.h"
 #include "npm_peers.h"
 #include "server_fixture.h"
+#include "server_test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -107,13 +107,20 @@ void TestServerLimits::tries_beyond_a_limit_are_refused_data() {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("what");
     // each row allows three and refuses the fourth
-    QTest::newRow("logins on one account") << "--limit-logins" << "login one account";
-    QTest::newRow("logins from one address") << "--limit-logins-per-address" << "login accounts";
-    QTest::newRow("sign-ups from one address") << "--limit-signups-per-address" << "sign up";
-    QTest::newRow("tables of one user") << "--limit-tables" << "table one user";
-    QTest::newRow("tables from one address") << "--limit-tables-per-address" << "table users";
-    QTest::newRow("chat of one user") << "--limit-chat" << "chat one user";
-    QTest::newRow("chat from one address") << "--limit-chat-per-address" << "chat users";
+    QTest::newRow("logins on one account") << "--limit-logins"
+                                           << "login one account";
+    QTest::newRow("logins from one address") << "--limit-logins-per-address"
+                                             << "login accounts";
+    QTest::newRow("sign-ups from one address") << "--limit-signups-per-address"
+                                               << "sign up";
+    QTest::newRow("tables of one user") << "--limit-tables"
+                                        << "table one user";
+    QTest::newRow("tables from one address") << "--limit-tables-per-address"
+                                             << "table users";
+    QTest::newRow("chat of one user") << "--limit-chat"
+                                      << "chat one user";
+    QTest::newRow("chat from one address") << "--limit-chat-per-address"
+                                           << "chat users";
 }
 
 void TestServerLimits::tries_beyond_a_limit_are_refused() {

@@ -1,7 +1,7 @@
 // Bad input of every kind leaves the server answering everybody else correctly.
 
-#include "server_test_main.h"
 #include "server_fixture.h"
+#include "server_test_main.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -102,7 +102,8 @@ QByteArray exchange(quint16 port, const QByteArray& request) {
 
 QByteArray header_value(const QByteArray& answer, const QByteArray& name) {
     for (const QByteArray& line : answer.left(answer.indexOf("\r\n\r\n")).split('\n'))
-        if (line.toLower().startsWith(name.toLower() + ':')) return line.mid(name.size() + 1).trimmed();
+        if (line.toLower().startsWith(name.toLower() + ':'))
+            return line.mid(name.size() + 1).trimmed();
     return {};
 }
 

@@ -56,8 +56,8 @@ void TestServerSignIns::unknown_name_answers_like_a_wrong_password() {
         for (const bool known : {false, true}) {
             QElapsedTimer t;
             t.start();
-            const Reply r = log_in(p, known ? QStringLiteral("ali") : QStringLiteral("yok%1").arg(i),
-                                   "yanlis-parola");
+            const Reply r = log_in(
+                p, known ? QStringLiteral("ali") : QStringLiteral("yok%1").arg(i), "yanlis-parola");
             (known ? wrong : unknown).push_back(t.elapsed());
             QCOMPARE(r.status, 401);
             QCOMPARE(r.error(), QString::fromUtf8(texts::login_failed));
@@ -72,18 +72,27 @@ void TestServerSignIns::unknown_name_answers_like_a_wrong_password() {
 }
 
 void TestServerSignIns::user_names_data() {
-    QTest::addColumn<QString>("first");  // signed up before, empty for none
+    QTest::addColumn<QString>("first"); // signed up before, empty for none
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("status");
-    QTest::newRow("Turkish letters") << "" << "Çağrı_Öztürk" << 200;
-    QTest::newRow("digits and marks") << "" << "ali.veli-1" << 200;
-    QTest::newRow("Cyrillic a") << "" << "аdmin" << 400;
-    QTest::newRow("Greek o") << "" << "kοral" << 400;
-    QTest::newRow("other Latin letter") << "" << "josé" << 400;
-    QTest::newRow("space") << "" << "ali veli" << 400;
-    QTest::newRow("dotless i beside I") << "ADMIN" << "admın" << 409;
-    QTest::newRow("dotted capital beside i") << "ismail" << "İsmail" << 409;
-    QTest::newRow("case only") << "Deniz" << "deniz" << 409;
+    QTest::newRow("Turkish letters") << ""
+                                     << "Çağrı_Öztürk" << 200;
+    QTest::newRow("digits and marks") << ""
+                                      << "ali.veli-1" << 200;
+    QTest::newRow("Cyrillic a") << ""
+                                << "аdmin" << 400;
+    QTest::newRow("Greek o") << ""
+                             << "kοral" << 400;
+    QTest::newRow("other Latin letter") << ""
+                                        << "josé" << 400;
+    QTest::newRow("space") << ""
+                           << "ali veli" << 400;
+    QTest::newRow("dotless i beside I") << "ADMIN"
+                                        << "admın" << 409;
+    QTest::newRow("dotted capital beside i") << "ismail"
+                                             << "İsmail" << 409;
+    QTest::newRow("case only") << "Deniz"
+                               << "deniz" << 409;
 }
 
 void TestServerSignIns::user_names() {
@@ -94,9 +103,9 @@ void TestServerSignIns::user_names() {
     QVERIFY(p.start());
     if (!first.isEmpty())
         QCOMPARE(p.request("POST", "/api/auth/signup", sign_up_body(first)).status, 200);
-    const Reply r = p.request("POST", "/api/auth/signup",
-                              {{"username", name}, {"email", "yeni@example.com"},
-                               {"password", "parola123"}});
+    const Reply r =
+        p.request("POST", "/api/auth/signup",
+                  {{"username", name}, {"email", "yeni@example.com"}, {"password", "parola123"}});
     QCOMPARE(r.status, status);
     if (status != 200) QVERIFY(!r.error().isEmpty());
 }
@@ -108,7 +117,7 @@ void TestServerSignIns::names_already_stored_keep_working() {
     p.stop();
     // a name from before the rule, with a Cyrillic letter in it
     on_store(p, {"UPDATE users SET username = 'аdmin', username_key = 'аdmin' "
-                              "WHERE username = 'gecici'"});
+                 "WHERE username = 'gecici'"});
     QVERIFY(p.start());
     const Reply r = log_in(p, "аdmin", "parola123");
     QCOMPARE(r.status, 200);
@@ -143,38 +152,35 @@ void TestServerSignIns::idle_sign_in_ends() {
     const Account recent = p.sign_up("veli");
     const Account old_store = p.sign_up("can");
     p.stop();
-    on_store(p,
-             {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
-                  .arg(days_ago(31), idle.id),
-              QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
-                  .arg(days_ago(29), recent.id),
-              // a store from before the last use was kept: its creation counts
-              QStringLiteral("UPDATE sessions SET last_used_at = NULL, created_at = '%1' WHERE "
-                             "user_id = '%2'")
-                  .arg(days_ago(2), old_store.id)});
+    on_store(p, {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
+                     .arg(days_ago(31), idle.id),
+                 QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
+                     .arg(days_ago(29), recent.id),
+                 // a store from before the last use was kept: its creation counts
+                 QStringLiteral("UPDATE sessions SET last_used_at = NULL, created_at = '%1' WHERE "
+                                "user_id = '%2'")
+                     .arg(days_ago(2), old_store.id)});
     QVERIFY(p.start());
     QCOMPARE(p.request("GET", "/api/tables", {}, idle.token).status, 401);
     QCOMPARE(p.request("GET", "/api/tables", {}, recent.token).status, 200);
     QCOMPARE(p.request("GET", "/api/tables", {}, old_store.token).status, 200);
     p.stop();
     QCOMPARE(on_store(p, {QStringLiteral("SELECT COUNT(*) FROM sessions WHERE "
-                                                      "user_id = '%1'")
-                                           .arg(idle.id)})
+                                         "user_id = '%1'")
+                              .arg(idle.id)})
                  .toInt(),
              0);
     // a use counts as the last one; a shorter limit is an option
-    on_store(p,
-             {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
-                  .arg(days_ago(29), recent.id)});
+    on_store(p, {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
+                     .arg(days_ago(29), recent.id)});
     QVERIFY(p.start());
     QCOMPARE(p.request("GET", "/api/tables", {}, recent.token).status, 200);
     p.stop();
     QVERIFY(p.start({"--session-idle-days", "28"}));
     QCOMPARE(p.request("GET", "/api/tables", {}, recent.token).status, 200);
     p.stop();
-    on_store(p,
-             {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
-                  .arg(days_ago(29), recent.id)});
+    on_store(p, {QStringLiteral("UPDATE sessions SET last_used_at = '%1' WHERE user_id = '%2'")
+                     .arg(days_ago(29), recent.id)});
     QVERIFY(p.start({"--session-idle-days", "28"}));
     QCOMPARE(p.request("GET", "/api/tables", {}, recent.token).status, 401);
 }

@@ -11,7 +11,9 @@
 
 namespace vorta::testing {
 
-inline QString node_binary() { return qEnvironmentVariable("VORTA_NODE"); }
+inline QString node_binary() {
+    return qEnvironmentVariable("VORTA_NODE");
+}
 
 // The node_modules folder holding socket.io and socket.io-client.
 inline QString npm_peer_modules() {
@@ -20,12 +22,14 @@ inline QString npm_peer_modules() {
 
 inline bool npm_peers_present() {
     const QString node = node_binary();
-    return !node.isEmpty() && QFileInfo(node).isExecutable()
-           && QFileInfo::exists(QDir(npm_peer_modules()).filePath("socket.io/package.json"))
-           && QFileInfo::exists(QDir(npm_peer_modules()).filePath("socket.io-client/package.json"));
+    return !node.isEmpty() && QFileInfo(node).isExecutable() &&
+           QFileInfo::exists(QDir(npm_peer_modules()).filePath("socket.io/package.json")) &&
+           QFileInfo::exists(QDir(npm_peer_modules()).filePath("socket.io-client/package.json"));
 }
 
-inline bool npm_peers_required() { return qEnvironmentVariable("VORTA_REQUIRE_PEERS") == "1"; }
+inline bool npm_peers_required() {
+    return qEnvironmentVariable("VORTA_REQUIRE_PEERS") == "1";
+}
 
 } // namespace vorta::testing
 

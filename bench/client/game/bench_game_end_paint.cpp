@@ -11,7 +11,8 @@ using namespace game_bench;
 namespace {
 
 // `tick_ms`: how far the clock moves between paints (a second changes the countdown).
-void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_popup, qint64 tick_ms = 0) {
+void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_popup,
+                  qint64 tick_ms = 0) {
     BenchScreen s(game_json(engine_json(cards({"S-2#1"}))));
     s.server.now = 5000;
     // Made after the controller has read the first document, so that the result is new to it.
@@ -20,14 +21,17 @@ void paint_screen(benchmark::State& state, const QJsonObject& game, bool expect_
     s.c.add_overlay(press_rank::SET_END, paint_layer::SET_END, std::move(popup));
     s.server.game = game;
     s.c.state_changed();
-    if (set_end->shown() != expect_popup) state.SkipWithError("the screen is not in the state to measure");
+    if (set_end->shown() != expect_popup)
+        state.SkipWithError("the screen is not in the state to measure");
     for (auto _ : state) {
         s.server.now += tick_ms;
         s.paint();
     }
 }
 
-void paint_set_end_popup(benchmark::State& state) { paint_screen(state, game_json(set_end_engine(4)), true); }
+void paint_set_end_popup(benchmark::State& state) {
+    paint_screen(state, game_json(set_end_engine(4)), true);
+}
 BENCHMARK(paint_set_end_popup)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The frame once a second when the countdown moves on: the picture under the box is new.
@@ -38,7 +42,9 @@ void paint_set_end_popup_new_second(benchmark::State& state) {
 }
 BENCHMARK(paint_set_end_popup_new_second)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void paint_game_end_13_sets(benchmark::State& state) { paint_screen(state, game_json(game_end_engine(13)), false); }
+void paint_game_end_13_sets(benchmark::State& state) {
+    paint_screen(state, game_json(game_end_engine(13)), false);
+}
 BENCHMARK(paint_game_end_13_sets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

@@ -1,7 +1,7 @@
 // The lobby's work for one refresh of a list of 500 tables, as the server sends it:
 // when the list's signature has changed, editing its rows and laying them out; when it
-// has not, only the signature. Net's reading of the reply is measured on its own. The lobby refreshes
-// every 7 s and on every "lobby:update", so the unchanged case is the common one.
+// has not, only the signature. Net's reading of the reply is measured on its own. The lobby
+// refreshes every 7 s and on every "lobby:update", so the unchanged case is the common one.
 
 #include "client/app/app_window.h"
 #include "client/app/font_chain.h"
@@ -28,13 +28,14 @@ namespace {
 
 constexpr int TABLES = 500;
 
-QByteArray call(QNetworkAccessManager& nam, quint16 port, const QByteArray& method, const QString& path,
-                const QJsonObject& body = {}, const QString& token = {}) {
+QByteArray call(QNetworkAccessManager& nam, quint16 port, const QByteArray& method,
+                const QString& path, const QJsonObject& body = {}, const QString& token = {}) {
     QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     if (!token.isEmpty()) req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply* reply = nam.sendCustomRequest(
-        req, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
+        req, method,
+        body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -67,7 +68,9 @@ struct Fixture {
             const QString name = QStringLiteral("oyuncu%1").arg(i);
             const QJsonObject up =
                 QJsonDocument::fromJson(call(nam, app->port(), "POST", E::auth_signup(),
-                                             {{"username", name}, {"email", name + "@example.com"}, {"password", "parola123"}}))
+                                             {{"username", name},
+                                              {"email", name + "@example.com"},
+                                              {"password", "parola123"}}))
                     .object();
             const QString token = up.value("token").toString();
             if (i == TABLES) { // the one who looks at the lobby sits nowhere
@@ -80,7 +83,8 @@ struct Fixture {
         list_body = call(nam, app->port(), "GET", E::tables(), {}, viewer_token);
         // A refused sign-up or table would leave a short list, and every figure would be about it.
         if (QJsonDocument::fromJson(list_body).object().value("tables").toArray().size() != TABLES)
-            qFatal("the server holds no list of %d tables: %s", TABLES, list_body.left(200).constData());
+            qFatal("the server holds no list of %d tables: %s", TABLES,
+                   list_body.left(200).constData());
     }
 };
 
@@ -95,7 +99,8 @@ QByteArray with_one_more_seat(const QByteArray& body) {
     QJsonArray tables = reply.value("tables").toArray();
     QJsonObject first = tables.at(0).toObject();
     QJsonArray seats = first.value("seats").toArray();
-    seats.append(QJsonObject{{"seatIndex", 3}, {"isAI", true}, {"aiName", "Bot 4"}, {"ready", true}});
+    seats.append(
+        QJsonObject{{"seatIndex", 3}, {"isAI", true}, {"aiName", "Bot 4"}, {"ready", true}});
     first["seats"] = seats;
     tables[0] = first;
     reply["tables"] = tables;

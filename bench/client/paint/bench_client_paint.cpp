@@ -5,7 +5,6 @@
 #include "../../../tests/rules/offline/card_notation.h"
 #include "client/offline/offline_game.h"
 #include "client/offline/paint/painter.h"
-
 #include "paint_bench.h"
 
 #include <QTemporaryDir>

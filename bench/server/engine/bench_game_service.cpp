@@ -145,7 +145,8 @@ void service_move(benchmark::State& state, Backend backend) {
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(service_move, sqlite, Backend::sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(service_move, sqlite_synced, Backend::sqlite_synced)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move, sqlite_synced, Backend::sqlite_synced)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(service_move, postgres, Backend::postgres)->Unit(benchmark::kMicrosecond);
 
 void service_move_and_pushes(benchmark::State& state, Backend backend) {
@@ -163,8 +164,10 @@ void service_move_and_pushes(benchmark::State& state, Backend backend) {
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(service_move_and_pushes, sqlite, Backend::sqlite)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(service_move_and_pushes, sqlite_synced, Backend::sqlite_synced)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(service_move_and_pushes, postgres, Backend::postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move_and_pushes, sqlite_synced, Backend::sqlite_synced)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(service_move_and_pushes, postgres, Backend::postgres)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "offline_screen.h"
 
 #include "client/app/canvas_widget.h"
-#include "client/offline/qt_sfx_backend.h"
+#include "client/offline/platform_sfx.h"
 #include "painter.h"
 
 #include <QPainter>
@@ -12,7 +12,7 @@ OfflineScreen::OfflineScreen(ScreenHost* host, OfflineGame::Options options, boo
                              SetupChoices* remembered)
     : _host(host) {
     if (sound) {
-        _sfx = std::make_unique<QtSfxBackend>();
+        _sfx = make_platform_sfx_backend();
         options.sfx = _sfx.get();
     }
     if (remembered) options.setup = *remembered;

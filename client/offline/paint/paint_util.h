@@ -1,6 +1,7 @@
 #pragma once
 // Small conversions that every part of the painter uses.
 
+#include "client/common/utf8.h"
 #include "client/draw/kit.h"
 #include "client/offline/offline_game.h"
 
@@ -10,9 +11,7 @@
 namespace vorta::paint_util {
 
 // The texts are written once, as UTF-8, in paint_texts.h.
-inline QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
+using vorta::u8;
 
 // The colour that marks a seat wherever it is shown.
 inline QColor seat_color(int seat) {

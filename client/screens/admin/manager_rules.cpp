@@ -1,7 +1,9 @@
 #include "admin/manager_rules.h"
 
 #include "admin/manager_texts.h"
+#include "client/common/utf8.h"
 #include "client/services/texts.h"
+#include "protocol/names.h"
 
 #include <QStringList>
 
@@ -9,23 +11,22 @@ namespace vorta::manager {
 
 namespace T = manager_texts;
 
-namespace {
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-} // namespace
+namespace {} // namespace
 
 StatusLook status_look(const QString& status) {
-    if (status == QLatin1String("waiting")) return {u8(T::WAITING), status};
+    if (status == QLatin1String(protocol::status::waiting)) return {u8(T::WAITING), status};
     if (status == QLatin1String("ready")) return {u8(T::READY), status};
-    if (status == QLatin1String("playing")) return {u8(T::PLAYING), status};
-    if (status == QLatin1String("finished")) return {u8(T::FINISHED), QStringLiteral("closed")};
-    if (status == QLatin1String("cancelled")) return {u8(T::CANCELLED), QStringLiteral("closed")};
+    if (status == QLatin1String(protocol::status::playing)) return {u8(T::PLAYING), status};
+    if (status == QLatin1String(protocol::status::finished))
+        return {u8(T::FINISHED), QStringLiteral("closed")};
+    if (status == QLatin1String(protocol::status::cancelled))
+        return {u8(T::CANCELLED), QStringLiteral("closed")};
     return {u8(T::OTHER).arg(status), QStringLiteral("closed")};
 }
 
 QString row_title(const services::TableDoc& table) {
-    return u8(T::ROW_TITLE).arg(status_look(table.status()).text, table.name(), table.creator_name());
+    return u8(T::ROW_TITLE)
+        .arg(status_look(table.status()).text, table.name(), table.creator_name());
 }
 
 QString row_rules(const services::TableDoc& table) {

@@ -36,7 +36,8 @@ inline constexpr char DELETE_TABLE[] = "MASAYI SİL";
 
 inline constexpr char CONFIRM_CREATOR[] = "kuran: %1";
 inline constexpr char CONFIRM_STATUS[] = "durum: %1";
-inline constexpr char CONFIRM_WARNING[] = "Masa ve TÜM oyunları kalıcı olarak silinecek.\nGeri alınamaz.";
+inline constexpr char CONFIRM_WARNING[] =
+    "Masa ve TÜM oyunları kalıcı olarak silinecek.\nGeri alınamaz.";
 inline constexpr char CONFIRM_YES[] = "EVET, SİL";
 
 } // namespace vorta::manager_texts

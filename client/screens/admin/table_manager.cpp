@@ -3,6 +3,7 @@
 #include "admin/manager_rules.h"
 #include "admin/manager_texts.h"
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr double POLL_SECONDS = 5.0;
 constexpr int FORBIDDEN = 403;
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 } // namespace
 
 Admin::Admin(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
@@ -157,9 +155,10 @@ void Admin::confirm_delete(const services::TableDoc& table) {
     auto* title = make_label(u8(T::DELETE_TABLE), "title", overlay->box());
     title->setAlignment(Qt::AlignCenter);
     box->addWidget(title);
-    const QStringList lines{table.name(), u8(T::CONFIRM_CREATOR).arg(manager::creator_name_or_unknown(table)),
-                            u8(T::CONFIRM_STATUS).arg(manager::status_look(table.status()).text), QString(),
-                            u8(T::CONFIRM_WARNING)};
+    const QStringList lines{table.name(),
+                            u8(T::CONFIRM_CREATOR).arg(manager::creator_name_or_unknown(table)),
+                            u8(T::CONFIRM_STATUS).arg(manager::status_look(table.status()).text),
+                            QString(), u8(T::CONFIRM_WARNING)};
     auto* message = make_label(lines.join(u'\n'), nullptr, overlay->box(), true);
     message->setAlignment(Qt::AlignCenter);
     box->addWidget(message);

@@ -1,6 +1,7 @@
 #include "admin_watch.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/draw/palette.h"
 #include "client/services/result_record.h"
 #include "game_controller.h"
@@ -15,9 +16,6 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString std_text(const std::string& s) {
     return QString::fromStdString(s);
 }

@@ -1,5 +1,6 @@
 #include "chat_panel.h"
 
+#include "client/common/utf8.h"
 #include "game_controller.h"
 #include "game_texts.h"
 #include "overlay_frame.h"
@@ -16,10 +17,6 @@
 
 namespace vorta::game {
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 constexpr int MARGIN = 16;
 constexpr int SPACING = 10;

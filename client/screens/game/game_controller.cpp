@@ -1,23 +1,17 @@
 #include "game_controller.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
 #include "game_texts.h"
 #include "rules/online/hand_sort.h"
-#include "rules/online/throw_rule.h"
 
 #include <QLineF>
 #include <algorithm>
 
 namespace vorta::game {
-namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-} // namespace
+namespace {} // namespace
 
 GameController::GameController(GameLink link) : _link(std::move(link)) {
     state_changed();
@@ -170,10 +164,12 @@ void GameController::press_zone(const TapZone& zone) {
     default:
         break;
     }
-    // A disabled "İŞLE" or "GÖSTERGEYİ AL" tells why; the other disabled buttons do nothing.
+    // A disabled "İŞLE", "GÖSTERGEYİ AL" or "GÖST BENDE" tells why; the other disabled buttons do
+    // nothing.
     if (!zone.enabled) {
         if (zone.id == ZoneId::ISLE) set_status(isle_refusal(f));
         if (zone.id == ZoneId::GOSTAL) set_status(gostal_refusal(f));
+        if (zone.id == ZoneId::GOSTBENDE) set_status(gostbende_refusal(f));
         return;
     }
     on_button(zone.id);
@@ -190,9 +186,8 @@ void GameController::on_button(ZoneId id) {
         return;
     case ZoneId::AT:
         if (_selected.empty()) return;
-        if (!online_rules::_throwable_ok(_selected, _doc.my_hand, _doc.engine.melds)) {
-            set_status(QString::fromUtf8(online_rules::THROW_REFUSED.data(),
-                                         qsizetype(online_rules::THROW_REFUSED.size())));
+        if (const QString no = at_press_refusal(f); !no.isEmpty()) {
+            set_status(no);
             return;
         }
         if (locks_pile(f, _selected)) _isler_both_msg = u8(texts::LOCK_AFTER_BUTTON);

@@ -94,7 +94,9 @@ struct EngineDoc {
 
     bool has_ak() const { return !ak_card.empty(); }
     // The header's "Düz baraj" falls back to the table rules' barrier, then to 51.
-    int header_barrier() const { return open_barrier.value_or(rules_baraj.value_or(DOCUMENT_FALLBACK_BARRIER)); }
+    int header_barrier() const {
+        return open_barrier.value_or(rules_baraj.value_or(DOCUMENT_FALLBACK_BARRIER));
+    }
     // The opening check and the hand total line fall back to 51 directly.
     int check_barrier() const { return open_barrier.value_or(DOCUMENT_FALLBACK_BARRIER); }
     // The first player state record of this seat, or null.

@@ -1,5 +1,6 @@
 #include "game_end_view.h"
 
+#include "client/common/utf8.h"
 #include "client/draw/palette.h"
 #include "client/screens/screen_texts.h"
 #include "course_chart.h"
@@ -15,10 +16,6 @@
 
 namespace vorta::game {
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 constexpr double TABLE_TOP = 260;
 // The line that says the game ended early, when it did, pushes the table down by this much.

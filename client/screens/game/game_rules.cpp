@@ -1,6 +1,7 @@
 #include "game_rules.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "game_texts.h"
 #include "rules/core/turn.h"
 #include "rules/online/throw_rule.h"
@@ -13,15 +14,28 @@ namespace {
 
 namespace move_key = protocol::move_key;
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString qs(const CardId& id) {
     return QString::fromStdString(id);
 }
 
 bool seat_is_me(const std::optional<int>& seat, int me) {
     return seat && me >= 0 && *seat == me;
+}
+
+// The own seat took the indicator and has not opened: no throw until it opens or gives it back.
+bool indicator_held(const TurnFacts& f) {
+    return rules_core::indicator_blocks_throw(
+        f.e().gosterge_taken && seat_is_me(f.e().gosterge_seat, f.doc.my_seat), f.opened());
+}
+
+// The hand holds the other copy of the indicator's face.
+bool holds_indicator_twin(const TurnFacts& f) {
+    return std::any_of(f.doc.my_hand.begin(), f.doc.my_hand.end(),
+                       [&](const CardId& c) { return online_rules::same_face(c, f.e().gosterge); });
+}
+
+QString throw_rule_refusal() {
+    return u8(texts::ISLER_NO_THROW);
 }
 
 bool double_take_refused(const TurnFacts& f) {
@@ -47,7 +61,8 @@ bool devam_enabled(const TurnFacts& f) {
         return false;
     if (!online_rules::_ak_in_valid_groups(f.analysis.groups, f.e().ak_card)) return false;
     if (f.dbl() &&
-        f.doc.me().double_pers + online_rules::_count_pairs_pers(f.analysis.groups).pers > 1)
+        !rules_core::double_pers_allowed(f.doc.me().double_pers,
+                                         online_rules::_count_pairs_pers(f.analysis.groups).pers))
         return false;
     return true;
 }
@@ -69,7 +84,7 @@ int TurnFacts::valid_count() const {
 }
 
 bool gost_back_shown(const TurnFacts& f) {
-    return f.e().gosterge_taken && seat_is_me(f.e().gosterge_seat, f.doc.my_seat) && !f.opened();
+    return indicator_held(f);
 }
 
 std::vector<ActionButton> action_buttons(const TurnFacts& f) {
@@ -79,7 +94,8 @@ std::vector<ActionButton> action_buttons(const TurnFacts& f) {
     if (!drawn)
         b.push_back({ZoneId::DKAL, texts::BTN_DRAW, mine && f.deck() > 0});
     else
-        b.push_back({ZoneId::AT, captions::THROW, mine && f.one_selected() && !f.ak()});
+        b.push_back({ZoneId::AT, captions::THROW,
+                     mine && f.one_selected() && !f.ak() && !indicator_held(f)});
     b.push_back({ZoneId::AL, texts::BTN_TAKE,
                  mine && !drawn && !f.e().discard.empty() && f.deck() > 0 &&
                      !f.e().discard_locked && !double_take_refused(f)});
@@ -100,7 +116,8 @@ std::optional<ActionButton> indicator_button(const TurnFacts& f) {
         return ActionButton{ZoneId::GOSTAL, texts::BTN_GOSTAL,
                             f.my_turn() && f.drawn() && f.dbl() && f.one_selected()};
     if (!e.gosterge_seat && !e.gosterge_done)
-        return ActionButton{ZoneId::GOSTBENDE, texts::BTN_GOSTBENDE, f.my_turn()};
+        return ActionButton{ZoneId::GOSTBENDE, texts::BTN_GOSTBENDE,
+                            gostbende_refusal(f).isEmpty()};
     return std::nullopt;
 }
 
@@ -145,12 +162,26 @@ QString gostal_refusal(const TurnFacts& f) {
     return u8(texts::GOSTERGE_PICK_CARD);
 }
 
+QString gostbende_refusal(const TurnFacts& f) {
+    if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
+    if (f.e().gosterge.empty()) return u8(texts::NO_GOSTERGE);
+    if (!rules_core::may_declare_indicator(f.doc.me().played_turn, f.drawn()))
+        return u8(texts::GOSTERGE_FIRST_TURN);
+    if (!holds_indicator_twin(f)) return u8(texts::GOSTERGE_NO_TWIN);
+    return {};
+}
+
 QString drop_throw_refusal(const TurnFacts& f, const CardId& card) {
     if (!f.my_turn()) return u8(texts::NOT_YOUR_TURN);
     if (!f.drawn()) return u8(texts::DRAW_FIRST_THROW);
-    if (!online_rules::_throwable_ok(card, f.doc.my_hand, f.e().melds))
-        return QString::fromUtf8(online_rules::THROW_REFUSED.data(),
-                                 qsizetype(online_rules::THROW_REFUSED.size()));
+    if (indicator_held(f)) return u8(texts::GOSTERGE_HELD);
+    if (!online_rules::_throwable_ok(card, f.doc.my_hand, f.e().melds)) return throw_rule_refusal();
+    return {};
+}
+
+QString at_press_refusal(const TurnFacts& f) {
+    if (!online_rules::_throwable_ok(f.selected, f.doc.my_hand, f.e().melds))
+        return throw_rule_refusal();
     return {};
 }
 
@@ -211,13 +242,18 @@ OpenCheck open_check(const TurnFacts& f) {
     c.pers = pp.pers;
     if (c.dbl) {
         const int need = online_rules::double_need(f.e().double_level);
-        if (!online_rules::_double_ok(f.analysis.groups, need)) {
-            if (pp.pairs < need)
-                c.reason = u8(texts::DOUBLE_FEW_PAIRS).arg(need).arg(pp.pairs);
-            else if (pp.pers > 1)
-                c.reason = u8(texts::DOUBLE_MANY_PERS).arg(pp.pers);
-            else
-                c.reason = u8(texts::DOUBLE_BAD_MIX).arg(pp.pairs).arg(pp.pers);
+        switch (online_rules::double_fault(pp, need)) {
+        case rules_core::DoubleFault::none:
+            break;
+        case rules_core::DoubleFault::few_pairs:
+            c.reason = u8(texts::DOUBLE_FEW_PAIRS).arg(need).arg(pp.pairs);
+            return c;
+        case rules_core::DoubleFault::many_pers:
+            c.reason = u8(texts::DOUBLE_MANY_PERS).arg(pp.pers);
+            return c;
+        case rules_core::DoubleFault::per_size:
+        case rules_core::DoubleFault::four_pairs_bare:
+            c.reason = u8(texts::DOUBLE_BAD_MIX).arg(pp.pairs).arg(pp.pers);
             return c;
         }
     } else if (!rules_core::reaches_barrier(c.total, f.e().check_barrier())) {

@@ -65,8 +65,12 @@ QString deck_tap_refusal(const TurnFacts& f);
 QString yer_tap_refusal(const TurnFacts& f);
 QString isle_refusal(const TurnFacts& f);
 QString gostal_refusal(const TurnFacts& f);
+// Why "GÖST BENDE" cannot be declared now, or empty when it can (the control is then enabled).
+QString gostbende_refusal(const TurnFacts& f);
 // The refusal of a drop on the discard zone (the drop does not look at the AK card).
 QString drop_throw_refusal(const TurnFacts& f, const CardId& card);
+// The refusal of a press on an enabled "AT" for the selected card: the throw rule's.
+QString at_press_refusal(const TurnFacts& f);
 
 // The card could be laid off and both its copies are in the hand: thrown, it locks the pile.
 bool locks_pile(const TurnFacts& f, const CardId& card);

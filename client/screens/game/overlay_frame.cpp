@@ -4,6 +4,7 @@
 #include "client/draw/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
+#include "protocol/names.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -23,7 +24,7 @@ QRectF centred_box(QPainter& p, QSizeF canvas, double width, double height, cons
 
 bool table_view_shown(const GameController& c) {
     const EngineDoc& e = c.doc().engine;
-    return !e.empty && e.phase != QLatin1String("gameEnd") && !c.admin_watch();
+    return !e.empty && e.phase != QLatin1String(protocol::phase::game_end) && !c.admin_watch();
 }
 
 void Backdrop::draw(QPainter& p, QSizeF canvas, quint64 key,

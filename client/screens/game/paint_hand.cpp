@@ -1,5 +1,6 @@
 // The lower part of the table view: the hand in its slots, the lock hint, the action
 // buttons, the top bar and the status line.
+#include "client/common/utf8.h"
 #include "client/draw/kit.h"
 #include "client/draw/palette.h"
 #include "client/screens/screen_texts.h"
@@ -18,9 +19,6 @@ namespace vorta::game::parts {
 namespace {
 
 namespace P = palette;
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // The line above the hand before opening: the total against the barrier, or the pairs and
 // pers of a player going double; green once enough.

@@ -1,6 +1,7 @@
 // The upper part of the table view: the double tint, the header, the turn timer, the
 // indicator, deck and discard zones, the other players' panels and the table melds.
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/draw/kit.h"
 #include "client/draw/palette.h"
 #include "game_controller.h"
@@ -18,9 +19,6 @@ namespace vorta::game::parts {
 namespace {
 
 namespace P = palette;
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Two packs and two jokers.
 constexpr int CARDS_IN_GAME = 106;

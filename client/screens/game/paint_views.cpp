@@ -1,5 +1,6 @@
 // The choice of view and the table view's drawing order.
 #include "admin_watch.h"
+#include "client/common/utf8.h"
 #include "client/draw/kit.h"
 #include "client/draw/palette.h"
 #include "game_controller.h"
@@ -9,16 +10,13 @@
 #include "game_texts.h"
 #include "overlay_frame.h"
 #include "paint_parts.h"
+#include "protocol/names.h"
 
 #include <QPainter>
 #include <cmath>
 
 namespace vorta::game {
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // A frame line `inset` inside the canvas edge, of axis-aligned strips.
 void frame_line(QPainter& p, QSizeF canvas, double inset, double width, const QColor& colour) {
@@ -161,7 +159,7 @@ void paint_game(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord
                 const ViewPainters& views, TableLayer* layer) {
     rec.clear();
     const EngineDoc& e = c.doc().engine;
-    const bool game_end = !e.empty && e.phase == QLatin1String("gameEnd");
+    const bool game_end = !e.empty && e.phase == QLatin1String(protocol::phase::game_end);
     const bool table = !e.empty && !game_end && !c.admin_watch();
     if (table) {
         if (!paint_covered_table(p, canvas, c, rec)) {

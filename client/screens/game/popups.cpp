@@ -1,6 +1,7 @@
 #include "popups.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/draw/kit.h"
 #include "client/draw/palette.h"
 #include "game_controller.h"
@@ -15,10 +16,6 @@
 
 namespace vorta::game {
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Fourteen cards laid at once: the whole dealt hand.
 constexpr int WHOLE_HAND = 14;

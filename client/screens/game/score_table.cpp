@@ -1,5 +1,6 @@
 #include "score_table.h"
 
+#include "client/common/utf8.h"
 #include "client/draw/palette.h"
 #include "course_chart.h"
 #include "game_controller.h"
@@ -13,10 +14,6 @@
 
 namespace vorta::game {
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 constexpr double ROW = 46;
 constexpr double FIRST_COLUMN = 130;

@@ -1,5 +1,6 @@
 #include "set_end_overlay.h"
 
+#include "client/common/utf8.h"
 #include "client/draw/palette.h"
 #include "game_controller.h"
 #include "game_paint.h"
@@ -12,10 +13,6 @@
 
 namespace vorta::game {
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 constexpr double SCORE_ROW = 86;
 constexpr double HAND_CARD_W = 34, HAND_CARD_H = HAND_CARD_W * 1.42, HAND_ROW = HAND_CARD_H + 26;

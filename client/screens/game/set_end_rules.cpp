@@ -1,7 +1,9 @@
 #include "set_end_rules.h"
 
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "game_texts.h"
+#include "protocol/names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +11,16 @@
 namespace vorta::game {
 namespace {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
-const QLatin1String PHASE_SET_END("setEnd");
-const QLatin1String PHASE_PLAYING("playing");
-const QLatin1String PHASE_GAME_END("gameEnd");
+const QLatin1String PHASE_SET_END(protocol::phase::set_end);
+const QLatin1String PHASE_PLAYING(protocol::phase::playing);
+const QLatin1String PHASE_GAME_END(protocol::phase::game_end);
 
 } // namespace
 
 // --- the tracker
 
-SetEndTracker::SetEndTracker(const EngineDoc& at_entry) : _seen_set_no(at_entry.last_set_result.set_no) {}
+SetEndTracker::SetEndTracker(const EngineDoc& at_entry)
+    : _seen_set_no(at_entry.last_set_result.set_no) {}
 
 void SetEndTracker::on_state(const EngineDoc& e) {
     const SetResult& r = e.last_set_result;
@@ -64,7 +65,9 @@ int next_set_seconds(const EngineDoc& e, qint64 unix_ms) {
     return int(std::clamp(e.set_end_deadline / 1000.0 - double(unix_ms / 1000), 0.0, 1e9));
 }
 
-QString signed_score(int score) { return (score >= 0 ? QStringLiteral("+") : QString()) + QString::number(score); }
+QString signed_score(int score) {
+    return (score >= 0 ? QStringLiteral("+") : QString()) + QString::number(score);
+}
 
 QString breakdown_line(const QJsonObject& b) {
     QStringList parts;
@@ -97,10 +100,12 @@ int score_table_columns(const EngineDoc& e) {
 
 std::vector<int> end_seats(const GameSnapshot& doc) {
     std::vector<int> seats;
-    for (const GamePlayerRecord& p : doc.players) seats.push_back(p.seat);
+    for (const GamePlayerRecord& p : doc.players)
+        seats.push_back(p.seat);
     std::sort(seats.begin(), seats.end());
     if (doc.players.empty())
-        for (int i = 0; i < int(doc.engine.scores.size()); ++i) seats.push_back(i);
+        for (int i = 0; i < int(doc.engine.scores.size()); ++i)
+            seats.push_back(i);
     return seats;
 }
 
@@ -125,7 +130,9 @@ QString end_seat_name(const GameSnapshot& doc, int seat) {
 }
 
 QString end_set_label(const SetResult& r) {
-    return u8(texts::END_SET_ROW).arg(r.set_no).arg(r.winner_seat >= 0 ? u8(texts::END_SET_WON) : QString());
+    return u8(texts::END_SET_ROW)
+        .arg(r.set_no)
+        .arg(r.winner_seat >= 0 ? u8(texts::END_SET_WON) : QString());
 }
 
 int set_score_of(const SetResult& r, int seat) {
@@ -140,13 +147,15 @@ int total_of(const EngineDoc& e, int seat) {
 
 // --- the course
 
-std::vector<CourseLine> course_lines(const std::vector<SetResult>& results, const std::vector<int>& seats) {
+std::vector<CourseLine> course_lines(const std::vector<SetResult>& results,
+                                     const std::vector<int>& seats) {
     std::vector<CourseLine> lines;
     for (int seat : seats) {
         CourseLine line{seat, {0}};
         for (const SetResult& r : results) {
             const bool listed = seat >= 0 && size_t(seat) < r.cumulative.size();
-            line.totals.push_back(listed ? r.cumulative[size_t(seat)] : line.totals.back() + set_score_of(r, seat));
+            line.totals.push_back(listed ? r.cumulative[size_t(seat)]
+                                         : line.totals.back() + set_score_of(r, seat));
         }
         lines.push_back(std::move(line));
     }

@@ -82,6 +82,7 @@ struct CourseLine {
     int seat = -1;
     std::vector<int> totals;
 };
-std::vector<CourseLine> course_lines(const std::vector<SetResult>& results, const std::vector<int>& seats);
+std::vector<CourseLine> course_lines(const std::vector<SetResult>& results,
+                                     const std::vector<int>& seats);
 
 } // namespace vorta::game

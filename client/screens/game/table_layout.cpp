@@ -16,7 +16,8 @@ TopBar top_bar(QSizeF canvas) {
     b.indicator = QRectF(b.surrender.left() - gap - TOP_BAR_INDICATOR_W, y, TOP_BAR_INDICATOR_W, h);
     // Centred on the canvas, as wide as the room on the narrower side allows: the mark stays in
     // place whether the indicator's button is shown or not.
-    const double half = std::max(0.0, std::min(w / 2 - b.scores.right(), b.indicator.left() - w / 2) - gap);
+    const double half =
+        std::max(0.0, std::min(w / 2 - b.scores.right(), b.indicator.left() - w / 2) - gap);
     b.build_mark = QRectF(w / 2 - half, y, 2 * half, h);
     return b;
 }
@@ -26,11 +27,17 @@ QRectF going_double_tab(QSizeF canvas) {
     return {canvas.width() - EDGE_MARGIN - w, HEADER_Y + 2, w, h};
 }
 
-double zones_y(QSizeF canvas) { return std::max(0.2 * canvas.height(), 400.0); }
+double zones_y(QSizeF canvas) {
+    return std::max(0.2 * canvas.height(), 400.0);
+}
 
-int button_rows(int buttons) { return (buttons + 2) / 3; }
+int button_rows(int buttons) {
+    return (buttons + 2) / 3;
+}
 
-double button_band(int buttons) { return button_rows(buttons) * BUTTON_ROW + 20; }
+double button_band(int buttons) {
+    return button_rows(buttons) * BUTTON_ROW + 20;
+}
 
 QRectF button_rect(QSizeF canvas, int buttons, int index) {
     const double w = (canvas.width() - 24 - 20) / 3;

@@ -6,6 +6,7 @@
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
 #include "online_style.h"
+#include "protocol/names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,8 @@ void CreatePanel::open() {
 }
 
 std::vector<QPushButton*> CreatePanel::options(int row) const {
-    return row >= 0 && row < int(_options.size()) ? _options[size_t(row)] : std::vector<QPushButton*>{};
+    return row >= 0 && row < int(_options.size()) ? _options[size_t(row)]
+                                                  : std::vector<QPushButton*>{};
 }
 
 void CreatePanel::build() {
@@ -104,7 +106,7 @@ void CreatePanel::go_to_own_table() {
         }
         const QString table_id = table.id();
         _ctx.state.current_table_id = table_id;
-        if (table.status() != QLatin1String("playing")) {
+        if (table.status() != QLatin1String(protocol::status::playing)) {
             _lobby._open_table(table_id);
             return;
         }

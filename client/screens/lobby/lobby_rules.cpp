@@ -3,10 +3,12 @@
 #include "client/services/json_read.h"
 #include "client/services/texts.h"
 #include "lobby/lobby_texts.h"
+#include "protocol/names.h"
 
 #include <algorithm>
 
 namespace vorta::lobby {
+namespace doc = protocol::doc;
 
 namespace T = lobby_texts;
 using services::json_int;
@@ -80,10 +82,12 @@ RowButtons row_buttons(const services::TableDoc& table, const QString& my_id, bo
     const QString status = table.status();
     if (sits_at(table, my_id))
         b.main = MainButton::enter;
-    else if (status == QLatin1String("waiting") || status == QLatin1String("ready"))
+    else if (status == QLatin1String(protocol::status::waiting) ||
+             status == QLatin1String(protocol::status::ready))
         b.main = MainButton::join;
     if (admin) {
-        b.watch = status == QLatin1String("playing") && !table.current_game().isEmpty();
+        b.watch =
+            status == QLatin1String(protocol::status::playing) && !table.current_game().isEmpty();
         b.remove = true;
     }
     return b;
@@ -115,7 +119,9 @@ PresenceLine presence_line(const services::PresenceRecord& record) {
         where = QString::fromUtf8(T::AT_GAME).arg(record.table_name());
         cls = at;
     }
-    return {QString::fromUtf8(T::PRESENCE_LINE).arg(QString::fromUtf8(mark), record.username(), where), cls};
+    return {
+        QString::fromUtf8(T::PRESENCE_LINE).arg(QString::fromUtf8(mark), record.username(), where),
+        cls};
 }
 
 int card_limit(const services::SettingsRecord& settings) {
@@ -131,14 +137,14 @@ int clamp_limit(int limit) {
 }
 
 QJsonObject CreateChoices::body() const {
-    return {{QStringLiteral("setCount"), set_count},
-            {QStringLiteral("arttirmali"), escalating != 0},
-            {QStringLiteral("minBaraj"), baraj},
-            {QStringLiteral("minMoveTime"), move_time},
-            {QStringLiteral("minWinsRequired"), 0},
-            {QStringLiteral("minGamesRequired"), 0},
-            {QStringLiteral("entryChips"), 0},
-            {QStringLiteral("capacity"), capacity}};
+    return {{QLatin1String(doc::set_count), set_count},
+            {QLatin1String(doc::arttirmali), escalating != 0},
+            {QLatin1String(doc::min_baraj), baraj},
+            {QLatin1String(doc::min_move_time), move_time},
+            {QLatin1String(doc::min_wins_required), 0},
+            {QLatin1String(doc::min_games_required), 0},
+            {QLatin1String(doc::entry_chips), 0},
+            {QLatin1String(doc::capacity), capacity}};
 }
 
 const std::array<ChoiceRow, 5>& choice_rows() {
@@ -153,7 +159,8 @@ const std::array<ChoiceRow, 5>& choice_rows() {
 }
 
 QString option_text(const ChoiceRow& row, int value) {
-    if (row.field == &CreateChoices::escalating) return QString::fromUtf8(value ? T::KDV_ON : T::KDV_OFF);
+    if (row.field == &CreateChoices::escalating)
+        return QString::fromUtf8(value ? T::KDV_ON : T::KDV_OFF);
     return QString::number(value);
 }
 

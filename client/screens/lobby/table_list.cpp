@@ -1,12 +1,13 @@
 #include "lobby/table_list.h"
 
-#include "protocol/names.h"
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
+#include "protocol/names.h"
 #include "screen_texts.h"
 #include "widgets.h"
 
@@ -20,6 +21,7 @@
 #include <unordered_map>
 
 namespace vorta {
+namespace doc = protocol::doc;
 
 namespace T = lobby_texts;
 namespace E = services::endpoints;
@@ -34,10 +36,6 @@ constexpr double NOTICE_SECONDS = 6.0;
 constexpr double STALE_OPACITY = 0.45;
 // More new rows than this are made while the list is hidden.
 constexpr int BULK_ROWS = 12;
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QScrollArea* make_scroll(QWidget* parent) {
     auto* area = new QScrollArea(parent);
@@ -120,7 +118,8 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
 
     // Opening.
     header_status();
-    if (!_ctx.state.pending_notice.isEmpty()) show_notice(std::exchange(_ctx.state.pending_notice, QString()));
+    if (!_ctx.state.pending_notice.isEmpty())
+        show_notice(std::exchange(_ctx.state.pending_notice, QString()));
     connect(&_ctx.net, &services::NetworkClient::event_received, this, &TableList::on_event);
     _ctx.net.emit_event(QLatin1String(protocol::event::lobby_join));
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
@@ -250,18 +249,19 @@ void TableList::tick() {
 }
 
 void TableList::check_active_game(std::function<void()> then) {
-    _ctx.net.get_(E::games_mine_active(), this, [this, then = std::move(then)](const QJsonObject& r) {
-        if (!_host.shows(this)) return;
-        if (const auto game = active_game_of(r)) {
-            const services::GameDoc doc{*game};
-            _active_gid = doc.id();
-            _active_tid = doc.table();
-            _ctx.state.set_game(*game);
-        } else {
-            _active_gid.clear();
-        }
-        then();
-    });
+    _ctx.net.get_(E::games_mine_active(), this,
+                  [this, then = std::move(then)](const QJsonObject& r) {
+                      if (!_host.shows(this)) return;
+                      if (const auto game = active_game_of(r)) {
+                          const services::GameDoc doc{*game};
+                          _active_gid = doc.id();
+                          _active_tid = doc.table();
+                          _ctx.state.set_game(*game);
+                      } else {
+                          _active_gid.clear();
+                      }
+                      then();
+                  });
 }
 
 void TableList::refresh() {
@@ -282,27 +282,29 @@ void TableList::run_refresh() {
             return;
         }
         const bool admin = is_admin();
-        _ctx.net.get_(admin ? E::admin_tables(false) : E::tables(), this, [this, admin](const QJsonObject& r) {
-            if (!_host.shows(this)) return;
-            if (is_failure(r)) {
-                set_status(u8(T::REFRESH_FAILED) + failure_text(r), StatusKind::refresh_failed);
-                refresh_done();
-                return;
-            }
-            // A good refresh ends the failure it reported before.
-            if (_status_kind == StatusKind::refresh_failed) header_status();
-            if (!admin) {
-                show_list(r, std::nullopt);
-                refresh_done();
-                return;
-            }
-            _ctx.net.get_(E::admin_settings(), this, [this, r](const QJsonObject& settings) {
+        _ctx.net.get_(
+            admin ? E::admin_tables(false) : E::tables(), this,
+            [this, admin](const QJsonObject& r) {
                 if (!_host.shows(this)) return;
-                // A failed settings request reads as a record without its keys.
-                show_list(r, services::SettingsRecord{settings});
-                refresh_done();
+                if (is_failure(r)) {
+                    set_status(u8(T::REFRESH_FAILED) + failure_text(r), StatusKind::refresh_failed);
+                    refresh_done();
+                    return;
+                }
+                // A good refresh ends the failure it reported before.
+                if (_status_kind == StatusKind::refresh_failed) header_status();
+                if (!admin) {
+                    show_list(r, std::nullopt);
+                    refresh_done();
+                    return;
+                }
+                _ctx.net.get_(E::admin_settings(), this, [this, r](const QJsonObject& settings) {
+                    if (!_host.shows(this)) return;
+                    // A failed settings request reads as a record without its keys.
+                    show_list(r, services::SettingsRecord{settings});
+                    refresh_done();
+                });
             });
-        });
     });
 }
 
@@ -337,7 +339,8 @@ void TableList::rebuild_list(const QJsonArray& tables,
         w->hide();
         w->deleteLater();
     };
-    for (QWidget* w : std::exchange(_list_extras, {})) drop(w);
+    for (QWidget* w : std::exchange(_list_extras, {}))
+        drop(w);
     int index = 0;
     auto extra = [&](QWidget* w) {
         _list_extras.push_back(w);
@@ -386,14 +389,16 @@ void TableList::rebuild_list(const QJsonArray& tables,
         else
             shown.emplace(id, row);
     }
-    for (auto& [id, gone] : _rows) drop(gone.frame);
+    for (auto& [id, gone] : _rows)
+        drop(gone.frame);
     _rows = std::move(shown);
     if (bulk) _list->show();
 }
 
 QString TableList::row_key(const services::TableDoc& table) const {
     const lobby::RowButtons b = lobby::row_buttons(table, my_id(), is_admin());
-    return QStringLiteral("%1|%2|%3%4%5").arg(table.status())
+    return QStringLiteral("%1|%2|%3%4%5")
+        .arg(table.status())
         .arg(table.seats().size())
         .arg(int(b.main))
         .arg(int(b.watch))
@@ -503,7 +508,8 @@ void TableList::_open_table(const QString& table_id) {
     s.current_game_id.clear();
     s.admin_watch = false;
     s.current_table_id = table_id;
-    _ctx.net.emit_event(QLatin1String(protocol::event::table_join), {{QLatin1String(protocol::event_key::table_id), table_id}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::table_join),
+                        {{QLatin1String(protocol::event_key::table_id), table_id}});
     _host.go(ScreenId::Table);
 }
 
@@ -512,7 +518,8 @@ void TableList::_rejoin() {
     s.current_game_id = _active_gid;
     s.current_table_id = _active_tid;
     s.admin_watch = false;
-    _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), _active_gid}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::game_join),
+                        {{QLatin1String(protocol::event_key::game_id), _active_gid}});
     _host.go(ScreenId::Game);
 }
 
@@ -521,7 +528,8 @@ void TableList::enter_game(const QJsonObject& game) {
     s.set_game(game);
     s.current_game_id = services::GameDoc{game}.id();
     s.admin_watch = false;
-    _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::game_join),
+                        {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
     _host.go(ScreenId::Game);
 }
 
@@ -562,7 +570,8 @@ void TableList::remove(const QString& table_id) {
 }
 
 void TableList::set_limit(int limit) {
-    _ctx.net.put_(E::admin_settings(), {{QStringLiteral("maxOpenTables"), lobby::clamp_limit(limit)}}, this,
+    _ctx.net.put_(E::admin_settings(),
+                  {{QLatin1String(doc::max_open_tables), lobby::clamp_limit(limit)}}, this,
                   [this](const QJsonObject& r) {
                       if (!_host.shows(this)) return;
                       if (is_failure(r)) set_status(u8(T::LIMIT_FAILED) + failure_text(r));

@@ -137,8 +137,8 @@ private:
     QLabel* _tables_stale = nullptr;
     QScrollArea* _list_area = nullptr;
     QWidget* _list = nullptr;
-    std::unordered_map<QString, Row> _rows;  // the rows shown, by table id
-    std::vector<QWidget*> _list_extras;      // the return button, the settings card, the empty text
+    std::unordered_map<QString, Row> _rows; // the rows shown, by table id
+    std::vector<QWidget*> _list_extras;     // the return button, the settings card, the empty text
     QLabel* _presence_header = nullptr;
     QFrame* _presence_card = nullptr;
     QScrollArea* _presence_area = nullptr;
@@ -148,7 +148,6 @@ private:
 
     std::unique_ptr<ClockTimer> _timer;
     std::unique_ptr<ClockTimer> _banner_timer;
-
 };
 
 } // namespace vorta

@@ -1,10 +1,11 @@
 #include "table/waiting_room.h"
 
-#include "protocol/names.h"
 #include "client/common/captions.h"
+#include "client/common/utf8.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
+#include "protocol/names.h"
 #include "screen_texts.h"
 #include "table/waiting_rules.h"
 #include "table/waiting_texts.h"
@@ -16,15 +17,12 @@
 #include <QVBoxLayout>
 
 namespace vorta {
+namespace body = protocol::body;
 
 namespace T = waiting_texts;
 namespace E = services::endpoints;
 
-namespace {
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-} // namespace
+namespace {} // namespace
 
 Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     : OnlinePage(parent), _host(host), _ctx(ctx) {
@@ -101,15 +99,17 @@ void Table::redraw_if_shown() {
 
 void Table::draw() {
     const services::TableDoc table = room_table();
-    if (table.status() == QLatin1String("cancelled")) {
+    if (table.status() == QLatin1String(protocol::status::cancelled)) {
         _host.go(ScreenId::TableList);
         return;
     }
     const services::GameDoc game = _ctx.state.game_doc();
     const QString& table_id = _ctx.state.current_table_id;
-    if (game.status() == QLatin1String("playing") && !_ctx.state.current_game_id.isEmpty() &&
-        game.table() == table_id) {
-        _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), _ctx.state.current_game_id}});
+    if (game.status() == QLatin1String(protocol::status::playing) &&
+        !_ctx.state.current_game_id.isEmpty() && game.table() == table_id) {
+        _ctx.net.emit_event(
+            QLatin1String(protocol::event::game_join),
+            {{QLatin1String(protocol::event_key::game_id), _ctx.state.current_game_id}});
         _host.go(ScreenId::Game);
         return;
     }
@@ -141,7 +141,8 @@ void Table::draw_seats(const services::TableDoc& table) {
         switch (row.control) {
         case waiting::SeatControl::add_bot: {
             auto* b = make_button(u8(T::ADD_BOT), card, "secondary");
-            connect(b, &QPushButton::clicked, this, [this, seat] { bot(E::table_ai(_ctx.state.current_table_id), seat); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, seat] { bot(E::table_ai(_ctx.state.current_table_id), seat); });
             line->addWidget(b);
             break;
         }
@@ -191,7 +192,8 @@ void Table::bot(const QString& path, int seat) {
 
 void Table::toggle_ready() {
     _ready = !_ready;
-    _ctx.net.post(E::table_ready(_ctx.state.current_table_id), {{QStringLiteral("ready"), _ready}}, this,
+    _ctx.net.post(E::table_ready(_ctx.state.current_table_id),
+                  {{QLatin1String(body::ready), _ready}}, this,
                   [this](const QJsonObject& r) { take_table_reply(r, T::READY_FAILED); });
 }
 
@@ -206,7 +208,8 @@ void Table::start() {
         services::GameState& s = _ctx.state;
         s.set_game(game);
         s.current_game_id = services::GameDoc{game}.id();
-        _ctx.net.emit_event(QLatin1String(protocol::event::game_join), {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
+        _ctx.net.emit_event(QLatin1String(protocol::event::game_join),
+                            {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
         _host.go(ScreenId::Game);
     });
 }
@@ -215,7 +218,8 @@ void Table::leave() {
     const QString table_id = _ctx.state.current_table_id;
     // Whatever the server answers, the user is in the lobby.
     _ctx.net.post(E::table_leave(table_id), nullptr, {});
-    _ctx.net.emit_event(QLatin1String(protocol::event::table_leave), {{QLatin1String(protocol::event_key::table_id), table_id}});
+    _ctx.net.emit_event(QLatin1String(protocol::event::table_leave),
+                        {{QLatin1String(protocol::event_key::table_id), table_id}});
     _host.go(ScreenId::TableList);
 }
 

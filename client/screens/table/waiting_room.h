@@ -14,7 +14,6 @@ class QVBoxLayout;
 
 namespace vorta {
 
-
 class Table : public OnlinePage {
     Q_OBJECT
 public:

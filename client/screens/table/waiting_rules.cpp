@@ -1,5 +1,6 @@
 #include "table/waiting_rules.h"
 
+#include "client/common/utf8.h"
 #include "client/services/texts.h"
 #include "screen_texts.h"
 #include "table/waiting_texts.h"
@@ -8,11 +9,7 @@ namespace vorta::waiting {
 
 namespace T = waiting_texts;
 
-namespace {
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
-} // namespace
+namespace {} // namespace
 
 bool is_creator(const services::TableDoc& table, const QString& my_id) {
     return !my_id.isEmpty() && table.creator_id() == my_id;
@@ -38,7 +35,8 @@ std::vector<SeatRow> seat_rows(const services::TableDoc& table, const QString& m
         row.empty = false;
         row.ready = holder->ready();
         if (holder->is_ai()) {
-            const QString name = holder->ai_name().isEmpty() ? u8(screen_texts::DEFAULT_BOT_NAME) : holder->ai_name();
+            const QString name = holder->ai_name().isEmpty() ? u8(screen_texts::DEFAULT_BOT_NAME)
+                                                             : holder->ai_name();
             row.text = u8(T::SEAT_TAKEN).arg(i).arg(name + u8(T::BOT_MARK));
             row.control = creator ? SeatControl::remove_bot : SeatControl::seated_badge;
         } else {

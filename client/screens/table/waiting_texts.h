@@ -17,7 +17,8 @@ inline constexpr char START[] = "OYUNU BAŞLAT";
 inline constexpr char LEAVE[] = "MASADAN AYRIL";
 inline constexpr char READY[] = "HAZIRIM";
 inline constexpr char FULL[] = "Masa dolu (%1/%2) — birazdan otomatik başlıyor...";
-inline constexpr char BOTS_FILL[] = "Oyun dört koltukla oynanır: başlarken boş koltuklara bot oturur.";
+inline constexpr char BOTS_FILL[] =
+    "Oyun dört koltukla oynanır: başlarken boş koltuklara bot oturur.";
 
 inline constexpr char REFRESH_FAILED[] = "Yenile: ";
 inline constexpr char BOT_FAILED[] = "AI: ";
@@ -25,7 +26,8 @@ inline constexpr char READY_FAILED[] = "Hazır: ";
 inline constexpr char START_FAILED[] = "Başlatma: ";
 
 inline constexpr char CONFIRM_TITLE[] = "Hazırken ayrılıyorsun";
-inline constexpr char CONFIRM_TEXT[] = "Masayı bozduğun için 100 puan kaybedersin.\nYine de ayrılmak istiyor musun?";
+inline constexpr char CONFIRM_TEXT[] =
+    "Masayı bozduğun için 100 puan kaybedersin.\nYine de ayrılmak istiyor musun?";
 inline constexpr char CONFIRM_LEAVE[] = "AYRIL (\u2212100)";
 
 } // namespace vorta::waiting_texts

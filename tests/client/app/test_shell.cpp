@@ -227,11 +227,14 @@ private slots:
             std::vector<QString>* log;
             ScreenHost* host;
             Leaving(std::vector<QString>* l, ScreenHost* h) : log(l), host(h) {}
-            void leaving() override { log->push_back(host->shows(this) ? "leaving, shown" : "leaving"); }
+            void leaving() override {
+                log->push_back(host->shows(this) ? "leaving, shown" : "leaving");
+            }
         };
         AppWindow win;
         std::vector<QString> log;
-        win.register_screen(ScreenId::Login, [&](ScreenHost& host) -> QWidget* { return new Leaving(&log, &host); });
+        win.register_screen(ScreenId::Login,
+                            [&](ScreenHost& host) -> QWidget* { return new Leaving(&log, &host); });
         win.register_screen(ScreenId::Table, [&](ScreenHost& host) -> QWidget* {
             log.push_back("table built");
             host.go(ScreenId::TableList);

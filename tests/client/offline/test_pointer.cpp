@@ -10,8 +10,8 @@ using namespace vorta::test;
 
 namespace {
 std::vector<Card> filler() {
-    return cds({"Kc", "2s", "9d", "4h", "Ah", "6c", "10s", "3d", "8h", "Qd", "5s", "7s", "Jc",
-                "9h"});
+    return cds(
+        {"Kc", "2s", "9d", "4h", "Ah", "6c", "10s", "3d", "8h", "Qd", "5s", "7s", "Jc", "9h"});
 }
 QPointF centre(OfflineGame& g, int r, int c) {
     return g.slot_pos(r, c) + QPointF(g.card_w / 2, g.card_h / 2);
@@ -29,7 +29,7 @@ void paint_rects(OfflineGame& g) {
     g.hits.start_btn = QRectF(200, 1200, 600, 78);
     g.hits.admin_btn = QRectF(300, 1300, 400, 56);
     g.hits.setup_rects = {SetupRect{QRectF(100, 400, 100, 64), QStringLiteral("baraj"), 101},
-                     SetupRect{QRectF(100, 500, 100, 64), QStringLiteral("kdv"), 0}};
+                          SetupRect{QRectF(100, 500, 100, 64), QStringLiteral("kdv"), 0}};
     g.hits.result_btn = QRectF(300, 900, 400, 80);
     g.hits.final_btn = QRectF(300, 1000, 400, 80);
     g.hits.confirm_yes = QRectF(100, 800, 300, 80);

@@ -11,7 +11,8 @@ namespace vorta::test {
 
 class ManualClock final : public ScreenClock {
 public:
-    std::unique_ptr<ClockTimer> start(double seconds, bool repeat, std::function<void()> fire) override {
+    std::unique_ptr<ClockTimer> start(double seconds, bool repeat,
+                                      std::function<void()> fire) override {
         auto e = std::make_shared<Entry>(Entry{_now + seconds, seconds, repeat, std::move(fire)});
         _entries.push_back(e);
         return std::make_unique<Handle>(e);

@@ -16,14 +16,17 @@ SignIn sign_up(TestServer& server, const QString& name, bool admin) {
             "POST", services::endpoints::auth_login(),
             {{QStringLiteral("emailOrUsername"), name}, {QStringLiteral("password"), password}});
     }
-    return {r.json.value(QStringLiteral("token")).toString(), r.json.value(QStringLiteral("user")).toObject()};
+    return {r.json.value(QStringLiteral("token")).toString(),
+            r.json.value(QStringLiteral("user")).toObject()};
 }
 
 Player::Player(quint16 port, const QString& name)
-    : auth(dir.filePath(name + QStringLiteral(".cfg"))),
-      net(auth, services::make_endpoint_config(services::BuildKind::desktop,
-                                               {QStringLiteral("127.0.0.1"), port})),
-      state(auth, net) {
+    : Player(services::make_endpoint_config(services::BuildKind::desktop,
+                                            {QStringLiteral("127.0.0.1"), port}),
+             name) {}
+
+Player::Player(const services::EndpointConfig& config, const QString& name)
+    : auth(dir.filePath(name + QStringLiteral(".cfg"))), net(auth, config), state(auth, net) {
     state.set_router(&router);
     register_online_screens(window, ctx);
     window.resize(540, 960);

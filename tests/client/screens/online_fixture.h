@@ -35,6 +35,8 @@ public:
     Player(TestServer& server, const QString& name) : Player(server.port(), name) {}
     // Against whatever listens on this loopback port.
     Player(quint16 port, const QString& name);
+    // With a configuration of its own, such as one that stands for another machine.
+    Player(const services::EndpointConfig& config, const QString& name);
     ~Player();
 
     // Stores the sign-in and opens the channel, as a login does.
@@ -42,7 +44,9 @@ public:
     // Opens a screen as the routing would.
     void open(ScreenId id) { window.go(id); }
 
-    template <class Screen> Screen* screen() const { return qobject_cast<Screen*>(window.current_screen()); }
+    template <class Screen> Screen* screen() const {
+        return qobject_cast<Screen*>(window.current_screen());
+    }
     ScreenId shown() const { return window.current_id(); }
     // Waits until the channel has its namespace.
     bool wait_connected();

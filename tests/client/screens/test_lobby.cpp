@@ -25,7 +25,11 @@ namespace E = vorta::services::endpoints;
 namespace {
 
 QString create_table(TestServer& server, const SignIn& who, int capacity = 4) {
-    return post(server, E::tables(), who, {{"capacity", capacity}}).value("table").toObject().value("_id").toString();
+    return post(server, E::tables(), who, {{"capacity", capacity}})
+        .value("table")
+        .toObject()
+        .value("_id")
+        .toString();
 }
 
 // The rows of the lobby's list, top to bottom.
@@ -33,13 +37,15 @@ QList<QWidget*> rows(const TableList* lobby) {
     QList<QWidget*> out;
     QLayout* layout = lobby->table_list()->layout();
     for (int i = 0; i < layout->count(); ++i)
-        if (QWidget* w = layout->itemAt(i)->widget(); w && w->property("tableId").isValid()) out << w;
+        if (QWidget* w = layout->itemAt(i)->widget(); w && w->property("tableId").isValid())
+            out << w;
     return out;
 }
 
 QStringList row_buttons(const QWidget* row) {
     QStringList out;
-    for (const QPushButton* b : row->findChildren<QPushButton*>()) out << b->text();
+    for (const QPushButton* b : row->findChildren<QPushButton*>())
+        out << b->text();
     return out;
 }
 
@@ -66,7 +72,8 @@ class TestLobby : public QObject {
 
 private slots:
     void init() {
-        _server = std::make_unique<TestServer>([](server::ServerConfig& c) { c.hub.presence_delay_ms = 0; });
+        _server = std::make_unique<TestServer>(
+            [](server::ServerConfig& c) { c.hub.presence_delay_ms = 0; });
         QVERIFY(_server->start());
     }
     void cleanup() { _server.reset(); }
@@ -90,11 +97,13 @@ private slots:
         QVERIFY(la);
         QCOMPARE(row_buttons(rows(la)[0]), QStringList{u8("GİR")});
         // Presence lines with their markers, for both of them.
-        const QStringList expected{u8("o  ali — Masa 1 · bekliyor"), u8("*  veli — lobide (boşta)")};
+        const QStringList expected{u8("o  ali — Masa 1 · bekliyor"),
+                                   u8("*  veli — lobide (boşta)")};
         QTRY_VERIFY(label_texts(va->presence_panel()).contains(expected[0]));
         QVERIFY(label_texts(va->presence_panel()).contains(expected[1]));
         for (const QLabel* line : va->presence_panel()->findChildren<QLabel*>())
-            if (line->text() == expected[0]) QCOMPARE(line->property("at").toString(), QStringLiteral("table"));
+            if (line->text() == expected[0])
+                QCOMPARE(line->property("at").toString(), QStringLiteral("table"));
 
         click(qobject_cast<QPushButton*>(button_named(rows(va)[0], "KATIL")));
         QTRY_COMPARE(v.shown(), ScreenId::Table);
@@ -241,7 +250,8 @@ private slots:
         QVERIFY(lobby);
         click(lobby->new_table_button());
         click(lobby->create_panel()->create_button());
-        QTRY_COMPARE(lobby->status_text(), u8("Kurma: Açık masa sınırına ulaşıldı (1); biraz sonra tekrar dene"));
+        QTRY_COMPARE(lobby->status_text(),
+                     u8("Kurma: Açık masa sınırına ulaşıldı (1); biraz sonra tekrar dene"));
         QVERIFY(!lobby->create_panel()->isVisible());
         QCOMPARE(v.shown(), ScreenId::TableList);
     }
@@ -302,13 +312,16 @@ private slots:
         QVERIFY(lobby);
         QVERIFY(kept(lobby->admin_button()));
         QCOMPARE(lobby->status_text(), u8("VORTA-71 · boss · ADMIN · b260918-2021"));
-        QVERIFY(label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 20   (şu an 1 açık)")));
+        QVERIFY(
+            label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 20   (şu an 1 açık)")));
         QCOMPARE(row_buttons(rows(lobby)[0]), (QStringList{u8("İzle"), u8("SİL")}));
         QVERIFY(label_texts(rows(lobby)[0]).contains(u8("9 set · baraj 71 · 2/2 · playing")));
 
         click(button_named(lobby->table_list(), "5"));
-        QTRY_VERIFY(button_named(b.screen<TableList>()->table_list(), "5")->property("chosen").toBool());
-        QVERIFY(label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 5   (şu an 1 açık)")));
+        QTRY_VERIFY(
+            button_named(b.screen<TableList>()->table_list(), "5")->property("chosen").toBool());
+        QVERIFY(
+            label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 5   (şu an 1 açık)")));
 
         click(button_named(rows(lobby)[0], u8("İzle")));
         QTRY_COMPARE(b.shown(), ScreenId::Game);
@@ -323,7 +336,8 @@ private slots:
         QTRY_COMPARE(rows(lobby).size(), 0);
         // An empty list still has the settings card above the empty-list text.
         const QStringList texts = label_texts(lobby->table_list());
-        QCOMPARE(texts, (QStringList{u8("Açık oda limiti: 5   (şu an 0 açık)"), u8(lobby_texts::NO_TABLES)}));
+        QCOMPARE(texts, (QStringList{u8("Açık oda limiti: 5   (şu an 0 açık)"),
+                                     u8(lobby_texts::NO_TABLES)}));
 
         click(lobby->admin_button());
         QCOMPARE(b.shown(), ScreenId::Admin);
@@ -441,7 +455,8 @@ private slots:
         QVERIFY(!lobby->lists_stale());
         QTRY_VERIFY(kept(lobby->admin_button()));
         QTRY_COMPARE(lobby->status_text(), u8("VORTA-71 · ali · ADMIN · b260918-2021"));
-        QVERIFY(
+        // The settings card comes with the administrators' list, after the user record.
+        QTRY_VERIFY(
             label_texts(lobby->table_list()).contains(u8("Açık oda limiti: 20   (şu an 0 açık)")));
     }
 

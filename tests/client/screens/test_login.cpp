@@ -3,8 +3,10 @@
 #include "client/screens/login.h"
 #include "client/screens/login_texts.h"
 #include "client/screens/main_screen.h"
+#include "client/services/result_record.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -79,6 +81,10 @@ private slots:
         QTest::newRow("server down")
             << json("{'error':'bad-json'}") << u8(login_texts::NO_INTERNET);
         QTest::newRow("server up") << json("{'ok':true}") << QString();
+        // The server is there, but its certificate did not check out: that is said.
+        QTest::newRow("certificate refused")
+            << services::certificate_refused_record()
+            << u8("Hata: Sunucunun sertifikası reddedildi; güvenli bağlantı kurulamadı");
     }
     void health_check() {
         QFETCH(QJsonObject, reply);
@@ -88,6 +94,24 @@ private slots:
         Login login(host, server.services());
         server.requests.at(0).done(reply);
         QCOMPARE(login.status(), status);
+    }
+
+    void an_unencrypted_connection_is_marked_data() {
+        QTest::addColumn<bool>("unencrypted");
+        QTest::newRow("tls or this machine") << false;
+        QTest::newRow("plain over a network") << true;
+    }
+    void an_unencrypted_connection_is_marked() {
+        QFETCH(bool, unencrypted);
+        FakeHost host;
+        FakeServer server;
+        LoginServices s = server.services();
+        s.unencrypted = unencrypted;
+        Login login(host, s);
+        login.resize(540, 960);
+        login.show();
+        QCOMPARE(login.unencrypted_mark()->isVisible(), unencrypted);
+        QCOMPARE(login.unencrypted_mark()->text(), u8(login_texts::NOT_ENCRYPTED));
     }
 
     void without_services_the_server_counts_as_unreachable() {

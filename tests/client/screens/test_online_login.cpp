@@ -11,8 +11,7 @@
 using namespace vorta;
 using namespace vorta::test;
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 class TestOnlineLogin : public QObject {
     Q_OBJECT
@@ -59,9 +58,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("status");
-        QTest::newRow("wrong password") << false << "ali" << "yanlis123" << "Hata: Kullanıcı adı/e-posta veya şifre hatalı";
-        QTest::newRow("name taken") << true << "ali" << "parola123" << "Hata: Bu kullanıcı adı alınmış";
-        QTest::newRow("blank fields") << true << "" << "" << "Hata: Kullanıcı adı 3-24 karakter olmalı; harf, rakam, '_', '.' veya '-' kullan";
+        QTest::newRow("wrong password") << false << "ali"
+                                        << "yanlis123"
+                                        << "Hata: Kullanıcı adı/e-posta veya şifre hatalı";
+        QTest::newRow("name taken") << true << "ali"
+                                    << "parola123"
+                                    << "Hata: Bu kullanıcı adı alınmış";
+        QTest::newRow("blank fields")
+            << true << ""
+            << ""
+            << "Hata: Kullanıcı adı 3-24 karakter olmalı; harf, rakam, '_', '.' veya '-' kullan";
     }
     void refusals_show_the_server_text() {
         QFETCH(bool, signup);
@@ -100,7 +106,8 @@ private slots:
         // The server keeps one sign-in per user, the newer. When the reply that moved is the
         // older one's, its token has ended: the channel then takes the program back to the login
         // screen with the reason, instead of leaving it in a lobby whose every request fails.
-        const bool kept_ended = _server->request("GET", "/api/tables", {}, p.auth.token()).status == 401;
+        const bool kept_ended =
+            _server->request("GET", "/api/tables", {}, p.auth.token()).status == 401;
         if (kept_ended) {
             QTRY_COMPARE(p.shown(), ScreenId::Login);
             QVERIFY(!p.screen<Login>()->status().isEmpty());
@@ -110,7 +117,8 @@ private slots:
             QCOMPARE(p.shown(), ScreenId::TableList);
         }
         int to_lobby = 0;
-        for (const QList<QVariant>& s : switches) to_lobby += s.at(0).value<ScreenId>() == ScreenId::TableList;
+        for (const QList<QVariant>& s : switches)
+            to_lobby += s.at(0).value<ScreenId>() == ScreenId::TableList;
         QCOMPARE(to_lobby, 1);
     }
 

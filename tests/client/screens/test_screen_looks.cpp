@@ -39,10 +39,17 @@ QStringList overflowing(const QWidget* screen) {
                                   ? l->heightForWidth(l->width()) <= l->height()
                                   : fm.horizontalAdvance(l->text()) <= l->contentsRect().width() &&
                                         fm.height() <= l->contentsRect().height() + 1;
-            if (!fits) out << QStringLiteral("label '%1' in %2x%3").arg(l->text()).arg(l->width()).arg(l->height());
+            if (!fits)
+                out << QStringLiteral("label '%1' in %2x%3")
+                           .arg(l->text())
+                           .arg(l->width())
+                           .arg(l->height());
         } else if (const auto* b = qobject_cast<const QPushButton*>(w)) {
             if (fm.horizontalAdvance(b->text()) + 4 > b->width() || fm.height() > b->height())
-                out << QStringLiteral("button '%1' in %2x%3").arg(b->text()).arg(b->width()).arg(b->height());
+                out << QStringLiteral("button '%1' in %2x%3")
+                           .arg(b->text())
+                           .arg(b->width())
+                           .arg(b->height());
         } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
             if (fm.horizontalAdvance(e->placeholderText()) + 8 > e->width())
                 out << QStringLiteral("field '%1' in %2").arg(e->placeholderText()).arg(e->width());
@@ -64,7 +71,8 @@ class TestScreenLooks : public QObject {
         QCoreApplication::processEvents();
         QWidget* screen = p.window.current_screen();
         QVERIFY(screen);
-        const QString file = _shots.filePath(QStringLiteral("%1_%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
+        const QString file = _shots.filePath(
+            QStringLiteral("%1_%2x%3.png").arg(name).arg(size.width()).arg(size.height()));
         QVERIFY(p.window.grab().save(file));
         const QStringList bad = overflowing(screen);
         QVERIFY2(bad.isEmpty(), qPrintable(name + ": " + bad.join("; ")));
@@ -77,7 +85,8 @@ private slots:
         QVERIFY(_shots.mkpath("."));
     }
     void init() {
-        _server = std::make_unique<TestServer>([](server::ServerConfig& c) { c.hub.presence_delay_ms = 0; });
+        _server = std::make_unique<TestServer>(
+            [](server::ServerConfig& c) { c.hub.presence_delay_ms = 0; });
         QVERIFY(_server->start());
     }
     void cleanup() { _server.reset(); }
@@ -92,13 +101,21 @@ private slots:
         QFETCH(QSize, size);
         const SignIn ali = sign_up(*_server, "ali_yilmaz"), veli = sign_up(*_server, "veli.kaya");
         const SignIn boss = sign_up(*_server, "yonetici", true);
-        const QString open = post(*_server, E::tables(), ali, {{"capacity", 4}, {"minMoveTime", 90}})
-                                 .value("table").toObject().value("_id").toString();
+        const QString open =
+            post(*_server, E::tables(), ali, {{"capacity", 4}, {"minMoveTime", 90}})
+                .value("table")
+                .toObject()
+                .value("_id")
+                .toString();
         post(*_server, E::table_join(open), veli);
         post(*_server, E::table_ai(open), ali, {{"seatIndex", 2}});
         for (const char* name : {"can", "deniz", "ece"}) {
             const SignIn s = sign_up(*_server, name);
-            const QString t = post(*_server, E::tables(), s, {{"capacity", 2}}).value("table").toObject().value("_id").toString();
+            const QString t = post(*_server, E::tables(), s, {{"capacity", 2}})
+                                  .value("table")
+                                  .toObject()
+                                  .value("_id")
+                                  .toString();
             if (QByteArray(name) == "can") post(*_server, E::table_ai(t), s); // full: playing
         }
 
@@ -108,6 +125,17 @@ private slots:
         click(p.screen<Login>()->login_button());
         QTRY_VERIFY(!p.screen<Login>()->status().isEmpty());
         check(p, "login", size);
+        {
+            // A server on another machine talked to with --no-tls: the screen says so.
+            services::EndpointConfig plain = services::make_endpoint_config(
+                services::BuildKind::desktop, {QStringLiteral("127.0.0.1"), _server->port()},
+                services::Transport::plain);
+            plain.loopback = false;
+            Player q(plain, "q");
+            q.open(ScreenId::Login);
+            QTRY_VERIFY(q.screen<Login>() && q.screen<Login>()->unencrypted_mark()->isVisible());
+            check(q, "login_unencrypted", size);
+        }
 
         p.sign_in(boss);
         QVERIFY(p.wait_connected());

@@ -27,8 +27,9 @@ TableDoc table(const char* text) {
     return TableDoc{json(text)};
 }
 
-const char* const BASE = "{'_id':'t1','name':'Masa 1','status':'waiting','capacity':4,"
-                         "'rules':{'setCount':9,'minBaraj':71},'seats':[{'seatIndex':0,'user':{'_id':'me'}}]}";
+const char* const BASE =
+    "{'_id':'t1','name':'Masa 1','status':'waiting','capacity':4,"
+    "'rules':{'setCount':9,'minBaraj':71},'seats':[{'seatIndex':0,'user':{'_id':'me'}}]}";
 
 } // namespace
 
@@ -39,15 +40,24 @@ private slots:
         QTest::addColumn<QString>("gid");
         QTest::addColumn<QJsonObject>("doc");
         QTest::addColumn<bool>("same");
-        QTest::newRow("renamed") << "" << json("{'_id':'t1','name':'Yeni ad','status':'waiting','capacity':4,"
-                                              "'seats':[{'seatIndex':0,'user':{'_id':'me'}}]}") << true;
-        QTest::newRow("other rules") << "" << json("{'_id':'t1','status':'waiting','rules':{'setCount':13},"
-                                                  "'seats':[{'seatIndex':0,'user':'me'}]}") << true;
-        QTest::newRow("status") << "" << json("{'_id':'t1','status':'playing','seats':[{'seatIndex':0,'user':'me'}]}")
-                                << false;
-        QTest::newRow("one more seat") << "" << json("{'_id':'t1','status':'waiting','seats':[{'user':'me'},{'isAI':true}]}")
-                                       << false;
-        QTest::newRow("no longer seated") << "" << json("{'_id':'t1','status':'waiting','seats':[{'user':'x'}]}") << false;
+        QTest::newRow("renamed")
+            << ""
+            << json("{'_id':'t1','name':'Yeni ad','status':'waiting','capacity':4,"
+                    "'seats':[{'seatIndex':0,'user':{'_id':'me'}}]}")
+            << true;
+        QTest::newRow("other rules")
+            << ""
+            << json("{'_id':'t1','status':'waiting','rules':{'setCount':13},"
+                    "'seats':[{'seatIndex':0,'user':'me'}]}")
+            << true;
+        QTest::newRow("status")
+            << "" << json("{'_id':'t1','status':'playing','seats':[{'seatIndex':0,'user':'me'}]}")
+            << false;
+        QTest::newRow("one more seat")
+            << "" << json("{'_id':'t1','status':'waiting','seats':[{'user':'me'},{'isAI':true}]}")
+            << false;
+        QTest::newRow("no longer seated")
+            << "" << json("{'_id':'t1','status':'waiting','seats':[{'user':'x'}]}") << false;
         QTest::newRow("a game runs") << "g1" << json(BASE) << false;
     }
     void list_signature_follows_what_the_rows_show() {
@@ -70,8 +80,11 @@ private slots:
     }
 
     void presence_signature_sees_every_field() {
-        const auto sig = [](const char* users) { return lobby::presence_signature(json(users).value("u").toArray()); };
-        QCOMPARE(sig("{'u':[{'username':'a','at':'table','tableName':'M'}]}"), QStringLiteral("a:table:M,"));
+        const auto sig = [](const char* users) {
+            return lobby::presence_signature(json(users).value("u").toArray());
+        };
+        QCOMPARE(sig("{'u':[{'username':'a','at':'table','tableName':'M'}]}"),
+                 QStringLiteral("a:table:M,"));
         QCOMPARE(sig("{'u':[{'username':'a'}]}"), QStringLiteral("a::,"));
         QCOMPARE(sig("{'u':[]}"), QString());
     }
@@ -84,15 +97,24 @@ private slots:
         QTest::addColumn<bool>("remove");
         const int none = int(lobby::MainButton::none), enter = int(lobby::MainButton::enter),
                   join = int(lobby::MainButton::join);
-        QTest::newRow("seated, playing") << json("{'status':'playing','seats':[{'user':{'_id':'me'}}]}") << false << enter << false << false;
-        QTest::newRow("seated by bare id") << json("{'status':'finished','seats':[{'user':'me'}]}") << false << enter << false << false;
-        QTest::newRow("waiting") << json("{'status':'waiting','seats':[{'user':'x'}]}") << false << join << false << false;
+        QTest::newRow("seated, playing")
+            << json("{'status':'playing','seats':[{'user':{'_id':'me'}}]}") << false << enter
+            << false << false;
+        QTest::newRow("seated by bare id") << json("{'status':'finished','seats':[{'user':'me'}]}")
+                                           << false << enter << false << false;
+        QTest::newRow("waiting") << json("{'status':'waiting','seats':[{'user':'x'}]}") << false
+                                 << join << false << false;
         QTest::newRow("ready") << json("{'status':'ready'}") << false << join << false << false;
-        QTest::newRow("playing, not seated") << json("{'status':'playing','currentGame':'g'}") << false << none << false << false;
-        QTest::newRow("admin, playing") << json("{'status':'playing','currentGame':'g'}") << true << none << true << true;
-        QTest::newRow("admin, playing, no game") << json("{'status':'playing','currentGame':null}") << true << none << false << true;
-        QTest::newRow("admin, waiting") << json("{'status':'waiting'}") << true << join << false << true;
-        QTest::newRow("seat without a user") << json("{'status':'playing','seats':[{'isAI':true}]}") << false << none << false << false;
+        QTest::newRow("playing, not seated")
+            << json("{'status':'playing','currentGame':'g'}") << false << none << false << false;
+        QTest::newRow("admin, playing")
+            << json("{'status':'playing','currentGame':'g'}") << true << none << true << true;
+        QTest::newRow("admin, playing, no game")
+            << json("{'status':'playing','currentGame':null}") << true << none << false << true;
+        QTest::newRow("admin, waiting")
+            << json("{'status':'waiting'}") << true << join << false << true;
+        QTest::newRow("seat without a user") << json("{'status':'playing','seats':[{'isAI':true}]}")
+                                             << false << none << false << false;
     }
     void row_buttons() {
         QFETCH(QJsonObject, doc);
@@ -105,7 +127,8 @@ private slots:
         QCOMPARE(b.watch, watch);
         QCOMPARE(b.remove, remove);
         // Without an own id nobody is seated anywhere.
-        QVERIFY(lobby::row_buttons(TableDoc{doc}, QString(), admin).main != lobby::MainButton::enter);
+        QVERIFY(lobby::row_buttons(TableDoc{doc}, QString(), admin).main !=
+                lobby::MainButton::enter);
     }
 
     void row_texts() {
@@ -118,10 +141,14 @@ private slots:
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("at");
-        QTest::newRow("table") << json("{'username':'ali','at':'table','tableName':'Masa 3'}") << u8("o  ali — Masa 3 · bekliyor") << "table";
-        QTest::newRow("game, no table name") << json("{'username':'ali','at':'game'}") << u8("x  ali — Masa · oyunda") << "game";
-        QTest::newRow("lobby") << json("{'username':'ali','at':'lobby'}") << u8("*  ali — lobide (boşta)") << "lobby";
-        QTest::newRow("anything else, no name") << json("{'at':'?'}") << u8("*  ? — lobide (boşta)") << "lobby";
+        QTest::newRow("table") << json("{'username':'ali','at':'table','tableName':'Masa 3'}")
+                               << u8("o  ali — Masa 3 · bekliyor") << "table";
+        QTest::newRow("game, no table name")
+            << json("{'username':'ali','at':'game'}") << u8("x  ali — Masa · oyunda") << "game";
+        QTest::newRow("lobby") << json("{'username':'ali','at':'lobby'}")
+                               << u8("*  ali — lobide (boşta)") << "lobby";
+        QTest::newRow("anything else, no name")
+            << json("{'at':'?'}") << u8("*  ? — lobide (boşta)") << "lobby";
     }
     void presence_lines() {
         QFETCH(QJsonObject, record);
@@ -143,8 +170,9 @@ private slots:
 
     void the_create_body_is_exact() {
         lobby::CreateChoices c;
-        QCOMPARE(c.body(), json("{'setCount':9,'arttirmali':true,'minBaraj':71,'minMoveTime':60,"
-                                "'minWinsRequired':0,'minGamesRequired':0,'entryChips':0,'capacity':4}"));
+        QCOMPARE(c.body(),
+                 json("{'setCount':9,'arttirmali':true,'minBaraj':71,'minMoveTime':60,"
+                      "'minWinsRequired':0,'minGamesRequired':0,'entryChips':0,'capacity':4}"));
         c.escalating = 0;
         QCOMPARE(c.body().value("arttirmali").toBool(), false);
     }
@@ -164,11 +192,12 @@ private slots:
     }
 
     void seat_rows_by_seat_number() {
-        const TableDoc t = table("{'capacity':3,'creator':{'_id':'me'},'seats':["
-                                 "{'seatIndex':0,'user':{'_id':'me','username':'ali'},'ready':true},"
-                                 "{'seatIndex':1,'user':'u2'},"
-                                 "{'seatIndex':1,'user':{'_id':'u3'}},"
-                                 "{'seatIndex':5,'isAI':true}]}");
+        const TableDoc t =
+            table("{'capacity':3,'creator':{'_id':'me'},'seats':["
+                  "{'seatIndex':0,'user':{'_id':'me','username':'ali'},'ready':true},"
+                  "{'seatIndex':1,'user':'u2'},"
+                  "{'seatIndex':1,'user':{'_id':'u3'}},"
+                  "{'seatIndex':5,'isAI':true}]}");
         const auto rows = waiting::seat_rows(t, "me");
         QCOMPARE(rows.size(), size_t(3));
         QCOMPARE(rows[0].text, u8("Koltuk 0 — Sen"));
@@ -177,9 +206,10 @@ private slots:
         QCOMPARE(rows[2].text, u8("Koltuk 2 — Boş"));
         QCOMPARE(int(rows[2].control), int(waiting::SeatControl::add_bot));
         // Someone else sees no controls on empty seats, and a bare id reads "Oyuncu".
-        const auto theirs = waiting::seat_rows(table("{'capacity':2,'creator':'x','seats':[{'seatIndex':0,'user':'u2'},"
-                                                     "{'seatIndex':1,'isAI':true}]}"),
-                                               "me");
+        const auto theirs = waiting::seat_rows(
+            table("{'capacity':2,'creator':'x','seats':[{'seatIndex':0,'user':'u2'},"
+                  "{'seatIndex':1,'isAI':true}]}"),
+            "me");
         QCOMPARE(theirs[0].text, u8("Koltuk 0 — Oyuncu"));
         QCOMPARE(theirs[1].text, u8("Koltuk 1 — Bot 🤖"));
         QCOMPARE(int(theirs[1].control), int(waiting::SeatControl::seated_badge));
@@ -196,13 +226,15 @@ private slots:
         QTest::newRow("alone") << "me" << 1 << 4 << false << QString() << true;
         QTest::newRow("two of four") << "me" << 2 << 4 << true << QString() << true;
         QTest::newRow("two of four, not mine") << "x" << 2 << 4 << false << QString() << true;
-        QTest::newRow("full") << "me" << 4 << 4 << false << u8("Masa dolu (4/4) — birazdan otomatik başlıyor...")
-                              << false;
+        QTest::newRow("full") << "me" << 4 << 4 << false
+                              << u8("Masa dolu (4/4) — birazdan otomatik başlıyor...") << false;
         // A table for three still plays four seats.
-        QTest::newRow("three of three") << "me" << 3 << 3 << false
-                                        << u8("Masa dolu (3/3) — birazdan otomatik başlıyor...") << true;
-        QTest::newRow("more than full") << "x" << 3 << 2 << false << u8("Masa dolu (2/2) — birazdan otomatik başlıyor...")
-                                        << true;
+        QTest::newRow("three of three")
+            << "me" << 3 << 3 << false << u8("Masa dolu (3/3) — birazdan otomatik başlıyor...")
+            << true;
+        QTest::newRow("more than full")
+            << "x" << 3 << 2 << false << u8("Masa dolu (2/2) — birazdan otomatik başlıyor...")
+            << true;
     }
     void start_rule_and_full_table() {
         QFETCH(QString, creator);
@@ -211,42 +243,55 @@ private slots:
         QFETCH(bool, start);
         QFETCH(QString, status);
         QJsonArray list;
-        for (int i = 0; i < seats; ++i) list.append(QJsonObject{{"seatIndex", i + 10}, {"isAI", true}});
-        const TableDoc t{QJsonObject{{"creator", creator}, {"capacity", capacity}, {"seats", list}}};
+        for (int i = 0; i < seats; ++i)
+            list.append(QJsonObject{{"seatIndex", i + 10}, {"isAI", true}});
+        const TableDoc t{
+            QJsonObject{{"creator", creator}, {"capacity", capacity}, {"seats", list}}};
         QCOMPARE(waiting::shows_start(t, "me"), start);
         QCOMPARE(waiting::full_table_text(t), status);
         QFETCH(bool, bots);
         QCOMPARE(waiting::bots_fill_text(t),
-                 bots ? u8("Oyun dört koltukla oynanır: başlarken boş koltuklara bot oturur.") : QString());
+                 bots ? u8("Oyun dört koltukla oynanır: başlarken boş koltuklara bot oturur.")
+                      : QString());
     }
 
     void waiting_room_rules_line() {
-        QCOMPARE(waiting::rules_line(table("{'rules':{'setCount':5,'minBaraj':101,'minMoveTime':30,'arttirmali':true}}")),
+        QCOMPARE(waiting::rules_line(table(
+                     "{'rules':{'setCount':5,'minBaraj':101,'minMoveTime':30,'arttirmali':true}}")),
                  u8("5 set · baraj 101 · 30 sn · KDV"));
         QCOMPARE(waiting::rules_line(table("{}")), u8("0 set · baraj 0 · 0 sn"));
     }
 
     void manager_row_texts() {
-        const TableDoc t = table("{'_id':'0123456789abcdef01234567','status':'ready','capacity':3,"
-                                 "'creator':{'_id':'c','username':'ali'},'createdAt':'2026-12-30T10:05:33.120Z',"
-                                 "'rules':{'setCount':7,'minBaraj':51,'minMoveTime':90,'entryChips':5},"
-                                 "'seats':[{'user':{'_id':'c','username':'ali'},'ready':true},"
-                                 "{'isAI':true,'ready':true},{'user':'bare'}]}");
+        const TableDoc t =
+            table("{'_id':'0123456789abcdef01234567','status':'ready','capacity':3,"
+                  "'creator':{'_id':'c','username':'ali'},'createdAt':'2026-12-30T10:05:33.120Z',"
+                  "'rules':{'setCount':7,'minBaraj':51,'minMoveTime':90,'entryChips':5},"
+                  "'seats':[{'user':{'_id':'c','username':'ali'},'ready':true},"
+                  "{'isAI':true,'ready':true},{'user':'bare'}]}");
         QCOMPARE(manager::row_title(t), u8("o AÇIK (hazır)  Masa   (kuran: ali)"));
-        QCOMPARE(manager::row_rules(t), u8("3 kişilik · 7 set · baraj 51 · 90 sn · düz · giriş 5 cip"));
+        QCOMPARE(manager::row_rules(t),
+                 u8("3 kişilik · 7 set · baraj 51 · 90 sn · düz · giriş 5 cip"));
         QCOMPARE(manager::row_seats(t), u8("Koltuklar (3/3): ali (hazir), BOT bot, ?"));
         QCOMPARE(manager::row_meta(t), u8("id 234567 · kuruldu 12-30 10:05"));
         QCOMPARE(manager::creator_name_or_unknown(table("{'creator':'c'}")), u8("?"));
-        QCOMPARE(manager::row_title(table("{'creator':'c','status':'odd'}")), u8("• odd  Masa   (kuran: )"));
+        QCOMPARE(manager::row_title(table("{'creator':'c','status':'odd'}")),
+                 u8("• odd  Masa   (kuran: )"));
     }
 
     void manager_short_values_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("tail");
-        QTest::newRow("short") << "2026-12-30" << "2026-12-30" << "";
-        QTest::newRow("exactly 16") << "2026-12-30T10:05" << "12-30 10:05" << "";
-        QTest::newRow("19 characters") << "2026-12-30T10:05:33" << "12-30 10:05" << "3";
+        QTest::newRow("short") << "2026-12-30"
+                               << "2026-12-30"
+                               << "";
+        QTest::newRow("exactly 16") << "2026-12-30T10:05"
+                                    << "12-30 10:05"
+                                    << "";
+        QTest::newRow("19 characters") << "2026-12-30T10:05:33"
+                                       << "12-30 10:05"
+                                       << "3";
     }
     void manager_short_values() {
         QFETCH(QString, value);
@@ -266,7 +311,8 @@ private slots:
     void coalesced_refresh() {
         lobby::CoalescedRefresh r;
         QVERIFY(r.ask());
-        for (int i = 0; i < 10; ++i) QVERIFY(!r.ask());
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(!r.ask());
         QVERIFY(r.finish()); // exactly one more
         QVERIFY(r.ask());
         QVERIFY(!r.finish());

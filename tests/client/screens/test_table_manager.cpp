@@ -36,7 +36,8 @@ class TestTableManager : public QObject {
         p.sign_in(who);
         p.open(ScreenId::Admin);
         auto* manager = p.screen<Admin>();
-        if (!manager || manager->status_text() != u8("ADMIN · yükleniyor...") || !settled(p)) return nullptr;
+        if (!manager || manager->status_text() != u8("ADMIN · yükleniyor...") || !settled(p))
+            return nullptr;
         return manager;
     }
 
@@ -50,11 +51,18 @@ private slots:
     void an_administrator_sees_every_table_and_deletes_with_a_confirmation() {
         const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
         const SignIn boss = sign_up(*_server, "boss", true);
-        const QString first = post(*_server, E::tables(), ali, {{"capacity", 3}, {"arttirmali", false}})
-                                  .value("table").toObject().value("_id").toString();
+        const QString first =
+            post(*_server, E::tables(), ali, {{"capacity", 3}, {"arttirmali", false}})
+                .value("table")
+                .toObject()
+                .value("_id")
+                .toString();
         post(*_server, E::table_ai(first), ali, {{"seatIndex", 2}});
         const QString second = post(*_server, E::tables(), veli, {{"capacity", 2}})
-                                   .value("table").toObject().value("_id").toString();
+                                   .value("table")
+                                   .toObject()
+                                   .value("_id")
+                                   .toString();
         post(*_server, E::table_leave(second), veli); // cancelled: a closed table
 
         Player b(*_server, "b");
@@ -72,7 +80,8 @@ private slots:
         click(manager->closed_toggle());
         QCOMPARE(manager->closed_toggle()->text(), u8("KAPALILAR: AÇIK"));
         QTRY_COMPARE(rows(manager).size(), 2);
-        QWidget* closed = rows(manager)[0]->property("tableId") == second ? rows(manager)[0] : rows(manager)[1];
+        QWidget* closed =
+            rows(manager)[0]->property("tableId") == second ? rows(manager)[0] : rows(manager)[1];
         QCOMPARE(closed->property("status").toString(), QStringLiteral("closed"));
         QVERIFY(label_texts(closed).at(0).startsWith(u8("KAPALI (iptal)  ")));
         QVERIFY(label_texts(closed).contains(u8("Koltuklar (0/2): boş")));
@@ -82,8 +91,9 @@ private slots:
         // A second confirmation replaces the first; "VAZGEÇ" deletes nothing.
         click(button_named(rows(manager)[0], u8("MASAYI SİL")));
         QPointer<QWidget> first_confirm = manager->confirmation();
-        QVERIFY(label_texts(first_confirm).contains(u8("Masa 1\nkuran: ali\ndurum: o AÇIK (bekliyor)\n\n"
-                                                        "Masa ve TÜM oyunları kalıcı olarak silinecek.\nGeri alınamaz.")));
+        QVERIFY(label_texts(first_confirm)
+                    .contains(u8("Masa 1\nkuran: ali\ndurum: o AÇIK (bekliyor)\n\n"
+                                 "Masa ve TÜM oyunları kalıcı olarak silinecek.\nGeri alınamaz.")));
         click(button_named(rows(manager)[0], u8("MASAYI SİL")));
         QVERIFY(!first_confirm);
         QCOMPARE(manager->findChildren<Overlay*>().size(), 1);

@@ -38,7 +38,8 @@ class TestWaitingRoom : public QObject {
         p.net.emit_event(QStringLiteral("table:join"), {{QStringLiteral("tableId"), table}});
         p.open(ScreenId::Table);
         auto* room = p.screen<Table>();
-        if (!room || !QTest::qWaitFor([&] { return !seat_texts(room).isEmpty(); }, 10000)) return nullptr;
+        if (!room || !QTest::qWaitFor([&] { return !seat_texts(room).isEmpty(); }, 10000))
+            return nullptr;
         return room;
     }
 
@@ -51,8 +52,12 @@ private slots:
 
     void the_creator_seats_and_unseats_bots_and_the_others_only_watch() {
         const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}, {"minMoveTime", 30}})
-                                  .value("table").toObject().value("_id").toString();
+        const QString table =
+            post(*_server, E::tables(), ali, {{"capacity", 4}, {"minMoveTime", 30}})
+                .value("table")
+                .toObject()
+                .value("_id")
+                .toString();
         post(*_server, E::table_join(table), veli);
         Player a(*_server, "a"), v(*_server, "v");
         Table* ra = enter(a, ali, table);
@@ -60,10 +65,10 @@ private slots:
         QVERIFY(ra && rv);
         QCOMPARE(ra->title()->text(), u8("Masa 1"));
         QCOMPARE(ra->rules()->text(), u8("9 set · baraj 71 · 30 sn · KDV"));
-        QCOMPARE(seat_texts(ra), (QStringList{u8("Koltuk 0 — Sen"), u8("Koltuk 1 — veli"), u8("Koltuk 2 — Boş"),
-                                              u8("Koltuk 3 — Boş")}));
-        QCOMPARE(seat_texts(rv), (QStringList{u8("Koltuk 0 — ali"), u8("Koltuk 1 — Sen"), u8("Koltuk 2 — Boş"),
-                                              u8("Koltuk 3 — Boş")}));
+        QCOMPARE(seat_texts(ra), (QStringList{u8("Koltuk 0 — Sen"), u8("Koltuk 1 — veli"),
+                                              u8("Koltuk 2 — Boş"), u8("Koltuk 3 — Boş")}));
+        QCOMPARE(seat_texts(rv), (QStringList{u8("Koltuk 0 — ali"), u8("Koltuk 1 — Sen"),
+                                              u8("Koltuk 2 — Boş"), u8("Koltuk 3 — Boş")}));
         QCOMPARE(buttons_named(ra, u8("BOT AI Yap")).size(), 2);
         QCOMPARE(buttons_named(rv, u8("BOT AI Yap")).size(), 0);
         QVERIFY(ra->start_button()->isVisibleTo(ra));
@@ -85,7 +90,11 @@ private slots:
 
     void a_failed_request_shows_its_prefix_until_the_next_drawing() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 3}}).value("table").toObject().value("_id").toString();
+        const QString table = post(*_server, E::tables(), ali, {{"capacity", 3}})
+                                  .value("table")
+                                  .toObject()
+                                  .value("_id")
+                                  .toString();
         Player a(*_server, "a");
         Table* room = enter(a, ali, table);
         QVERIFY(room);
@@ -132,7 +141,11 @@ private slots:
 
     void start_takes_the_creator_and_the_others_to_the_game() {
         const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}}).value("table").toObject().value("_id").toString();
+        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}})
+                                  .value("table")
+                                  .toObject()
+                                  .value("_id")
+                                  .toString();
         Player a(*_server, "a"), v(*_server, "v");
         Table* ra = enter(a, ali, table);
         QVERIFY(ra);
@@ -151,26 +164,37 @@ private slots:
 
     void a_full_table_says_it_starts_by_itself() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 2}}).value("table").toObject().value("_id").toString();
+        const QString table = post(*_server, E::tables(), ali, {{"capacity", 2}})
+                                  .value("table")
+                                  .toObject()
+                                  .value("_id")
+                                  .toString();
         Player a(*_server, "a");
         Table* room = enter(a, ali, table);
         QVERIFY(room);
         // Drawn from the store as a push would bring it: full, not yet started.
         QJsonObject doc = a.state.table;
         QJsonArray seats = doc.value("seats").toArray();
-        seats.append(QJsonObject{{"seatIndex", 1}, {"isAI", true}, {"aiName", "Bot 2"}, {"ready", true}});
-        seats.append(QJsonObject{{"seatIndex", 7}, {"isAI", true}}); // outside the seats: counted, not drawn
+        seats.append(
+            QJsonObject{{"seatIndex", 1}, {"isAI", true}, {"aiName", "Bot 2"}, {"ready", true}});
+        seats.append(
+            QJsonObject{{"seatIndex", 7}, {"isAI", true}}); // outside the seats: counted, not drawn
         doc["seats"] = seats;
         a.state.table = doc;
         emit a.state.state_changed();
-        QCOMPARE(seat_texts(room), (QStringList{u8("Koltuk 0 — Sen"), u8("Koltuk 1 — Bot 2 🤖")}));
+        QCOMPARE(seat_texts(room),
+                 (QStringList{u8("Koltuk 0 — Sen"), u8("Koltuk 1 — Bot 2 🤖")}));
         QCOMPARE(room->status_text(), u8("Masa dolu (2/2) — birazdan otomatik başlıyor..."));
         QVERIFY(!room->start_button()->isVisibleTo(room));
     }
 
     void leaving_frees_the_seat_and_keeps_the_table_id() {
         const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}}).value("table").toObject().value("_id").toString();
+        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}})
+                                  .value("table")
+                                  .toObject()
+                                  .value("_id")
+                                  .toString();
         post(*_server, E::table_join(table), veli);
         Player a(*_server, "a"), v(*_server, "v");
         Table* ra = enter(a, ali, table);
@@ -191,7 +215,11 @@ private slots:
 
     void a_table_left_in_the_store_from_before_is_not_this_room() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}}).value("table").toObject().value("_id").toString();
+        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}})
+                                  .value("table")
+                                  .toObject()
+                                  .value("_id")
+                                  .toString();
         Player a(*_server, "a");
         a.sign_in(ali);
         QVERIFY(a.wait_connected());
@@ -206,7 +234,11 @@ private slots:
 
     void the_leave_confirmation_is_not_offered_but_works() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}}).value("table").toObject().value("_id").toString();
+        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}})
+                                  .value("table")
+                                  .toObject()
+                                  .value("_id")
+                                  .toString();
         Player a(*_server, "a");
         Table* room = enter(a, ali, table);
         QVERIFY(room);

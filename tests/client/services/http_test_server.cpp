@@ -15,7 +15,9 @@ HttpTestServer::HttpTestServer() {
     });
 }
 
-QString HttpTestServer::base_url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString HttpTestServer::base_url() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void HttpTestServer::on_ready_read(QTcpSocket* s) {
     QByteArray& buf = _buffers[s];
@@ -30,7 +32,9 @@ void HttpTestServer::on_ready_read(QTcpSocket* s) {
         req.target = first.value(1);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0) req.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+            if (colon > 0)
+                req.headers[lines[i].left(colon).trimmed().toLower()] =
+                    lines[i].mid(colon + 1).trimmed();
         }
         const qsizetype length = req.headers.value("content-length", "0").toLongLong();
         if (buf.size() < head_end + 4 + length) return;

@@ -16,7 +16,7 @@ namespace vorta::test {
 struct HttpRequest {
     QByteArray method;
     QByteArray target;
-    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     bool has_header(const char* name) const { return headers.contains(QByteArray(name)); }
 };

@@ -30,7 +30,7 @@ struct RecordingRouter : ScreenRouter {
 };
 
 int file_mode(const QString& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
     return static_cast<int>(st.st_mode & 0777);
 }
@@ -43,9 +43,7 @@ class TestAuth : public QObject {
     QString cfg() const { return _dir.filePath(QStringLiteral("sub/auth.cfg")); }
 
 private slots:
-    void init() {
-        QFile::remove(cfg());
-    }
+    void init() { QFile::remove(cfg()); }
 
     void first_start_without_file_is_signed_out() {
         Auth auth(cfg());
@@ -56,8 +54,10 @@ private slots:
     }
 
     void sign_in_survives_a_restart() {
-        const QJsonObject user{{"id", "u1"},      {"username", "Ayşe, \"kral\"; =x"},
-                               {"isAdmin", true}, {"chips", 1500},
+        const QJsonObject user{{"id", "u1"},
+                               {"username", "Ayşe, \"kral\"; =x"},
+                               {"isAdmin", true},
+                               {"chips", 1500},
                                {"extra", QJsonObject{{"nested", QJsonArray{1, "iki"}}}}};
         {
             Auth auth(cfg());
@@ -109,7 +109,8 @@ private slots:
     void file_is_written_before_changed_is_raised() {
         Auth auth(cfg());
         bool stored_at_signal = false;
-        connect(&auth, &Auth::changed, this, [&] { stored_at_signal = Auth(cfg()).is_logged_in(); });
+        connect(&auth, &Auth::changed, this,
+                [&] { stored_at_signal = Auth(cfg()).is_logged_in(); });
         auth.login_as(QStringLiteral("t"), {{"id", "u"}});
         QVERIFY(stored_at_signal);
     }
@@ -119,8 +120,8 @@ private slots:
         auth.login_as(QStringLiteral("secret"), {{"id", "u"}});
         QCOMPARE(file_mode(cfg()), 0600);
         // A file left readable by others (by hand, or by an older build) is tightened.
-        QVERIFY(QFile::setPermissions(cfg(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
-                                                 QFile::ReadGroup));
+        QVERIFY(QFile::setPermissions(cfg(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ReadOther | QFile::ReadGroup));
         auth.login_as(QStringLiteral("secret2"), {{"id", "u"}});
         QCOMPARE(file_mode(cfg()), 0600);
         auth.logout();
@@ -178,7 +179,8 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << false;
         QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe[[[=\n\x01", 10) << false;
         QTest::newRow("user not json") << QByteArray("[auth]\ntoken=abc\nuser=not json\n") << true;
-        QTest::newRow("user a json array") << QByteArray("[auth]\ntoken=abc\nuser=\"[1,2]\"\n") << true;
+        QTest::newRow("user a json array")
+            << QByteArray("[auth]\ntoken=abc\nuser=\"[1,2]\"\n") << true;
         QTest::newRow("other section only") << QByteArray("[other]\ntoken=abc\n") << false;
     }
 
@@ -205,13 +207,18 @@ private slots:
         const QStringList none;
         const QStringList admin{"vorta", "--admin"};
         QTest::newRow("no sign-in") << false << none << none << OnlineScreen::login << false;
-        QTest::newRow("no sign-in, --admin") << false << admin << admin << OnlineScreen::login << false;
-        QTest::newRow("signed in") << true << QStringList{"vorta"} << none << OnlineScreen::lobby << true;
-        QTest::newRow("--admin in all args") << true << admin << none << OnlineScreen::table_manager << true;
-        QTest::newRow("--admin in program args") << true << QStringList{"vorta"} << QStringList{"--admin"}
-                                                 << OnlineScreen::table_manager << true;
-        QTest::newRow("only the exact argument") << true << QStringList{"vorta", "--admin=1", "-admin", "--ADMIN"}
-                                                 << none << OnlineScreen::lobby << true;
+        QTest::newRow("no sign-in, --admin")
+            << false << admin << admin << OnlineScreen::login << false;
+        QTest::newRow("signed in")
+            << true << QStringList{"vorta"} << none << OnlineScreen::lobby << true;
+        QTest::newRow("--admin in all args")
+            << true << admin << none << OnlineScreen::table_manager << true;
+        QTest::newRow("--admin in program args")
+            << true << QStringList{"vorta"} << QStringList{"--admin"} << OnlineScreen::table_manager
+            << true;
+        QTest::newRow("only the exact argument")
+            << true << QStringList{"vorta", "--admin=1", "-admin", "--ADMIN"} << none
+            << OnlineScreen::lobby << true;
     }
     void routing() {
         QFETCH(bool, logged_in);
@@ -219,7 +226,8 @@ private slots:
         QFETCH(QStringList, program_args);
         QFETCH(OnlineScreen, screen);
         QFETCH(bool, connects);
-        QCOMPARE(startup_route(logged_in, all_args, program_args), (StartupRoute{screen, connects}));
+        QCOMPARE(startup_route(logged_in, all_args, program_args),
+                 (StartupRoute{screen, connects}));
     }
 
     void start_opens_the_channel_before_the_lobby() {
@@ -227,7 +235,8 @@ private slots:
         auth.login_as(QStringLiteral("t"), {{"id", "u"}});
         auto transport = std::make_unique<MemoryTransport>();
         MemoryTransport* mem = transport.get();
-        NetworkClient net(auth, make_endpoint_config(BuildKind::desktop, {"127.0.0.1", 1}), std::move(transport));
+        NetworkClient net(auth, make_endpoint_config(BuildKind::desktop, {"127.0.0.1", 1}),
+                          std::move(transport));
         RecordingRouter router;
         size_t opened_at_switch = 0;
         router.on_switch = [&] { opened_at_switch = mem->opened.size(); };
@@ -242,7 +251,8 @@ private slots:
         Auth auth(cfg());
         auto transport = std::make_unique<MemoryTransport>();
         MemoryTransport* mem = transport.get();
-        NetworkClient net(auth, make_endpoint_config(BuildKind::desktop, {"127.0.0.1", 1}), std::move(transport));
+        NetworkClient net(auth, make_endpoint_config(BuildKind::desktop, {"127.0.0.1", 1}),
+                          std::move(transport));
         RecordingRouter router;
         run_startup(auth, net, router, {"vorta", "--admin"}, {"--admin"});
         QVERIFY(mem->opened.empty());
@@ -251,15 +261,18 @@ private slots:
     }
 
     // The bundle the shell makes at start: the stored sign-in is loaded and the
-    // command line's --server reaches both URLs, over the environment.
+    // command line's --server reaches both URLs, over the environment; a host on another
+    // machine is talked to over TLS.
     void start_up_bundle_reads_sign_in_and_server() {
         Auth(cfg()).login_as(QStringLiteral("t"), {{"id", "u"}});
         qputenv("VORTA_SERVER", "env.host");
         OnlineServices s({"vorta", "--server", "10.1.2.3:7000"}, cfg());
         qunsetenv("VORTA_SERVER");
         QVERIFY(s.auth.is_logged_in());
-        QCOMPARE(s.net.base_url(), QStringLiteral("http://10.1.2.3:7000"));
-        QCOMPARE(s.net.ws_url().toString(), QStringLiteral("ws://10.1.2.3:7000/socket.io/?EIO=4&transport=websocket"));
+        QCOMPARE(s.net.base_url(), QStringLiteral("https://10.1.2.3:7000/velmora"));
+        QCOMPARE(
+            s.net.ws_url().toString(),
+            QStringLiteral("wss://10.1.2.3:7000/velmora/socket.io/?EIO=4&transport=websocket"));
     }
 };
 

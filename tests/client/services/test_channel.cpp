@@ -13,15 +13,19 @@ using namespace vorta::services;
 
 namespace {
 
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject obj(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 struct Channel {
     explicit Channel(QString token = QStringLiteral("tok"))
         : _token(std::move(token)),
           channel(QUrl("ws://127.0.0.1:6060/socket.io/?EIO=4&transport=websocket"),
                   std::make_unique<MemoryTransport>(), [this] { return _token; }),
-          mem(static_cast<MemoryTransport&>(channel.transport())), events(&channel, &RealtimeChannel::event_received),
-          connected(&channel, &RealtimeChannel::connected), disconnected(&channel, &RealtimeChannel::disconnected) {
+          mem(static_cast<MemoryTransport&>(channel.transport())),
+          events(&channel, &RealtimeChannel::event_received),
+          connected(&channel, &RealtimeChannel::connected),
+          disconnected(&channel, &RealtimeChannel::disconnected) {
         channel.set_room_source([this] { return rooms; });
     }
     // Connects and completes the handshake; returns with nothing left to read.
@@ -31,7 +35,8 @@ struct Channel {
         mem.take_sent();
     }
     void feed(const QStringList& frames, double seconds = 0.016) {
-        for (const QString& f : frames) mem.push_frame(f);
+        for (const QString& f : frames)
+            mem.push_frame(f);
         channel.update(seconds);
     }
     QString _token;
@@ -77,10 +82,12 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QJsonObject>("payload");
-        QTest::newRow("name and payload") << R"(42["table:state",{"table":{"_id":"t"}}])" << true << "table:state"
-                                          << obj(R"({"table":{"_id":"t"}})");
-        QTest::newRow("name only") << R"(42["lobby:update"])" << true << "lobby:update" << QJsonObject{};
-        QTest::newRow("extra elements ignored") << R"(42["a",{"x":1},7])" << true << "a" << obj(R"({"x":1})");
+        QTest::newRow("name and payload") << R"(42["table:state",{"table":{"_id":"t"}}])" << true
+                                          << "table:state" << obj(R"({"table":{"_id":"t"}})");
+        QTest::newRow("name only")
+            << R"(42["lobby:update"])" << true << "lobby:update" << QJsonObject{};
+        QTest::newRow("extra elements ignored")
+            << R"(42["a",{"x":1},7])" << true << "a" << obj(R"({"x":1})");
         QTest::newRow("payload not an object") << R"(42["a",5])" << false << "" << QJsonObject{};
         QTest::newRow("payload an array") << R"(42["a",[1]])" << false << "" << QJsonObject{};
         QTest::newRow("payload null") << R"(42["a",null])" << false << "" << QJsonObject{};
@@ -107,8 +114,10 @@ private slots:
     void events_are_encoded_as_two_element_arrays() {
         const QJsonObject chat{{"gameId", "g"}, {"text", QStringLiteral("merhaba \"dünya\"")}};
         QCOMPARE(engine_io::encode_event("game:chat", chat),
-                 QStringLiteral("42[\"game:chat\",{\"gameId\":\"g\",\"text\":\"merhaba \\\"dünya\\\"\"}]"));
-        QCOMPARE(engine_io::encode_event("lobby:join", {}), QStringLiteral(R"(42["lobby:join",{}])"));
+                 QStringLiteral(
+                     "42[\"game:chat\",{\"gameId\":\"g\",\"text\":\"merhaba \\\"dünya\\\"\"}]"));
+        QCOMPARE(engine_io::encode_event("lobby:join", {}),
+                 QStringLiteral(R"(42["lobby:join",{}])"));
     }
 
     void the_token_is_a_percent_encoded_query_value() {
@@ -116,7 +125,8 @@ private slots:
         c.channel.connect_socket();
         QCOMPARE(c.mem.opened.size(), size_t(1));
         QCOMPARE(c.mem.opened[0].toString(QUrl::FullyEncoded),
-                 QStringLiteral("ws://127.0.0.1:6060/socket.io/?EIO=4&transport=websocket&token=a%2Bb%2Fc%3Dd%26e%20f"));
+                 QStringLiteral("ws://127.0.0.1:6060/socket.io/"
+                                "?EIO=4&transport=websocket&token=a%2Bb%2Fc%3Dd%26e%20f"));
         Channel none(QString{});
         QVERIFY(!none.channel.socket_url().toString().contains("token"));
     }
@@ -130,7 +140,8 @@ private slots:
         QCOMPARE(c.mem.take_sent(), (QStringList{"40"}));
         c.channel.emit_event("chat", {{"text", "x"}});
         c.feed({"40{\"sid\":\"b\"}"});
-        QCOMPARE(c.mem.take_sent(), (QStringList{R"(42["lobby:join",{}])", R"(42["chat",{"text":"x"}])"}));
+        QCOMPARE(c.mem.take_sent(),
+                 (QStringList{R"(42["lobby:join",{}])", R"(42["chat",{"text":"x"}])"}));
         QVERIFY(c.channel.pending().isEmpty());
         QCOMPARE(c.connected.count(), 1);
         c.channel.emit_event("now");
@@ -169,12 +180,13 @@ private slots:
         c.mem.server_close();
         c.channel.update(0.5);
         QCOMPARE(c.disconnected.count(), 1);
-        for (int i = 0; i < 2; ++i) c.channel.update(0.5);
+        for (int i = 0; i < 2; ++i)
+            c.channel.update(0.5);
         QCOMPARE(c.disconnected.count(), 1);
         QCOMPARE(c.mem.opened.size(), size_t(1));
         c.channel.update(0.49);
         QCOMPARE(c.mem.opened.size(), size_t(1));
-        c.channel.update(0.01);  // 2.0 s of closed time in all
+        c.channel.update(0.01); // 2.0 s of closed time in all
         QCOMPARE(c.mem.opened.size(), size_t(2));
         QVERIFY(c.channel.was_reconnect());
         QCOMPARE(c.channel.retry_accum(), 0.0);
@@ -244,12 +256,16 @@ private slots:
         QTest::addColumn<QString>("game");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("frames");
-        QTest::newRow("game and table") << "g1" << "t1"
-                                        << QStringList{R"(42["queued",{}])", R"(42["game:join",{"gameId":"g1"}])",
-                                                       R"(42["table:join",{"tableId":"t1"}])"};
-        QTest::newRow("table only") << "" << "t1"
-                                    << QStringList{R"(42["queued",{}])", R"(42["table:join",{"tableId":"t1"}])"};
-        QTest::newRow("lobby") << "" << "" << QStringList{R"(42["queued",{}])", R"(42["lobby:join",{}])"};
+        QTest::newRow("game and table")
+            << "g1"
+            << "t1"
+            << QStringList{R"(42["queued",{}])", R"(42["game:join",{"gameId":"g1"}])",
+                           R"(42["table:join",{"tableId":"t1"}])"};
+        QTest::newRow("table only")
+            << ""
+            << "t1" << QStringList{R"(42["queued",{}])", R"(42["table:join",{"tableId":"t1"}])"};
+        QTest::newRow("lobby") << ""
+                               << "" << QStringList{R"(42["queued",{}])", R"(42["lobby:join",{}])"};
     }
     void rooms_are_joined_again_after_a_reconnect() {
         QFETCH(QString, game);
@@ -260,10 +276,10 @@ private slots:
         c.rooms = {game, table};
         c.mem.server_close();
         c.channel.update(0.1);
-        c.channel.emit_event("typed while down");  // dropped with the next socket
+        c.channel.emit_event("typed while down"); // dropped with the next socket
         c.channel.update(2.0);
         QCOMPARE(c.mem.opened.size(), size_t(2));
-        c.channel.emit_event("queued");  // while the new socket opens: kept
+        c.channel.emit_event("queued"); // while the new socket opens: kept
         c.feed({"0{}", "40"});
         QCOMPARE(c.mem.take_sent(), QStringList{"40"} + frames);
         QVERIFY(!c.channel.was_reconnect());
@@ -295,7 +311,8 @@ private slots:
         c.mem.server_close();
         c.channel.update(0.1);
         QCOMPARE(c.disconnected.count(), 1);
-        for (int i = 0; i < 5; ++i) c.channel.update(1.0);
+        for (int i = 0; i < 5; ++i)
+            c.channel.update(1.0);
         QCOMPARE(c.mem.opened.size(), size_t(1));
     }
 
@@ -311,7 +328,8 @@ private slots:
         QCOMPARE(c.mem.closes[0].reason, QStringLiteral("logout"));
         QVERIFY(c.channel.pending().isEmpty());
         QVERIFY(!c.channel.is_connected());
-        for (int i = 0; i < 5; ++i) c.channel.update(1.0);
+        for (int i = 0; i < 5; ++i)
+            c.channel.update(1.0);
         QCOMPARE(c.mem.opened.size(), size_t(1));
         QCOMPARE(c.disconnected.count(), 0);
     }

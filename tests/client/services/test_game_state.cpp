@@ -17,7 +17,9 @@ using namespace vorta::services;
 
 namespace {
 
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject obj(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 struct RecordingRouter : ScreenRouter {
     std::vector<std::pair<OnlineScreen, SwitchTiming>> switches;
@@ -27,8 +29,8 @@ struct RecordingRouter : ScreenRouter {
 struct World {
     explicit World(const QString& cfg, const QString& base = QStringLiteral("http://127.0.0.1:1"))
         : auth(cfg), net(auth, config(base), std::make_unique<MemoryTransport>()), state(auth, net),
-          mem(static_cast<MemoryTransport&>(net.channel().transport())), changed(&state, &GameState::state_changed),
-          chats(&state, &GameState::chat_received) {
+          mem(static_cast<MemoryTransport&>(net.channel().transport())),
+          changed(&state, &GameState::state_changed), chats(&state, &GameState::chat_received) {
         state.set_router(&router);
     }
     static EndpointConfig config(const QString& base) {
@@ -37,7 +39,9 @@ struct World {
         c.ws_url = QUrl("ws://127.0.0.1:1/socket.io/?EIO=4&transport=websocket");
         return c;
     }
-    void event(const QString& name, const char* payload = "{}") { state.handle_event(name, obj(payload)); }
+    void event(const QString& name, const char* payload = "{}") {
+        state.handle_event(name, obj(payload));
+    }
     // Delivers a frame the way the server would, through the channel.
     void frame(const QString& f) {
         mem.push_frame(f);
@@ -51,11 +55,12 @@ struct World {
     QSignalSpy changed, chats;
 };
 
-const char* game_with_players = R"({"_id":"g1","table":"t1","status":"playing","players":[)"
+const char* game_with_players =
+    R"({"_id":"g1","table":"t1","status":"playing","players":[)"
     R"({"seat":0,"user":{"_id":"other","username":"A"}},)"
     R"({"seat":2,"user":{"_id":"me","username":"Ben"}},)"
     R"({"seat":3,"user":"me"}],)"
-  R"("engineState":{"currentTurnSeat":2,"players":[{"seat":0,"hand":["S-2#1"]},{"seat":2,"hand":["H-10#2","JOKER1",5]}]}})";
+    R"("engineState":{"currentTurnSeat":2,"players":[{"seat":0,"hand":["S-2#1"]},{"seat":2,"hand":["H-10#2","JOKER1",5]}]}})";
 
 } // namespace
 
@@ -71,11 +76,16 @@ private slots:
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("empty");
-        QTest::newRow("_id") << R"({"table":{"_id":"t1","id":"x"}})" << "t1" << false;
-        QTest::newRow("id only") << R"({"table":{"id":"t2"}})" << "t2" << false;
-        QTest::newRow("no id") << R"({"table":{"name":"x"}})" << "" << false;
-        QTest::newRow("missing table") << R"({})" << "" << true;
-        QTest::newRow("table not an object") << R"({"table":"t3"})" << "" << true;
+        QTest::newRow("_id") << R"({"table":{"_id":"t1","id":"x"}})"
+                             << "t1" << false;
+        QTest::newRow("id only") << R"({"table":{"id":"t2"}})"
+                                 << "t2" << false;
+        QTest::newRow("no id") << R"({"table":{"name":"x"}})"
+                               << "" << false;
+        QTest::newRow("missing table") << R"({})"
+                                       << "" << true;
+        QTest::newRow("table not an object") << R"({"table":"t3"})"
+                                             << "" << true;
     }
     void table_pushes_are_stored() {
         QFETCH(QString, payload);
@@ -112,7 +122,8 @@ private slots:
         QVERIFY(w.state.current_game_id.isEmpty());
         QVERIFY(w.state.game().isEmpty());
         const int changed = w.changed.count();
-        w.event("game:state", R"({"game":{"_id":"g1","status":"playing","engineState":{"currentSet":2}}})");
+        w.event("game:state",
+                R"({"game":{"_id":"g1","status":"playing","engineState":{"currentSet":2}}})");
         QVERIFY(w.state.current_game_id.isEmpty());
         QVERIFY(w.state.engine().isEmpty());
         QCOMPARE(w.changed.count(), changed);
@@ -155,7 +166,8 @@ private slots:
         w.net.channel().connect_socket();
         w.frame("40");
         QString seen;
-        connect(&w.net, &NetworkClient::event_received, this, [&] { seen = w.state.current_table_id; });
+        connect(&w.net, &NetworkClient::event_received, this,
+                [&] { seen = w.state.current_table_id; });
         w.frame(R"(42["table:state",{"table":{"_id":"t7"}}])");
         QCOMPARE(seen, QStringLiteral("t7"));
     }
@@ -198,10 +210,14 @@ private slots:
     void a_killed_table_returns_to_the_lobby_data() {
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("with reason") << R"({"reason":"Kapandı"})" << "Kapandı";
-        QTest::newRow("without reason") << R"({})" << "Masa admin tarafından silindi";
-        QTest::newRow("empty reason") << R"({"reason":""})" << "Masa admin tarafından silindi";
-        QTest::newRow("numeric reason") << R"({"reason":7})" << "7";
+        QTest::newRow("with reason") << R"({"reason":"Kapandı"})"
+                                     << "Kapandı";
+        QTest::newRow("without reason") << R"({})"
+                                        << "Masa admin tarafından silindi";
+        QTest::newRow("empty reason") << R"({"reason":""})"
+                                      << "Masa admin tarafından silindi";
+        QTest::newRow("numeric reason") << R"({"reason":7})"
+                                        << "7";
     }
     void a_killed_table_returns_to_the_lobby() {
         QFETCH(QString, payload);
@@ -242,7 +258,8 @@ private slots:
         QVERIFY(!w.state.admin_watch);
         QCOMPARE(w.state.current_table_id, QStringLiteral("t"));
         QCOMPARE(w.router.switches.at(0).first, OnlineScreen::login);
-        for (int i = 0; i < 5; ++i) w.net.update(1.0);
+        for (int i = 0; i < 5; ++i)
+            w.net.update(1.0);
         QCOMPARE(w.mem.opened.size(), size_t(1));
     }
 
@@ -260,20 +277,36 @@ private slots:
         QTest::addColumn<bool>("my_turn");
         QTest::newRow("object reference, first match wins")
             << "me" << game_with_players << 2 << QStringList{"H-10#2", "JOKER1"} << true;
-        QTest::newRow("bare id reference") << "me" << R"({"players":[{"seat":1,"user":"me"}],)"
-            "\"engineState\":{\"currentTurnSeat\":0,\"players\":[{\"seat\":1,\"hand\":[\"C-A#1\"]}]}}" << 1 << QStringList{"C-A#1"} << false;
-        QTest::newRow("admin watching without a seat") << "admin" << game_with_players << -1 << QStringList{} << false;
+        QTest::newRow("bare id reference") << "me"
+                                           << R"({"players":[{"seat":1,"user":"me"}],)"
+                                              "\"engineState\":{\"currentTurnSeat\":0,\"players\":["
+                                              "{\"seat\":1,\"hand\":[\"C-A#1\"]}]}}"
+                                           << 1 << QStringList{"C-A#1"} << false;
+        QTest::newRow("admin watching without a seat")
+            << "admin" << game_with_players << -1 << QStringList{} << false;
         // Without a seat it is nobody's own turn, even when the engine names no seat either.
-        QTest::newRow("signed-in user without id") << "" << R"({"players":[{"seat":1,"user":""}]})" << -1
-                                                   << QStringList{} << false;
-        QTest::newRow("matching entry without seat") << "me" << R"({"players":[{"user":"me"},{"seat":1,"user":"me"}]})"
-                                                     << -1 << QStringList{} << false;
-        QTest::newRow("seat with no engine entry") << "me" << R"({"players":[{"seat":3,"user":{"id":"me"}}],)"
-            "\"engineState\":{\"players\":[{\"seat\":1,\"hand\":[\"S-2#1\"]}]}}" << 3 << QStringList{} << false;
-        QTest::newRow("seat as a real number") << "me" << R"({"players":[{"seat":1.7,"user":"me"}],)"
-            "\"engineState\":{\"currentTurnSeat\":1.2,\"players\":[{\"seat\":1,\"hand\":[\"S-2#1\"]}]}}" << 1 << QStringList{"S-2#1"} << true;
-        QTest::newRow("mistyped lists") << "me" << R"({"players":{"seat":1,"user":"me"},"engineState":{"players":7}})"
-                                        << -1 << QStringList{} << false;
+        QTest::newRow("signed-in user without id")
+            << ""
+            << R"({"players":[{"seat":1,"user":""}]})" << -1 << QStringList{} << false;
+        QTest::newRow("matching entry without seat")
+            << "me"
+            << R"({"players":[{"user":"me"},{"seat":1,"user":"me"}]})" << -1 << QStringList{}
+            << false;
+        QTest::newRow("seat with no engine entry")
+            << "me"
+            << R"({"players":[{"seat":3,"user":{"id":"me"}}],)"
+               "\"engineState\":{\"players\":[{\"seat\":1,\"hand\":[\"S-2#1\"]}]}}"
+            << 3 << QStringList{} << false;
+        QTest::newRow("seat as a real number")
+            << "me"
+            << R"({"players":[{"seat":1.7,"user":"me"}],)"
+               "\"engineState\":{\"currentTurnSeat\":1.2,\"players\":[{\"seat\":1,\"hand\":[\"S-2#"
+               "1\"]}]}}"
+            << 1 << QStringList{"S-2#1"} << true;
+        QTest::newRow("mistyped lists")
+            << "me"
+            << R"({"players":{"seat":1,"user":"me"},"engineState":{"players":7}})" << -1
+            << QStringList{} << false;
     }
     void own_seat_hand_and_turn() {
         QFETCH(QString, my_id);
@@ -296,7 +329,8 @@ private slots:
         w.auth.login_as("tok", obj(R"({"id":"me"})"));
         w.state.current_game_id = "g/1";
         QJsonObject result;
-        w.state.send_move("KAGITAT", obj("{\"cardId\":\"H-10#2\"}"), nullptr, [&](const QJsonObject& r) { result = r; });
+        w.state.send_move("KAGITAT", obj("{\"cardId\":\"H-10#2\"}"), nullptr,
+                          [&](const QJsonObject& r) { result = r; });
         QTRY_VERIFY(!result.isEmpty());
         QCOMPARE(result, obj(R"({"game":{"_id":"g/1"}})"));
         const auto& req = server.requests().at(0);

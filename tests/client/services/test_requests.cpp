@@ -19,7 +19,9 @@ using vorta::test::HttpReply;
 using vorta::test::HttpTestServer;
 
 namespace {
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject obj(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 } // namespace
 
 class TestRequests : public QObject {
@@ -62,14 +64,17 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<QJsonObject>("expected");
-        QTest::newRow("200 json") << 200 << QByteArray(R"({"tables":[]})") << QByteArray("application/json")
-                                  << obj(R"({"tables":[]})");
-        QTest::newRow("400 json without error") << 400 << QByteArray(R"({"x":1})") << QByteArray("application/json")
-                                                << obj(R"({"error":"err","code":400})");
-        QTest::newRow("403 json with error") << 403 << QByteArray(R"({"error":"Yasak"})") << QByteArray("application/json")
-                                             << obj(R"({"error":"Yasak","code":403})");
-        QTest::newRow("502 html page") << 502 << QByteArray("<h1>502</h1>") << QByteArray("text/html")
-                                       << obj(R"({"error":"bad-json","raw":"<h1>502</h1>","code":502})");
+        QTest::newRow("200 json") << 200 << QByteArray(R"({"tables":[]})")
+                                  << QByteArray("application/json") << obj(R"({"tables":[]})");
+        QTest::newRow("400 json without error")
+            << 400 << QByteArray(R"({"x":1})") << QByteArray("application/json")
+            << obj(R"({"error":"err","code":400})");
+        QTest::newRow("403 json with error")
+            << 403 << QByteArray(R"({"error":"Yasak"})") << QByteArray("application/json")
+            << obj(R"({"error":"Yasak","code":403})");
+        QTest::newRow("502 html page")
+            << 502 << QByteArray("<h1>502</h1>") << QByteArray("text/html")
+            << obj(R"({"error":"bad-json","raw":"<h1>502</h1>","code":502})");
         QTest::newRow("200 empty body") << 200 << QByteArray() << QByteArray("application/json")
                                         << obj(R"({"error":"bad-json","raw":"","code":200})");
     }
@@ -103,7 +108,8 @@ private slots:
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
         std::vector<QTcpSocket*> held;
         connect(&silent, &QTcpServer::newConnection, [&] {
-            while (QTcpSocket* s = silent.nextPendingConnection()) held.push_back(s);
+            while (QTcpSocket* s = silent.nextPendingConnection())
+                held.push_back(s);
         });
         Fixture f(cfg(), QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
         QCOMPARE(f.net.time_limit_ms(), NetworkClient::default_time_limit_ms);
@@ -113,17 +119,21 @@ private slots:
         QCOMPARE(run(f.net, "POST", "/api/tables", obj(R"({"capacity":4})")),
                  obj(R"({"error":"bad-json","raw":"","code":0})"));
         QVERIFY(clock.elapsed() >= 250);
-        QVERIFY(!held.empty());  // it was accepted, not refused
+        QVERIFY(!held.empty()); // it was accepted, not refused
         QCOMPARE(f.net.requests_in_flight(), 0);
     }
 
     void unstartable_request_is_a_connection_error() {
         Fixture f(cfg(), QStringLiteral("nosuchscheme://127.0.0.1:1"));
         const QJsonObject r = run(f.net, "GET", "/health");
-        QVERIFY2(r.value("error").toString().startsWith(QStringLiteral("Bağlantı hatası (")), qPrintable(r.value("error").toString()));
+        QVERIFY2(r.value("error").toString().startsWith(QStringLiteral("Bağlantı hatası (")),
+                 qPrintable(r.value("error").toString()));
         QVERIFY(!r.value("error").toString().contains(QStringLiteral("(0)")));
         Fixture g(cfg(), QStringLiteral("http://127.0.0.1:1"));
-        QVERIFY(run(g.net, "PATCH", "/health").value("error").toString().startsWith(QStringLiteral("Bağlantı hatası (")));
+        QVERIFY(run(g.net, "PATCH", "/health")
+                    .value("error")
+                    .toString()
+                    .startsWith(QStringLiteral("Bağlantı hatası (")));
     }
 
     void headers_and_bodies_data() {
@@ -133,10 +143,12 @@ private slots:
         QTest::addColumn<QByteArray>("sent_body");
         QTest::newRow("signed out GET") << false << "GET" << QJsonObject{} << QByteArray();
         QTest::newRow("signed in GET") << true << "GET" << QJsonObject{} << QByteArray();
-        QTest::newRow("empty POST sends no body") << true << "POST" << QJsonObject{} << QByteArray();
+        QTest::newRow("empty POST sends no body")
+            << true << "POST" << QJsonObject{} << QByteArray();
         QTest::newRow("POST with fields") << false << "POST" << obj(R"({"password":" a b "})")
                                           << QByteArray(R"({"password":" a b "})");
-        QTest::newRow("PUT with fields") << true << "PUT" << obj(R"({"maxOpenTables":5})") << QByteArray(R"({"maxOpenTables":5})");
+        QTest::newRow("PUT with fields") << true << "PUT" << obj(R"({"maxOpenTables":5})")
+                                         << QByteArray(R"({"maxOpenTables":5})");
         QTest::newRow("DELETE") << true << "DELETE" << QJsonObject{} << QByteArray();
     }
     void headers_and_bodies() {
@@ -155,14 +167,16 @@ private slots:
         QCOMPARE(req.target, QByteArray("/api/tables/t%2F1"));
         QCOMPARE(req.headers.value("content-type"), QByteArray("application/json"));
         QCOMPARE(req.has_header("authorization"), signed_in);
-        if (signed_in) QCOMPARE(req.headers.value("authorization"), QByteArray("Bearer tok-\xc3\xbc"));
+        if (signed_in)
+            QCOMPARE(req.headers.value("authorization"), QByteArray("Bearer tok-\xc3\xbc"));
         QCOMPARE(req.body, sent_body);
         QVERIFY(req.headers.value("content-length", "0") == QByteArray::number(sent_body.size()));
     }
 
     void the_shorthands_use_their_methods() {
         HttpTestServer server;
-        for (const char* p : {"/g", "/p", "/p2", "/u", "/d"}) server.canned(p, {200, "{}"});
+        for (const char* p : {"/g", "/p", "/p2", "/u", "/d"})
+            server.canned(p, {200, "{}"});
         Fixture f(cfg(), server.base_url());
         int done = 0;
         auto count = [&](const QJsonObject&) { ++done; };
@@ -173,7 +187,8 @@ private slots:
         f.net.del_("/d", nullptr, count);
         QTRY_COMPARE(done, 5);
         QMap<QByteArray, QByteArray> methods;
-        for (const auto& r : server.requests()) methods[r.target] = r.method;
+        for (const auto& r : server.requests())
+            methods[r.target] = r.method;
         QCOMPARE(methods.value("/g"), QByteArray("GET"));
         QCOMPARE(methods.value("/p"), QByteArray("POST"));
         QCOMPARE(methods.value("/p2"), QByteArray("POST"));
@@ -187,8 +202,14 @@ private slots:
         Fixture f(cfg(), server.base_url());
         QStringList order;
         QJsonObject first, second;
-        f.net.get_("/one", nullptr, [&](const QJsonObject& r) { first = r; order << "one"; });
-        f.net.get_("/two", nullptr, [&](const QJsonObject& r) { second = r; order << "two"; });
+        f.net.get_("/one", nullptr, [&](const QJsonObject& r) {
+            first = r;
+            order << "one";
+        });
+        f.net.get_("/two", nullptr, [&](const QJsonObject& r) {
+            second = r;
+            order << "two";
+        });
         QTRY_COMPARE(arrived.count(), 2);
         QCOMPARE(f.net.requests_in_flight(), 2);
         const int one = server.requests()[0].target == "/one" ? 0 : 1;
@@ -225,7 +246,7 @@ private slots:
         auto* screen = new QObject;
         bool called = false;
         f.net.rest("BREW", "/x", {}, screen, [&](const QJsonObject&) { called = true; });
-        QVERIFY(!called);  // never from inside the call
+        QVERIFY(!called); // never from inside the call
         delete screen;
         QCoreApplication::processEvents();
         QVERIFY(!called);

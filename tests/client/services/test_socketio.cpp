@@ -44,7 +44,8 @@ struct NodeServer {
         process.waitForFinished(5000);
     }
     int count(const QString& ev) const {
-        return int(std::count_if(lines.begin(), lines.end(), [&](const QJsonObject& l) { return l["ev"] == ev; }));
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const QJsonObject& l) { return l["ev"] == ev; }));
     }
     std::optional<QJsonObject> event(const QString& name) const {
         for (const QJsonObject& l : lines)
@@ -102,15 +103,17 @@ private slots:
         QSignalSpy disconnected(&client.net, &NetworkClient::disconnected);
 
         client.net.connect_socket();
-        client.net.emit_event("lobby:join");  // before the confirmation: queued
+        client.net.emit_event("lobby:join"); // before the confirmation: queued
         QVERIFY(client.until([&] { return connected.count() == 1; }));
         QVERIFY(client.until([&] { return events.count() >= 2; }));
         QCOMPARE(events[0][0].toString(), QStringLiteral("welcome"));
-        QCOMPARE(events[0][1].toJsonObject(), (QJsonObject{{"n", 1}, {"text", QStringLiteral("hoş geldin")}}));
+        QCOMPARE(events[0][1].toJsonObject(),
+                 (QJsonObject{{"n", 1}, {"text", QStringLiteral("hoş geldin")}}));
         QCOMPARE(events[1][0].toString(), QStringLiteral("lobby:update"));
         QCOMPARE(events[1][1].toJsonObject(), QJsonObject{});
 
-        client.net.emit_event("game:chat", {{"gameId", "g1"}, {"text", QStringLiteral("selam ğüş")}});
+        client.net.emit_event("game:chat",
+                              {{"gameId", "g1"}, {"text", QStringLiteral("selam ğüş")}});
         QVERIFY(client.until([&] { return server.event("game:chat").has_value(); }));
         QCOMPARE(server.event("game:chat")->value("payload").toObject(),
                  (QJsonObject{{"gameId", "g1"}, {"text", QStringLiteral("selam ğüş")}}));
@@ -129,7 +132,8 @@ private slots:
         NodeServer again(port);
         QVERIFY(client.until([&] { return connected.count() == 2; }, 20000));
         QVERIFY(client.until([&] { return again.event("table:join").has_value(); }));
-        QCOMPARE(again.event("table:join")->value("payload").toObject(), (QJsonObject{{"tableId", "t1"}}));
+        QCOMPARE(again.event("table:join")->value("payload").toObject(),
+                 (QJsonObject{{"tableId", "t1"}}));
         QVERIFY(!again.event("lobby:join").has_value());
         QCOMPARE(disconnected.count(), 1);
 

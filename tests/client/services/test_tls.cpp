@@ -1,20 +1,20 @@
-// The TLS configuration of phone and browser builds checks the server's certificate,
-// for requests and for the channel alike: a server whose certificate nobody vouches
-// for is never talked to, and the same server is reached once its certificate is
-// trusted (so the refusal was the check, not a broken server).
+// The TLS configuration checks the server's certificate, for requests and for the
+// channel alike: a server whose certificate does not check out (expired, self-signed,
+// another name's, from a CA nobody trusts) is never talked to, and the request ends
+// with the text that says so. The same server is reached once its CA is trusted through
+// the extra CA file (so the refusal was the check, not a broken server).
 
 #include "client/services/auth.h"
 #include "client/services/network_client.h"
-#include "client/services/websocket_transport.h"
+#include "client/services/result_record.h"
+#include "support/test_pki.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
@@ -22,6 +22,7 @@
 #include <optional>
 
 using namespace vorta::services;
+using vorta::testing::TestPki;
 
 namespace {
 
@@ -35,8 +36,9 @@ struct TlsHttpServer {
                 QObject::connect(s, &QSslSocket::readyRead, s, [this, s] {
                     if (!s->readAll().contains("\r\n\r\n")) return;
                     ++requests;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-                             "Connection: close\r\n\r\n{}");
+                    s->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                        "Connection: close\r\n\r\n{}");
                     s->disconnectFromHost();
                 });
                 QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
@@ -52,81 +54,119 @@ struct TlsHttpServer {
 class TestTls : public QObject {
     Q_OBJECT
     QTemporaryDir _dir;
-    QSslConfiguration _server_tls;
-    QSslCertificate _cert;
-    QSslConfiguration _default_client_tls;
+    TestPki _pki{_dir.path()};
 
-    // The client's trust store as the platform gives it, or with our test certificate.
-    void trust_test_certificate(bool trust) {
-        QSslConfiguration c = _default_client_tls;
-        if (trust) c.addCaCertificate(_cert);
-        QSslConfiguration::setDefaultConfiguration(c);
+    QSslConfiguration server_tls(const QString& name) {
+        QFile kf(_pki.key(name)), cf(_pki.cert(name));
+        if (!kf.open(QIODevice::ReadOnly) || !cf.open(QIODevice::ReadOnly)) return {};
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(&cf, QSsl::Pem));
+        tls.setPrivateKey(QSslKey(&kf, QSsl::Ec, QSsl::Pem));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone); // the server asks no client certificate
+        return tls;
     }
 
-    QJsonObject health(quint16 port) {
+    // A phone's configuration, which is what a desktop build gets for another machine,
+    // trusting the test CA as --ca-file does, or only the system's.
+    EndpointConfig client_config(quint16 port, bool trust_test_ca) {
+        EndpointConfig c =
+            make_endpoint_config(BuildKind::phone_or_web, {QStringLiteral("127.0.0.1"), port});
+        if (trust_test_ca) c.extra_ca_certificates = read_ca_file(_pki.cert(QStringLiteral("ca")));
+        return c;
+    }
+
+    QJsonObject health(const EndpointConfig& config) {
         Auth auth(_dir.filePath(QStringLiteral("auth.cfg")));
-        NetworkClient net(auth, make_endpoint_config(BuildKind::phone_or_web, {QStringLiteral("127.0.0.1"), port}));
+        NetworkClient net(auth, config);
         std::optional<QJsonObject> result;
         net.get_(QStringLiteral("/health"), nullptr, [&](const QJsonObject& r) { result = r; });
-        if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000)) return {{"error", "timeout"}};
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+            return {{"error", "timeout"}};
         return *result;
     }
 
     // Opens the channel's socket and reports whether the server accepted a connection.
-    bool channel_reaches(QWebSocketServer& server) {
-        const EndpointConfig c =
-            make_endpoint_config(BuildKind::phone_or_web, {QStringLiteral("127.0.0.1"), server.serverPort()});
-        WebSocketTransport transport;
+    bool channel_reaches(QWebSocketServer& server, const EndpointConfig& config) {
+        Auth auth(_dir.filePath(QStringLiteral("auth.cfg")));
+        NetworkClient net(auth, config);
         QSignalSpy accepted(&server, &QWebSocketServer::newConnection);
-        transport.open(c.ws_url);
-        if (!QTest::qWaitFor([&] { return transport.is_closed() || accepted.count() > 0; }, 10000)) return false;
+        net.connect_socket();
+        if (!QTest::qWaitFor(
+                [&] { return net.channel().transport().is_closed() || accepted.count() > 0; },
+                10000))
+            return false;
         return accepted.count() > 0;
     }
 
 private slots:
     void initTestCase() {
         if (!QSslSocket::supportsSsl()) QSKIP("no TLS backend on this machine");
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (openssl.isEmpty()) QSKIP("openssl is needed to make the test certificate");
-        const QString key = _dir.filePath(QStringLiteral("key.pem"));
-        const QString cert = _dir.filePath(QStringLiteral("cert.pem"));
-        QProcess p;
-        p.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
-                          "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
-        QFile kf(key), cf(cert);
-        QVERIFY(kf.open(QIODevice::ReadOnly) && cf.open(QIODevice::ReadOnly));
-        _cert = QSslCertificate(&cf, QSsl::Pem);
-        QVERIFY(!_cert.isNull());
-        _server_tls = QSslConfiguration::defaultConfiguration();
-        _server_tls.setLocalCertificate(_cert);
-        _server_tls.setPrivateKey(QSslKey(&kf, QSsl::Rsa, QSsl::Pem));
-        _server_tls.setPeerVerifyMode(QSslSocket::VerifyNone);  // the server asks no client certificate
-        _default_client_tls = QSslConfiguration::defaultConfiguration();
+        if (TestPki::openssl().isEmpty()) QSKIP("openssl is needed to make the test certificates");
+        QVERIFY2(_pki.make_ca(QStringLiteral("ca")), qPrintable(_pki.error()));
+        QVERIFY2(_pki.make_ca(QStringLiteral("stranger")), qPrintable(_pki.error()));
+        const QString ip = QStringLiteral("IP:127.0.0.1");
+        QVERIFY2(_pki.make_server(QStringLiteral("good"), QStringLiteral("ca"), ip),
+                 qPrintable(_pki.error()));
+        QVERIFY2(_pki.make_server(QStringLiteral("unknown-ca"), QStringLiteral("stranger"), ip),
+                 qPrintable(_pki.error()));
+        QVERIFY2(_pki.make_server(QStringLiteral("self-signed"), QString(), ip),
+                 qPrintable(_pki.error()));
+        QVERIFY2(_pki.make_server(QStringLiteral("wrong-name"), QStringLiteral("ca"),
+                                  QStringLiteral("DNS:oyun.example")),
+                 qPrintable(_pki.error()));
+        QVERIFY2(_pki.make_server(QStringLiteral("expired"), QStringLiteral("ca"), ip, -1),
+                 qPrintable(_pki.error()));
     }
-    void cleanup() { trust_test_certificate(false); }
 
-    void requests_check_the_certificate() {
-        TlsHttpServer server(_server_tls);
-        trust_test_certificate(false);
-        const QJsonObject refused = health(server.server.serverPort());
-        QCOMPARE(refused.value("error").toString(), QStringLiteral("bad-json"));
-        QCOMPARE(refused.value("code").toInt(), 0);
-        QCOMPARE(server.requests, 0);
+    void refused_certificates_data() {
+        QTest::addColumn<QString>("certificate");
+        for (const char* name : {"unknown-ca", "self-signed", "wrong-name", "expired"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void refused_certificates() {
+        QFETCH(QString, certificate);
+        TlsHttpServer server(server_tls(certificate));
+        const QJsonObject refused = health(client_config(server.server.serverPort(), true));
+        QCOMPARE(refused, certificate_refused_record());
+        QCOMPARE(failure_text(refused),
+                 QStringLiteral("Sunucunun sertifikası reddedildi; güvenli bağlantı kurulamadı"));
+        QCOMPARE(server.requests, 0); // nothing of the request went out
 
-        trust_test_certificate(true);
-        QCOMPARE(health(server.server.serverPort()), QJsonObject{});
+        QWebSocketServer ws(QStringLiteral("vorta-test"), QWebSocketServer::SecureMode);
+        ws.setSslConfiguration(server_tls(certificate));
+        QVERIFY(ws.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(!channel_reaches(ws, client_config(ws.serverPort(), true)));
+    }
+
+    void a_trusted_certificate_is_talked_to() {
+        TlsHttpServer server(server_tls(QStringLiteral("good")));
+        QCOMPARE(health(client_config(server.server.serverPort(), false)),
+                 certificate_refused_record());
+        QCOMPARE(health(client_config(server.server.serverPort(), true)), QJsonObject{});
         QCOMPARE(server.requests, 1);
+
+        QWebSocketServer ws(QStringLiteral("vorta-test"), QWebSocketServer::SecureMode);
+        ws.setSslConfiguration(server_tls(QStringLiteral("good")));
+        QVERIFY(ws.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(!channel_reaches(ws, client_config(ws.serverPort(), false)));
+        QVERIFY(channel_reaches(ws, client_config(ws.serverPort(), true)));
     }
 
-    void the_channel_checks_the_certificate() {
-        QWebSocketServer server(QStringLiteral("vorta-test"), QWebSocketServer::SecureMode);
-        server.setSslConfiguration(_server_tls);
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        trust_test_certificate(false);
-        QVERIFY(!channel_reaches(server));
-        trust_test_certificate(true);
-        QVERIFY(channel_reaches(server));
+    // A server that speaks no TLS at all is a failed connection, not a refused certificate.
+    void a_plain_server_is_no_certificate_refusal() {
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost, 0));
+        connect(&plain, &QTcpServer::newConnection, this, [&plain] {
+            while (QTcpSocket* s = plain.nextPendingConnection()) {
+                s->write(
+                    "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                s->disconnectFromHost();
+            }
+        });
+        const QJsonObject r = health(client_config(plain.serverPort(), true));
+        QCOMPARE(r.value("code").toInt(), 0);
+        QCOMPARE(r.value("error").toString(), QStringLiteral("bad-json"));
+        QCOMPARE(failure_text(r), QStringLiteral("Bağlantı hatası (0)"));
     }
 };
 

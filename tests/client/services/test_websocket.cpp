@@ -5,6 +5,8 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -16,7 +18,9 @@ namespace {
 const QString token = QStringLiteral("s3cr3t+tok/en");
 
 QStringList captured_messages;
-void capture(QtMsgType, const QMessageLogContext&, const QString& msg) { captured_messages << msg; }
+void capture(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    captured_messages << msg;
+}
 
 // Plays the server: records what each connection sends and sends what the test says.
 struct ScriptedServer : QObject {
@@ -45,7 +49,8 @@ struct ScriptedServer : QObject {
             if (s) s->disconnect(this);
     }
     QUrl url() const {
-        return QUrl(QStringLiteral("ws://127.0.0.1:%1/socket.io/?EIO=4&transport=websocket").arg(server.serverPort()));
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1/socket.io/?EIO=4&transport=websocket")
+                        .arg(server.serverPort()));
     }
     QWebSocket* last() { return sockets.empty() ? nullptr : sockets.back().data(); }
     QStringList& last_received() { return received.back(); }
@@ -61,7 +66,8 @@ struct ScriptedServer : QObject {
 struct Client {
     explicit Client(const QUrl& url)
         : channel(url, std::make_unique<WebSocketTransport>(), [] { return token; }),
-          events(&channel, &RealtimeChannel::event_received), connected(&channel, &RealtimeChannel::connected),
+          events(&channel, &RealtimeChannel::event_received),
+          connected(&channel, &RealtimeChannel::connected),
           disconnected(&channel, &RealtimeChannel::disconnected) {
         channel.set_room_source([this] { return rooms; });
     }
@@ -87,7 +93,8 @@ class TestWebSocket : public QObject {
     // Connects and completes the handshake.
     static bool handshake(ScriptedServer& server, Client& client, size_t connection) {
         if (!client.until([&] { return server.sockets.size() == connection + 1; })) return false;
-        server.last()->sendTextMessage(R"(0{"sid":"e1","upgrades":[],"pingInterval":300,"pingTimeout":200})");
+        server.last()->sendTextMessage(
+            R"(0{"sid":"e1","upgrades":[],"pingInterval":300,"pingTimeout":200})");
         if (!client.until([&] { return server.last_received().contains("40"); })) return false;
         const int before = int(client.connected.count());
         server.last()->sendTextMessage(R"(40{"sid":"s1"})");
@@ -98,7 +105,8 @@ private slots:
     void initTestCase() { qInstallMessageHandler(capture); }
     void cleanupTestCase() {
         qInstallMessageHandler(nullptr);
-        for (const QString& m : captured_messages) QVERIFY2(!m.contains(QStringLiteral("s3cr3t")), qPrintable(m));
+        for (const QString& m : captured_messages)
+            QVERIFY2(!m.contains(QStringLiteral("s3cr3t")), qPrintable(m));
     }
 
     void connects_with_the_token_and_flushes_the_queue() {
@@ -124,8 +132,8 @@ private slots:
         server.last()->sendTextMessage(R"(42["game:move"])");
         server.last()->sendBinaryMessage(QByteArray(R"(42["bin",{"t":"ç"}])"));
         server.last()->sendBinaryMessage(QByteArray("42[\"bad\xff\xfe\",{}]"));
-        const QString big = QStringLiteral(R"(42["big",{"s":")") + QString(4 * 1024 * 1024, QLatin1Char('x')) +
-                            QStringLiteral(R"("}])");
+        const QString big = QStringLiteral(R"(42["big",{"s":")") +
+                            QString(4 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral(R"("}])");
         server.last()->sendTextMessage(big);
         QVERIFY(client.until([&] { return client.events.count() == 4; }));
         QCOMPARE(client.events[0][0].toString(), QStringLiteral("game:move"));
@@ -133,7 +141,10 @@ private slots:
         QCOMPARE(client.events[2][0].toString(), QStringLiteral("bad\uFFFD\uFFFD"));
         QCOMPARE(client.events[3][1].toJsonObject().value("s").toString().size(), 4 * 1024 * 1024);
         client.channel.emit_event("game:chat", {{"gameId", "g"}, {"text", "selam"}});
-        QVERIFY(client.until([&] { return server.last_received().contains(R"(42["game:chat",{"gameId":"g","text":"selam"}])"); }));
+        QVERIFY(client.until([&] {
+            return server.last_received().contains(
+                R"(42["game:chat",{"gameId":"g","text":"selam"}])");
+        }));
     }
 
     void reconnects_after_two_seconds_and_rejoins() {
@@ -144,7 +155,8 @@ private slots:
         client.rooms = {"g1", "t1"};
         server.last()->close();
         QVERIFY(client.until([&] { return client.disconnected.count() == 1; }));
-        for (int i = 0; i < 19; ++i) client.channel.update(0.1);
+        for (int i = 0; i < 19; ++i)
+            client.channel.update(0.1);
         QVERIFY(!client.channel.was_reconnect());
         client.channel.update(0.1);
         QVERIFY(client.channel.was_reconnect());
@@ -164,7 +176,8 @@ private slots:
         QVERIFY(client.until([&] { return server.close_codes.size() == 1; }));
         QCOMPARE(server.close_codes[0], 1000);
         QCOMPARE(server.close_reasons[0], QStringLiteral("logout"));
-        for (int i = 0; i < 30; ++i) client.channel.update(0.1);
+        for (int i = 0; i < 30; ++i)
+            client.channel.update(0.1);
         QCOMPARE(server.sockets.size(), size_t(1));
         QCOMPARE(client.disconnected.count(), 0);
     }
@@ -176,13 +189,48 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             port = probe.serverPort();
         }
-        Client client(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket.io/?EIO=4&transport=websocket").arg(port)));
+        Client client(QUrl(
+            QStringLiteral("ws://127.0.0.1:%1/socket.io/?EIO=4&transport=websocket").arg(port)));
         client.channel.connect_socket();
         QVERIFY(client.until([&] { return client.channel.transport().is_closed(); }));
         client.channel.update(2.0);
         QVERIFY(client.until([&] { return client.channel.transport().is_closed(); }));
         QCOMPARE(client.disconnected.count(), 0);
         QCOMPARE(client.connected.count(), 0);
+    }
+
+    // A proxy whose game server is down answers the upgrade with an error page and keeps
+    // the connection for its keep-alive time: the socket counts as closed at once, so the
+    // retry clock runs instead of waiting for the proxy to hang up.
+    void refused_upgrade_closes_at_once_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("503 kept alive")
+            << QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 5\r\n"
+                          "Connection: keep-alive\r\n\r\nbusy!");
+        QTest::newRow("200, no upgrade")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    }
+    void refused_upgrade_closes_at_once() {
+        QFETCH(QByteArray, answer);
+        QTcpServer proxy;
+        QVERIFY(proxy.listen(QHostAddress::LocalHost, 0));
+        std::vector<QTcpSocket*> held; // never closed by this side
+        connect(&proxy, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = proxy.nextPendingConnection()) {
+                held.push_back(s);
+                connect(s, &QTcpSocket::readyRead, s, [s, answer] {
+                    if (s->readAll().contains("\r\n\r\n")) s->write(answer);
+                });
+            }
+        });
+        Client client(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket.io/?EIO=4&transport=websocket")
+                               .arg(proxy.serverPort())));
+        client.channel.connect_socket();
+        QVERIFY(client.until([&] { return client.channel.transport().is_closed(); }));
+        QCOMPARE(held.size(), size_t(1));
+        QCOMPARE(client.connected.count(), 0);
+        client.channel.update(2.0); // and the retry opens the next one
+        QVERIFY(client.until([&] { return held.size() == 2; }));
     }
 };
 

@@ -26,7 +26,8 @@ struct RecordingRouter : ScreenRouter {
 
 struct Client {
     Client(const QString& cfg, quint16 port)
-        : auth(cfg), net(auth, make_endpoint_config(BuildKind::desktop, {QStringLiteral("127.0.0.1"), port})),
+        : auth(cfg),
+          net(auth, make_endpoint_config(BuildKind::desktop, {QStringLiteral("127.0.0.1"), port})),
           state(auth, net) {
         state.set_router(&router);
     }
@@ -51,9 +52,9 @@ struct Client {
     RecordingRouter router;
 };
 
-const QJsonObject two_seat_table{{"setCount", 1},      {"arttirmali", false}, {"minBaraj", 71},
-                                 {"minMoveTime", 30},  {"minWinsRequired", 0}, {"minGamesRequired", 0},
-                                 {"entryChips", 0},    {"capacity", 2}};
+const QJsonObject two_seat_table{
+    {"setCount", 1},        {"arttirmali", false},   {"minBaraj", 71},  {"minMoveTime", 30},
+    {"minWinsRequired", 0}, {"minGamesRequired", 0}, {"entryChips", 0}, {"capacity", 2}};
 
 } // namespace
 
@@ -66,7 +67,8 @@ private slots:
     void init() {
         vorta::server::ServerConfig config;
         config.port = 0;
-        config.data_dir = _dir.filePath(QStringLiteral("server-%1").arg(QTest::currentTestFunction()));
+        config.data_dir =
+            _dir.filePath(QStringLiteral("server-%1").arg(QTest::currentTestFunction()));
         // Cheap hashes: the test is about the wire, not the hashing cost.
         config.passwords.ops = 1;
         config.passwords.mem_bytes = 8 * 1024;
@@ -77,10 +79,11 @@ private slots:
 
     void sign_up_table_and_forced_logout() {
         Client c(_dir.filePath(QStringLiteral("a.cfg")), _server->port());
-        QVERIFY(!failure_free(c.call("GET", endpoints::tables())));  // signed out: refused
+        QVERIFY(!failure_free(c.call("GET", endpoints::tables()))); // signed out: refused
 
-        const QJsonObject signed_up = c.call("POST", endpoints::auth_signup(),
-                                             {{"username", "ayse"}, {"email", "ayse@example.org"}, {"password", "gizli-parola-1"}});
+        const QJsonObject signed_up = c.call(
+            "POST", endpoints::auth_signup(),
+            {{"username", "ayse"}, {"email", "ayse@example.org"}, {"password", "gizli-parola-1"}});
         QVERIFY2(failure_free(signed_up), qPrintable(failure_text(signed_up)));
         c.auth.login_as(signed_up.value("token").toString(), signed_up.value("user").toObject());
         QVERIFY(!c.auth.user_record().id().isEmpty());
@@ -88,7 +91,7 @@ private slots:
 
         QSignalSpy connected(&c.net, &NetworkClient::connected);
         c.net.connect_socket();
-        c.net.emit_event("lobby:join");  // queued until the namespace is confirmed
+        c.net.emit_event("lobby:join"); // queued until the namespace is confirmed
         QVERIFY(c.until([&] { return connected.count() == 1; }));
 
         const QJsonObject created = c.call("POST", endpoints::tables(), two_seat_table);
@@ -103,8 +106,9 @@ private slots:
 
         // The same user signs in on another device: this sign-in ends.
         Client other(_dir.filePath(QStringLiteral("b.cfg")), _server->port());
-        QVERIFY(failure_free(other.call("POST", endpoints::auth_login(),
-                                        {{"emailOrUsername", "ayse"}, {"password", "gizli-parola-1"}})));
+        QVERIFY(failure_free(
+            other.call("POST", endpoints::auth_login(),
+                       {{"emailOrUsername", "ayse"}, {"password", "gizli-parola-1"}})));
         QVERIFY(c.until([&] { return !c.auth.is_logged_in(); }));
         QVERIFY(!c.auth.pending_message.isEmpty());
         QCOMPARE(c.router.screens, std::vector<OnlineScreen>{OnlineScreen::login});
@@ -114,15 +118,16 @@ private slots:
 
     void server_refusals_reach_the_caller_as_records() {
         Client c(_dir.filePath(QStringLiteral("c.cfg")), _server->port());
-        const QJsonObject up = c.call("POST", endpoints::auth_signup(),
-                                      {{"username", "mert"}, {"email", "mert@example.org"}, {"password", "gizli-parola-2"}});
+        const QJsonObject up = c.call(
+            "POST", endpoints::auth_signup(),
+            {{"username", "mert"}, {"email", "mert@example.org"}, {"password", "gizli-parola-2"}});
         c.auth.login_as(up.value("token").toString(), up.value("user").toObject());
         // An id that would leave its path segment stays inside it and names no table.
         const QJsonObject missing = c.call("GET", endpoints::table(QStringLiteral("../mine")));
         QVERIFY(!failure_free(missing));
         QCOMPARE(missing.value("code").toInt(), 404);
-        const QJsonObject wrong_password = c.call("POST", endpoints::auth_login(),
-                                                  {{"emailOrUsername", "mert"}, {"password", "yanlış"}});
+        const QJsonObject wrong_password = c.call(
+            "POST", endpoints::auth_login(), {{"emailOrUsername", "mert"}, {"password", "yanlış"}});
         QVERIFY(!failure_free(wrong_password));
         QVERIFY(wrong_password.value("code").toInt() >= 400);
     }

@@ -16,7 +16,8 @@ namespace {
 CardFace face(const QString& text) {
     if (text == u"*") return CardFace::joker();
     static const QString suits = QStringLiteral("shdc");
-    static const QStringList ranks{"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
+    static const QStringList ranks{"A", "2", "3",  "4", "5", "6", "7",
+                                   "8", "9", "10", "J", "Q", "K"};
     const int suit = suits.indexOf(text.right(1));
     const int rank = int(ranks.indexOf(text.chopped(1))) + 1;
     if (suit < 0 || rank < 1) return {};

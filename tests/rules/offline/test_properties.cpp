@@ -272,7 +272,7 @@ private slots:
             if (std::any_of(b.cards.begin(), b.cards.end(), [](const Card& c) { return !c; }))
                 continue;
             if (d.below(4) == 0) b.cards.pop_back(); // down to two or three
-            if (d.below(5) == 0) { // the other copy of a real card: a suit twice
+            if (d.below(5) == 0) {                   // the other copy of a real card: a suit twice
                 const Card& real = b.cards.front();
                 if (Card twin = d.take(real->suit, real->rank)) b.cards.push_back(twin);
             }
@@ -325,7 +325,8 @@ private slots:
             ++left_out;
             std::vector<Card> with = hand;
             with.push_back(card);
-            QVERIFY2(AI::best_pers(with) == pers, qPrintable(text_of(hand) + " + " + text_of(card)));
+            QVERIFY2(AI::best_pers(with) == pers,
+                     qPrintable(text_of(hand) + " + " + text_of(card)));
             std::vector<Card> inside = hand;
             inside.insert(inside.begin() + d.below(int(hand.size()) + 1), card);
             QVERIFY2(AI::open_potential(inside) == melds.potential,

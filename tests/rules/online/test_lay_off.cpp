@@ -211,7 +211,7 @@ private slots:
         });
         if (!on_the_table) {
             QCOMPARE(parsed_options(on_table, id), options);
-            QCOMPARE(laid_table(on_table).could_lay_off(parse_card(id)), placed);
+            QCOMPARE(laid_table(on_table).can_meld_any(parse_card(id)), placed);
         }
         for (const auto& o : found) {
             QCOMPARE(o.cards, on_table[static_cast<std::size_t>(o.idx)].cards);
@@ -404,6 +404,12 @@ private slots:
         QCOMPARE(_throwable_ok(card.toStdString(), held, on_table), may);
         QCOMPARE(may_throw(parse_card(card.toStdString()), parse_cards(held), laid_table(on_table)),
                  may);
+        // The whole hand at once says of each card what the rule says of it alone.
+        const auto parsed = parse_cards(held);
+        const std::vector<bool> each = throwable_cards(parsed, laid_table(on_table));
+        QCOMPARE(each.size(), parsed.size());
+        for (size_t i = 0; i < parsed.size(); ++i)
+            QCOMPARE(bool(each[i]), may_throw(parsed[i], parsed, laid_table(on_table)));
     }
 
     void both_copies_data() {

@@ -97,7 +97,7 @@ inline void arrange(Game& g, const Deal& d, int64_t now = T0) {
         Meld m;
         m.owner = owner;
         m.cards = take(written);
-        m.kind = test_group(m.cards).type;
+        m.kind = group_type(test_group(m.cards));
         st.melds.push_back(m);
     }
     st.discard.clear();

@@ -39,16 +39,20 @@ void TestEngineBots::plans_what_the_table_accepts_data() {
     QTest::addColumn<bool>("melds_done"); // nothing more to lay off this turn
     QTest::addColumn<QString>("move");
     QTest::newRow("joker low in a run: the card above it")
-        << "JK1 S-5 S-6 S-7" << "S-4 S-8 H-K D-2" << false << "ISLE S-8#1 0 son";
+        << "JK1 S-5 S-6 S-7"
+        << "S-4 S-8 H-K D-2" << false << "ISLE S-8#1 0 son";
     QTest::newRow("joker low in a run: the card below it")
-        << "JK1 S-5 S-6 S-7" << "S-3 H-K D-2" << false << "ISLE S-3#1 0 bas";
-    QTest::newRow("a joker where it counts most")
-        << "JK1 S-5 S-6|D-5 D-6 D-7" << "JK2 H-K" << false << "ISLE JOKER#2 1 son";
-    QTest::newRow("a pair takes nothing") << "S-9 JK1" << "H-9 C-2" << false << "KAGITAT C-2#1";
-    QTest::newRow("throws the card that fits nowhere")
-        << "JK1 S-5 S-6 S-7" << "S-3 D-9" << true << "KAGITAT D-9#1";
+        << "JK1 S-5 S-6 S-7"
+        << "S-3 H-K D-2" << false << "ISLE S-3#1 0 bas";
+    QTest::newRow("a joker where it counts most") << "JK1 S-5 S-6|D-5 D-6 D-7"
+                                                  << "JK2 H-K" << false << "ISLE JOKER#2 1 son";
+    QTest::newRow("a pair takes nothing") << "S-9 JK1"
+                                          << "H-9 C-2" << false << "KAGITAT C-2#1";
+    QTest::newRow("throws the card that fits nowhere") << "JK1 S-5 S-6 S-7"
+                                                       << "S-3 D-9" << true << "KAGITAT D-9#1";
     QTest::newRow("keeps its own run, as a timeout does")
-        << "JK1 S-5 S-6 S-7" << "C-3 C-4 C-5 D-9" << true << "KAGITAT D-9#1";
+        << "JK1 S-5 S-6 S-7"
+        << "C-3 C-4 C-5 D-9" << true << "KAGITAT D-9#1";
 }
 
 void TestEngineBots::plans_what_the_table_accepts() {

@@ -70,11 +70,10 @@ private slots:
             Window w(PHONE, 7, &remembered);
             QVERIFY(w.m().setup_choices() == SetupChoices{}); // 9, 71, EVET, 60
             const auto rects = w.m().hits.setup_rects;
-            const std::pair<const char*, int> picks[] = {
-                {"set", chosen.set_count},
-                {"baraj", chosen.baraj},
-                {"kdv", chosen.escalating},
-                {"sure", chosen.move_secs}};
+            const std::pair<const char*, int> picks[] = {{"set", chosen.set_count},
+                                                         {"baraj", chosen.baraj},
+                                                         {"kdv", chosen.escalating},
+                                                         {"sure", chosen.move_secs}};
             for (const auto& [key, value] : picks)
                 for (const SetupRect& r : rects)
                     if (r.key == QLatin1String(key) && r.value == value) w.click(r.rect);

@@ -7,7 +7,8 @@
 namespace game_fixture {
 
 // A result of set `no` where seat `winner` finished; scores by seat.
-inline QJsonObject set_result(int no, const std::vector<int>& scores, const std::vector<int>& cumulative, int winner,
+inline QJsonObject set_result(int no, const std::vector<int>& scores,
+                              const std::vector<int>& cumulative, int winner,
                               const char* reason = "handEmpty") {
     QJsonArray rows, totals;
     for (size_t s = 0; s < scores.size(); ++s) {
@@ -15,12 +16,18 @@ inline QJsonObject set_result(int no, const std::vector<int>& scores, const std:
         if (int(s) == winner)
             row.insert("breakdown", obj("{'durum':'Bitirdi','bonus':-20}"));
         else
-            row.insert("breakdown", QJsonObject{{"durum", "Açtı"}, {"eldeki", scores[s]}, {"carpan", 1},
+            row.insert("breakdown", QJsonObject{{"durum", "Açtı"},
+                                                {"eldeki", scores[s]},
+                                                {"carpan", 1},
                                                 {"islerCeza", 10}});
         rows.append(row);
     }
-    for (int t : cumulative) totals.append(t);
-    return QJsonObject{{"setNo", no}, {"scores", rows}, {"cumulative", totals}, {"winnerSeat", winner},
+    for (int t : cumulative)
+        totals.append(t);
+    return QJsonObject{{"setNo", no},
+                       {"scores", rows},
+                       {"cumulative", totals},
+                       {"winnerSeat", winner},
                        {"reason", reason}};
 }
 
@@ -31,8 +38,10 @@ inline QJsonArray set_results(int sets) {
     for (int n = 1; n <= sets; ++n) {
         const int winner = (n * 3) % 4;
         std::vector<int> scores(4);
-        for (int s = 0; s < 4; ++s) scores[size_t(s)] = s == winner ? -20 : ((n * 7 + s * 13) % 60) + (s == 2 ? 30 : 0);
-        for (int s = 0; s < 4; ++s) total[size_t(s)] += scores[size_t(s)];
+        for (int s = 0; s < 4; ++s)
+            scores[size_t(s)] = s == winner ? -20 : ((n * 7 + s * 13) % 60) + (s == 2 ? 30 : 0);
+        for (int s = 0; s < 4; ++s)
+            total[size_t(s)] += scores[size_t(s)];
         out.append(set_result(n, scores, total, winner));
     }
     return out;
@@ -56,8 +65,10 @@ inline QJsonObject set_end_engine(int no, int count = 9) {
     e.insert("setEndDeadline", 9000);
     e.insert("setEndHands",
              arr("[{'seat':0,'hand':['S-2#1','S-3#1','H-K#1','D-A#1','C-10#1','JOKER#1','H-2#1']},"
-                 "{'seat':1,'hand':['S-K#1','H-Q#2','D-9#1','C-4#2','C-5#2','C-6#2','S-8#2','S-9#2','D-3#2',"
-                 "'D-4#2','H-6#1','H-7#1','S-J#2','D-J#2']},{'seat':2,'hand':[]},{'seat':3,'hand':['C-A#1']}]"));
+                 "{'seat':1,'hand':['S-K#1','H-Q#2','D-9#1','C-4#2','C-5#2','C-6#2','S-8#2','S-9#2'"
+                 ",'D-3#2',"
+                 "'D-4#2','H-6#1','H-7#1','S-J#2','D-J#2']},{'seat':2,'hand':[]},{'seat':3,'hand':["
+                 "'C-A#1']}]"));
     return e;
 }
 

@@ -17,37 +17,55 @@ namespace online_rules = vorta::online_rules;
 
 // JSON is written with single quotes in the tests (the meta-object compiler cannot read raw
 // strings); these turn them into double quotes.
-inline QByteArray dq(QByteArray json) { return json.replace('\'', '"'); }
-inline QString q(const char* text) { return QString::fromUtf8(dq(text)); }
-inline QJsonObject obj(const QByteArray& json) { return QJsonDocument::fromJson(dq(json)).object(); }
-inline QJsonArray arr(const QByteArray& json) { return QJsonDocument::fromJson(dq(json)).array(); }
+inline QByteArray dq(QByteArray json) {
+    return json.replace('\'', '"');
+}
+inline QString q(const char* text) {
+    return QString::fromUtf8(dq(text));
+}
+inline QJsonObject obj(const QByteArray& json) {
+    return QJsonDocument::fromJson(dq(json)).object();
+}
+inline QJsonArray arr(const QByteArray& json) {
+    return QJsonDocument::fromJson(dq(json)).array();
+}
 
 inline QJsonArray cards(std::initializer_list<const char*> list) {
     QJsonArray a;
-    for (const char* c : list) a.append(QString::fromLatin1(c));
+    for (const char* c : list)
+        a.append(QString::fromLatin1(c));
     return a;
 }
 
 // A four-seat game: seat 0 is the person the tests play, seat 1 another person, 2 and 3 bots.
 inline QJsonObject game_json(const QJsonObject& engine) {
     QJsonObject g = obj("{'_id':'g1','table':'t1','status':'playing','players':["
-        "{'seat':0,'user':{'_id':'me','username':'Ben'}},"
-        "{'seat':1,'user':{'_id':'u2','username':'Ayse'}},"
-        "{'seat':2,'isAI':true,'aiName':'Bot Ali'},"
-        "{'seat':3,'isAI':true}]}");
+                        "{'seat':0,'user':{'_id':'me','username':'Ben'}},"
+                        "{'seat':1,'user':{'_id':'u2','username':'Ayse'}},"
+                        "{'seat':2,'isAI':true,'aiName':'Bot Ali'},"
+                        "{'seat':3,'isAI':true}]}");
     if (!engine.isEmpty()) g.insert("engineState", engine);
     return g;
 }
 
 // An engine state where seat 0 is on turn with this hand; `extra` keys override.
-inline QJsonObject engine_json(const QJsonArray& hand, const QJsonObject& extra = {}, const QJsonObject& me = {}) {
-    QJsonObject e{{"phase", "playing"}, {"currentSet", 1}, {"rules", obj("{'setCount':9,'baraj':51}")},
-                  {"currentTurnSeat", 0}, {"turnDrawn", false}, {"deckCount", 40}, {"discard", cards({"C-9#1"})}};
+inline QJsonObject engine_json(const QJsonArray& hand, const QJsonObject& extra = {},
+                               const QJsonObject& me = {}) {
+    QJsonObject e{{"phase", "playing"},
+                  {"currentSet", 1},
+                  {"rules", obj("{'setCount':9,'baraj':51}")},
+                  {"currentTurnSeat", 0},
+                  {"turnDrawn", false},
+                  {"deckCount", 40},
+                  {"discard", cards({"C-9#1"})}};
     QJsonObject mine{{"seat", 0}, {"hand", hand}, {"handCount", hand.size()}, {"playedTurn", true}};
-    for (auto it = me.begin(); it != me.end(); ++it) mine.insert(it.key(), it.value());
-    e.insert("players", QJsonArray{mine, obj("{'seat':1,'handCount':14}"), obj("{'seat':2,'handCount':14}"),
-                                   obj("{'seat':3,'handCount':14}")});
-    for (auto it = extra.begin(); it != extra.end(); ++it) e.insert(it.key(), it.value());
+    for (auto it = me.begin(); it != me.end(); ++it)
+        mine.insert(it.key(), it.value());
+    e.insert("players",
+             QJsonArray{mine, obj("{'seat':1,'handCount':14}"), obj("{'seat':2,'handCount':14}"),
+                        obj("{'seat':3,'handCount':14}")});
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        e.insert(it.key(), it.value());
     return e;
 }
 
@@ -56,24 +74,27 @@ inline QJsonObject engine_json(const QJsonArray& hand, const QJsonObject& extra 
 inline QJsonObject busy_table(const QJsonObject& extra = {}) {
     QJsonObject e = obj("{'turnDrawn':true,'scores':[10,-20,35,0],'gosterge':'H-7#1',"
                         "'melds':[{'owner':1,'cards':['S-4#2','S-5#1','S-6#1']},"
-                                 "{'owner':0,'cards':['H-Q#1','H-K#2','H-A#1']},"
-                                 "{'owner':-1,'cards':['C-3#1','C-4#1','JOKER#2','C-6#1']},"
-                                 "{'owner':2,'cards':['D-2#1','D-3#1','D-4#1','D-5#1','D-6#1']},"
-                                 "{'owner':1,'cards':['S-9#1','H-9#3','D-9#1']},"
-                                 "{'owner':3,'cards':['C-10#1','C-J#1','C-Q#2']},"
-                                 "{'owner':2,'cards':['H-2#1','H-3#1','H-4#1']},"
-                                 "{'owner':1,'cards':['S-J#1','H-J#1','D-J#1','C-J#2']},"
-                                 "{'owner':3,'cards':['D-K#1','D-A#1','D-Q#2']},"
-                                 "{'owner':0,'cards':['S-7#1','S-8#1','S-9#2']}]}");
-    for (auto it = extra.begin(); it != extra.end(); ++it) e.insert(it.key(), it.value());
-    return engine_json(cards({"S-2#1", "S-3#1", "S-4#1", "H-9#1", "H-9#2", "D-Q#1", "C-Q#1", "S-Q#1", "JOKER#1",
-                              "C-5#1", "D-7#1", "H-K#1", "S-A#1", "C-2#1", "D-10#1"}),
-                       e, obj("{'opened':true}"));
+                        "{'owner':0,'cards':['H-Q#1','H-K#2','H-A#1']},"
+                        "{'owner':-1,'cards':['C-3#1','C-4#1','JOKER#2','C-6#1']},"
+                        "{'owner':2,'cards':['D-2#1','D-3#1','D-4#1','D-5#1','D-6#1']},"
+                        "{'owner':1,'cards':['S-9#1','H-9#3','D-9#1']},"
+                        "{'owner':3,'cards':['C-10#1','C-J#1','C-Q#2']},"
+                        "{'owner':2,'cards':['H-2#1','H-3#1','H-4#1']},"
+                        "{'owner':1,'cards':['S-J#1','H-J#1','D-J#1','C-J#2']},"
+                        "{'owner':3,'cards':['D-K#1','D-A#1','D-Q#2']},"
+                        "{'owner':0,'cards':['S-7#1','S-8#1','S-9#2']}]}");
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        e.insert(it.key(), it.value());
+    return engine_json(
+        cards({"S-2#1", "S-3#1", "S-4#1", "H-9#1", "H-9#2", "D-Q#1", "C-Q#1", "S-Q#1", "JOKER#1",
+               "C-5#1", "D-7#1", "H-K#1", "S-A#1", "C-2#1", "D-10#1"}),
+        e, obj("{'opened':true}"));
 }
 
 inline QJsonArray melds(std::initializer_list<std::pair<int, QJsonArray>> list) {
     QJsonArray a;
-    for (const auto& [owner, cards] : list) a.append(QJsonObject{{"owner", owner}, {"cards", cards}});
+    for (const auto& [owner, cards] : list)
+        a.append(QJsonObject{{"owner", owner}, {"cards", cards}});
     return a;
 }
 
@@ -127,7 +148,9 @@ struct FakeServer {
 
 // "ACTION {payload}", the payload written with single quotes like the tests' JSON.
 inline QString move_text(const Move& m) {
-    return m.action + " " + QString::fromUtf8(QJsonDocument(m.payload).toJson(QJsonDocument::Compact)).replace('"', '\'');
+    return m.action + " " +
+           QString::fromUtf8(QJsonDocument(m.payload).toJson(QJsonDocument::Compact))
+               .replace('"', '\'');
 }
 
 } // namespace game_fixture

@@ -186,7 +186,15 @@ private slots:
         QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
         t.tap(ZoneId::ISLE);
         QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
+        t.tap(ZoneId::GOSTBENDE);
+        QCOMPARE(t.c->status(), QStringLiteral("Sıran değil"));
         QVERIFY(t.sent().isEmpty());
+        // On turn, after the first turn of the set: the indicator is declared no more.
+        Table late(engine_json(cards({"S-7#1"}), obj("{'gosterge':'S-7#2'}")));
+        late.tap(ZoneId::GOSTBENDE);
+        QCOMPARE(late.c->status(),
+                 QStringLiteral("Gösterge sadece ilk turunda, kart çekmeden beyan edilir"));
+        QVERIFY(late.sent().isEmpty());
     }
 
     void warnings_expire_progress_stays() {
@@ -418,7 +426,8 @@ private slots:
             << none << obj("{'playedTurn':false}") << ZoneId::AL << "YAKAL {}";
         QTest::newRow("a tap on the pile, later") << none << none << ZoneId::YER_TAP << "AKAL {}";
         QTest::newRow("ÇİFTE GİT") << none << none << ZoneId::CIFT << "CIFTGIT {}";
-        QTest::newRow("GÖST BENDE") << none << none << ZoneId::GOSTBENDE << "GOSTBENDE {}";
+        QTest::newRow("GÖST BENDE") << obj("{'gosterge':'S-7#2'}") << obj("{'playedTurn':false}")
+                                    << ZoneId::GOSTBENDE << "GOSTBENDE {}";
         QTest::newRow("GÖSTERGEYİ AL")
             << obj("{'turnDrawn':true,'gostergeSeat':0}") << obj("{'wentDouble':true}")
             << ZoneId::GOSTAL << "GOSTAL {'cardId':'S-7#1'}";

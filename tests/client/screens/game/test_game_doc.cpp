@@ -42,16 +42,19 @@ private slots:
         QTest::addColumn<int>("check_barrier");
         QTest::addColumn<bool>("gosterge_declared");
         QTest::newRow("deck list of 30, rules barrier 71")
-            << QByteArray("{'deck':[" + QByteArray("1,").repeated(29) + "1],'rules':{'baraj':71}}") << 30
-            << 71 << 51 << false;
-        QTest::newRow("deckCount wins over deck") << QByteArray("{'deckCount':5,'deck':[1,2]}") << 5 << 51 << 51
-                                                  << false;
-        QTest::newRow("openBarrier in force") << QByteArray("{'openBarrier':101,'rules':{'baraj':71}}") << 0
-                                              << 101 << 101 << false;
-        QTest::newRow("gostergeSeat null") << QByteArray("{'gostergeSeat':null}") << 0 << 51 << 51 << false;
-        QTest::newRow("gostergeSeat 2") << QByteArray("{'gostergeSeat':2}") << 0 << 51 << 51 << true;
-        QTest::newRow("mistyped fields") << QByteArray("{'deckCount':'x','openBarrier':'71','gostergeSeat':'1'}")
-                                         << 0 << 51 << 51 << false;
+            << QByteArray("{'deck':[" + QByteArray("1,").repeated(29) + "1],'rules':{'baraj':71}}")
+            << 30 << 71 << 51 << false;
+        QTest::newRow("deckCount wins over deck")
+            << QByteArray("{'deckCount':5,'deck':[1,2]}") << 5 << 51 << 51 << false;
+        QTest::newRow("openBarrier in force")
+            << QByteArray("{'openBarrier':101,'rules':{'baraj':71}}") << 0 << 101 << 101 << false;
+        QTest::newRow("gostergeSeat null")
+            << QByteArray("{'gostergeSeat':null}") << 0 << 51 << 51 << false;
+        QTest::newRow("gostergeSeat 2")
+            << QByteArray("{'gostergeSeat':2}") << 0 << 51 << 51 << true;
+        QTest::newRow("mistyped fields")
+            << QByteArray("{'deckCount':'x','openBarrier':'71','gostergeSeat':'1'}") << 0 << 51
+            << 51 << false;
     }
     void fallbacks() {
         QFETCH(QByteArray, engine);
@@ -67,13 +70,16 @@ private slots:
     }
 
     void players_melds_and_results() {
-        const EngineDoc e = read_engine(obj("{"
-            "'players':[{'seat':0,'hand':['H-5#1',7,'JOKER#1'],'opened':true},{'seat':1,'handCount':9},{}],"
-            "'melds':[{'owner':1,'cards':['S-2#1','S-3#1','S-4#1']},{'cards':'bad'}],"
-            "'akCard':'H-5#1','discard':['C-2#1',null,'D-3#2'],"
-            "'lastSetResult':{'setNo':2,'scores':[{'seat':1,'score':-101,'breakdown':{'durum':'bitti'}}],"
-                             "'cumulative':[10,-101],'winnerSeat':1,'reason':'handEmpty'},"
-            "'setEndHands':[{'seat':0,'hand':['H-2#1']}]}"));
+        const EngineDoc e = read_engine(
+            obj("{"
+                "'players':[{'seat':0,'hand':['H-5#1',7,'JOKER#1'],'opened':true},{'seat':1,'"
+                "handCount':9},{}],"
+                "'melds':[{'owner':1,'cards':['S-2#1','S-3#1','S-4#1']},{'cards':'bad'}],"
+                "'akCard':'H-5#1','discard':['C-2#1',null,'D-3#2'],"
+                "'lastSetResult':{'setNo':2,'scores':[{'seat':1,'score':-101,'breakdown':{'durum':'"
+                "bitti'}}],"
+                "'cumulative':[10,-101],'winnerSeat':1,'reason':'handEmpty'},"
+                "'setEndHands':[{'seat':0,'hand':['H-2#1']}]}"));
         QCOMPARE(e.players.size(), size_t(3));
         QCOMPARE(e.players[0].hand, (CardList{"H-5#1", "JOKER#1"}));
         QCOMPARE(e.players[0].hand_count, 2);
@@ -105,18 +111,20 @@ private slots:
         QTest::addColumn<QByteArray>("players");
         QTest::addColumn<int>("seat");
         QTest::addColumn<QString>("name");
-        QTest::newRow("name first") << QByteArray("[{'seat':1,'name':'Zeki','isAI':true,'aiName':'B'}]") << 1
-                                    << "Zeki";
-        QTest::newRow("bot name") << QByteArray("[{'seat':1,'isAI':true,'aiName':'Bot Ali'}]") << 1 << "Bot Ali";
+        QTest::newRow("name first")
+            << QByteArray("[{'seat':1,'name':'Zeki','isAI':true,'aiName':'B'}]") << 1 << "Zeki";
+        QTest::newRow("bot name") << QByteArray("[{'seat':1,'isAI':true,'aiName':'Bot Ali'}]") << 1
+                                  << "Bot Ali";
         QTest::newRow("bot without name") << QByteArray("[{'seat':1,'isAI':true}]") << 1 << "Bot";
-        QTest::newRow("user object") << QByteArray("[{'seat':2,'name':'','user':{'_id':'x','username':'Can'}}]")
-                                     << 2 << "Can";
-        QTest::newRow("user object without name") << QByteArray("[{'seat':2,'user':{'_id':'x'}}]") << 2
-                                                  << "Oyuncu";
+        QTest::newRow("user object")
+            << QByteArray("[{'seat':2,'name':'','user':{'_id':'x','username':'Can'}}]") << 2
+            << "Can";
+        QTest::newRow("user object without name")
+            << QByteArray("[{'seat':2,'user':{'_id':'x'}}]") << 2 << "Oyuncu";
         QTest::newRow("user id only") << QByteArray("[{'seat':2,'user':'x'}]") << 2 << "Oyuncu";
         QTest::newRow("no record") << QByteArray("[{'seat':2,'user':'x'}]") << 3 << "Koltuk 3";
-        QTest::newRow("first record wins") << QByteArray("[{'seat':1,'name':'A'},{'seat':1,'name':'B'}]") << 1
-                                           << "A";
+        QTest::newRow("first record wins")
+            << QByteArray("[{'seat':1,'name':'A'},{'seat':1,'name':'B'}]") << 1 << "A";
     }
     void seat_names() {
         QFETCH(QByteArray, players);

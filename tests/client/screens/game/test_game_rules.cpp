@@ -115,6 +115,9 @@ private slots:
         QTest::newRow("indicator taken: GÖST GERİAL")
             << obj("{'gostergeTaken':true,'gostergeSeat':0}") << none << false
             << "DKAL+ AL+ ISLE- ELAC- CIFT+ IPTAL- GOSTGERIAL+";
+        QTest::newRow("indicator taken and drawn: no throw before opening")
+            << obj("{'turnDrawn':true,'gostergeTaken':true,'gostergeSeat':0}")
+            << obj("{'wentDouble':true}") << true << "AT- AL- ISLE- ELAC+ CIFT- IPTAL- GOSTGERIAL+";
         QTest::newRow("indicator taken, opened: none")
             << obj("{'gostergeTaken':true,'gostergeSeat':0}") << obj("{'opened':true}") << false
             << "DKAL+ AL+ ISLE- DEVAM- CIFT- IPTAL-";
@@ -150,9 +153,18 @@ private slots:
         QTest::addColumn<QJsonObject>("extra");
         QTest::addColumn<QJsonObject>("me");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("nobody declared") << QJsonObject{} << QJsonObject{} << "GOSTBENDE+";
+        // The hand holds S-7#1, the twin of the indicator S-7#2.
+        const QJsonObject first_turn = obj("{'playedTurn':false}");
+        QTest::newRow("nobody declared, first turn, twin held")
+            << QJsonObject{} << first_turn << "GOSTBENDE+";
         QTest::newRow("nobody declared, not my turn")
-            << obj("{'currentTurnSeat':2}") << QJsonObject{} << "GOSTBENDE-";
+            << obj("{'currentTurnSeat':2}") << first_turn << "GOSTBENDE-";
+        QTest::newRow("nobody declared, after the first turn")
+            << QJsonObject{} << QJsonObject{} << "GOSTBENDE-";
+        QTest::newRow("nobody declared, drawn")
+            << obj("{'turnDrawn':true}") << first_turn << "GOSTBENDE-";
+        QTest::newRow("nobody declared, no twin")
+            << obj("{'gosterge':'D-9#2'}") << first_turn << "GOSTBENDE-";
         QTest::newRow("declared by me, not double")
             << obj("{'gostergeSeat':0,'turnDrawn':true}") << QJsonObject{} << "GOSTAL-";
         QTest::newRow("declared by me, double, drawn, selected")
@@ -167,7 +179,10 @@ private slots:
         QFETCH(QJsonObject, extra);
         QFETCH(QJsonObject, me);
         QFETCH(QString, shown);
-        Moment m({"S-7#1", "H-2#1"}, extra, me);
+        QJsonObject engine{{"gosterge", "S-7#2"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            engine.insert(it.key(), it.value());
+        Moment m({"S-7#1", "H-2#1"}, engine, me);
         m.selected = "S-7#1";
         const auto b = indicator_button(m.facts());
         QCOMPARE(b ? name_of(b->id) + (b->enabled ? "+" : "-") : QString(), shown);
@@ -224,6 +239,23 @@ private slots:
             << "Sıran gelince göstergeyi alabilirsin";
         QTest::newRow("gostal, not drawn") << "gostal" << none << obj("{'wentDouble':true}")
                                            << false << "Önce kart çek, sonra göstergeyi al";
+        const QJsonObject twin = obj("{'gosterge':'S-7#2'}");
+        const QJsonObject first_turn = obj("{'playedTurn':false}");
+        QTest::newRow("gostbende, not my turn")
+            << "gostbende" << obj("{'gosterge':'S-7#2','currentTurnSeat':1}") << first_turn << false
+            << "Sıran değil";
+        QTest::newRow("gostbende, no indicator")
+            << "gostbende" << none << first_turn << false << "Bu sette gösterge yok";
+        QTest::newRow("gostbende, after the first turn")
+            << "gostbende" << twin << none << false
+            << "Gösterge sadece ilk turunda, kart çekmeden beyan edilir";
+        QTest::newRow("gostbende, drawn")
+            << "gostbende" << obj("{'gosterge':'S-7#2','turnDrawn':true}") << first_turn << false
+            << "Gösterge sadece ilk turunda, kart çekmeden beyan edilir";
+        QTest::newRow("gostbende, allowed") << "gostbende" << twin << first_turn << false << "";
+        QTest::newRow("gostbende, the twin elsewhere")
+            << "gostbende" << obj("{'gosterge':'D-9#2'}") << first_turn << false
+            << "Göstergenin eşi elinde değil";
         QTest::newRow("gostal, nothing selected")
             << "gostal" << obj("{'turnDrawn':true}") << obj("{'wentDouble':true}") << false
             << "Gösterge yerine vereceğin 1 kartı seç";
@@ -237,10 +269,11 @@ private slots:
         Moment m({"S-7#1", "H-2#1"}, extra, me);
         if (select) m.selected = "S-7#1";
         const TurnFacts f = m.facts();
-        const QString got = zone == "deck"   ? deck_tap_refusal(f)
-                            : zone == "yer"  ? yer_tap_refusal(f)
-                            : zone == "isle" ? isle_refusal(f)
-                                             : gostal_refusal(f);
+        const QString got = zone == "deck"        ? deck_tap_refusal(f)
+                            : zone == "yer"       ? yer_tap_refusal(f)
+                            : zone == "isle"      ? isle_refusal(f)
+                            : zone == "gostbende" ? gostbende_refusal(f)
+                                                  : gostal_refusal(f);
         QCOMPARE(got, text);
     }
 
@@ -279,6 +312,15 @@ private slots:
         QJsonObject ak = table;
         ak.insert("akCard", "H-2#1");
         QCOMPARE(drop_throw_refusal(Moment({"S-7#1", "H-2#1"}, ak).facts(), "H-2#1"), QString());
+        // It does look at the indicator taken for a hand card: nothing is thrown before opening.
+        QJsonObject held = table;
+        held.insert("gostergeTaken", true);
+        held.insert("gostergeSeat", 0);
+        QCOMPARE(drop_throw_refusal(Moment({"S-7#1", "H-2#1"}, held).facts(), "H-2#1"),
+                 QStringLiteral("Göstergeyi aldın — önce çifte aç ya da GÖST GERİAL"));
+        QCOMPARE(drop_throw_refusal(
+                     Moment({"S-7#1", "H-2#1"}, held, obj("{'opened':true}")).facts(), "H-2#1"),
+                 QString());
     }
 
     void both_copies_lock_the_pile() {
