@@ -3,8 +3,14 @@
 #include "server/store/damaged_rows.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vorta::server {
 
@@ -15,6 +21,27 @@ ServerApp::~ServerApp() {
     // The front and the hub hold sockets that refer to the services; they go first.
     _http.reset();
     _hub.reset();
+    if (_store_lock >= 0) ::close(_store_lock);
+}
+
+bool ServerApp::lock_store(const QString& database) {
+    // Each process keeps its own working copy of the tables and games and writes it back as it
+    // changes: two processes on one SQLite file would overwrite each other's changes unseen.
+    // The lock is the kernel's, so a process that dies lets go of it at once.
+    const QString path = database + QStringLiteral(".lock");
+    _store_lock = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_store_lock < 0) {
+        _error = QStringLiteral("cannot open the store's lock %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (::flock(_store_lock, LOCK_EX | LOCK_NB) == 0) return true;
+    _error = QStringLiteral("the store %1 is in use by another vorta-server process (it holds %2); "
+                            "several processes share one store on PostgreSQL only (--pg-host)")
+                 .arg(database, path);
+    ::close(_store_lock);
+    _store_lock = -1;
+    return false;
 }
 
 bool ServerApp::start(bool listen) {
@@ -40,6 +67,7 @@ bool ServerApp::start(bool listen) {
                          .arg(db.database);
             return false;
         }
+        if (!lock_store(db.database)) return false;
     }
     _store = std::make_unique<SqlStore>(db);
     if (!_store->open()) {

@@ -80,6 +80,9 @@ private:
     void arm_engine_timer(qint64 first_due, qint64 at_least_ms = 0);
     void step_games();
     QTimer _engine_timer;
+    // Held while the process runs on a SQLite store: one process per store file.
+    bool lock_store(const QString& database);
+    int _store_lock = -1;
 };
 
 } // namespace vorta::server
