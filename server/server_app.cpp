@@ -20,6 +20,8 @@ ServerApp::ServerApp(ServerConfig config, QObject* parent)
 ServerApp::~ServerApp() {
     // The front and the hub hold sockets that refer to the services; they go first.
     _http.reset();
+    _relay.reset();
+    _redis.reset();
     _hub.reset();
     if (_store_lock >= 0) ::close(_store_lock);
 }
@@ -95,8 +97,14 @@ bool ServerApp::start(bool listen) {
     _api = std::make_unique<Api>(*_accounts, *_lobby, *_games);
     _api->set_limiter(_limiter.get());
     _hub = std::make_unique<RealtimeHub>(*_accounts, *_lobby, *_games, _config.hub);
-    _lobby->set_notifier(_hub.get());
-    _api->set_notifier(_hub.get());
+    Notifier* notifier = _hub.get();
+    if (_config.redis) {
+        _redis = std::make_unique<RedisLink>(*_config.redis, _config.redis_channel);
+        _relay = std::make_unique<ClusterRelay>(*_hub, *_accounts, *_lobby, *_games, *_redis);
+        notifier = _relay.get();
+    }
+    _lobby->set_notifier(notifier);
+    _api->set_notifier(notifier);
     _hub->set_limiter(_limiter.get());
     if (!listen) return true;
 
@@ -109,6 +117,7 @@ bool ServerApp::start(bool listen) {
                      .arg(_config.port);
         return false;
     }
+    if (_redis) _redis->start();
     // Turn timers of running games move on without anybody asking.
     if (_config.engine_timers) {
         _engine_timer.setSingleShot(true);

@@ -74,6 +74,12 @@ public:
     // Ends the sign-in of `token`; the token hash it had, empty when there was none.
     Outcome<QString> log_out(const QString& token);
     void set_session_idle_ms(qint64 idle_ms) { _session_idle_ms = idle_ms; }
+    // Another process of a cluster ended these sign-ins in the store: the working copy lets
+    // them go too, so that their tokens no longer open anything here.
+    void forget_sign_ins(const QStringList& token_hashes) {
+        for (const QString& hash : token_hashes)
+            forget_session(hash);
+    }
     const User* find(const QString& user_id) const;
     const User* find_by_name(const QString& username_or_email) const;
     QString token_hash_owner(const QString& token_hash) const {

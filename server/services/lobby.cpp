@@ -110,6 +110,25 @@ const Table* Lobby::keep(Table table) {
     return &kept;
 }
 
+const Table* Lobby::refresh_table(const QString& table_id) {
+    std::optional<Table> table = _store.find_table(table_id);
+    ++_revision;
+    if (!table) {
+        forget(table_id);
+        return nullptr;
+    }
+    // The game first: the table's seats are read through it.
+    if (!table->current_game.isEmpty()) refresh_game(table->current_game);
+    return keep(std::move(*table));
+}
+
+const GameRecord* Lobby::refresh_game(const QString& game_id) {
+    std::optional<GameRecord> game = _store.find_game(game_id);
+    if (!game) return _games.find(game_id);
+    _games.adopt_from_elsewhere(std::move(*game));
+    return _games.find(game_id);
+}
+
 void Lobby::forget(const QString& table_id) {
     _closed.erase(table_id);
     _document_of.remove(table_id);
