@@ -221,6 +221,7 @@ GameRecord GameService::record_of(const Entry& e, const engine::Game& next) cons
     record.engine = next.to_text();
     record.status = next.status();
     record.updated_at = iso_of(_clock());
+    ++record.version;
     return record;
 }
 
@@ -297,6 +298,7 @@ Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
     game.engine = next.to_text();
     game.status = next.status();
     game.updated_at = iso_of(now);
+    ++game.version;
     return game;
 }
 

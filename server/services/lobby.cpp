@@ -73,6 +73,7 @@ void Lobby::reconcile() {
         const Table& t = *find(id);
         const GameRecord* game = t.current_game.isEmpty() ? nullptr : _games.find(t.current_game);
         Table m = t;
+        ++m.version;
         if (t.status == u"playing" && (!game || game->status == u"finished")) {
             m.seats = seats_now(t);
             m.status = QLatin1String(protocol::status::finished);
@@ -209,6 +210,9 @@ int Lobby::open_count() const {
 }
 
 Outcome<const Table*> Lobby::commit(Table table, std::optional<GameRecord> started) {
+    const Table* before = find(table.id);
+    table.version = (before ? before->version : 0) + 1;
+    if (started) started->version = 1;
     const bool stored = _store.transaction(
         [&] { return _store.save_table(table) && (!started || _store.save_game(*started)); });
     stage_trace::mark("stored");
@@ -253,6 +257,7 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
     t.seats.push_back(Seat{0, user.id, false, false, {}});
     t.creator_id = user.id;
     t.created_at = iso_of(now);
+    t.version = 1;
     Settings next = _settings;
     ++next.next_table_number;
     const bool stored =
@@ -431,6 +436,7 @@ std::optional<Table> Lobby::closed_table_of(const GameRecord& game) const {
     // without reading every game that was played.
     t.seats = seats_now(*table);
     t.status = QLatin1String(protocol::status::finished);
+    ++t.version;
     return t;
 }
 

@@ -175,6 +175,12 @@ void TestServerCluster::pushes_cross_processes() {
     QTRY_COMPARE(last_line(*at_a), QStringLiteral("merhaba"));
     QCOMPARE(at_a->count(QStringLiteral("game:chat")), 2); // each line once, not once per hop
 
+    const auto version_of = [](const QJsonObject& doc) {
+        return doc.value("version").toInteger(-1);
+    };
+    const qint64 heard_before = version_of(at_b->last("game:state")->value("game").toObject());
+    QVERIFY(heard_before >= 1);
+
     // Redis goes away, and Ali gives up meanwhile: Ali's process still tells Ali.
     _redis->stop();
     QTRY_VERIFY(!a.app().redis()->is_connected() && !b.app().redis()->is_connected());
@@ -196,6 +202,10 @@ void TestServerCluster::pushes_cross_processes() {
     const auto resent = at_b->wait_event(QStringLiteral("game:state"), 15000);
     QVERIFY(resent);
     QVERIFY(surrendered(resent->value("game").toObject()));
+    // Its version shows that Veli missed a change, and is the current one or a later one
+    // (the bot on Ali's seat may have moved since).
+    QVERIFY(version_of(current) > heard_before);
+    QVERIFY(version_of(resent->value("game").toObject()) >= version_of(current));
     QVERIFY(surrendered(game_of(b.request("GET", "/api/games/" + game, {}, veli.token))));
     // And the pushes flow again.
     QTRY_VERIFY(a.app().redis()->is_connected() && b.app().redis()->is_connected());
