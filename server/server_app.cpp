@@ -99,6 +99,7 @@ bool ServerApp::start(bool listen) {
     _hub = std::make_unique<RealtimeHub>(*_accounts, *_lobby, *_games, _config.hub);
     Notifier* notifier = _hub.get();
     if (_config.redis) {
+        _accounts->set_read_through(true);
         _redis = std::make_unique<RedisLink>(*_config.redis, _config.redis_channel);
         _relay = std::make_unique<ClusterRelay>(*_hub, *_accounts, *_lobby, *_games, *_redis);
         notifier = _relay.get();

@@ -120,6 +120,10 @@ const Table* Lobby::refresh_table(const QString& table_id) {
     }
     // The game first: the table's seats are read through it.
     if (!table->current_game.isEmpty()) refresh_game(table->current_game);
+    // The people it names may have signed up at another process.
+    _accounts.find_or_read(table->creator_id);
+    for (const Seat& s : table->seats)
+        if (!s.is_ai) _accounts.find_or_read(s.user_id);
     return keep(std::move(*table));
 }
 

@@ -592,6 +592,32 @@ std::optional<Table> SqlStore::find_table(const QString& table_id) {
     return out;
 }
 
+std::optional<Session> SqlStore::find_session(const QString& token_hash) {
+    std::optional<Session> out;
+    select(QStringLiteral("SELECT token_hash, user_id, created_at, last_used_at FROM sessions "
+                          "WHERE token_hash = ?"),
+           {token_hash}, [&](QSqlQuery& q) {
+               if (q.next())
+                   out = Session{q.value(0).toString(), q.value(1).toString(),
+                                 q.value(2).toString(), q.value(3).toString()};
+           });
+    return out;
+}
+
+std::optional<User> SqlStore::find_user(const QString& user_id) {
+    std::optional<User> out;
+    select(QStringLiteral("SELECT id, username, email, password_hash, is_admin, chips, "
+                          "created_at FROM users WHERE id = ?"),
+           {user_id}, [&](QSqlQuery& q) {
+               if (q.next())
+                   out =
+                       User{q.value(0).toString(), q.value(1).toString(),   q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toInt() != 0, q.value(5).toLongLong(),
+                            q.value(6).toString()};
+           });
+    return out;
+}
+
 std::optional<GameRecord> SqlStore::find_game(const QString& game_id) {
     std::optional<GameRecord> out;
     select(QStringLiteral("SELECT ") + game_columns + QStringLiteral(" FROM games WHERE id = ?"),

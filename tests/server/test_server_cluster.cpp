@@ -91,9 +91,8 @@ private slots:
     void forced_logout_reaches_every_process();
 
 private:
-    // The two processes of a cluster on one fresh store; `before_second` runs while only
-    // the first one is up.
-    bool start_cluster(const std::function<void()>& before_second = {});
+    // The two processes of a cluster on one fresh store.
+    bool start_cluster();
     std::unique_ptr<ScratchRedis> _redis;
     std::unique_ptr<TestServer> _a;
     std::unique_ptr<TestServer> _b;
@@ -108,7 +107,7 @@ void TestServerCluster::initTestCase() {
     }
 }
 
-bool TestServerCluster::start_cluster(const std::function<void()>& before_second) {
+bool TestServerCluster::start_cluster() {
     _b.reset();
     _a.reset();
     _redis = std::make_unique<ScratchRedis>();
@@ -116,7 +115,6 @@ bool TestServerCluster::start_cluster(const std::function<void()>& before_second
     const RedisAddress redis{QStringLiteral("127.0.0.1"), _redis->port()};
     _a = std::make_unique<TestServer>([redis](ServerConfig& c) { c.redis = redis; });
     if (!_a->start()) return false;
-    if (before_second) before_second();
     const SqlStoreConfig shared = _a->store().config;
     _b = std::make_unique<TestServer>([redis, shared](ServerConfig& c) {
         c.redis = redis;
@@ -128,18 +126,16 @@ bool TestServerCluster::start_cluster(const std::function<void()>& before_second
         10000);
 }
 
-// Ali plays at the first process and Veli at the second: the table Ali opens is in Veli's
-// lobby, Veli's join starts the game for both, and each hears the other's chat lines. While
-// Redis is away a change at one process reaches its own members only; once Redis is back the
-// other process sends its members the current state, and the pushes flow again.
+// Ali signs up and plays at the first process, Veli at the second: the table Ali opens is in
+// Veli's lobby, under Ali's name, Veli's join starts the game for both, and each hears the other's
+// chat lines. While Redis is away a change at one process reaches its own members only; once Redis
+// is back the other process sends its members the current state, and the pushes flow again.
 void TestServerCluster::pushes_cross_processes() {
-    Account ali, veli;
-    QVERIFY(start_cluster([&] {
-        ali = _a->sign_up(QStringLiteral("ali"));
-        veli = _a->sign_up(QStringLiteral("veli"));
-    }));
+    QVERIFY(start_cluster());
     TestServer& a = *_a;
     TestServer& b = *_b;
+    const Account ali = a.sign_up(QStringLiteral("ali"));
+    const Account veli = b.sign_up(QStringLiteral("veli"));
     auto at_a = peer_at(a, ali);
     auto at_b = peer_at(b, veli);
     QVERIFY(at_a && at_b);
@@ -150,7 +146,9 @@ void TestServerCluster::pushes_cross_processes() {
     const QString table = a.create_table(ali, 2);
     QVERIFY(ids_like(table));
     QVERIFY(at_b->wait_event(QStringLiteral("lobby:update")));
-    QVERIFY(table_ids(b.request("GET", "/api/tables", {}, veli.token)).contains(table));
+    const Reply list = b.request("GET", "/api/tables", {}, veli.token);
+    QVERIFY(table_ids(list).contains(table));
+    QCOMPARE(list.json.value("tables")[0]["creator"]["username"].toString(), QStringLiteral("ali"));
     QVERIFY(enter(*at_a, QStringLiteral("table:join"), {{"tableId", table}}));
 
     QElapsedTimer pushed;
@@ -213,11 +211,13 @@ void TestServerCluster::pushes_cross_processes() {
     QTRY_COMPARE(last_line(*at_a), QStringLiteral("tekrar"));
 }
 
-// A new sign-in at one process ends the old one's sockets at the other, and its token opens
-// nothing there any more.
+// A sign-in made at one process opens the other too (a proxy sends the socket where it
+// likes); a new sign-in at one process ends the old one's sockets at the other, and its token
+// opens nothing there any more.
 void TestServerCluster::forced_logout_reaches_every_process() {
-    Account ali;
-    QVERIFY(start_cluster([&] { ali = _a->sign_up(QStringLiteral("ali")); }));
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    QCOMPARE(_b->request("GET", "/api/tables/mine", {}, ali.token).status, 200);
     auto old_socket = peer_at(*_b, ali);
     QVERIFY(old_socket);
     QVERIFY(enter(*old_socket, QStringLiteral("lobby:join")));
