@@ -31,6 +31,9 @@ Context connect_to(const RedisAddress& address) {
     const timeval timeout{1, 0};
     Context c(redisConnectWithTimeout(address.host.toUtf8().constData(), address.port, timeout));
     if (!c || c->err) return {};
+    // A Redis that stopped answering (paused, its machine gone) must not hold a thread of
+    // this process for longer than a connect may take.
+    if (redisSetTimeout(c.get(), timeout) != REDIS_OK) return {};
     return c;
 }
 
