@@ -96,6 +96,7 @@ void ClusterRelay::received(const QByteArray& text) {
             _hub.deliver_game(*game, m.value(key_started).toBool(), std::move(moves));
     } else if (kind == QLatin1String(kind_removed)) {
         _lobby.refresh_table(id);
+        _games.forget_table(id);
         _hub.table_removed(id, m.value(key_game).toString());
     } else if (kind == QLatin1String(kind_ended) || kind == QLatin1String(kind_signed_out)) {
         QStringList tokens;

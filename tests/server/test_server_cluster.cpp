@@ -89,6 +89,7 @@ private slots:
     void initTestCase();
     void pushes_cross_processes();
     void forced_logout_reaches_every_process();
+    void removed_table_leaves_every_process();
 
 private:
     // The two processes of a cluster on one fresh store.
@@ -226,6 +227,23 @@ void TestServerCluster::forced_logout_reaches_every_process() {
     QVERIFY(old_socket->wait_event(QStringLiteral("force:logout")));
     QVERIFY(old_socket->wait_closed());
     QCOMPARE(_b->request("GET", "/api/tables/mine", {}, ali.token).status, 401);
+}
+
+// An administrator at one process removes a table that waits at the other: its members there
+// are told, and it is gone from that process's list.
+void TestServerCluster::removed_table_leaves_every_process() {
+    QVERIFY(start_cluster());
+    const Account admin = _a->sign_up_admin();
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const QString table = _b->create_table(veli, 2);
+    auto at_b = peer_at(*_b, veli);
+    QVERIFY(at_b);
+    QVERIFY(enter(*at_b, QStringLiteral("table:join"), {{"tableId", table}}));
+    QTRY_VERIFY(table_ids(_a->request("GET", "/api/tables", {}, admin.token)).contains(table));
+    QCOMPARE(_a->request("DELETE", "/api/admin/tables/" + table, {}, admin.token).status, 200);
+    QVERIFY(at_b->wait_event(QStringLiteral("table:killed")));
+    QVERIFY(!table_ids(_b->request("GET", "/api/tables", {}, veli.token)).contains(table));
+    QVERIFY(_b->request("GET", "/api/tables/mine", {}, veli.token).json.value("table").isNull());
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerCluster)
