@@ -137,6 +137,9 @@ inline constexpr char creator[] = "creator";
 inline constexpr char current_game[] = "currentGame";
 inline constexpr char created_at[] = "createdAt";
 inline constexpr char updated_at[] = "updatedAt";
+// a table's or game's stored changes so far: a push with a version the reader has seen already,
+// or one that skips some, shows what it missed
+inline constexpr char version[] = "version";
 // a table's rules
 inline constexpr char set_count[] = "setCount";
 inline constexpr char min_baraj[] = "minBaraj";

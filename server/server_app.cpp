@@ -3,8 +3,14 @@
 #include "server/store/damaged_rows.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vorta::server {
 
@@ -14,7 +20,30 @@ ServerApp::ServerApp(ServerConfig config, QObject* parent)
 ServerApp::~ServerApp() {
     // The front and the hub hold sockets that refer to the services; they go first.
     _http.reset();
+    _relay.reset();
+    _redis.reset();
     _hub.reset();
+    if (_store_lock >= 0) ::close(_store_lock);
+}
+
+bool ServerApp::lock_store(const QString& database) {
+    // Each process keeps its own working copy of the tables and games and writes it back as it
+    // changes: two processes on one SQLite file would overwrite each other's changes unseen.
+    // The lock is the kernel's, so a process that dies lets go of it at once.
+    const QString path = database + QStringLiteral(".lock");
+    _store_lock = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_store_lock < 0) {
+        _error = QStringLiteral("cannot open the store's lock %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (::flock(_store_lock, LOCK_EX | LOCK_NB) == 0) return true;
+    _error = QStringLiteral("the store %1 is in use by another vorta-server process (it holds %2); "
+                            "several processes share one store on PostgreSQL only (--pg-host)")
+                 .arg(database, path);
+    ::close(_store_lock);
+    _store_lock = -1;
+    return false;
 }
 
 bool ServerApp::start(bool listen) {
@@ -40,6 +69,7 @@ bool ServerApp::start(bool listen) {
                          .arg(db.database);
             return false;
         }
+        if (!lock_store(db.database)) return false;
     }
     _store = std::make_unique<SqlStore>(db);
     if (!_store->open()) {
@@ -67,8 +97,15 @@ bool ServerApp::start(bool listen) {
     _api = std::make_unique<Api>(*_accounts, *_lobby, *_games);
     _api->set_limiter(_limiter.get());
     _hub = std::make_unique<RealtimeHub>(*_accounts, *_lobby, *_games, _config.hub);
-    _lobby->set_notifier(_hub.get());
-    _api->set_notifier(_hub.get());
+    Notifier* notifier = _hub.get();
+    if (_config.redis) {
+        _accounts->set_read_through(true);
+        _redis = std::make_unique<RedisLink>(*_config.redis, _config.redis_channel);
+        _relay = std::make_unique<ClusterRelay>(*_hub, *_accounts, *_lobby, *_games, *_redis);
+        notifier = _relay.get();
+    }
+    _lobby->set_notifier(notifier);
+    _api->set_notifier(notifier);
     _hub->set_limiter(_limiter.get());
     if (!listen) return true;
 
@@ -89,6 +126,7 @@ bool ServerApp::start(bool listen) {
                      .arg(_config.port);
         return false;
     }
+    if (_redis) _redis->start();
     // Turn timers of running games move on without anybody asking.
     if (_config.engine_timers) {
         _engine_timer.setSingleShot(true);

@@ -2,6 +2,8 @@
 // The whole server in one object: store, services, realtime hub and HTTP front, wired
 // together. main() builds one; tests build one per case on port 0.
 
+#include "server/cluster/cluster_relay.h"
+#include "server/cluster/redis_link.h"
 #include "server/front/front.h"
 #include "server/realtime/realtime_hub.h"
 #include "server/services/accounts.h"
@@ -35,6 +37,9 @@ struct ServerConfig {
     RateLimits limits;
     std::shared_ptr<const PasswordHasher> hasher; // empty: argon2id with `passwords`
     SqlStoreConfig database; // an empty database name means data_dir/vorta.sqlite
+    // One process of a cluster, whose pushes reach the others through Redis here.
+    std::optional<RedisAddress> redis;
+    QByteArray redis_channel = QByteArrayLiteral("vorta:pushes");
     // Whether the games' timers and bots run by themselves, each game woken when it falls
     // due. Tests that move the clock turn them off and step the games themselves.
     bool engine_timers = true;
@@ -66,6 +71,8 @@ public:
     Api& api() { return *_api; }
     RealtimeHub& hub() { return *_hub; }
     GameService& games() { return *_games; }
+    // Empty unless the process runs in a cluster.
+    RedisLink* redis() { return _redis.get(); }
 
 private:
     ServerConfig _config;
@@ -78,11 +85,16 @@ private:
     std::unique_ptr<RateLimiter> _limiter;
     std::unique_ptr<Api> _api;
     std::unique_ptr<RealtimeHub> _hub;
+    std::unique_ptr<RedisLink> _redis;
+    std::unique_ptr<ClusterRelay> _relay;
     std::unique_ptr<Front> _http;
     // Wakes the games' timers when the first of them falls due.
     void arm_engine_timer(qint64 first_due, qint64 at_least_ms = 0);
     void step_games();
     QTimer _engine_timer;
+    // Held while the process runs on a SQLite store: one process per store file.
+    bool lock_store(const QString& database);
+    int _store_lock = -1;
 };
 
 } // namespace vorta::server

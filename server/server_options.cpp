@@ -61,6 +61,12 @@ ServerOptions parse_options(const QStringList& arguments) {
     const QCommandLineOption pg_db(QStringLiteral("pg-database"),
                                    QStringLiteral("PostgreSQL database (vorta)."),
                                    QStringLiteral("name"), QStringLiteral("vorta"));
+    const QCommandLineOption redis(
+        QStringLiteral("redis"),
+        QStringLiteral("Run as one process of a cluster: the pushes of every change reach the "
+                       "members of the other processes through Redis at this address (needs "
+                       "PostgreSQL)."),
+        QStringLiteral("host:port"));
     const QCommandLineOption pg_user(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."),
                                      QStringLiteral("user"));
     const QCommandLineOption event_loop(
@@ -103,7 +109,7 @@ ServerOptions parse_options(const QStringList& arguments) {
          {address,      port,           data,         prefix,       grant,           ping_interval,
           ping_timeout, hash_ops,       hash_mem,     sync_commits, wal_limit,       pg_host,
           pg_port,      pg_db,          pg_user,      event_loop,   request_timeout, per_address,
-          cap_loopback, socket_writers, join_timeout, behind_proxy, web_root})
+          cap_loopback, socket_writers, join_timeout, behind_proxy, web_root,        redis})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -204,6 +210,18 @@ ServerOptions parse_options(const QStringList& arguments) {
         c.database.user = p.value(pg_user);
         // The password comes from the environment, never from the command line.
         c.database.password = qEnvironmentVariable("VORTA_PG_PASSWORD");
+    }
+    if (p.isSet(redis)) {
+        c.redis = parse_redis_address(p.value(redis));
+        if (!c.redis) {
+            out.ok = false;
+            out.message = QStringLiteral("invalid value for --redis: %1").arg(p.value(redis));
+        } else if (!p.isSet(pg_host)) {
+            // Each process on its own SQLite file would not see the others' changes at all.
+            out.ok = false;
+            out.message = QStringLiteral("--redis runs one process of a cluster, whose "
+                                         "processes share a PostgreSQL store: give --pg-host");
+        }
     }
     c.front_limits.request_timeout_ms = static_cast<int>(number(request_timeout, 100, 3600000));
     c.front_limits.max_connections_per_address = static_cast<int>(number(per_address, 0, 1000000));

@@ -69,6 +69,7 @@ QByteArray table_document_text(const Table& table, const std::vector<Seat>& seat
     else
         w.key(doc::current_game).text(table.current_game);
     w.key(doc::created_at).text(table.created_at);
+    w.key(doc::version).integer(table.version);
     w.close('}');
     return QByteArray::fromStdString(w.out);
 }
@@ -117,6 +118,7 @@ QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
     w.key(doc::engine_state).raw(engine_view_text);
     w.key(doc::created_at).text(game.created_at);
     w.key(doc::updated_at).text(game.updated_at);
+    w.key(doc::version).integer(game.version);
     w.close('}');
     return QByteArray::fromStdString(w.out);
 }

@@ -291,12 +291,13 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         if (text.isEmpty()) return text_of(texts::chat_empty);
         if (_limiter && !_limiter->chat(c.user_id, c.address))
             return text_of(texts::too_many_tries);
-        send_to_room(game_room(game->id),
-                     OutFrame(wire::event_frame(
-                         QLatin1String(event::game_chat),
-                         QJsonObject{{QLatin1String(event_key::game_id), game->id},
-                                     {QStringLiteral("user"), display_name(c.user_id)},
-                                     {QLatin1String(event_key::text), text}})));
+        const OutFrame line(
+            wire::event_frame(QLatin1String(event::game_chat),
+                              QJsonObject{{QLatin1String(event_key::game_id), game->id},
+                                          {QStringLiteral("user"), display_name(c.user_id)},
+                                          {QLatin1String(event_key::text), text}}));
+        send_to_room(game_room(game->id), line);
+        if (_chat_relay) _chat_relay(game->id, line.utf8());
         return {};
     }
     return text_of(texts::bad_event);
@@ -331,6 +332,19 @@ void RealtimeHub::table_changed(const Table& table) {
 
 void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
     stage_trace::mark("committed");
+    deliver_game(game, just_started, _games.take_moves(game.id));
+}
+
+void RealtimeHub::deliver_chat(const QString& game_id, const QByteArray& frame) {
+    send_to_room(game_room(game_id), OutFrame::from_utf8(frame));
+}
+
+void RealtimeHub::deliver_lobby_update() {
+    send_to_room(lobby_room, lobby_update_frame());
+}
+
+void RealtimeHub::deliver_game(const GameRecord& game, bool just_started,
+                               std::vector<QByteArray> taken_moves) {
     QSet<Connection*> readers;
     if (const auto it = _rooms.constFind(game_room(game.id)); it != _rooms.cend())
         readers.unite(*it);
@@ -338,7 +352,7 @@ void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
         if (const auto it = _rooms.constFind(table_room(game.table_id)); it != _rooms.cend())
             readers.unite(*it);
     std::vector<OutFrame> moves;
-    for (const QByteArray& move : _games.take_moves(game.id))
+    for (const QByteArray& move : taken_moves)
         moves.push_back(OutFrame::from_utf8(wire::event_frame_utf8(event::game_move, move)));
     const auto room = _rooms.constFind(game_room(game.id));
     QHash<QString, OutFrame> frame_of_user; // each reader's own view, built once per user

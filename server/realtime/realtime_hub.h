@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -104,6 +105,16 @@ public:
     void sign_ins_ended(const QStringList& token_hashes) override;
     void signed_out(const QString& token_hash) override;
 
+    // For the processes of a cluster, which hear of each other's changes: the pushes of a
+    // change to this process's members, the rooms that have members here, and the chat
+    // lines said here, handed on as the frames the members are sent.
+    void deliver_game(const GameRecord& game, bool just_started, std::vector<QByteArray> moves);
+    void deliver_chat(const QString& game_id, const QByteArray& frame);
+    void deliver_lobby_update();
+    QStringList rooms_held() const { return _rooms.keys(); }
+    using ChatRelay = std::function<void(const QString& game_id, const QByteArray& frame)>;
+    void set_chat_relay(ChatRelay relay) { _chat_relay = std::move(relay); }
+
 private:
     struct Connection;
     void on_frame(Connection& c, const QString& text);
@@ -139,6 +150,7 @@ private:
     PresenceBoard _presence;
     OutFrame _presence_frame;
     quint64 _presence_frame_revision = 0;
+    ChatRelay _chat_relay;
 };
 
 } // namespace vorta::server

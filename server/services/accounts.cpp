@@ -73,13 +73,36 @@ Accounts::Accounts(Store& store, std::shared_ptr<const PasswordHasher> hasher, C
     _stand_in_hash = _hasher->hash(ids::new_token());
 }
 
+void Accounts::remember_user(const User& u) {
+    _users.emplace(u.id, u);
+    _by_username.insert(u.username.toCaseFolded(), u.id);
+    _by_look.insert(look_of(u.username), u.id);
+    _by_email.insert(u.email, u.id);
+}
+
+const User* Accounts::find_or_read(const QString& user_id) {
+    if (const User* known = find(user_id)) return known;
+    if (!_read_through || user_id.isEmpty()) return nullptr;
+    const std::optional<User> stored = _store.find_user(user_id);
+    if (!stored) return nullptr;
+    remember_user(*stored);
+    return find(user_id);
+}
+
+bool Accounts::take_in_stored_session(const QString& token_hash) {
+    const std::optional<Session> s = _store.find_session(token_hash);
+    if (!s || !find_or_read(s->user_id)) return false;
+    // One sign-in per user: one this process knew is over.
+    forget_session(_session_of.value(s->user_id));
+    const qint64 used = ms_of(s->last_used_at.isEmpty() ? s->created_at : s->last_used_at);
+    _sessions.insert(token_hash, SessionUse{s->user_id, used, used});
+    _session_of.insert(s->user_id, token_hash);
+    return true;
+}
+
 void Accounts::load(const StoredState& state) {
-    for (const User& u : state.users) {
-        _users.emplace(u.id, u);
-        _by_username.insert(u.username.toCaseFolded(), u.id);
-        _by_look.insert(look_of(u.username), u.id);
-        _by_email.insert(u.email, u.id);
-    }
+    for (const User& u : state.users)
+        remember_user(u);
     const qint64 now = _clock();
     for (const Session& s : state.sessions) {
         const qint64 used = ms_of(s.last_used_at.isEmpty() ? s.created_at : s.last_used_at);
@@ -238,8 +261,11 @@ QString Accounts::take_session(const Session& session) {
 const User* Accounts::user_of_token(const QString& token) {
     if (token.isEmpty() || token.size() > 128) return nullptr;
     const QString hash = ids::hash_token(token);
-    const auto it = _sessions.find(hash);
-    if (it == _sessions.end()) return nullptr;
+    auto it = _sessions.find(hash);
+    if (it == _sessions.end()) {
+        if (!_read_through || !take_in_stored_session(hash)) return nullptr;
+        it = _sessions.find(hash);
+    }
     const qint64 now = _clock();
     if (now - it->last_used_ms > _session_idle_ms) {
         end_session(hash);

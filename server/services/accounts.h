@@ -74,6 +74,17 @@ public:
     // Ends the sign-in of `token`; the token hash it had, empty when there was none.
     Outcome<QString> log_out(const QString& token);
     void set_session_idle_ms(qint64 idle_ms) { _session_idle_ms = idle_ms; }
+    // A process of a cluster: sign-ins and users made at another process are read from the
+    // store when first met (a token this process does not know, a user a table names).
+    void set_read_through(bool on) { _read_through = on; }
+    // The user, read from the store when this process does not know it and reads through.
+    const User* find_or_read(const QString& user_id);
+    // Another process of a cluster ended these sign-ins in the store: the working copy lets
+    // them go too, so that their tokens no longer open anything here.
+    void forget_sign_ins(const QStringList& token_hashes) {
+        for (const QString& hash : token_hashes)
+            forget_session(hash);
+    }
     const User* find(const QString& user_id) const;
     const User* find_by_name(const QString& username_or_email) const;
     QString token_hash_owner(const QString& token_hash) const {
@@ -108,6 +119,10 @@ private:
         qint64 last_used_ms = 0;
         qint64 stored_use_ms = 0; // the last use the store has
     };
+    bool _read_through = false;
+    void remember_user(const User& u);
+    // A sign-in made at another process, taken in from the store; false when there is none.
+    bool take_in_stored_session(const QString& token_hash);
     QHash<QString, SessionUse> _sessions; // token hash -> its user and last use
     QHash<QString, QString> _session_of;  // user id -> token hash
     qint64 _session_idle_ms = default_session_idle_ms;

@@ -75,11 +75,22 @@ void GameService::adopt(GameRecord game) {
     file_due(e);
 }
 
+void GameService::adopt_from_elsewhere(GameRecord game) {
+    const auto it = _games.find(game.id);
+    const bool ours = it != _games.end() && it->second.timers_here;
+    const QString id = game.id;
+    adopt(std::move(game));
+    Entry& e = _games[id];
+    if (ours) return;
+    e.timers_here = false;
+    file_due(e);
+}
+
 void GameService::file_due(Entry& e) {
     _due_unknown.erase(e.record.id);
     const bool playing = e.record.status == u"playing";
     if (!playing) _ending.insert(e.record.id);
-    const qint64 at = e.live && playing ? e.live->next_due() : 0;
+    const qint64 at = e.live && playing && e.timers_here ? e.live->next_due() : 0;
     if (at == e.due) return;
     const qint64 first = first_due();
     unfile_due(e);
@@ -210,6 +221,7 @@ GameRecord GameService::record_of(const Entry& e, const engine::Game& next) cons
     record.engine = next.to_text();
     record.status = next.status();
     record.updated_at = iso_of(_clock());
+    ++record.version;
     return record;
 }
 
@@ -286,6 +298,7 @@ Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
     game.engine = next.to_text();
     game.status = next.status();
     game.updated_at = iso_of(now);
+    ++game.version;
     return game;
 }
 

@@ -46,6 +46,10 @@ public:
     // table stored before its rules were checked).
     Outcome<GameRecord> create_for(const Table& table) const;
     void adopt(GameRecord game);
+    // The game as another process of a cluster stored it. Its timers and bots run at the
+    // process that started it (or, after a restart, loaded it), never at two processes at
+    // once; one this process runs already stays its own.
+    void adopt_from_elsewhere(GameRecord game);
     void forget_table(const QString& table_id);
 
     const GameRecord* find(const QString& game_id) const;
@@ -114,7 +118,8 @@ private:
         // seat, [seat + 1] for a player.
         mutable std::array<QByteArray, engine::SEATS + 1> views;
         mutable std::array<QByteArray, engine::SEATS + 1> documents;
-        qint64 due = 0; // when its timers next have work, as filed in _due; 0 for never
+        qint64 due = 0;          // when its timers next have work, as filed in _due; 0 for never
+        bool timers_here = true; // its timers and bots run at this process
     };
     static void forget_views(Entry& e);
     // A running game from memory; any other from the recent ones or, failing that, the store.

@@ -73,6 +73,7 @@ void Lobby::reconcile() {
         const Table& t = *find(id);
         const GameRecord* game = t.current_game.isEmpty() ? nullptr : _games.find(t.current_game);
         Table m = t;
+        ++m.version;
         if (t.status == u"playing" && (!game || game->status == u"finished")) {
             m.seats = seats_now(t);
             m.status = QLatin1String(protocol::status::finished);
@@ -108,6 +109,29 @@ const Table* Lobby::keep(Table table) {
     for (const Seat& s : seats_now(kept))
         if (!s.is_ai) _open_table_of_user.insert(s.user_id, id);
     return &kept;
+}
+
+const Table* Lobby::refresh_table(const QString& table_id) {
+    std::optional<Table> table = _store.find_table(table_id);
+    ++_revision;
+    if (!table) {
+        forget(table_id);
+        return nullptr;
+    }
+    // The game first: the table's seats are read through it.
+    if (!table->current_game.isEmpty()) refresh_game(table->current_game);
+    // The people it names may have signed up at another process.
+    _accounts.find_or_read(table->creator_id);
+    for (const Seat& s : table->seats)
+        if (!s.is_ai) _accounts.find_or_read(s.user_id);
+    return keep(std::move(*table));
+}
+
+const GameRecord* Lobby::refresh_game(const QString& game_id) {
+    std::optional<GameRecord> game = _store.find_game(game_id);
+    if (!game) return _games.find(game_id);
+    _games.adopt_from_elsewhere(std::move(*game));
+    return _games.find(game_id);
 }
 
 void Lobby::forget(const QString& table_id) {
@@ -190,6 +214,9 @@ int Lobby::open_count() const {
 }
 
 Outcome<const Table*> Lobby::commit(Table table, std::optional<GameRecord> started) {
+    const Table* before = find(table.id);
+    table.version = (before ? before->version : 0) + 1;
+    if (started) started->version = 1;
     const bool stored = _store.transaction(
         [&] { return _store.save_table(table) && (!started || _store.save_game(*started)); });
     stage_trace::mark("stored");
@@ -234,6 +261,7 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
     t.seats.push_back(Seat{0, user.id, false, false, {}});
     t.creator_id = user.id;
     t.created_at = iso_of(now);
+    t.version = 1;
     Settings next = _settings;
     ++next.next_table_number;
     const bool stored =
@@ -412,6 +440,7 @@ std::optional<Table> Lobby::closed_table_of(const GameRecord& game) const {
     // without reading every game that was played.
     t.seats = seats_now(*table);
     t.status = QLatin1String(protocol::status::finished);
+    ++t.version;
     return t;
 }
 

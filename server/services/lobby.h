@@ -77,6 +77,11 @@ public:
 
     Presence presence_of(const QString& user_id) const;
 
+    // Another process of a cluster changed the table or the game: the working copy is read
+    // anew from the store. Empty when the store no longer holds it (or cannot be read now).
+    const Table* refresh_table(const QString& table_id);
+    const GameRecord* refresh_game(const QString& game_id);
+
 private:
     // Stores the changed table (and a started game) and then takes them in.
     Outcome<const Table*> commit(Table table, std::optional<GameRecord> started = std::nullopt);

@@ -53,6 +53,7 @@ struct Table {
     QString creator_id;
     QString current_game; // empty while no game runs
     QString created_at;
+    qint64 version = 0; // grows by one at every stored change
 
     bool is_open() const {
         return status == u"waiting" || status == u"ready" || status == u"playing";
@@ -73,6 +74,7 @@ struct GameRecord {
     QByteArray engine;
     QString created_at;
     QString updated_at;
+    qint64 version = 0; // grows by one at every stored change
 };
 
 struct Settings {

@@ -34,9 +34,9 @@ QJsonArray array_of(const QString& text, const char* column, QStringList& damage
 }
 
 const QString table_columns = QStringLiteral(
-    "id, name, status, capacity, rules, seats, creator_id, current_game, created_at");
+    "id, name, status, capacity, rules, seats, creator_id, current_game, created_at, version");
 const QString game_columns =
-    QStringLiteral("id, table_id, status, players, engine, created_at, updated_at");
+    QStringLiteral("id, table_id, status, players, engine, created_at, updated_at, version");
 
 // Reads one row of `table_columns`; `damage` names the parts that did not parse.
 Table table_of_row(const QSqlQuery& q, QStringList& damage) {
@@ -50,6 +50,7 @@ Table table_of_row(const QSqlQuery& q, QStringList& damage) {
     t.creator_id = q.value(6).toString();
     t.current_game = q.value(7).toString();
     t.created_at = q.value(8).toString();
+    t.version = q.value(9).toLongLong();
     return t;
 }
 
@@ -63,6 +64,7 @@ GameRecord game_of_row(const QSqlQuery& q) {
     g.engine = q.value(4).toString().toUtf8();
     g.created_at = q.value(5).toString();
     g.updated_at = q.value(6).toString();
+    g.version = q.value(7).toLongLong();
     return g;
 }
 
@@ -183,6 +185,12 @@ const std::vector<Migration>& schema_migrations() {
             QStringLiteral("CREATE INDEX tables_status ON tables(status)"),
             QStringLiteral("CREATE INDEX games_status ON games(status)"),
             QStringLiteral("ALTER TABLE sessions ADD COLUMN last_used_at VARCHAR(40)"),
+        },
+        {
+            // Each push carries the version of its table or game, so that a reader sees what
+            // it missed; rows from before start at 0.
+            QStringLiteral("ALTER TABLE tables ADD COLUMN version BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE games ADD COLUMN version BIGINT NOT NULL DEFAULT 0"),
         },
     };
     return steps;
@@ -584,6 +592,32 @@ std::optional<Table> SqlStore::find_table(const QString& table_id) {
     return out;
 }
 
+std::optional<Session> SqlStore::find_session(const QString& token_hash) {
+    std::optional<Session> out;
+    select(QStringLiteral("SELECT token_hash, user_id, created_at, last_used_at FROM sessions "
+                          "WHERE token_hash = ?"),
+           {token_hash}, [&](QSqlQuery& q) {
+               if (q.next())
+                   out = Session{q.value(0).toString(), q.value(1).toString(),
+                                 q.value(2).toString(), q.value(3).toString()};
+           });
+    return out;
+}
+
+std::optional<User> SqlStore::find_user(const QString& user_id) {
+    std::optional<User> out;
+    select(QStringLiteral("SELECT id, username, email, password_hash, is_admin, chips, "
+                          "created_at FROM users WHERE id = ?"),
+           {user_id}, [&](QSqlQuery& q) {
+               if (q.next())
+                   out =
+                       User{q.value(0).toString(), q.value(1).toString(),   q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toInt() != 0, q.value(5).toLongLong(),
+                            q.value(6).toString()};
+           });
+    return out;
+}
+
 std::optional<GameRecord> SqlStore::find_game(const QString& game_id) {
     std::optional<GameRecord> out;
     select(QStringLiteral("SELECT ") + game_columns + QStringLiteral(" FROM games WHERE id = ?"),
@@ -667,19 +701,21 @@ bool SqlStore::save_table(const Table& t) {
     const QVariant game = t.current_game.isEmpty() ? QVariant() : QVariant(t.current_game);
     const QVariant rules = text_value(columns::rules_text(t.rules));
     const QVariant seats = text_value(columns::seats_text(t.seats));
-    static const TextStatement update(
-        QStringLiteral("UPDATE tables SET name = ?, capacity = ?, rules = %1, seats = %1, "
-                       "creator_id = ?, current_game = ?, created_at = ? WHERE id = ?"));
-    static const TextStatement insert(
-        QStringLiteral("INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
-                       "current_game, created_at, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?)"));
+    static const TextStatement update(QStringLiteral(
+        "UPDATE tables SET name = ?, capacity = ?, rules = %1, seats = %1, "
+        "creator_id = ?, current_game = ?, created_at = ?, version = ? WHERE id = ?"));
+    static const TextStatement insert(QStringLiteral(
+        "INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
+        "current_game, created_at, version, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?, "
+        "?)"));
     return transaction([&] {
-        const int updated = run(update.in(is_sqlite()), {t.name, t.capacity, rules, seats,
-                                                         t.creator_id, game, t.created_at, t.id});
+        const int updated =
+            run(update.in(is_sqlite()), {t.name, t.capacity, rules, seats, t.creator_id, game,
+                                         t.created_at, t.version, t.id});
         if (updated < 0) return false;
         if (updated == 0) {
             if (!exec(insert.in(is_sqlite()), {t.name, t.status, t.capacity, rules, seats,
-                                               t.creator_id, game, t.created_at, t.id}))
+                                               t.creator_id, game, t.created_at, t.version, t.id}))
                 return false;
             _pending_indexed.table_status.insert_or_assign(t.id, t.status);
             return true;
@@ -727,19 +763,20 @@ bool SqlStore::delete_table(const QString& table_id) {
 bool SqlStore::save_game(const GameRecord& g) {
     const QVariant engine = text_value(g.engine);
     static const TextStatement update(QStringLiteral(
-        "UPDATE games SET engine = %1, created_at = ?, updated_at = ? WHERE id = ?"));
+        "UPDATE games SET engine = %1, created_at = ?, updated_at = ?, version = ? WHERE id = ?"));
     // The players column of the first schema is kept empty: who plays each seat is stored
     // with the engine state.
     static const TextStatement insert(
         QStringLiteral("INSERT INTO games (table_id, status, players, engine, created_at, "
-                       "updated_at, id) VALUES (?, ?, '[]', %1, ?, ?, ?)"));
+                       "updated_at, version, id) VALUES (?, ?, '[]', %1, ?, ?, ?, ?)"));
     return transaction([&] {
-        const int updated = run(update.in(is_sqlite()), {engine, g.created_at, g.updated_at, g.id});
+        const int updated =
+            run(update.in(is_sqlite()), {engine, g.created_at, g.updated_at, g.version, g.id});
         if (updated < 0) return false;
         const std::pair<QString, QString> columns{g.table_id, g.status};
         if (updated == 0) {
             if (!exec(insert.in(is_sqlite()),
-                      {g.table_id, g.status, engine, g.created_at, g.updated_at, g.id}))
+                      {g.table_id, g.status, engine, g.created_at, g.updated_at, g.version, g.id}))
                 return false;
         } else if (known_game_columns(g.id) != columns &&
                    !exec(QStringLiteral("UPDATE games SET table_id = ?, status = ? WHERE id = ? "

@@ -68,6 +68,8 @@ public:
 
     std::optional<Table> find_table(const QString& table_id) override;
     std::optional<GameRecord> find_game(const QString& game_id) override;
+    std::optional<Session> find_session(const QString& token_hash) override;
+    std::optional<User> find_user(const QString& user_id) override;
     std::vector<Table> closed_tables() override;
     bool set_aside_table(const QString& table_id) override;
     bool set_aside_game(const QString& game_id) override;

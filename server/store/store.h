@@ -65,6 +65,16 @@ public:
     virtual std::optional<GameRecord> find_game(const QString& game_id) = 0;
     // Every finished and cancelled table, for the administrator's full list.
     virtual std::vector<Table> closed_tables() = 0;
+    // One sign-in or user by its key, for a process of a cluster that did not make it; empty
+    // when there is none or it cannot be read. A store that serves one process only has none.
+    virtual std::optional<Session> find_session(const QString& token_hash) {
+        (void)token_hash;
+        return std::nullopt;
+    }
+    virtual std::optional<User> find_user(const QString& user_id) {
+        (void)user_id;
+        return std::nullopt;
+    }
 
     // A damaged row is kept for an administrator to look at, but no longer holds anybody:
     // the table is cancelled, the game marked damaged. Nothing else of the row is rewritten.

@@ -60,6 +60,17 @@ void TestServerDeployment::options_data() {
     QTest::newRow("request timeout too short")
         << QStringList{"--request-timeout", "5"} << false << "request-timeout";
     QTest::newRow("value missing") << QStringList{"--port"} << false << "port";
+    QTest::newRow("a cluster's process")
+        << QStringList{"--pg-host", "db", "--redis", "10.0.0.5:6380"} << true
+        << "127.0.0.1:6060 data redis 10.0.0.5:6380";
+    QTest::newRow("redis on its default port")
+        << QStringList{"--pg-host", "db", "--redis", "redis.internal"} << true
+        << "127.0.0.1:6060 data redis redis.internal:6379";
+    QTest::newRow("redis port not a number")
+        << QStringList{"--pg-host", "db", "--redis", "r:x"} << false << "--redis";
+    // Processes on SQLite files of their own would never see each other's changes.
+    QTest::newRow("redis without PostgreSQL")
+        << QStringList{"--redis", "127.0.0.1:6379"} << false << "--pg-host";
 }
 
 void TestServerDeployment::options() {
@@ -85,6 +96,8 @@ void TestServerDeployment::options() {
         seen += QStringLiteral(" %1 ms").arg(limits.request_timeout_ms);
     if (limits.max_connections_per_address == 0) seen += QStringLiteral(" uncapped");
     if (limits.cap_loopback) seen += QStringLiteral(" capped loopback");
+    if (o.config.redis)
+        seen += QStringLiteral(" redis %1:%2").arg(o.config.redis->host).arg(o.config.redis->port);
     if (o.config.hub.join_timeout_ms != HubConfig().join_timeout_ms)
         seen += QStringLiteral(", join %1 ms").arg(o.config.hub.join_timeout_ms);
     QCOMPARE(seen, expect);

@@ -95,6 +95,7 @@ private slots:
     void damaged_rows_are_set_aside();
     void unusable_store_is_refused_data();
     void unusable_store_is_refused();
+    void second_process_on_one_store_is_refused();
     void store_server_restart_is_outlived_data();
     void store_server_restart_is_outlived();
 };
@@ -231,6 +232,25 @@ void TestServerHistory::unusable_store_is_refused() {
     QCOMPARE(p.run_to_end(), 1);
     QVERIFY2(p.log().contains(said), qPrintable(p.log()));
     QCOMPARE(QFileInfo(p.store_path()).size(), content.size()); // left as it was found
+}
+
+// Two processes on one SQLite file would each write back their own working copy over the
+// other's changes: the second is refused while the first runs, or has died, and not after.
+void TestServerHistory::second_process_on_one_store_is_refused() {
+    if (on_postgres()) QSKIP("several processes share a PostgreSQL store");
+    ServerProgram first;
+    QVERIFY(first.start());
+    const Account ali = first.sign_up(QStringLiteral("ali"));
+    const QStringList same_store{QStringLiteral("--data"), first.data_dir()};
+    ServerProgram second;
+    QCOMPARE(second.run_to_end(same_store), 1);
+    QVERIFY2(second.log().contains("in use by another vorta-server process"),
+             qPrintable(second.log()));
+    QCOMPARE(first.request("GET", "/api/tables/mine", {}, ali.token).status, 200);
+    // A process that died lets go of the store with it.
+    first.stop(true);
+    QVERIFY2(second.start(same_store), qPrintable(second.log()));
+    QCOMPARE(second.request("GET", "/api/tables/mine", {}, ali.token).status, 200);
 }
 
 void TestServerHistory::store_server_restart_is_outlived_data() {

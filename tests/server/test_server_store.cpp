@@ -91,6 +91,7 @@ void TestServerStore::records_come_back_as_written() {
         QJsonDocument(QJsonObject{{"currentTurnSeat", 2}, {"deck", QJsonArray{"S-A#1", "JOKER#2"}}})
             .toJson(QJsonDocument::Compact);
     g.created_at = g.updated_at = t.created_at;
+    g.version = 3'000'000'000; // past 32 bits
     {
         SqlStore store(fresh.config);
         QVERIFY(store.open());
@@ -103,6 +104,7 @@ void TestServerStore::records_come_back_as_written() {
         QVERIFY(store.save_table(t));
         QVERIFY(store.save_game(g));
         t.name = QStringLiteral("Masa 8"); // a second save updates the row
+        t.version = 2;
         QVERIFY(store.save_table(t));
         QVERIFY(store.save_settings(Settings{42, 8}));
     }
@@ -127,8 +129,10 @@ void TestServerStore::records_come_back_as_written() {
     QCOMPARE(lt.seats[1].ai_name, QStringLiteral("Bot 3"));
     QCOMPARE(lt.seats[1].seat_index, 2);
     QCOMPARE(lt.current_game, g.id);
+    QCOMPARE(lt.version, 2);
     QCOMPARE(s.games.size(), size_t(1));
     QCOMPARE(s.games[0].engine, g.engine);
+    QCOMPARE(s.games[0].version, g.version);
     QCOMPARE(s.settings.max_open_tables, 42);
     QCOMPARE(s.settings.next_table_number, 8);
     // a closed table and a finished game stay on disk, read one by one when asked for

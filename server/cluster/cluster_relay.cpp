@@ -1,0 +1,136 @@
+#include "cluster_relay.h"
+
+#include "server/common/ids.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vorta::server {
+
+namespace {
+// The messages' kinds and keys.
+constexpr char kind_table[] = "table";
+constexpr char kind_game[] = "game";
+constexpr char kind_removed[] = "removed";
+constexpr char kind_ended[] = "ended";
+constexpr char kind_signed_out[] = "signed-out";
+constexpr char kind_chat[] = "chat";
+const QString key_from = QStringLiteral("from");
+const QString key_kind = QStringLiteral("kind");
+const QString key_id = QStringLiteral("id");
+const QString key_game = QStringLiteral("game");
+const QString key_started = QStringLiteral("started");
+const QString key_moves = QStringLiteral("moves");
+const QString key_tokens = QStringLiteral("tokens");
+const QString key_frame = QStringLiteral("frame");
+} // namespace
+
+ClusterRelay::ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, GameService& games,
+                           RedisLink& link, QObject* parent)
+    : QObject(parent), _hub(hub), _accounts(accounts), _lobby(lobby), _games(games), _link(link),
+      _node(ids::new_token().left(16)) {
+    connect(&_link, &RedisLink::received, this, &ClusterRelay::received);
+    connect(&_link, &RedisLink::connected, this, [this] {
+        if (_was_connected || !_hub.rooms_held().isEmpty()) resend_rooms();
+        _was_connected = true;
+    });
+    _hub.set_chat_relay([this](const QString& game_id, const QByteArray& frame) {
+        publish(kind_chat, {{key_id, game_id}, {key_frame, QString::fromUtf8(frame)}});
+    });
+}
+
+void ClusterRelay::publish(const char* kind, QJsonObject message) {
+    message.insert(key_from, _node);
+    message.insert(key_kind, QLatin1String(kind));
+    _link.publish(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+void ClusterRelay::table_changed(const Table& table) {
+    _hub.table_changed(table);
+    publish(kind_table, {{key_id, table.id}});
+}
+
+void ClusterRelay::game_changed(const GameRecord& game, bool just_started) {
+    std::vector<QByteArray> moves = _games.take_moves(game.id);
+    QJsonArray published;
+    for (const QByteArray& m : moves)
+        published.append(QString::fromUtf8(m));
+    _hub.deliver_game(game, just_started, std::move(moves));
+    publish(kind_game, {{key_id, game.id}, {key_started, just_started}, {key_moves, published}});
+}
+
+void ClusterRelay::table_removed(const QString& table_id, const QString& game_id) {
+    _hub.table_removed(table_id, game_id);
+    publish(kind_removed, {{key_id, table_id}, {key_game, game_id}});
+}
+
+void ClusterRelay::sign_ins_ended(const QStringList& token_hashes) {
+    _hub.sign_ins_ended(token_hashes);
+    publish(kind_ended, {{key_tokens, QJsonArray::fromStringList(token_hashes)}});
+}
+
+void ClusterRelay::signed_out(const QString& token_hash) {
+    _hub.signed_out(token_hash);
+    publish(kind_signed_out, {{key_tokens, QJsonArray{token_hash}}});
+}
+
+void ClusterRelay::received(const QByteArray& text) {
+    const QJsonObject m = QJsonDocument::fromJson(text).object();
+    if (m.value(key_from).toString() == _node) return;
+    const QString kind = m.value(key_kind).toString();
+    const QString id = m.value(key_id).toString();
+    ++_heard;
+    if (kind == QLatin1String(kind_table)) {
+        if (const Table* table = _lobby.refresh_table(id))
+            _hub.table_changed(*table);
+        else
+            _hub.deliver_lobby_update();
+    } else if (kind == QLatin1String(kind_game)) {
+        std::vector<QByteArray> moves;
+        for (const QJsonValue& v : m.value(key_moves).toArray())
+            moves.push_back(v.toString().toUtf8());
+        // A game ends here as elsewhere: its moves are not kept for the hub to take.
+        (void)_games.take_moves(id);
+        if (const GameRecord* game = _lobby.refresh_game(id))
+            _hub.deliver_game(*game, m.value(key_started).toBool(), std::move(moves));
+    } else if (kind == QLatin1String(kind_removed)) {
+        _lobby.refresh_table(id);
+        _games.forget_table(id);
+        _hub.table_removed(id, m.value(key_game).toString());
+    } else if (kind == QLatin1String(kind_ended) || kind == QLatin1String(kind_signed_out)) {
+        QStringList tokens;
+        for (const QJsonValue& v : m.value(key_tokens).toArray())
+            tokens.append(v.toString());
+        // The sockets first: the hub finds them by the sign-ins they came with.
+        if (kind == QLatin1String(kind_ended))
+            _hub.sign_ins_ended(tokens);
+        else
+            for (const QString& t : tokens)
+                _hub.signed_out(t);
+        _accounts.forget_sign_ins(tokens);
+    } else if (kind == QLatin1String(kind_chat)) {
+        _hub.deliver_chat(id, m.value(key_frame).toString().toUtf8());
+    } else {
+        --_heard;
+    }
+}
+
+void ClusterRelay::resend_rooms() {
+    bool lobby = false;
+    for (const QString& room : _hub.rooms_held()) {
+        if (room.startsWith(u"table:")) {
+            if (const Table* table = _lobby.refresh_table(room.mid(6))) _hub.table_changed(*table);
+        } else if (room.startsWith(u"game:")) {
+            const QString id = room.mid(5);
+            (void)_games.take_moves(id);
+            if (const GameRecord* game = _lobby.refresh_game(id))
+                _hub.deliver_game(*game, false, {});
+        } else {
+            lobby = true;
+        }
+    }
+    if (lobby) _hub.deliver_lobby_update();
+}
+
+} // namespace vorta::server

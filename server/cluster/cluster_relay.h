@@ -1,0 +1,51 @@
+#pragma once
+// The pushes of a process that runs in a cluster. Every change a process makes is delivered
+// to its own members at once, as in a single process, and published once on the cluster's
+// channel; every other process reads the changed table or game anew from the store (the one
+// truth they share) and delivers it to its own members of the room. A forced logout and the
+// game's chat lines travel the same way. While Redis is away a process still delivers its own
+// changes to its own members; once it is back, each process reads the tables and games of
+// its rooms anew and sends their current documents to its members, so that nobody is left
+// with a state that missed a change.
+
+#include "redis_link.h"
+#include "server/realtime/realtime_hub.h"
+#include "server/services/lobby.h"
+#include "server/services/notifier.h"
+
+#include <QObject>
+
+namespace vorta::server {
+
+class ClusterRelay final : public QObject, public Notifier {
+    Q_OBJECT
+public:
+    ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, GameService& games,
+                 RedisLink& link, QObject* parent = nullptr);
+
+    void table_changed(const Table& table) override;
+    void game_changed(const GameRecord& game, bool just_started) override;
+    void table_removed(const QString& table_id, const QString& game_id) override;
+    void sign_ins_ended(const QStringList& token_hashes) override;
+    void signed_out(const QString& token_hash) override;
+
+    // Messages this process took from others and acted on.
+    quint64 heard() const { return _heard; }
+
+private:
+    void publish(const char* kind, QJsonObject message);
+    void received(const QByteArray& message);
+    // After Redis was away: the current documents of every room held here, read anew.
+    void resend_rooms();
+
+    RealtimeHub& _hub;
+    Accounts& _accounts;
+    Lobby& _lobby;
+    GameService& _games;
+    RedisLink& _link;
+    const QString _node; // this process, so that it skips its own messages
+    bool _was_connected = false;
+    quint64 _heard = 0;
+};
+
+} // namespace vorta::server

@@ -1,0 +1,250 @@
+// Two server processes of one cluster, on one PostgreSQL store and one Redis that the test
+// starts on loopback: each person talks to a process of their own, and the pushes of a change
+// made at one reach the members at the other, also across a restart of Redis.
+
+#include "server_fixture.h"
+#include "server_test_main.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vorta::server;
+using namespace vorta::server::testing;
+
+namespace {
+
+// redis-server on 127.0.0.1 at a port that was free, keeping nothing on disk.
+class ScratchRedis {
+public:
+    ScratchRedis() {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, 0)) _port = probe.serverPort();
+    }
+    ~ScratchRedis() { stop(); }
+    quint16 port() const { return _port; }
+    bool start() {
+        _process.setWorkingDirectory(_dir.path());
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(QStandardPaths::findExecutable(QStringLiteral("redis-server")),
+                       {"--port", QString::number(_port), "--bind", "127.0.0.1", "--save", "",
+                        "--appendonly", "no", "--dir", _dir.path()});
+        if (!_process.waitForStarted(5000)) return false;
+        // Ready once it takes connections.
+        return QTest::qWaitFor(
+            [this] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, _port);
+                return s.waitForConnected(200);
+            },
+            10000);
+    }
+    void stop() {
+        if (_process.state() == QProcess::NotRunning) return;
+        _process.terminate();
+        if (!_process.waitForFinished(5000)) _process.kill();
+        _process.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir _dir;
+    QProcess _process;
+    quint16 _port = 0;
+};
+
+std::unique_ptr<WsPeer> peer_at(TestServer& s, const Account& a) {
+    auto p = std::make_unique<WsPeer>();
+    if (!p->open(s.ws_url(a.token))) return nullptr;
+    return p;
+}
+
+bool enter(WsPeer& p, const QString& event, const QJsonObject& payload = {}) {
+    const auto ack = p.emit_with_ack(event, payload);
+    return ack && !ack->contains(QStringLiteral("error"));
+}
+
+QStringList table_ids(const Reply& list) {
+    QStringList out;
+    for (const QJsonValue& t : list.json.value(QStringLiteral("tables")).toArray())
+        out << t.toObject().value(QStringLiteral("_id")).toString();
+    return out;
+}
+
+// The chat line the peer heard last, if any.
+QString last_line(const WsPeer& p) {
+    const auto e = p.last(QStringLiteral("game:chat"));
+    return e ? e->value(QStringLiteral("text")).toString() : QString();
+}
+
+} // namespace
+
+class TestServerCluster : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pushes_cross_processes();
+    void forced_logout_reaches_every_process();
+    void removed_table_leaves_every_process();
+
+private:
+    // The two processes of a cluster on one fresh store.
+    bool start_cluster();
+    std::unique_ptr<ScratchRedis> _redis;
+    std::unique_ptr<TestServer> _a;
+    std::unique_ptr<TestServer> _b;
+};
+
+void TestServerCluster::initTestCase() {
+    const bool required = qEnvironmentVariable("VORTA_REQUIRE_PEERS") == u"1";
+    if (!on_postgres()) QSKIP("a cluster runs on PostgreSQL only");
+    if (QStandardPaths::findExecutable(QStringLiteral("redis-server")).isEmpty()) {
+        if (required) QFAIL("redis-server is missing: run tools/setup");
+        QSKIP("redis-server is missing: run tools/setup");
+    }
+}
+
+bool TestServerCluster::start_cluster() {
+    _b.reset();
+    _a.reset();
+    _redis = std::make_unique<ScratchRedis>();
+    if (!_redis->start()) return false;
+    const RedisAddress redis{QStringLiteral("127.0.0.1"), _redis->port()};
+    _a = std::make_unique<TestServer>([redis](ServerConfig& c) { c.redis = redis; });
+    if (!_a->start()) return false;
+    const SqlStoreConfig shared = _a->store().config;
+    _b = std::make_unique<TestServer>([redis, shared](ServerConfig& c) {
+        c.redis = redis;
+        c.database = shared;
+    });
+    if (!_b->start()) return false;
+    return QTest::qWaitFor(
+        [this] { return _a->app().redis()->is_connected() && _b->app().redis()->is_connected(); },
+        10000);
+}
+
+// Ali signs up and plays at the first process, Veli at the second: the table Ali opens is in
+// Veli's lobby, under Ali's name, Veli's join starts the game for both, and each hears the other's
+// chat lines. While Redis is away a change at one process reaches its own members only; once Redis
+// is back the other process sends its members the current state, and the pushes flow again.
+void TestServerCluster::pushes_cross_processes() {
+    QVERIFY(start_cluster());
+    TestServer& a = *_a;
+    TestServer& b = *_b;
+    const Account ali = a.sign_up(QStringLiteral("ali"));
+    const Account veli = b.sign_up(QStringLiteral("veli"));
+    auto at_a = peer_at(a, ali);
+    auto at_b = peer_at(b, veli);
+    QVERIFY(at_a && at_b);
+    QVERIFY(enter(*at_a, QStringLiteral("lobby:join")));
+    QVERIFY(enter(*at_b, QStringLiteral("lobby:join")));
+    at_b->clear();
+
+    const QString table = a.create_table(ali, 2);
+    QVERIFY(ids_like(table));
+    QVERIFY(at_b->wait_event(QStringLiteral("lobby:update")));
+    const Reply list = b.request("GET", "/api/tables", {}, veli.token);
+    QVERIFY(table_ids(list).contains(table));
+    QCOMPARE(list.json.value("tables")[0]["creator"]["username"].toString(), QStringLiteral("ali"));
+    QVERIFY(enter(*at_a, QStringLiteral("table:join"), {{"tableId", table}}));
+
+    QElapsedTimer pushed;
+    pushed.start();
+    const quint64 published_before = b.app().redis()->published();
+    const QString game = b.fill_table(table, veli);
+    QVERIFY(ids_like(game));
+    // The game's start reaches Ali at the other process, in Ali's own view.
+    const auto started = at_a->wait_event(QStringLiteral("game:state"));
+    QVERIFY(started);
+    qInfo("a change at the other process reached its member in %lld ms, with %llu messages "
+          "through Redis",
+          static_cast<long long>(pushed.elapsed()),
+          static_cast<unsigned long long>(b.app().redis()->published() - published_before));
+    QCOMPARE(started->value("game").toObject().value("_id").toString(), game);
+    QVERIFY(enter(*at_a, QStringLiteral("game:join"), {{"gameId", game}}));
+    QVERIFY(enter(*at_b, QStringLiteral("game:join"), {{"gameId", game}}));
+
+    QVERIFY(enter(*at_a, QStringLiteral("game:chat"), {{"gameId", game}, {"text", "selam"}}));
+    QTRY_COMPARE(last_line(*at_b), QStringLiteral("selam"));
+    QVERIFY(enter(*at_b, QStringLiteral("game:chat"), {{"gameId", game}, {"text", "merhaba"}}));
+    QTRY_COMPARE(last_line(*at_a), QStringLiteral("merhaba"));
+    QCOMPARE(at_a->count(QStringLiteral("game:chat")), 2); // each line once, not once per hop
+
+    const auto version_of = [](const QJsonObject& doc) {
+        return doc.value("version").toInteger(-1);
+    };
+    const qint64 heard_before = version_of(at_b->last("game:state")->value("game").toObject());
+    QVERIFY(heard_before >= 1);
+
+    // Redis goes away, and Ali gives up meanwhile: Ali's process still tells Ali.
+    _redis->stop();
+    QTRY_VERIFY(!a.app().redis()->is_connected() && !b.app().redis()->is_connected());
+    at_a->clear();
+    at_b->clear();
+    QCOMPARE(a.request("POST", "/api/games/" + game + "/surrender", {}, ali.token).status, 200);
+    QVERIFY(at_a->wait_event(QStringLiteral("game:state")));
+    // Ali's seat went to a bot; the game goes on with it.
+    const auto surrendered = [](const QJsonObject& doc) {
+        for (const QJsonValue& p : doc.value("players").toArray())
+            if (p.toObject().value("surrendered").toBool()) return true;
+        return false;
+    };
+    const QJsonObject current = game_of(a.request("GET", "/api/games/" + game, {}, veli.token));
+    QVERIFY(surrendered(current));
+    QVERIFY(!surrendered(game_of(b.request("GET", "/api/games/" + game, {}, veli.token))));
+    QVERIFY(_redis->start());
+    // Back: Veli's process reads the game anew and sends Veli its current state.
+    const auto resent = at_b->wait_event(QStringLiteral("game:state"), 15000);
+    QVERIFY(resent);
+    QVERIFY(surrendered(resent->value("game").toObject()));
+    // Its version shows that Veli missed a change, and is the current one or a later one
+    // (the bot on Ali's seat may have moved since).
+    QVERIFY(version_of(current) > heard_before);
+    QVERIFY(version_of(resent->value("game").toObject()) >= version_of(current));
+    QVERIFY(surrendered(game_of(b.request("GET", "/api/games/" + game, {}, veli.token))));
+    // And the pushes flow again.
+    QTRY_VERIFY(a.app().redis()->is_connected() && b.app().redis()->is_connected());
+    QVERIFY(enter(*at_b, QStringLiteral("game:chat"), {{"gameId", game}, {"text", "tekrar"}}));
+    QTRY_COMPARE(last_line(*at_a), QStringLiteral("tekrar"));
+}
+
+// A sign-in made at one process opens the other too (a proxy sends the socket where it
+// likes); a new sign-in at one process ends the old one's sockets at the other, and its token
+// opens nothing there any more.
+void TestServerCluster::forced_logout_reaches_every_process() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    QCOMPARE(_b->request("GET", "/api/tables/mine", {}, ali.token).status, 200);
+    auto old_socket = peer_at(*_b, ali);
+    QVERIFY(old_socket);
+    QVERIFY(enter(*old_socket, QStringLiteral("lobby:join")));
+    const Account again = _a->log_in(QStringLiteral("ali"));
+    QVERIFY(!again.token.isEmpty());
+    QVERIFY(old_socket->wait_event(QStringLiteral("force:logout")));
+    QVERIFY(old_socket->wait_closed());
+    QCOMPARE(_b->request("GET", "/api/tables/mine", {}, ali.token).status, 401);
+}
+
+// An administrator at one process removes a table that waits at the other: its members there
+// are told, and it is gone from that process's list.
+void TestServerCluster::removed_table_leaves_every_process() {
+    QVERIFY(start_cluster());
+    const Account admin = _a->sign_up_admin();
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const QString table = _b->create_table(veli, 2);
+    auto at_b = peer_at(*_b, veli);
+    QVERIFY(at_b);
+    QVERIFY(enter(*at_b, QStringLiteral("table:join"), {{"tableId", table}}));
+    QTRY_VERIFY(table_ids(_a->request("GET", "/api/tables", {}, admin.token)).contains(table));
+    QCOMPARE(_a->request("DELETE", "/api/admin/tables/" + table, {}, admin.token).status, 200);
+    QVERIFY(at_b->wait_event(QStringLiteral("table:killed")));
+    QVERIFY(!table_ids(_b->request("GET", "/api/tables", {}, veli.token)).contains(table));
+    QVERIFY(_b->request("GET", "/api/tables/mine", {}, veli.token).json.value("table").isNull());
+}
+
+VORTA_SERVER_TEST_MAIN(TestServerCluster)
+#include "test_server_cluster.moc"
