@@ -15,14 +15,18 @@ namespace vorta::services {
 NetworkClient::NetworkClient(Auth& auth, EndpointConfig config,
                              std::unique_ptr<ChannelTransport> transport, QObject* parent)
     : QObject(parent), _auth(auth), _config(std::move(config)) {
+#ifndef QT_NO_SSL
     if (!_config.extra_ca_certificates.isEmpty()) {
         _tls = QSslConfiguration::defaultConfiguration();
         _tls->setCaCertificates(QSslConfiguration::systemCaCertificates() +
                                 _config.extra_ca_certificates);
     }
+#endif
     if (!transport) {
         auto socket = std::make_unique<WebSocketTransport>();
+#ifndef QT_NO_SSL
         if (_tls) socket->set_tls_configuration(*_tls);
+#endif
         transport = std::move(socket);
     }
     _channel = new RealtimeChannel(
@@ -72,7 +76,9 @@ void NetworkClient::rest(const QString& method, const QString& path, const QJson
     request.setTransferTimeout(_time_limit_ms);
     // Certificates are checked as the platform checks them (chain, name, dates); no TLS
     // error is ever ignored.
+#ifndef QT_NO_SSL
     if (_tls) request.setSslConfiguration(*_tls);
+#endif
 
     const QByteArray data =
         body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -88,10 +94,12 @@ void NetworkClient::rest(const QString& method, const QString& path, const QJson
     // A refused certificate ends the reply like a refused connection; it is told apart
     // by the errors the handshake reported.
     auto certificate_refused = std::make_shared<bool>(false);
+#ifndef QT_NO_SSL
     connect(reply, &QNetworkReply::sslErrors, this,
             [certificate_refused](const QList<QSslError>& errors) {
                 if (!errors.isEmpty()) *certificate_refused = true;
             });
+#endif
     // The reply goes to the caller through `context`, so it is dropped with it; the
     // request object itself is released either way.
     connect(reply, &QNetworkReply::finished, context ? context : this,

@@ -86,7 +86,11 @@ private:
     Auth& _auth;
     EndpointConfig _config;
     // Set when the configuration names extra CA certificates: the system's and those.
+#ifndef QT_NO_SSL
+    // The system's CA certificates and --ca-file's; none for the platform's own. A browser
+    // page has no TLS of its own to configure: the browser checks the certificate.
     std::optional<QSslConfiguration> _tls;
+#endif
     QNetworkAccessManager _nam;
     RealtimeChannel* _channel = nullptr;
     int _in_flight = 0;

@@ -25,7 +25,9 @@ void WebSocketTransport::open(const QUrl& url) {
 
     auto* s = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     // Certificates are verified as the platform does by default; no TLS error is ignored.
+#ifndef QT_NO_SSL
     if (_tls) s->setSslConfiguration(*_tls);
+#endif
     connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString& m) {
         if (s != _socket) return;
         _incoming.push_back(m);

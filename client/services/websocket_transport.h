@@ -31,7 +31,11 @@ public:
 
     // Sockets opened from now on use this TLS configuration instead of the platform's
     // default one (to trust an extra CA).
-    void set_tls_configuration(const QSslConfiguration& tls) { _tls = tls; }
+#ifndef QT_NO_SSL
+    void set_tls_configuration(const QSslConfiguration& tls) {
+        _tls = tls;
+    }
+#endif
 
 private:
     // Lets a socket finish its closing handshake on its own and then deletes it, so
@@ -41,7 +45,9 @@ private:
     QWebSocket* _socket = nullptr;
     bool _closed = false;
     std::deque<QString> _incoming;
+#ifndef QT_NO_SSL
     std::optional<QSslConfiguration> _tls;
+#endif
 };
 
 } // namespace vorta::services

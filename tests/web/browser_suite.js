@@ -409,8 +409,9 @@ test('a wrong password shows the server\'s words', async () => {
   await press(page, 'desktop', form.password);
   await page.keyboard.type('yanlis-parola');
 
-  // With the server away the page can only say that the reply was no JSON: that is the
-  // width of "Hata: bad-json".
+  // With the server away the page can only say that no answer came: that is the width of
+  // "Hata: Bağlantı hatası (0)". An error reply whose body was dropped would read the same
+  // with its status, "(401)", a little wider; the server's own words are far wider.
   await stopServer(server);
   await page.keyboard.press('Enter');
   const below = form.below;
@@ -420,9 +421,10 @@ test('a wrong password shows the server\'s words', async () => {
   // The server back on the same address: its refusal, with its words, reaches the page.
   server = await startServer(server.port, server.data);
   await page.keyboard.press('Enter');
-  const refused = await waitForFrame(page, (img) => statusWidth(img, below) > 2 * brokenWidth,
-    'the server\'s refusal (an error reply whose body was dropped shows "Hata: bad-json")', 15000);
+  const refused = await waitForFrame(page, (img) => statusWidth(img, below) > 1.5 * brokenWidth,
+    'the server\'s refusal (an error reply whose body was dropped shows "Hata: Bağlantı hatası (401)")',
+    15000);
   fs.writeFileSync(path.join(shots, 'desktop-wrong-password.png'), await page.screenshot());
-  assert.ok(statusWidth(refused, below) > 2 * brokenWidth);
+  assert.ok(statusWidth(refused, below) > 1.5 * brokenWidth);
   await context.close();
 });
