@@ -26,6 +26,13 @@ ServerOptions parse_options(const QStringList& arguments) {
     const QCommandLineOption grant(
         QStringLiteral("grant-admin"),
         QStringLiteral("Make the named user an administrator, then exit."), QStringLiteral("name"));
+    const QCommandLineOption open_tables(
+        QStringLiteral("max-open-tables"),
+        QStringLiteral("Set the administrators' limit of open tables (1 to %1; the lobby's "
+                       "settings card sets up to %2), then exit.")
+            .arg(Lobby::max_open_tables_by_command)
+            .arg(Lobby::max_open_tables_in_lobby),
+        QStringLiteral("n"));
     const QCommandLineOption ping_interval(QStringLiteral("ping-interval"),
                                            QStringLiteral("Heartbeat interval in ms (25000)."),
                                            QStringLiteral("ms"), QStringLiteral("25000"));
@@ -94,7 +101,7 @@ ServerOptions parse_options(const QStringList& arguments) {
          {address,      port,           data,        prefix,       grant,           ping_interval,
           ping_timeout, hash_ops,       hash_mem,    sync_commits, wal_limit,       pg_host,
           pg_port,      pg_db,          pg_user,     event_loop,   request_timeout, per_address,
-          cap_loopback, socket_writers, join_timeout})
+          cap_loopback, socket_writers, join_timeout, open_tables})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -206,6 +213,9 @@ ServerOptions parse_options(const QStringList& arguments) {
         out.message = QStringLiteral("invalid value for --event-loop: %1").arg(p.value(event_loop));
     }
     out.grant_admin = p.value(grant);
+    if (p.isSet(open_tables))
+        out.max_open_tables =
+            static_cast<int>(number(open_tables, 1, Lobby::max_open_tables_by_command));
     return out;
 }
 

@@ -10,6 +10,7 @@ namespace vorta::server {
 struct ServerOptions {
     ServerConfig config;
     QString grant_admin; // non-empty: make this user an administrator and exit
+    int max_open_tables = 0; // above 0: set the administrators' open-table limit and exit
     bool epoll_loop = true; // the server's own epoll loop rather than Qt's
     bool ok = true;
     QString message; // help text, version or the parse error
