@@ -2,6 +2,7 @@
 
 #include "client/services/json_read.h"
 #include "client/services/texts.h"
+#include "protocol/names.h"
 
 #include <QJsonArray>
 
@@ -72,14 +73,14 @@ QString TableDoc::current_game() const { return uid_of(raw.value(QLatin1String("
 QString TableDoc::created_at() const { return key_text(raw, "createdAt"); }
 
 QString PresenceRecord::username() const {
-    const QJsonValue v = raw.value(QLatin1String("username"));
+    const QJsonValue v = raw.value(QLatin1String(protocol::presence_key::username));
     return v.isUndefined() || v.isNull() ? QString::fromUtf8(texts::unknown_username) : json_text(v);
 }
 
-QString PresenceRecord::at() const { return key_text(raw, "at"); }
+QString PresenceRecord::at() const { return key_text(raw, protocol::presence_key::at); }
 
 QString PresenceRecord::table_name() const {
-    const QJsonValue v = raw.value(QLatin1String("tableName"));
+    const QJsonValue v = raw.value(QLatin1String(protocol::presence_key::table_name));
     return v.isUndefined() || v.isNull() ? QString::fromUtf8(texts::default_table_name) : json_text(v);
 }
 

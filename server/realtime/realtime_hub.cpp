@@ -35,6 +35,14 @@ const OutFrame& lobby_update_frame() {
 }
 } // namespace
 
+struct RealtimeHub::PresenceFrames {
+    QHash<const PresenceView*, OutFrame> full;
+    QHash<std::pair<const PresenceView*, const PresenceView*>, OutFrame> change;
+    // The views let go of meanwhile, kept until the push is over, so that no address in the
+    // keys above is taken by a view made later.
+    std::vector<PresenceViewPtr> let_go;
+};
+
 struct RealtimeHub::Connection {
     ChannelSocket* socket = nullptr;
     QString sid;
@@ -43,7 +51,8 @@ struct RealtimeHub::Connection {
     bool token_given = false; // the program came with a token, valid or not
     QString address;          // the client's, for the chat limit per address
     bool ns_connected = false;
-    quint64 presence_heard = 0; // the revision of the presence list this member has
+    PresenceViewPtr presence_heard; // the presence view this member holds; none at first
+    bool presence_changes = false;  // it takes presence as changes to what it holds
     QStringList rooms;
     QTimer ping_timer;
     QTimer pong_deadline;
@@ -53,15 +62,9 @@ struct RealtimeHub::Connection {
 RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
                          QObject* parent)
     : QObject(parent), _accounts(accounts), _lobby(lobby), _games(games), _config(config),
-      _presence(
-          accounts, lobby,
-          [this] {
-              std::vector<QString> online;
-              for (const auto& [socket, c] : _connections)
-                  if (c->ns_connected && !c->user_id.isEmpty()) online.push_back(c->user_id);
-              return online;
-          },
-          PresenceTiming{_config.presence_delay_ms, _config.presence_interval_ms}) {
+      _presence(accounts, lobby,
+                PresenceTiming{_config.presence_delay_ms, _config.presence_interval_ms,
+                               _config.presence_view_limit}) {
     connect(&_presence, &PresenceBoard::push_due, this, &RealtimeHub::push_presence);
 }
 
@@ -119,9 +122,20 @@ void RealtimeHub::closed(ChannelSocket& socket) {
             if (r->isEmpty()) _rooms.erase(r);
         }
     }
-    const bool was_online = c.ns_connected && !c.user_id.isEmpty();
+    went_offline(c);
     _connections.erase(it);
-    if (was_online) schedule_presence();
+}
+
+void RealtimeHub::came_online(Connection& c) {
+    if (c.ns_connected || c.user_id.isEmpty()) return;
+    c.ns_connected = true;
+    _presence.came(c.user_id);
+}
+
+void RealtimeHub::went_offline(Connection& c) {
+    if (!c.ns_connected) return;
+    c.ns_connected = false;
+    if (!c.user_id.isEmpty()) _presence.went(c.user_id);
 }
 
 void RealtimeHub::send(Connection& c, const OutFrame& frame) {
@@ -150,7 +164,7 @@ void RealtimeHub::join_room(Connection& c, const QString& room) {
 void RealtimeHub::leave_room(Connection& c, const QString& room) {
     if (!c.rooms.removeOne(room)) return;
     // A lobby screen opened anew starts without the list: the next join sends it again.
-    if (room == lobby_room) c.presence_heard = 0;
+    if (room == lobby_room) c.presence_heard.reset();
     auto it = _rooms.find(room);
     if (it != _rooms.end()) {
         it->remove(&c);
@@ -196,19 +210,17 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
             return;
         }
         if (!c.ns_connected) {
-            c.ns_connected = true;
+            came_online(c);
             c.join_deadline.stop();
-            schedule_presence();
         }
         send(c, wire::connect_ok_frame(c.sid));
         return;
     case wire::SioType::Disconnect:
         if (c.ns_connected) {
-            c.ns_connected = false;
+            went_offline(c);
             c.join_deadline.start();
             for (const QString& room : QStringList(c.rooms))
                 leave_room(c, room);
-            schedule_presence();
         }
         return;
     case wire::SioType::Event:
@@ -236,12 +248,12 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
     if (c.user_id.isEmpty()) return text_of(texts::session_invalid);
     if (name == QLatin1String(event::lobby_join)) {
         join_room(c, lobby_room);
+        if (payload.value(QLatin1String(event_key::presence_changes)).toBool())
+            c.presence_changes = true;
         // A member that holds the current list already is sent nothing: joining again and
         // again costs no more than joining once.
-        if (c.presence_heard != _presence.revision()) {
-            c.presence_heard = _presence.revision();
-            send(c, presence_frame());
-        }
+        PresenceFrames frames;
+        send_presence(c, frames);
         return {};
     }
     if (name == QLatin1String(event::lobby_leave)) {
@@ -249,7 +261,8 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         return {};
     }
     if (name == QLatin1String(event::table_join)) {
-        const Table* table = _lobby.find(payload.value(QLatin1String(event_key::table_id)).toString());
+        const Table* table =
+            _lobby.find(payload.value(QLatin1String(event_key::table_id)).toString());
         if (!table) return text_of(texts::table_not_found);
         // One table room at a time: the waiting room shows one table.
         for (const QString& room : QStringList(c.rooms))
@@ -269,7 +282,8 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         return {};
     }
     if (name == QLatin1String(event::game_join)) {
-        const GameRecord* game = _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
+        const GameRecord* game =
+            _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         for (const QString& room : QStringList(c.rooms))
@@ -279,7 +293,8 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         return {};
     }
     if (name == QLatin1String(event::game_chat)) {
-        const GameRecord* game = _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
+        const GameRecord* game =
+            _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
         const QJsonValue raw = payload.value(QLatin1String(event_key::text));
@@ -307,7 +322,8 @@ QString RealtimeHub::display_name(const QString& user_id) const {
 OutFrame RealtimeHub::table_state_frame(const Table& table) const {
     const QByteArray doc =
         _lobby.document_text(table, [this](const QString& id) { return _accounts.find(id); });
-    return OutFrame::from_utf8(wire::event_frame_utf8(event::table_state, "{\"table\":" + doc + '}'));
+    return OutFrame::from_utf8(
+        wire::event_frame_utf8(event::table_state, "{\"table\":" + doc + '}'));
 }
 
 OutFrame RealtimeHub::game_state_frame(const GameRecord& game, const QString& reader) const {
@@ -322,7 +338,7 @@ void RealtimeHub::table_changed(const Table& table) {
     stage_trace::mark("built");
     send_to_room(table_room(table.id), state);
     send_to_room(lobby_room, lobby_update_frame());
-    schedule_presence();
+    _presence.table_changed(table);
 }
 
 void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
@@ -353,9 +369,9 @@ void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
 }
 
 void RealtimeHub::table_removed(const QString& table_id, const QString& game_id) {
-    const OutFrame frame(
-        wire::event_frame(QLatin1String(event::table_killed),
-                          QJsonObject{{QLatin1String(event_key::reason), text_of(texts::table_killed)}}));
+    const OutFrame frame(wire::event_frame(
+        QLatin1String(event::table_killed),
+        QJsonObject{{QLatin1String(event_key::reason), text_of(texts::table_killed)}}));
     QSet<Connection*> members;
     for (const QString& room : {table_room(table_id), game_room(game_id)})
         if (const auto it = _rooms.constFind(room); it != _rooms.cend()) members.unite(*it);
@@ -365,7 +381,7 @@ void RealtimeHub::table_removed(const QString& table_id, const QString& game_id)
         leave_room(*c, game_room(game_id));
     }
     send_to_room(lobby_room, lobby_update_frame());
-    schedule_presence();
+    _presence.table_removed(table_id);
 }
 
 void RealtimeHub::sign_ins_ended(const QStringList& token_hashes) {
@@ -377,44 +393,57 @@ void RealtimeHub::signed_out(const QString& token_hash) {
 }
 
 void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reason) {
-    const OutFrame frame(wire::event_frame(
-        QLatin1String(event::force_logout), QJsonObject{{QLatin1String(event_key::reason), text_of(reason)}}));
+    const OutFrame frame(
+        wire::event_frame(QLatin1String(event::force_logout),
+                          QJsonObject{{QLatin1String(event_key::reason), text_of(reason)}}));
     std::vector<Connection*> ended;
     for (auto& [socket, c] : _connections)
         if (!c->token_hash.isEmpty() && token_hashes.contains(c->token_hash))
             ended.push_back(c.get());
     for (Connection* c : ended) {
         send(*c, frame);
-        const bool was_online = c->ns_connected;
+        went_offline(*c);
         c->user_id.clear();
         c->token_hash.clear();
-        c->ns_connected = false;
-        if (was_online) schedule_presence();
         c->socket->close(close_code::normal, QStringLiteral("logout"));
     }
 }
 
-void RealtimeHub::schedule_presence() {
-    _presence.changed();
-}
-
-const OutFrame& RealtimeHub::presence_frame() {
-    if (_presence_frame_revision != _presence.revision()) {
-        _presence_frame = OutFrame(_presence.frame());
-        _presence_frame_revision = _presence.revision();
+void RealtimeHub::send_presence(Connection& c, PresenceFrames& frames) {
+    PresenceViewPtr view = _presence.view_for(c.user_id);
+    const PresenceViewPtr& held = c.presence_heard;
+    if (held == view) return;
+    if (held && *held == *view) {
+        frames.let_go.push_back(held);
+        c.presence_heard = std::move(view); // made anew, but the same: nothing to tell
+        return;
     }
-    return _presence_frame;
+    if (held && c.presence_changes) {
+        const auto pair = std::pair(held.get(), view.get());
+        auto it = frames.change.find(pair);
+        if (it == frames.change.end())
+            it = frames.change.insert(
+                pair, OutFrame::from_utf8(PresenceBoard::change_frame(*held, *view)));
+        send(c, *it);
+    } else {
+        auto it = frames.full.find(view.get());
+        if (it == frames.full.end())
+            it = frames.full.insert(view.get(),
+                                    OutFrame::from_utf8(PresenceBoard::full_frame(*view)));
+        send(c, *it);
+    }
+    if (held) frames.let_go.push_back(held);
+    c.presence_heard = std::move(view);
 }
 
 void RealtimeHub::push_presence() {
     const auto room = _rooms.constFind(lobby_room);
     if (room == _rooms.cend()) return;
-    const quint64 revision = _presence.revision();
-    for (Connection* c : *room) {
-        if (c->presence_heard == revision) continue; // nobody moved since it heard
-        c->presence_heard = revision;
-        send(*c, presence_frame());
-    }
+    // Members that held the same view and are to hold the same are sent one frame, written
+    // once; it lives until every socket has taken it.
+    PresenceFrames frames;
+    for (Connection* c : *room)
+        send_presence(*c, frames);
 }
 
 } // namespace vorta::server
