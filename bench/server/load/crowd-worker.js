@@ -1,5 +1,6 @@
 'use strict';
-// One worker thread of the crowd run. It owns whole games (every person of each game, so that
+// One worker process of the crowd run (a process, so that its sockets count against a
+// descriptor limit of its own). It owns whole games (every person of each game, so that
 // a move's arrival at the other people is judged on one clock) and a share of the lobby. Each
 // connection leaves from one of the given loopback source addresses in turn: one address
 // gives only some 28,000 source ports.
@@ -9,7 +10,6 @@
 // free seats are the server's own. A lobby member joins the lobby as the client does (again
 // every 7 s), hears presence, and now and then goes away and comes back (the driver says how
 // many a second).
-const { parentPort, workerData } = require('node:worker_threads');
 const http = require('node:http');
 const { monitorEventLoopDelay } = require('node:perf_hooks');
 const { io } = require('socket.io-client');
@@ -18,11 +18,12 @@ const { nowMs, sleep, inParallel } = require('../shared/common');
 const PUSH_TIMEOUT_MS = 5000;
 const LOBBY_TICK_MS = 7000;
 const LOOK_MS = [300, 1000]; // between a person's draw and its throw
-const { base, addresses, changesFrom, oldClientShare } = workerData;
+const { base, addresses, changesFrom, oldClientShare } = JSON.parse(process.env.VORTA_WORKER_DATA);
 const url = new URL(base);
 
 // One keep-alive pool per source address for the moves.
-const agents = addresses.map((localAddress) => new http.Agent({ keepAlive: true, maxSockets: 48, timeout: 5000, localAddress }));
+// Few enough that the server's descriptors go to the players' sockets.
+const agents = addresses.map((localAddress) => new http.Agent({ keepAlive: true, maxSockets: 16, timeout: 5000, localAddress }));
 let turnOfAddress = 0;
 function nextAddress() {
   return turnOfAddress++ % addresses.length;
@@ -33,6 +34,7 @@ const lobby = []; // { token, userId, socket, online, old, tick }
 let acting = false;
 let think = [2000, 8000];
 let out = freshOut();
+const connectErrors = {}; // why connections failed, over the whole run
 
 function freshOut() {
   return {
@@ -73,7 +75,12 @@ function openSocket(token, addressIndex) {
       localAddress: addresses[addressIndex],
     });
     s.once('connect', () => resolve(s));
-    s.once('connect_error', () => { s.close(); resolve(null); });
+    s.once('connect_error', (e) => {
+      const why = String(e?.message ?? e).slice(0, 80);
+      connectErrors[why] = (connectErrors[why] ?? 0) + 1;
+      s.close();
+      resolve(null);
+    });
   });
 }
 
@@ -192,7 +199,11 @@ async function addGame(game) {
     person.socket = s;
     s.on('game:state', (m) => onState(game, person, m));
     const ack = await emitWithAck(s, 'game:join', { gameId: game.gameId });
-    if (!ack || ack.error) out.connectFailures++;
+    if (!ack || ack.error) {
+      out.connectFailures++;
+      const why = `game:join: ${JSON.stringify(ack)}`.slice(0, 80);
+      connectErrors[why] = (connectErrors[why] ?? 0) + 1;
+    }
   }
   games.push(game);
   nudge(game);
@@ -255,7 +266,7 @@ async function add({ newGames, members }) {
     lobby.push(member);
     await connectMember(member);
   });
-  return { seconds: (nowMs() - started) / 1000, failures: out.connectFailures - failuresBefore, sockets: countSockets() };
+  return { seconds: (nowMs() - started) / 1000, failures: out.connectFailures - failuresBefore, sockets: countSockets(), connectErrors };
 }
 
 function countSockets() {
@@ -301,10 +312,12 @@ function close() {
 }
 
 const commands = { add, start, measureBegin, measureEnd, churn: ({ count }) => churn(count), stop, close };
-parentPort.on('message', async (msg) => {
+process.on('message', async (msg) => {
   try {
-    parentPort.postMessage({ id: msg.id, result: await commands[msg.cmd](msg) });
+    process.send({ id: msg.id, result: await commands[msg.cmd](msg) });
   } catch (e) {
-    parentPort.postMessage({ id: msg.id, error: String((e && e.stack) || e) });
+    process.send({ id: msg.id, error: String((e && e.stack) || e) });
   }
+  if (msg.cmd === 'close') setTimeout(() => process.exit(0), 500);
 });
+process.on('disconnect', () => process.exit(0));

@@ -11,11 +11,12 @@
 //   node crowd.js --server build/load/server/vorta-server [--sizes 5000,10000,20000,50000]
 //                 [--servers vorta,reference] [--workers 8] [--measure 30] [--settle 15]
 //                 [--think 2000,8000] [--churn 0.01] [--old-clients 0.1] [--give-up 5000]
+//                 [--at-tables 0.8]   (0: everybody idle in the lobby, for memory per idle player)
 //                 [--time-limit 3600] [--json out.json] [--keep] [--scratch DIR]
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { WorkerPool } = require('../shared/pool');
+const { ProcessPool } = require('../shared/pool');
 const { request, inParallel, summary, nowMs, sleep } = require('../shared/common');
 const { KeepAliveConnection } = require('../shared/raw-http');
 const servers = require('../shared/servers');
@@ -23,7 +24,7 @@ const servers = require('../shared/servers');
 function options(argv) {
   const o = {
     sizes: '5000,10000,20000,50000', servers: 'vorta,reference', workers: 8, measure: 30, settle: 15,
-    think: '2000,8000', churn: 0.01, oldClients: 0.1, giveUp: 5000, timeLimit: 3600, keep: false,
+    think: '2000,8000', churn: 0.01, oldClients: 0.1, giveUp: 5000, timeLimit: 3600, keep: false, atTables: 0.8,
     addressesPerSource: 14000,
   };
   for (let i = 2; i < argv.length; i++) {
@@ -119,6 +120,13 @@ function healthProbe(base) {
   };
 }
 
+// The soft limit of open descriptors of a process, from /proc/<pid>/limits.
+function descriptorLimit(pid) {
+  const line = fs.readFileSync(`/proc/${pid}/limits`, 'latin1').split('\n').find((l) => l.startsWith('Max open files'));
+  const soft = line ? line.split(/\s{2,}/)[1] : 'unlimited';
+  return soft === 'unlimited' ? Infinity : Number(soft);
+}
+
 function machineCpu() {
   const line = fs.readFileSync('/proc/stat', 'latin1').split('\n')[0].trim().split(/\s+/).slice(1).map(Number);
   const idle = line[3] + line[4];
@@ -160,15 +168,21 @@ async function runOne(kind, o, scratch, deadline) {
     console.log(`crowd: ${kind}: ${largest} sign-ups in ${signed.seconds.toFixed(0)} s`);
     const sourceCount = Math.max(1, Math.ceil((largest * 1.15) / o.addressesPerSource));
     const addresses = Array.from({ length: sourceCount }, (_, i) => `127.0.0.${2 + i}`);
-    pool = new WorkerPool(path.join(__dirname, 'crowd-worker.js'), o.workers, () => ({
+    pool = new ProcessPool(path.join(__dirname, 'crowd-worker.js'), o.workers, () => ({
       base: s.base, addresses, changesFrom: kind === 'vorta' ? 'presence:change' : null, oldClientShare: o.oldClients,
     }));
+    // Every player holds one of the server's descriptors; moves and probes take a few more.
+    const room = descriptorLimit(s.pid) - 100 - o.workers * addresses.length * 16;
     let have = 0;
     let gameTurn = 0;
     for (const size of o.sizeList) {
       if (nowMs() > deadline) { out.note = 'time limit reached'; break; }
+      if (size > room) {
+        out.note = `${size} and more not run: the server process may open ${descriptorLimit(s.pid)} descriptors (its limit, which this user cannot raise), room for about ${room} players`;
+        break;
+      }
       const newcomers = signed.users.slice(have, size);
-      const { groups, lobby } = splitNewcomers(newcomers, Math.round(newcomers.length * 0.8));
+      const { groups, lobby } = splitNewcomers(newcomers, Math.round(newcomers.length * o.atTables));
       const setupStart = nowMs();
       let seated;
       try {
@@ -184,16 +198,20 @@ async function runOne(kind, o, scratch, deadline) {
       await pool.all({ cmd: 'start', thinkMs: o.thinkMs });
       have = size;
       const failures = added.reduce((n, a) => n + a.failures, 0);
+      const why = {};
+      for (const a of added) for (const [w, n] of Object.entries(a.connectErrors)) why[w] = (why[w] ?? 0) + n;
+      if (failures > 0) console.log(`crowd: ${kind}: connections failed so far: ${JSON.stringify(why)}`);
       console.log(`crowd: ${kind} at ${size}: ${seated.length} new games, ${lobby.length} new in the lobby, set up in ${((nowMs() - setupStart) / 1000).toFixed(0)} s, ${failures} connections failed`);
       await sleep(o.settle * 1000);
       // The measured window.
       await pool.all({ cmd: 'measureBegin' });
       const cpu0 = servers.cpuSplitMs(s.pid);
       const machine0 = machineCpu();
-      const client0 = process.cpuUsage();
+      const clientCpu = () => pool.workers.reduce((n, w) => n + servers.cpuMs(w.pid), 0);
+      const client0 = clientCpu();
       const health = healthProbe(s.base);
       const began = nowMs();
-      const lobbyCount = Math.round(size * 0.2);
+      const lobbyCount = Math.round(size * (1 - o.atTables));
       let churnOwed = 0;
       while (nowMs() - began < o.measure * 1000) {
         await sleep(1000);
@@ -206,7 +224,7 @@ async function runOne(kind, o, scratch, deadline) {
       const h = await health();
       const cpu1 = servers.cpuSplitMs(s.pid);
       const machine1 = machineCpu();
-      const client = process.cpuUsage(client0);
+      const clientMs = clientCpu() - client0;
       const m = merge(await pool.all({ cmd: 'measureEnd' }));
       const other = summary(m.other);
       const answer = summary(m.http);
@@ -220,7 +238,7 @@ async function runOne(kind, o, scratch, deadline) {
         cpuKernelPct: ((cpu1.system - cpu0.system) / (seconds * 1000)) * 100,
         rssMib: rssKib / 1024, kibPerPlayer: rssKib / Math.max(1, m.sockets), kibPerPlayerOverBase: (rssKib - baseRss) / Math.max(1, m.sockets),
         load1: os.loadavg()[0], machineBusyPct: ((machine1.busy - machine0.busy) / Math.max(1, machine1.total - machine0.total)) * 100,
-        clientCpuPct: ((client.user + client.system) / 1e3 / (seconds * 1000)) * 100,
+        clientCpuPct: (clientMs / (seconds * 1000)) * 100,
         clientLoopDelayP99: m.loopDelayP99,
         presencePerLobbyMemberPerSec: m.presenceFrames / Math.max(1, m.lobbyOnline) / seconds,
         presenceBytesPerSec: m.presenceBytes / seconds, presenceChangeFrames: m.presenceChanges, churned: m.churned,
@@ -230,7 +248,7 @@ async function runOne(kind, o, scratch, deadline) {
       out.steps.push(step);
       console.log(stepLine(kind, step));
       const expected = m.moves + m.lost;
-      if (m.lost > 0.01 * expected || !(other.p99 < o.giveUp) || step.connectFailures > 0.01 * size) {
+      if (m.lost > 0.01 * expected || (m.moves === 0 && o.atTables > 0) || !(other.p99 < o.giveUp) || step.connectFailures > 0.01 * size) {
         out.note = `gave up at ${size}: ${m.lost} pushes lost, p99 ${f0(other.p99)} ms, ${step.connectFailures} connections failed`;
         break;
       }
@@ -248,7 +266,7 @@ function stepLine(kind, s) {
     `  ${kind} at ${s.size} players (${s.sockets} sockets): ${s.moves} timed moves (${f0(s.movesPerSec)}/s), ${s.lost} pushes lost, ${s.refused} refused`,
     `    move -> "game:state" at the others: p50 ${f1(s.otherP50)} ms, p99 ${f1(s.otherP99)} ms, max ${f1(s.otherMax)} ms; answer p99 ${f1(s.answerP99)} ms; /health p99 ${f1(s.healthP99)} ms (max ${f1(s.healthMax)})`,
     `    server CPU ${f0(s.cpuUserPct)}% user + ${f0(s.cpuKernelPct)}% kernel of a core (${f0(s.cpuPerMoveUs)} µs a timed move), resident ${f0(s.rssMib)} MiB = ${f1(s.kibPerPlayer)} KiB a player (${f1(s.kibPerPlayerOverBase)} above the empty server)`,
-    `    machine: load ${f1(s.load1)}, ${f0(s.machineBusyPct)}% busy; the load's own threads ${f0(s.clientCpuPct)}% of a core, their loops late by ${f1(s.clientLoopDelayP99)} ms (p99)`,
+    `    machine: load ${f1(s.load1)}, ${f0(s.machineBusyPct)}% busy; the load's own processes ${f0(s.clientCpuPct)}% of a core, their loops late by ${f1(s.clientLoopDelayP99)} ms (p99)`,
     `    lobby: ${s.churned} left and came back, presence ${f1(s.presencePerLobbyMemberPerSec)} frames a member a second, ${f0(s.presenceBytesPerSec / 1024)} KiB/s in all`,
   ].join('\n');
 }
@@ -279,7 +297,7 @@ async function main() {
     clearTimeout(watchdog);
     if (!o.keep) fs.rmSync(scratch, { recursive: true, force: true });
   }
-  console.log(`\nCrowd run (${o.workers} client threads, think ${o.thinkMs.join('-')} ms, churn ${o.churn * 100}% of the lobby a second):`);
+  console.log(`\nCrowd run (${o.workers} client processes, think ${o.thinkMs.join('-')} ms, churn ${o.churn * 100}% of the lobby a second):`);
   for (const r of results) {
     for (const s of r.steps) console.log(stepLine(r.server, s));
     if (r.note) console.log(`  ${r.server}: ${r.note}`);
