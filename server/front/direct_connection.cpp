@@ -127,9 +127,6 @@ DirectConnection::DirectConnection(int fd, std::string address, DirectFront& fro
     expect_request();
     _read = std::make_unique<QSocketNotifier>(_fd, QSocketNotifier::Read);
     QObject::connect(_read.get(), &QSocketNotifier::activated, this, [this] { on_readable(); });
-    _linger.setSingleShot(true);
-    _linger.setInterval(linger_ms);
-    QObject::connect(&_linger, &QTimer::timeout, this, [this] { end(); });
 }
 
 DirectConnection::~DirectConnection() {
@@ -153,7 +150,7 @@ void DirectConnection::end() {
     if (_mode == Mode::Ended) return;
     _was_channel = _mode == Mode::WebSocket || _was_channel;
     _mode = Mode::Ended;
-    _linger.stop();
+    if (_linger) _linger->stop();
     if (_read) _read->setEnabled(false);
     if (_write) _write->setEnabled(false);
     if (_box) _box->close();
@@ -379,7 +376,7 @@ void DirectConnection::stop_reading_requests() {
     _in.clear();
     _in_at = 0;
     _shut_when_flushed = true;
-    _linger.start();
+    linger();
     if (_peer_done) _end_when_flushed = true;
     if (_out_at == _out.size()) after_flush();
 }
@@ -547,7 +544,15 @@ void DirectConnection::begin_close(quint16 code, const QByteArray& reason) {
     _mode = Mode::Closing;
     _message.clear();
     _in_message = false;
-    _linger.start();
+    linger();
+}
+
+void DirectConnection::linger() {
+    if (_linger) return;
+    _linger = std::make_unique<QTimer>();
+    _linger->setSingleShot(true);
+    QObject::connect(_linger.get(), &QTimer::timeout, this, [this] { end(); });
+    _linger->start(linger_ms);
 }
 
 // ---- writing ---------------------------------------------------------------------------

@@ -72,6 +72,8 @@ private:
     void after_flush();
     void end();
     void expect_request();
+    // Gives a closing connection a while to say goodbye before it is cut.
+    void linger();
 
     int _fd;
     std::string _address;
@@ -104,7 +106,8 @@ private:
     quint8 _message_opcode = 0;
     bool _in_message = false;
     bool _end_when_flushed = false;
-    QTimer _linger;
+    // Made once the connection begins to close: most never do while the server runs.
+    std::unique_ptr<QTimer> _linger;
 };
 
 } // namespace vorta::server

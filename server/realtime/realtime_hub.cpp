@@ -41,6 +41,7 @@ struct RealtimeHub::PresenceFrames {
     // The views let go of meanwhile, kept until the push is over, so that no address in the
     // keys above is taken by a view made later.
     std::vector<PresenceViewPtr> let_go;
+    bool counts_left = false; // a member's changed count was left for later
 };
 
 struct RealtimeHub::Connection {
@@ -54,9 +55,13 @@ struct RealtimeHub::Connection {
     PresenceViewPtr presence_heard; // the presence view this member holds; none at first
     bool presence_changes = false;  // it takes presence as changes to what it holds
     QStringList rooms;
-    QTimer ping_timer;
-    QTimer pong_deadline;
-    QTimer join_deadline;
+    // Its times on the hub's clock, in ms; 0 for none. One queue holds every connection under
+    // the first of them: a timer object per connection and per purpose cost more memory than
+    // the rest of an idle connection.
+    qint64 ping_at = 0; // the next heartbeat
+    qint64 pong_by = 0; // the answer to the last heartbeat is due
+    qint64 join_by = 0; // the namespace is to be joined with a valid sign-in
+    qint64 filed = 0;   // the time it waits under in the queue
 };
 
 RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
@@ -66,6 +71,12 @@ RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, H
                 PresenceTiming{_config.presence_delay_ms, _config.presence_interval_ms,
                                _config.presence_view_limit}) {
     connect(&_presence, &PresenceBoard::push_due, this, &RealtimeHub::push_presence);
+    _clock.start();
+    _due_timer.setSingleShot(true);
+    connect(&_due_timer, &QTimer::timeout, this, &RealtimeHub::run_due);
+    _counts_sent_at = -_config.presence_count_interval_ms;
+    _counts_timer.setSingleShot(true);
+    connect(&_counts_timer, &QTimer::timeout, this, &RealtimeHub::push_presence);
 }
 
 // The fronts own the sockets and end them before the hub goes.
@@ -86,21 +97,10 @@ void RealtimeHub::accept(ChannelSocket& socket, const QUrl& request_url) {
     Connection* raw = c.get();
     _connections.emplace(&socket, std::move(c));
 
-    raw->ping_timer.setInterval(_config.ping_interval_ms);
-    connect(&raw->ping_timer, &QTimer::timeout, this, [this, raw] {
-        send(*raw, wire::ping_frame());
-        if (!raw->pong_deadline.isActive()) raw->pong_deadline.start();
-    });
-    raw->pong_deadline.setSingleShot(true);
-    raw->pong_deadline.setInterval(_config.ping_timeout_ms);
-    connect(&raw->pong_deadline, &QTimer::timeout, this,
-            [raw] { raw->socket->close(close_code::going_away); });
-    raw->ping_timer.start();
-    raw->join_deadline.setSingleShot(true);
-    raw->join_deadline.setInterval(_config.join_timeout_ms);
-    connect(&raw->join_deadline, &QTimer::timeout, this,
-            [raw] { raw->socket->close(close_code::policy_violation); });
-    raw->join_deadline.start();
+    const qint64 now = _clock.elapsed();
+    raw->ping_at = now + _config.ping_interval_ms;
+    raw->join_by = now + _config.join_timeout_ms;
+    file_due(*raw);
 
     send(*raw, wire::open_frame({raw->sid, _config.ping_interval_ms, _config.ping_timeout_ms,
                                  _config.max_payload}));
@@ -123,7 +123,52 @@ void RealtimeHub::closed(ChannelSocket& socket) {
         }
     }
     went_offline(c);
+    if (c.filed > 0) _due.erase({c.filed, &c});
     _connections.erase(it);
+}
+
+void RealtimeHub::file_due(Connection& c) {
+    qint64 next = 0;
+    for (const qint64 t : {c.ping_at, c.pong_by, c.join_by})
+        if (t > 0 && (next == 0 || t < next)) next = t;
+    if (next == c.filed) return;
+    if (c.filed > 0) _due.erase({c.filed, &c});
+    c.filed = next;
+    if (next == 0) return;
+    _due.emplace(next, &c);
+    if (!_due_timer.isActive() || next < _due_timer_at) arm_due_timer();
+}
+
+void RealtimeHub::arm_due_timer() {
+    if (_due.empty()) {
+        _due_timer.stop();
+        return;
+    }
+    _due_timer_at = _due.begin()->first;
+    _due_timer.start(static_cast<int>(std::max<qint64>(_due_timer_at - _clock.elapsed(), 0)));
+}
+
+void RealtimeHub::run_due() {
+    const qint64 now = _clock.elapsed();
+    while (!_due.empty() && _due.begin()->first <= now) {
+        Connection& c = *_due.begin()->second;
+        _due.erase(_due.begin());
+        c.filed = 0;
+        if (c.join_by > 0 && c.join_by <= now) {
+            c.join_by = 0;
+            c.socket->close(close_code::policy_violation);
+        } else if (c.pong_by > 0 && c.pong_by <= now) {
+            c.pong_by = 0;
+            c.socket->close(close_code::going_away);
+        }
+        if (c.ping_at > 0 && c.ping_at <= now) {
+            send(c, wire::ping_frame());
+            c.ping_at = now + _config.ping_interval_ms;
+            if (c.pong_by == 0) c.pong_by = now + _config.ping_timeout_ms;
+        }
+        file_due(c);
+    }
+    arm_due_timer();
 }
 
 void RealtimeHub::came_online(Connection& c) {
@@ -176,7 +221,8 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
     const wire::ClientFrame f = wire::parse_client_frame(text);
     switch (f.eio) {
     case wire::EioType::Pong:
-        c.pong_deadline.stop();
+        c.pong_by = 0;
+        file_due(c);
         return;
     case wire::EioType::Ping:
         // Echoed only to a signed-in member: anyone else would get a free mirror.
@@ -211,14 +257,16 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
         }
         if (!c.ns_connected) {
             came_online(c);
-            c.join_deadline.stop();
+            c.join_by = 0;
+            file_due(c);
         }
         send(c, wire::connect_ok_frame(c.sid));
         return;
     case wire::SioType::Disconnect:
         if (c.ns_connected) {
             went_offline(c);
-            c.join_deadline.start();
+            c.join_by = _clock.elapsed() + _config.join_timeout_ms;
+            file_due(c);
             for (const QString& room : QStringList(c.rooms))
                 leave_room(c, room);
         }
@@ -253,7 +301,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         // A member that holds the current list already is sent nothing: joining again and
         // again costs no more than joining once.
         PresenceFrames frames;
-        send_presence(c, frames);
+        send_presence(c, frames, true);
         return {};
     }
     if (name == QLatin1String(event::lobby_leave)) {
@@ -409,13 +457,17 @@ void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reas
     }
 }
 
-void RealtimeHub::send_presence(Connection& c, PresenceFrames& frames) {
+void RealtimeHub::send_presence(Connection& c, PresenceFrames& frames, bool counts) {
     PresenceViewPtr view = _presence.view_for(c.user_id);
     const PresenceViewPtr& held = c.presence_heard;
     if (held == view) return;
     if (held && *held == *view) {
         frames.let_go.push_back(held);
         c.presence_heard = std::move(view); // made anew, but the same: nothing to tell
+        return;
+    }
+    if (held && !counts && held->lines == view->lines) {
+        frames.counts_left = true;
         return;
     }
     if (held && c.presence_changes) {
@@ -441,9 +493,15 @@ void RealtimeHub::push_presence() {
     if (room == _rooms.cend()) return;
     // Members that held the same view and are to hold the same are sent one frame, written
     // once; it lives until every socket has taken it.
+    const qint64 now = _clock.elapsed();
+    const bool counts = now - _counts_sent_at >= _config.presence_count_interval_ms;
     PresenceFrames frames;
     for (Connection* c : *room)
-        send_presence(*c, frames);
+        send_presence(*c, frames, counts);
+    if (counts) _counts_sent_at = now;
+    if (frames.counts_left && !_counts_timer.isActive())
+        _counts_timer.start(static_cast<int>(
+            std::max<qint64>(_counts_sent_at + _config.presence_count_interval_ms - now, 0)));
 }
 
 } // namespace vorta::server

@@ -10,12 +10,14 @@
 #include "server/services/rate_limits.h"
 #include "server/wire/websocket_framing.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <set>
 #include <span>
 #include <unordered_map>
 
@@ -78,6 +80,10 @@ struct HubConfig {
     int presence_interval_ms = PresenceTiming().interval_ms;
     // How many people a lobby member hears of beyond those at its own table.
     int presence_view_limit = PresenceTiming().view_limit;
+    // A member whose view changed in its count alone hears of it at most this often: in a
+    // crowd somebody comes or goes every moment, and the count alone would otherwise be most
+    // of what the lobby is sent.
+    int presence_count_interval_ms = 5000;
     // A connection that has not joined the namespace with a valid sign-in this long after
     // it opened (or left it) is closed; until it joins, only the handshake is answered.
     int join_timeout_ms = 5000;
@@ -125,11 +131,16 @@ private:
     void came_online(Connection& c);
     void went_offline(Connection& c);
     void push_presence();
+    // The heartbeats and deadlines of every connection, on one timer.
+    void file_due(Connection& c);
+    void arm_due_timer();
+    void run_due();
     // Sends the lobby member the view it is to hold, as changes when it takes them, unless it
     // holds that view already. `frames` keeps the frames written in one push for the members
     // that hold the same and are to hold the same.
     struct PresenceFrames;
-    void send_presence(Connection& c, PresenceFrames& frames);
+    // `counts`: a change of the count alone is sent too.
+    void send_presence(Connection& c, PresenceFrames& frames, bool counts);
     QString display_name(const QString& user_id) const;
     // "table:state" with the table document, written as text once for every recipient.
     OutFrame table_state_frame(const Table& table) const;
@@ -144,6 +155,12 @@ private:
     std::unordered_map<ChannelSocket*, std::unique_ptr<Connection>> _connections;
     QHash<QString, QSet<Connection*>> _rooms;
     PresenceBoard _presence;
+    QElapsedTimer _clock;
+    std::set<std::pair<qint64, Connection*>> _due; // (when, connection) of every connection
+    QTimer _due_timer;
+    qint64 _due_timer_at = 0;
+    qint64 _counts_sent_at = 0; // when the lobby last heard every count, on _clock
+    QTimer _counts_timer;       // the counts left out of a push go then
 };
 
 } // namespace vorta::server

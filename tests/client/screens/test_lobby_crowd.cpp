@@ -131,9 +131,7 @@ private slots:
         QCOMPARE(lines().mid(0, 3), (QStringList{at_my_table.arg("izleyici"),
                                                  at_my_table.arg("zz-masa"), lobby_line("eski")}));
         QCOMPARE(lines().last(), lobby_line("k0098"));
-        int total = 0;
-        QTRY_COMPARE(names_heard(old, &total).size(), view_limit);
-        QCOMPARE(total, everybody);
+        QTRY_COMPARE(names_heard(old).size(), view_limit);
 
         // Somebody comes: the first by name, within a second, and the last one goes out of view.
         QElapsedTimer clock;
@@ -144,7 +142,9 @@ private slots:
         QCOMPARE(lobby->presence_title()->text(), header(everybody + 1));
         QCOMPARE(lines().size(), 2 + view_limit);
         QCOMPARE(lines().last(), lobby_line("k0097"));
+        // The count comes with every change of the list itself, at once.
         QTRY_VERIFY(names_heard(old).contains("aaa"));
+        int total = 0;
         QCOMPARE(names_heard(old, &total).size(), view_limit);
         QCOMPARE(total, everybody + 1);
 
