@@ -130,6 +130,7 @@ DirectConnection::DirectConnection(int fd, std::string address, DirectFront& fro
 }
 
 DirectConnection::~DirectConnection() {
+    set_deadline(0);
     _read.reset();
     _write.reset();
     if (_box)
@@ -139,11 +140,17 @@ DirectConnection::~DirectConnection() {
 }
 
 void DirectConnection::expect_request() {
-    _deadline = _front.now() + _front._settings.limits.request_timeout_ms;
+    set_deadline(_front.now() + _front._settings.limits.request_timeout_ms);
 }
 
-void DirectConnection::check_deadline(qint64 now) {
-    if (_deadline > 0 && now >= _deadline && _mode == Mode::Http) end();
+void DirectConnection::set_deadline(qint64 due) {
+    _front.file_deadline(this, _deadline, due);
+    _deadline = due;
+}
+
+void DirectConnection::deadline_passed() {
+    set_deadline(0);
+    if (_mode == Mode::Http) end();
 }
 
 void DirectConnection::end() {
@@ -266,7 +273,7 @@ void DirectConnection::read_http() {
             return;
         }
         stage_trace::begin(_arrived_ns);
-        _deadline = 0;
+        set_deadline(0);
         HttpRequestMessage message = _reader.take();
         const bool pipelined = _request_start < _received_at_answer;
         _request_start = _taken;
