@@ -59,7 +59,8 @@ inline constexpr char game_join[] = "game:join";
 inline constexpr char game_chat[] = "game:chat";
 // server -> client
 inline constexpr char lobby_update[] = "lobby:update";
-inline constexpr char presence_update[] = "presence:update";
+inline constexpr char presence_update[] = "presence:update"; // the whole (bounded) list
+inline constexpr char presence_change[] = "presence:change"; // changes to the list held
 inline constexpr char table_state[] = "table:state";
 inline constexpr char table_killed[] = "table:killed";
 inline constexpr char game_state[] = "game:state";
@@ -73,7 +74,23 @@ inline constexpr char table_id[] = "tableId";
 inline constexpr char game_id[] = "gameId";
 inline constexpr char text[] = "text";
 inline constexpr char reason[] = "reason";
+// "lobby:join": true from a client that takes presence as changes to the list it holds
+inline constexpr char presence_changes[] = "presenceChanges";
 } // namespace event_key
+
+// The lobby's list of who is online: "presence:update" carries `users` (the records in the
+// list's order) and `total` (everybody online, of whom the list shows the first); a
+// "presence:change" carries `users` (records added or changed), `gone` (the user names no
+// longer listed) and `total`. The order is protocol/presence_order.h's.
+namespace presence_key {
+inline constexpr char users[] = "users";
+inline constexpr char total[] = "total";
+inline constexpr char gone[] = "gone";
+// a record's keys
+inline constexpr char username[] = "username";
+inline constexpr char at[] = "at";
+inline constexpr char near[] = "near"; // true: at the reader's table, listed first
+} // namespace presence_key
 
 // The actions of a game move.
 namespace action {
@@ -209,8 +226,6 @@ inline constexpr char cekilme_ceza[] = "cekilmeCeza";
 // the administrators' settings
 inline constexpr char max_open_tables[] = "maxOpenTables";
 inline constexpr char open_count[] = "openCount";
-// presence
-inline constexpr char table_name[] = "tableName";
 } // namespace doc
 
 // Values of the documents' `status` (tables and games; also the stored status of each) and of

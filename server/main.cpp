@@ -70,6 +70,20 @@ int main(int argc, char** argv) {
         std::printf("%s is now an administrator\n", qPrintable(options.grant_admin));
         return 0;
     }
+    if (options.max_open_tables > 0) {
+        if (!server.start(false)) {
+            std::fprintf(stderr, "vorta-server: %s\n", qPrintable(server.error()));
+            return 1;
+        }
+        const auto set = server.lobby().set_max_open_tables(
+            options.max_open_tables, vorta::server::Lobby::max_open_tables_by_command);
+        if (!set.ok()) {
+            std::fprintf(stderr, "vorta-server: %s\n", qPrintable(set.refusal().error));
+            return 1;
+        }
+        std::printf("at most %d open tables\n", options.max_open_tables);
+        return 0;
+    }
     if (!server.start()) {
         std::fprintf(stderr, "vorta-server: %s\n", qPrintable(server.error()));
         return 1;

@@ -31,6 +31,13 @@ ServerOptions parse_options(const QStringList& arguments) {
     const QCommandLineOption grant(
         QStringLiteral("grant-admin"),
         QStringLiteral("Make the named user an administrator, then exit."), QStringLiteral("name"));
+    const QCommandLineOption open_tables(
+        QStringLiteral("max-open-tables"),
+        QStringLiteral("Set the administrators' limit of open tables (1 to %1; the lobby's "
+                       "settings card sets up to %2), then exit.")
+            .arg(Lobby::max_open_tables_by_command)
+            .arg(Lobby::max_open_tables_in_lobby),
+        QStringLiteral("n"));
     const QCommandLineOption ping_interval(QStringLiteral("ping-interval"),
                                            QStringLiteral("Heartbeat interval in ms (25000)."),
                                            QStringLiteral("ms"), QStringLiteral("25000"));
@@ -109,7 +116,8 @@ ServerOptions parse_options(const QStringList& arguments) {
          {address,      port,           data,         prefix,       grant,           ping_interval,
           ping_timeout, hash_ops,       hash_mem,     sync_commits, wal_limit,       pg_host,
           pg_port,      pg_db,          pg_user,      event_loop,   request_timeout, per_address,
-          cap_loopback, socket_writers, join_timeout, behind_proxy, web_root,        redis})
+          cap_loopback, socket_writers, join_timeout, behind_proxy, web_root,        redis,
+          open_tables})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -235,6 +243,9 @@ ServerOptions parse_options(const QStringList& arguments) {
     }
     out.grant_admin = p.value(grant);
     out.behind_proxy = p.isSet(behind_proxy);
+    if (p.isSet(open_tables))
+        out.max_open_tables =
+            static_cast<int>(number(open_tables, 1, Lobby::max_open_tables_by_command));
     return out;
 }
 

@@ -9,8 +9,9 @@ namespace vorta::server {
 
 struct ServerOptions {
     ServerConfig config;
-    QString grant_admin;    // non-empty: make this user an administrator and exit
-    bool epoll_loop = true; // the server's own epoll loop rather than Qt's
+    QString grant_admin;     // non-empty: make this user an administrator and exit
+    int max_open_tables = 0; // above 0: set the administrators' open-table limit and exit
+    bool epoll_loop = true;  // the server's own epoll loop rather than Qt's
     // A TLS proxy stands in front, so a listener other than loopback is meant (the proxy
     // on another host or in another container reaches it there).
     bool behind_proxy = false;

@@ -115,17 +115,17 @@ QString TableDoc::created_at() const {
 }
 
 QString PresenceRecord::username() const {
-    const QJsonValue v = raw.value(QLatin1String(doc::username));
+    const QJsonValue v = raw.value(QLatin1String(protocol::presence_key::username));
     return v.isUndefined() || v.isNull() ? QString::fromUtf8(texts::unknown_username)
                                          : json_text(v);
 }
 
 QString PresenceRecord::at() const {
-    return key_text(raw, "at");
+    return key_text(raw, protocol::presence_key::at);
 }
 
 QString PresenceRecord::table_name() const {
-    const QJsonValue v = raw.value(QLatin1String(doc::table_name));
+    const QJsonValue v = raw.value(QLatin1String(protocol::presence_key::table_name));
     return v.isUndefined() || v.isNull() ? QString::fromUtf8(texts::default_table_name)
                                          : json_text(v);
 }

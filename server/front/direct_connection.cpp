@@ -137,12 +137,10 @@ DirectConnection::DirectConnection(int fd, std::string address, DirectFront& fro
     expect_request();
     _read = std::make_unique<QSocketNotifier>(_fd, QSocketNotifier::Read);
     QObject::connect(_read.get(), &QSocketNotifier::activated, this, [this] { on_readable(); });
-    _linger.setSingleShot(true);
-    _linger.setInterval(linger_ms);
-    QObject::connect(&_linger, &QTimer::timeout, this, [this] { end(); });
 }
 
 DirectConnection::~DirectConnection() {
+    set_deadline(0);
     _read.reset();
     _write.reset();
     if (_box)
@@ -152,18 +150,24 @@ DirectConnection::~DirectConnection() {
 }
 
 void DirectConnection::expect_request() {
-    _deadline = _front.now() + _front._settings.limits.request_timeout_ms;
+    set_deadline(_front.now() + _front._settings.limits.request_timeout_ms);
 }
 
-void DirectConnection::check_deadline(qint64 now) {
-    if (_deadline > 0 && now >= _deadline && _mode == Mode::Http) end();
+void DirectConnection::set_deadline(qint64 due) {
+    _front.file_deadline(this, _deadline, due);
+    _deadline = due;
+}
+
+void DirectConnection::deadline_passed() {
+    set_deadline(0);
+    if (_mode == Mode::Http) end();
 }
 
 void DirectConnection::end() {
     if (_mode == Mode::Ended) return;
     _was_channel = _mode == Mode::WebSocket || _was_channel;
     _mode = Mode::Ended;
-    _linger.stop();
+    if (_linger) _linger->stop();
     if (_read) _read->setEnabled(false);
     if (_write) _write->setEnabled(false);
     if (_box) _box->close();
@@ -279,7 +283,7 @@ void DirectConnection::read_http() {
             return;
         }
         stage_trace::begin(_arrived_ns);
-        _deadline = 0;
+        set_deadline(0);
         HttpRequestMessage message = _reader.take();
         const bool pipelined = _request_start < _received_at_answer;
         _request_start = _taken;
@@ -443,7 +447,7 @@ void DirectConnection::stop_reading_requests() {
     _in.clear();
     _in_at = 0;
     _shut_when_flushed = true;
-    _linger.start();
+    linger();
     if (_peer_done) _end_when_flushed = true;
     if (_out_at == _out.size()) after_flush();
 }
@@ -611,7 +615,15 @@ void DirectConnection::begin_close(quint16 code, const QByteArray& reason) {
     _mode = Mode::Closing;
     _message.clear();
     _in_message = false;
-    _linger.start();
+    linger();
+}
+
+void DirectConnection::linger() {
+    if (_linger) return;
+    _linger = std::make_unique<QTimer>();
+    _linger->setSingleShot(true);
+    QObject::connect(_linger.get(), &QTimer::timeout, this, [this] { end(); });
+    _linger->start(linger_ms);
 }
 
 // ---- writing ---------------------------------------------------------------------------

@@ -30,12 +30,11 @@ public:
 
     bool is_channel() const { return _mode == Mode::WebSocket || _was_channel; }
     const std::string& address() const { return _address; }
-    // Ends the connection if its request is overdue at `now` (the front's clock, ms).
-    void check_deadline(qint64 now);
+    // Its request is overdue: the connection ends if it still waits for one.
+    void deadline_passed();
     // Waiting for (the rest of) a request, with no answer owed: what may be given up when the
     // server runs out of descriptors, the one whose wait began first (the smallest deadline).
     bool waits_for_request() const { return _mode == Mode::Http && !_awaiting_answer; }
-    qint64 deadline() const { return _deadline; }
 
     void send_text(const OutFrame& frame) override;
     void send_texts(std::span<const OutFrame* const> frames) override;
@@ -78,6 +77,9 @@ private:
     void after_flush();
     void end();
     void expect_request();
+    void set_deadline(qint64 due);
+    // Gives a closing connection a while to say goodbye before it is cut.
+    void linger();
 
     int _fd;
     std::string _address;
@@ -116,7 +118,8 @@ private:
     quint8 _message_opcode = 0;
     bool _in_message = false;
     bool _end_when_flushed = false;
-    QTimer _linger;
+    // Made once the connection begins to close: most never do while the server runs.
+    std::unique_ptr<QTimer> _linger;
 };
 
 } // namespace vorta::server

@@ -44,8 +44,14 @@ DirectFront::DirectFront(Api& api, RealtimeHub& hub, const FrontSettings& settin
 
 void DirectFront::sweep() {
     const qint64 t = now();
-    for (auto& [raw, connection] : _connections)
-        connection->check_deadline(t);
+    while (!_deadlines.empty() && _deadlines.begin()->first <= t)
+        _deadlines.begin()->second->deadline_passed(); // leaves the set
+}
+
+void DirectFront::file_deadline(DirectConnection* connection, qint64 was, qint64 now_due) {
+    if (was == now_due) return;
+    if (was > 0) _deadlines.erase({was, connection});
+    if (now_due > 0) _deadlines.emplace(now_due, connection);
 }
 
 void DirectFront::end_broken(const std::weak_ptr<Outbox>& box) {
@@ -144,9 +150,11 @@ bool DirectFront::make_room() {
     // The connection that has waited longest for a request gives its place to the newcomer:
     // idle connections, which anybody can open by the thousand, then cannot lock everybody out.
     DirectConnection* oldest = nullptr;
-    for (auto& [raw, connection] : _connections)
-        if (connection->waits_for_request() && (!oldest || raw->deadline() < oldest->deadline()))
-            oldest = raw;
+    for (const auto& [due, connection] : _deadlines)
+        if (connection->waits_for_request()) {
+            oldest = connection;
+            break;
+        }
     if (oldest) {
         release(oldest); // its descriptor is closed now, for the accept that follows
         return true;

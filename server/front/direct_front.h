@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -40,6 +41,8 @@ private:
     void release_later(DirectConnection* connection);
     void release(DirectConnection* connection);
     void sweep();
+    // Files the connection under the time its request is overdue (0: none is waited for).
+    void file_deadline(DirectConnection* connection, qint64 was, qint64 now_due);
     // A writer could not deliver to this outbox's socket: its connection ends.
     void end_broken(const std::weak_ptr<Outbox>& box);
     qint64 now() const { return _clock.elapsed(); }
@@ -54,6 +57,9 @@ private:
     int _reserve_fd = -1;
     QElapsedTimer _clock;
     QTimer _sweep; // looks for overdue requests
+    // (when overdue, connection) of the connections waiting for a request: a sweep looks at
+    // those overdue, not at every socket the server holds.
+    std::set<std::pair<qint64, DirectConnection*>> _deadlines;
     std::unordered_map<std::string, int> _per_address;
     // Before the connections: they hand their outboxes back to the writers as they go.
     SocketWriters _writers;

@@ -35,6 +35,15 @@ const OutFrame& lobby_update_frame() {
 }
 } // namespace
 
+struct RealtimeHub::PresenceFrames {
+    QHash<const PresenceView*, OutFrame> full;
+    QHash<std::pair<const PresenceView*, const PresenceView*>, OutFrame> change;
+    // The views let go of meanwhile, kept until the push is over, so that no address in the
+    // keys above is taken by a view made later.
+    std::vector<PresenceViewPtr> let_go;
+    bool counts_left = false; // a member's changed count was left for later
+};
+
 struct RealtimeHub::Connection {
     ChannelSocket* socket = nullptr;
     QString sid;
@@ -43,26 +52,31 @@ struct RealtimeHub::Connection {
     bool token_given = false; // the program came with a token, valid or not
     QString address;          // the client's, for the chat limit per address
     bool ns_connected = false;
-    quint64 presence_heard = 0; // the revision of the presence list this member has
+    PresenceViewPtr presence_heard; // the presence view this member holds; none at first
+    bool presence_changes = false;  // it takes presence as changes to what it holds
     QStringList rooms;
-    QTimer ping_timer;
-    QTimer pong_deadline;
-    QTimer join_deadline;
+    // Its times on the hub's clock, in ms; 0 for none. One queue holds every connection under
+    // the first of them: a timer object per connection and per purpose cost more memory than
+    // the rest of an idle connection.
+    qint64 ping_at = 0; // the next heartbeat
+    qint64 pong_by = 0; // the answer to the last heartbeat is due
+    qint64 join_by = 0; // the namespace is to be joined with a valid sign-in
+    qint64 filed = 0;   // the time it waits under in the queue
 };
 
 RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, HubConfig config,
                          QObject* parent)
     : QObject(parent), _accounts(accounts), _lobby(lobby), _games(games), _config(config),
-      _presence(
-          accounts, lobby,
-          [this] {
-              std::vector<QString> online;
-              for (const auto& [socket, c] : _connections)
-                  if (c->ns_connected && !c->user_id.isEmpty()) online.push_back(c->user_id);
-              return online;
-          },
-          PresenceTiming{_config.presence_delay_ms, _config.presence_interval_ms}) {
+      _presence(accounts, lobby,
+                PresenceTiming{_config.presence_delay_ms, _config.presence_interval_ms,
+                               _config.presence_view_limit}) {
     connect(&_presence, &PresenceBoard::push_due, this, &RealtimeHub::push_presence);
+    _clock.start();
+    _due_timer.setSingleShot(true);
+    connect(&_due_timer, &QTimer::timeout, this, &RealtimeHub::run_due);
+    _counts_sent_at = -_config.presence_count_interval_ms;
+    _counts_timer.setSingleShot(true);
+    connect(&_counts_timer, &QTimer::timeout, this, &RealtimeHub::push_presence);
 }
 
 // The fronts own the sockets and end them before the hub goes.
@@ -83,21 +97,10 @@ void RealtimeHub::accept(ChannelSocket& socket, const QUrl& request_url) {
     Connection* raw = c.get();
     _connections.emplace(&socket, std::move(c));
 
-    raw->ping_timer.setInterval(_config.ping_interval_ms);
-    connect(&raw->ping_timer, &QTimer::timeout, this, [this, raw] {
-        send(*raw, wire::ping_frame());
-        if (!raw->pong_deadline.isActive()) raw->pong_deadline.start();
-    });
-    raw->pong_deadline.setSingleShot(true);
-    raw->pong_deadline.setInterval(_config.ping_timeout_ms);
-    connect(&raw->pong_deadline, &QTimer::timeout, this,
-            [raw] { raw->socket->close(close_code::going_away); });
-    raw->ping_timer.start();
-    raw->join_deadline.setSingleShot(true);
-    raw->join_deadline.setInterval(_config.join_timeout_ms);
-    connect(&raw->join_deadline, &QTimer::timeout, this,
-            [raw] { raw->socket->close(close_code::policy_violation); });
-    raw->join_deadline.start();
+    const qint64 now = _clock.elapsed();
+    raw->ping_at = now + _config.ping_interval_ms;
+    raw->join_by = now + _config.join_timeout_ms;
+    file_due(*raw);
 
     send(*raw, wire::open_frame({raw->sid, _config.ping_interval_ms, _config.ping_timeout_ms,
                                  _config.max_payload}));
@@ -119,9 +122,65 @@ void RealtimeHub::closed(ChannelSocket& socket) {
             if (r->isEmpty()) _rooms.erase(r);
         }
     }
-    const bool was_online = c.ns_connected && !c.user_id.isEmpty();
+    went_offline(c);
+    if (c.filed > 0) _due.erase({c.filed, &c});
     _connections.erase(it);
-    if (was_online) schedule_presence();
+}
+
+void RealtimeHub::file_due(Connection& c) {
+    qint64 next = 0;
+    for (const qint64 t : {c.ping_at, c.pong_by, c.join_by})
+        if (t > 0 && (next == 0 || t < next)) next = t;
+    if (next == c.filed) return;
+    if (c.filed > 0) _due.erase({c.filed, &c});
+    c.filed = next;
+    if (next == 0) return;
+    _due.emplace(next, &c);
+    if (!_due_timer.isActive() || next < _due_timer_at) arm_due_timer();
+}
+
+void RealtimeHub::arm_due_timer() {
+    if (_due.empty()) {
+        _due_timer.stop();
+        return;
+    }
+    _due_timer_at = _due.begin()->first;
+    _due_timer.start(static_cast<int>(std::max<qint64>(_due_timer_at - _clock.elapsed(), 0)));
+}
+
+void RealtimeHub::run_due() {
+    const qint64 now = _clock.elapsed();
+    while (!_due.empty() && _due.begin()->first <= now) {
+        Connection& c = *_due.begin()->second;
+        _due.erase(_due.begin());
+        c.filed = 0;
+        if (c.join_by > 0 && c.join_by <= now) {
+            c.join_by = 0;
+            c.socket->close(close_code::policy_violation);
+        } else if (c.pong_by > 0 && c.pong_by <= now) {
+            c.pong_by = 0;
+            c.socket->close(close_code::going_away);
+        }
+        if (c.ping_at > 0 && c.ping_at <= now) {
+            send(c, wire::ping_frame());
+            c.ping_at = now + _config.ping_interval_ms;
+            if (c.pong_by == 0) c.pong_by = now + _config.ping_timeout_ms;
+        }
+        file_due(c);
+    }
+    arm_due_timer();
+}
+
+void RealtimeHub::came_online(Connection& c) {
+    if (c.ns_connected || c.user_id.isEmpty()) return;
+    c.ns_connected = true;
+    _presence.came(c.user_id);
+}
+
+void RealtimeHub::went_offline(Connection& c) {
+    if (!c.ns_connected) return;
+    c.ns_connected = false;
+    if (!c.user_id.isEmpty()) _presence.went(c.user_id);
 }
 
 void RealtimeHub::send(Connection& c, const OutFrame& frame) {
@@ -150,7 +209,7 @@ void RealtimeHub::join_room(Connection& c, const QString& room) {
 void RealtimeHub::leave_room(Connection& c, const QString& room) {
     if (!c.rooms.removeOne(room)) return;
     // A lobby screen opened anew starts without the list: the next join sends it again.
-    if (room == lobby_room) c.presence_heard = 0;
+    if (room == lobby_room) c.presence_heard.reset();
     auto it = _rooms.find(room);
     if (it != _rooms.end()) {
         it->remove(&c);
@@ -162,7 +221,8 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
     const wire::ClientFrame f = wire::parse_client_frame(text);
     switch (f.eio) {
     case wire::EioType::Pong:
-        c.pong_deadline.stop();
+        c.pong_by = 0;
+        file_due(c);
         return;
     case wire::EioType::Ping:
         // Echoed only to a signed-in member: anyone else would get a free mirror.
@@ -196,19 +256,19 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
             return;
         }
         if (!c.ns_connected) {
-            c.ns_connected = true;
-            c.join_deadline.stop();
-            schedule_presence();
+            came_online(c);
+            c.join_by = 0;
+            file_due(c);
         }
         send(c, wire::connect_ok_frame(c.sid));
         return;
     case wire::SioType::Disconnect:
         if (c.ns_connected) {
-            c.ns_connected = false;
-            c.join_deadline.start();
+            went_offline(c);
+            c.join_by = _clock.elapsed() + _config.join_timeout_ms;
+            file_due(c);
             for (const QString& room : QStringList(c.rooms))
                 leave_room(c, room);
-            schedule_presence();
         }
         return;
     case wire::SioType::Event:
@@ -236,12 +296,12 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
     if (c.user_id.isEmpty()) return text_of(texts::session_invalid);
     if (name == QLatin1String(event::lobby_join)) {
         join_room(c, lobby_room);
+        if (payload.value(QLatin1String(event_key::presence_changes)).toBool())
+            c.presence_changes = true;
         // A member that holds the current list already is sent nothing: joining again and
         // again costs no more than joining once.
-        if (c.presence_heard != _presence.revision()) {
-            c.presence_heard = _presence.revision();
-            send(c, presence_frame());
-        }
+        PresenceFrames frames;
+        send_presence(c, frames, true);
         return {};
     }
     if (name == QLatin1String(event::lobby_leave)) {
@@ -327,7 +387,7 @@ void RealtimeHub::table_changed(const Table& table) {
     stage_trace::mark("built");
     send_to_room(table_room(table.id), state);
     send_to_room(lobby_room, lobby_update_frame());
-    schedule_presence();
+    _presence.table_changed(table);
 }
 
 void RealtimeHub::game_changed(const GameRecord& game, bool just_started) {
@@ -383,7 +443,7 @@ void RealtimeHub::table_removed(const QString& table_id, const QString& game_id)
         leave_room(*c, game_room(game_id));
     }
     send_to_room(lobby_room, lobby_update_frame());
-    schedule_presence();
+    _presence.table_removed(table_id);
 }
 
 void RealtimeHub::sign_ins_ended(const QStringList& token_hashes) {
@@ -404,36 +464,58 @@ void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reas
             ended.push_back(c.get());
     for (Connection* c : ended) {
         send(*c, frame);
-        const bool was_online = c->ns_connected;
+        went_offline(*c);
         c->user_id.clear();
         c->token_hash.clear();
-        c->ns_connected = false;
-        if (was_online) schedule_presence();
         c->socket->close(close_code::normal, QStringLiteral("logout"));
     }
 }
 
-void RealtimeHub::schedule_presence() {
-    _presence.changed();
-}
-
-const OutFrame& RealtimeHub::presence_frame() {
-    if (_presence_frame_revision != _presence.revision()) {
-        _presence_frame = OutFrame(_presence.frame());
-        _presence_frame_revision = _presence.revision();
+void RealtimeHub::send_presence(Connection& c, PresenceFrames& frames, bool counts) {
+    PresenceViewPtr view = _presence.view_for(c.user_id);
+    const PresenceViewPtr& held = c.presence_heard;
+    if (held == view) return;
+    if (held && *held == *view) {
+        frames.let_go.push_back(held);
+        c.presence_heard = std::move(view); // made anew, but the same: nothing to tell
+        return;
     }
-    return _presence_frame;
+    if (held && !counts && held->lines == view->lines) {
+        frames.counts_left = true;
+        return;
+    }
+    if (held && c.presence_changes) {
+        const auto pair = std::pair(held.get(), view.get());
+        auto it = frames.change.find(pair);
+        if (it == frames.change.end())
+            it = frames.change.insert(
+                pair, OutFrame::from_utf8(PresenceBoard::change_frame(*held, *view)));
+        send(c, *it);
+    } else {
+        auto it = frames.full.find(view.get());
+        if (it == frames.full.end())
+            it = frames.full.insert(view.get(),
+                                    OutFrame::from_utf8(PresenceBoard::full_frame(*view)));
+        send(c, *it);
+    }
+    if (held) frames.let_go.push_back(held);
+    c.presence_heard = std::move(view);
 }
 
 void RealtimeHub::push_presence() {
     const auto room = _rooms.constFind(lobby_room);
     if (room == _rooms.cend()) return;
-    const quint64 revision = _presence.revision();
-    for (Connection* c : *room) {
-        if (c->presence_heard == revision) continue; // nobody moved since it heard
-        c->presence_heard = revision;
-        send(*c, presence_frame());
-    }
+    // Members that held the same view and are to hold the same are sent one frame, written
+    // once; it lives until every socket has taken it.
+    const qint64 now = _clock.elapsed();
+    const bool counts = now - _counts_sent_at >= _config.presence_count_interval_ms;
+    PresenceFrames frames;
+    for (Connection* c : *room)
+        send_presence(*c, frames, counts);
+    if (counts) _counts_sent_at = now;
+    if (frames.counts_left && !_counts_timer.isActive())
+        _counts_timer.start(static_cast<int>(
+            std::max<qint64>(_counts_sent_at + _config.presence_count_interval_ms - now, 0)));
 }
 
 } // namespace vorta::server

@@ -10,6 +10,7 @@
 #include "server/services/rate_limits.h"
 #include "server/wire/websocket_framing.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <unordered_map>
 
@@ -73,10 +75,16 @@ struct HubConfig {
     int max_payload = 64 * 1024;
     int max_chat_length = 300;
     // Presence changes within this window go out as one push: a burst of connects would
-    // otherwise send the whole list to the whole lobby once per connect.
-    int presence_delay_ms = 100;
+    // otherwise send the list to the whole lobby once per connect.
+    int presence_delay_ms = PresenceTiming().delay_ms;
     // Presence pushes to the lobby are at least this far apart, however often people move.
-    int presence_interval_ms = 1000;
+    int presence_interval_ms = PresenceTiming().interval_ms;
+    // How many people a lobby member hears of beyond those at its own table.
+    int presence_view_limit = PresenceTiming().view_limit;
+    // A member whose view changed in its count alone hears of it at most this often: in a
+    // crowd somebody comes or goes every moment, and the count alone would otherwise be most
+    // of what the lobby is sent.
+    int presence_count_interval_ms = 5000;
     // A connection that has not joined the namespace with a valid sign-in this long after
     // it opened (or left it) is closed; until it joins, only the handshake is answered.
     int join_timeout_ms = 5000;
@@ -130,10 +138,20 @@ private:
     void send(Connection& c, const QString& frame) { send(c, OutFrame(frame)); }
     // "force:logout" with `reason` to the connections of these sign-ins, which then close.
     void end_sign_ins(const QStringList& token_hashes, const char* reason);
-    void schedule_presence();
+    // The user's connection has joined the channel, or left it.
+    void came_online(Connection& c);
+    void went_offline(Connection& c);
     void push_presence();
-    // The current presence frame, written as one shared frame per revision of the list.
-    const OutFrame& presence_frame();
+    // The heartbeats and deadlines of every connection, on one timer.
+    void file_due(Connection& c);
+    void arm_due_timer();
+    void run_due();
+    // Sends the lobby member the view it is to hold, as changes when it takes them, unless it
+    // holds that view already. `frames` keeps the frames written in one push for the members
+    // that hold the same and are to hold the same.
+    struct PresenceFrames;
+    // `counts`: a change of the count alone is sent too.
+    void send_presence(Connection& c, PresenceFrames& frames, bool counts);
     QString display_name(const QString& user_id) const;
     // "table:state" with the table document, written as text once for every recipient.
     OutFrame table_state_frame(const Table& table) const;
@@ -151,6 +169,12 @@ private:
     OutFrame _presence_frame;
     quint64 _presence_frame_revision = 0;
     ChatRelay _chat_relay;
+    QElapsedTimer _clock;
+    std::set<std::pair<qint64, Connection*>> _due; // (when, connection) of every connection
+    QTimer _due_timer;
+    qint64 _due_timer_at = 0;
+    qint64 _counts_sent_at = 0; // when the lobby last heard every count, on _clock
+    QTimer _counts_timer;       // the counts left out of a push go then
 };
 
 } // namespace vorta::server

@@ -424,7 +424,8 @@ ApiResponse Api::admin_route(Context& c, const QStringList& p) {
     if (p.size() == 3 && is(p[2], path::settings)) {
         if (c.is("PUT")) {
             Fields f(c.body);
-            const auto limit = f.required_integer(QLatin1String(doc::max_open_tables), 1, 500);
+            const auto limit = f.required_integer(QLatin1String(doc::max_open_tables), 1,
+                                                  Lobby::max_open_tables_in_lobby);
             if (f.failed()) return refused(400, texts::bad_limit);
             auto done = _lobby.set_max_open_tables(static_cast<int>(*limit));
             if (!done.ok()) return refused(done.refusal());

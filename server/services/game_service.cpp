@@ -180,13 +180,34 @@ QByteArray GameService::view_text_for(const GameRecord& game, const QString& use
     if (!e || !e->live) return QByteArrayLiteral("{}");
     const int seat = seat_in(*e, user_id);
     QByteArray& text = e->views[static_cast<size_t>(seat + 1)];
-    if (text.isEmpty()) text = e->live->view_text(seat);
+    if (text.isEmpty()) {
+        text = e->live->view_text(seat);
+        keep_views(*e);
+    }
     return text;
 }
 
 void GameService::forget_views(Entry& e) {
     e.views = {};
     e.documents = {};
+    e.cached = 0;
+}
+
+void GameService::keep_views(const Entry& e) const {
+    if (e.cached > 0) return;
+    e.cached = ++_cache_turns;
+    _cached.emplace_back(e.cached, e.record.id);
+    while (_cached.size() > kept_views) {
+        const auto [turn, id] = std::move(_cached.front());
+        _cached.pop_front();
+        // Gone, let go already, or kept again since: nothing to let go of.
+        Entry* old = nullptr;
+        if (const auto it = _games.find(id); it != _games.end())
+            old = const_cast<Entry*>(&it->second);
+        else
+            old = _ended.find(id);
+        if (old && old->cached == turn) forget_views(*old);
+    }
 }
 
 QByteArray GameService::document_text(const GameRecord& game, const QString& reader,
@@ -196,9 +217,11 @@ QByteArray GameService::document_text(const GameRecord& game, const QString& rea
         return documents::game_document_text(game, seats_of(game), view_text_for(game, reader),
                                              users);
     QByteArray& text = e->documents[static_cast<size_t>(seat_in(*e, reader) + 1)];
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         text =
             documents::game_document_text(game, seats_of(game), view_text_for(game, reader), users);
+        keep_views(*e);
+    }
     return text;
 }
 

@@ -19,6 +19,7 @@
 
 #include <QJsonObject>
 #include <array>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -118,10 +119,16 @@ private:
         // seat, [seat + 1] for a player.
         mutable std::array<QByteArray, engine::SEATS + 1> views;
         mutable std::array<QByteArray, engine::SEATS + 1> documents;
-        qint64 due = 0;          // when its timers next have work, as filed in _due; 0 for never
-        bool timers_here = true; // its timers and bots run at this process
+        mutable quint64 cached = 0; // the turn of _cached under which they are kept; 0: none
+        qint64 due = 0;             // when its timers next have work, as filed in _due; 0 for never
+        bool timers_here = true;    // its timers and bots run at this process
     };
     static void forget_views(Entry& e);
+    // The views and documents are written for the readers of one change, who all ask within
+    // moments; kept for every game held they would be most of a game's memory. So they are
+    // kept for the last `kept_views` games that wrote them, the oldest let go first.
+    void keep_views(const Entry& e) const;
+    static constexpr std::size_t kept_views = 256;
     // A running game from memory; any other from the recent ones or, failing that, the store.
     Entry* entry(const QString& game_id) const;
     // Games that have ended leave the running set for the recent ones, so that every "which
@@ -157,6 +164,8 @@ private:
     std::set<QString> _due_unknown; // handed out by live(), whose caller may have moved them
     std::set<QString> _ending;      // left "playing" since the last retire_ended()
     DueListener _due_listener;
+    mutable std::deque<std::pair<quint64, QString>> _cached; // (turn, game id), oldest first
+    mutable quint64 _cache_turns = 0;
 };
 
 } // namespace vorta::server

@@ -397,8 +397,8 @@ Outcome<bool> Lobby::remove(const QString& table_id) {
     return true;
 }
 
-Outcome<bool> Lobby::set_max_open_tables(int limit) {
-    if (limit < 1 || limit > 500) return refuse(400, texts::bad_limit);
+Outcome<bool> Lobby::set_max_open_tables(int limit, int highest) {
+    if (limit < 1 || limit > highest) return refuse(400, texts::bad_limit);
     Settings next = _settings;
     next.max_open_tables = limit;
     if (!_store.save_settings(next)) return refuse(500, texts::store_failed);

@@ -65,7 +65,11 @@ public:
     Outcome<const Table*> remove_bot(const User& user, const QString& table_id, int seat);
     Outcome<const GameRecord*> start(const User& user, const QString& table_id);
     Outcome<bool> remove(const QString& table_id);
-    Outcome<bool> set_max_open_tables(int limit);
+    // The highest open-table limit that an administrator sets in the lobby; the server's
+    // command sets up to the second, for a deployment that holds more tables.
+    static constexpr int max_open_tables_in_lobby = 500;
+    static constexpr int max_open_tables_by_command = 1'000'000;
+    Outcome<bool> set_max_open_tables(int limit, int highest = max_open_tables_in_lobby);
 
     Outcome<const GameRecord*> move(const User& user, const QString& game_id, const QString& action,
                                     const QJsonObject& payload);

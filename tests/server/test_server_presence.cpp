@@ -1,6 +1,6 @@
 // Presence, seen from the lobby's members of the real program: however often somebody comes
-// and goes, a member hears the list about once a second, and a member that asks to join the
-// lobby again and again is not sent the list again and again.
+// and goes, a member hears the list about once per push interval, and a member that asks to
+// join the lobby again and again is not sent the list again and again.
 
 #include "program_fixture.h"
 #include "server_test_main.h"
@@ -40,11 +40,11 @@ std::unique_ptr<WsPeer> in_lobby(ServerProgram& p, const Account& a) {
 class TestServerPresence : public QObject {
     Q_OBJECT
 private slots:
-    void pushes_are_a_second_apart_however_often_people_move();
+    void pushes_keep_their_interval_however_often_people_move();
     void joining_again_sends_nothing_new();
 };
 
-void TestServerPresence::pushes_are_a_second_apart_however_often_people_move() {
+void TestServerPresence::pushes_keep_their_interval_however_often_people_move() {
     ServerProgram p;
     QVERIFY(p.start());
     std::vector<std::unique_ptr<WsPeer>> members;
@@ -77,9 +77,10 @@ void TestServerPresence::pushes_are_a_second_apart_however_often_people_move() {
     for (auto& m : members)
         QVERIFY(m->sync());
     const int heard = members.front()->count("presence:update");
+    const int interval = HubConfig().presence_interval_ms;
     qInfo("%zu arrivals in %lld ms: a member heard %d presence pushes", arrivals.size(), window,
           heard);
-    QVERIFY2(heard >= 2 && heard <= window / 1000 + 2, qPrintable(QString::number(heard)));
+    QVERIFY2(heard >= 2 && heard <= window / interval + 2, qPrintable(QString::number(heard)));
 }
 
 void TestServerPresence::joining_again_sends_nothing_new() {

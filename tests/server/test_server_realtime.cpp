@@ -54,6 +54,7 @@ private slots:
     void a_starting_game_reaches_the_waiting_members_only();
     void game_room_admits_players_only_and_carries_chat();
     void presence_follows_connects_moves_and_disconnects();
+    void presence_changes_come_at_once_and_a_count_alone_later();
     void second_login_forces_the_first_sockets_out();
     void deleted_table_kills_its_rooms_only();
 };
@@ -381,6 +382,44 @@ void TestServerRealtime::presence_follows_connects_moves_and_disconnects() {
     QVERIFY(lobby->wait_event(QStringLiteral("lobby:update")));
     QVERIFY(lobby->sync());
     QCOMPARE(lobby->count(QStringLiteral("presence:update")), before + 1);
+}
+
+void TestServerRealtime::presence_changes_come_at_once_and_a_count_alone_later() {
+    TestServer s([](ServerConfig& c) {
+        c.hub.presence_delay_ms = 0;
+        c.hub.presence_interval_ms = 0;
+        c.hub.presence_view_limit = 2;
+        c.hub.presence_count_interval_ms = 1500;
+    });
+    QVERIFY(s.start());
+    const Account ali = s.sign_up(QStringLiteral("ali"));
+    auto member = peer_of(s, ali);
+    QVERIFY(member && enter(*member, QStringLiteral("lobby:join"), {{"presenceChanges", true}}));
+    const auto first = member->wait_event(QStringLiteral("presence:update"));
+    QVERIFY(first);
+    QCOMPARE(usernames_of(*first), QStringList{"ali"});
+    QCOMPARE(first->value("total").toInt(), 1);
+    // Somebody comes into view: a change at once, not the list.
+    auto can = peer_of(s, s.sign_up(QStringLiteral("can")));
+    auto change = member->wait_event(QStringLiteral("presence:change"), 1000);
+    QVERIFY(change);
+    QCOMPARE(usernames_of(*change), QStringList{"can"});
+    QCOMPARE(change->value("total").toInt(), 2);
+    // Beyond the view only the count changes: it comes, though later.
+    auto zeki = peer_of(s, s.sign_up(QStringLiteral("zeki")));
+    QVERIFY(zeki);
+    change = member->wait_event(QStringLiteral("presence:change"), 4000);
+    QVERIFY(change);
+    QCOMPARE(*change, (QJsonObject{{"total", 3}}));
+    // Somebody in view goes: the next by name takes the place, at once.
+    can.reset();
+    change = member->wait_event(QStringLiteral("presence:change"), 1000);
+    QVERIFY(change);
+    QCOMPARE(usernames_of(*change), QStringList{"zeki"});
+    QCOMPARE(change->value("gone").toArray(), QJsonArray{"can"});
+    QCOMPARE(change->value("total").toInt(), 2);
+    QVERIFY(member->sync());
+    QCOMPARE(member->count(QStringLiteral("presence:update")), 1);
 }
 
 void TestServerRealtime::second_login_forces_the_first_sockets_out() {

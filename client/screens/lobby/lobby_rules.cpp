@@ -4,13 +4,17 @@
 #include "client/services/texts.h"
 #include "lobby/lobby_texts.h"
 #include "protocol/names.h"
+#include "protocol/presence_order.h"
 
+#include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace vorta::lobby {
 namespace doc = protocol::doc;
 
 namespace T = lobby_texts;
+namespace key = protocol::presence_key;
 using services::json_int;
 using services::json_text;
 
@@ -63,15 +67,55 @@ QString list_signature(const QString& active_game_id,
     return sig;
 }
 
-QString presence_signature(const QJsonArray& users) {
-    QString sig;
-    for (const QJsonValue& v : users) {
+PresenceList presence_list(const QJsonObject& update) {
+    PresenceList list;
+    list.users = services::json_array(update.value(QLatin1String(key::users)));
+    const QJsonValue total = update.value(QLatin1String(key::total));
+    list.total =
+        total.isDouble() ? std::max(total.toInt(), int(list.users.size())) : int(list.users.size());
+    return list;
+}
+
+void apply_presence_change(PresenceList& list, const QJsonObject& change) {
+    const QJsonArray changed = services::json_array(change.value(QLatin1String(key::users)));
+    QSet<QString> out;
+    for (const QJsonValue& name : services::json_array(change.value(QLatin1String(key::gone))))
+        out.insert(json_text(name));
+    for (const QJsonValue& v : changed)
+        out.insert(json_text(services::json_object(v).value(QLatin1String(key::username))));
+    std::vector<QJsonObject> records;
+    for (const QJsonValue& v : std::as_const(list.users)) {
+        const QJsonObject r = services::json_object(v);
+        if (!out.contains(json_text(r.value(QLatin1String(key::username))))) records.push_back(r);
+    }
+    for (const QJsonValue& v : changed)
+        records.push_back(services::json_object(v));
+    std::stable_sort(
+        records.begin(), records.end(), [](const QJsonObject& a, const QJsonObject& b) {
+            return protocol::presence_before(a.value(QLatin1String(key::near)).toBool(),
+                                             json_text(a.value(QLatin1String(key::username))),
+                                             b.value(QLatin1String(key::near)).toBool(),
+                                             json_text(b.value(QLatin1String(key::username))),
+                                             [](const QString& x, const QString& y) {
+                                                 return x.compare(y, Qt::CaseInsensitive);
+                                             });
+        });
+    list.users = QJsonArray();
+    for (const QJsonObject& r : records)
+        list.users.append(r);
+    const QJsonValue total = change.value(QLatin1String(key::total));
+    list.total = std::max(total.isDouble() ? total.toInt() : list.total, int(list.users.size()));
+}
+
+QString presence_signature(const PresenceList& list) {
+    QString sig = QString::number(list.total) + u'|';
+    for (const QJsonValue& v : list.users) {
         const QJsonObject u = services::json_object(v);
-        sig += json_text(u.value(QLatin1String("username")));
+        sig += json_text(u.value(QLatin1String(key::username)));
         sig += u':';
-        sig += json_text(u.value(QLatin1String("at")));
+        sig += json_text(u.value(QLatin1String(key::at)));
         sig += u':';
-        sig += json_text(u.value(QLatin1String("tableName")));
+        sig += json_text(u.value(QLatin1String(key::table_name)));
         sig += u',';
     }
     return sig;

@@ -25,8 +25,22 @@ QString list_signature(const QString& active_game_id,
                        const std::optional<services::SettingsRecord>& admin_settings,
                        const QJsonArray& tables, const QString& my_id);
 
-// Every presence record's user name, place and table name.
-QString presence_signature(const QJsonArray& users);
+// The lobby's list of who is online as the server keeps it for this user: the records in
+// the list's order (the people at the user's table first, then the first of everybody by
+// name) and how many are online in all.
+struct PresenceList {
+    QJsonArray users;
+    int total = 0;
+};
+// The whole list of a "presence:update"; without a count (a server that sends everybody) the
+// records are everybody.
+PresenceList presence_list(const QJsonObject& update);
+// Takes a "presence:change" into the list held: the names gone and the records changed are
+// taken out, and the changed records put back in at their place in the list's order.
+void apply_presence_change(PresenceList& list, const QJsonObject& change);
+
+// The count and every presence record's user name, place and table name.
+QString presence_signature(const PresenceList& list);
 
 enum class MainButton { none, enter, join };
 struct RowButtons {

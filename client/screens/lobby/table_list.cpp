@@ -121,7 +121,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     if (!_ctx.state.pending_notice.isEmpty())
         show_notice(std::exchange(_ctx.state.pending_notice, QString()));
     connect(&_ctx.net, &services::NetworkClient::event_received, this, &TableList::on_event);
-    _ctx.net.emit_event(QLatin1String(protocol::event::lobby_join));
+    join_lobby();
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
     draw_presence();
     mark_stale(_ctx.net.connection_down());
@@ -221,7 +221,7 @@ void TableList::mark_stale(bool stale) {
 }
 
 QString TableList::presence_header_text() const {
-    QString header = u8(T::PRESENCE_HEADER).arg(_presence_users.size());
+    QString header = u8(T::PRESENCE_HEADER).arg(_presence.total);
     if (_stale) header += u8(T::PRESENCE_STALE);
     return header;
 }
@@ -238,13 +238,22 @@ void TableList::on_event(const QString& name, const QJsonObject& payload) {
     if (name == QLatin1String(protocol::event::lobby_update)) {
         refresh();
     } else if (name == QLatin1String(protocol::event::presence_update)) {
-        _presence_users = services::json_array(payload.value(QLatin1String("users")));
+        _presence = lobby::presence_list(payload);
+        draw_presence();
+    } else if (name == QLatin1String(protocol::event::presence_change)) {
+        lobby::apply_presence_change(_presence, payload);
         draw_presence();
     }
 }
 
+void TableList::join_lobby() {
+    // Presence then comes as changes to the list this screen holds.
+    _ctx.net.emit_event(QLatin1String(protocol::event::lobby_join),
+                        QJsonObject{{QLatin1String(protocol::event_key::presence_changes), true}});
+}
+
 void TableList::tick() {
-    _ctx.net.emit_event(QLatin1String(protocol::event::lobby_join));
+    join_lobby();
     refresh();
 }
 
@@ -469,7 +478,7 @@ QWidget* TableList::make_settings_card(const services::SettingsRecord& settings,
 }
 
 void TableList::draw_presence() {
-    QString sig = lobby::presence_signature(_presence_users);
+    QString sig = lobby::presence_signature(_presence);
     if (sig == _last_presence_sig) return;
     _last_presence_sig = std::move(sig);
     _presence_header->setText(presence_header_text());
@@ -477,10 +486,10 @@ void TableList::draw_presence() {
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(px(4));
-    if (_presence_users.isEmpty()) {
+    if (_presence.users.isEmpty()) {
         layout->addWidget(make_label(u8(T::PRESENCE_NOBODY), "dim", list));
     } else {
-        for (const QJsonValue& v : _presence_users) {
+        for (const QJsonValue& v : std::as_const(_presence.users)) {
             const lobby::PresenceLine line =
                 lobby::presence_line(services::PresenceRecord{services::json_object(v)});
             auto* label = make_label(line.text, nullptr, list, true);

@@ -77,6 +77,8 @@ protected:
 private:
     void on_event(const QString& name, const QJsonObject& payload);
     void tick();
+    // "lobby:join", saying that presence may come as changes.
+    void join_lobby();
     // Asks the server for the signed-in user's record and takes it into Auth; a change of
     // the administrator's rights changes the controls and the list.
     void refresh_user();
@@ -118,7 +120,7 @@ private:
 
     QString _active_gid;
     QString _active_tid;
-    QJsonArray _presence_users;
+    lobby::PresenceList _presence; // as last heard; empty at first
     lobby::CoalescedRefresh _refresh_state;
     QString _last_sig = QStringLiteral("?");
     QString _last_presence_sig = QStringLiteral("?");

@@ -80,13 +80,68 @@ private slots:
     }
 
     void presence_signature_sees_every_field() {
-        const auto sig = [](const char* users) {
-            return lobby::presence_signature(json(users).value("u").toArray());
+        const auto sig = [](const char* update) {
+            return lobby::presence_signature(lobby::presence_list(json(update)));
         };
-        QCOMPARE(sig("{'u':[{'username':'a','at':'table','tableName':'M'}]}"),
-                 QStringLiteral("a:table:M,"));
-        QCOMPARE(sig("{'u':[{'username':'a'}]}"), QStringLiteral("a::,"));
-        QCOMPARE(sig("{'u':[]}"), QString());
+        QCOMPARE(sig("{'users':[{'username':'a','at':'table','tableName':'M'}],'total':7}"),
+                 QStringLiteral("7|a:table:M,"));
+        // A server that sends everybody sends no count: the records are everybody.
+        QCOMPARE(sig("{'users':[{'username':'a'}]}"), QStringLiteral("1|a::,"));
+        QCOMPARE(sig("{'users':[]}"), QStringLiteral("0|"));
+        QCOMPARE(sig("{}"), QStringLiteral("0|"));
+    }
+
+    // A list held, a "presence:change", and the names in order with the count after it.
+    void presence_changes_data() {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("after");
+        const char* held = "{'users':[{'username':'Can','near':true},{'username':'ali'},{'username'"
+                           ":'Deniz'}],'total':9}";
+        QTest::newRow("the count alone") << held << "{'total':12}"
+                                         << "12|Can+,ali,Deniz";
+        QTest::newRow("one comes, in name order without case")
+            << held << "{'users':[{'username':'Berk'}],'total':10}"
+            << "10|Can+,ali,Berk,Deniz";
+        QTest::newRow("one goes") << held << "{'gone':['ali'],'total':8}"
+                                  << "8|Can+,Deniz";
+        QTest::newRow("one moves: replaced in place")
+            << held << "{'users':[{'username':'Deniz','at':'game'}],'total':9}"
+            << "9|Can+,ali,Deniz:game";
+        QTest::newRow("one sits at the reader's table: listed first")
+            << held << "{'users':[{'username':'Deniz','at':'table','near':true}],'total':9}"
+            << "9|Can+,Deniz+:table,ali";
+        QTest::newRow("one leaves the reader's table")
+            << held << "{'users':[{'username':'Can','at':'lobby'}],'total':9}"
+            << "9|ali,Can:lobby,Deniz";
+        QTest::newRow("names that differ in case only")
+            << "{'users':[{'username':'ab'}],'total':1}"
+            << "{'users':[{'username':'AB'},{'username':'Ab'}],'total':3}"
+            << "3|AB,Ab,ab";
+        QTest::newRow("comes and goes at once")
+            << held << "{'users':[{'username':'Ece'}],'gone':['Can','ali'],'total':9}"
+            << "9|Deniz,Ece";
+        QTest::newRow("a count below the list is the list") << held << "{'total':1}"
+                                                            << "3|Can+,ali,Deniz";
+        QTest::newRow("held nothing") << "{}"
+                                      << "{'users':[{'username':'x'}],'total':4}"
+                                      << "4|x";
+    }
+    void presence_changes() {
+        QFETCH(QString, held);
+        QFETCH(QString, change);
+        QFETCH(QString, after);
+        lobby::PresenceList list = lobby::presence_list(json(held.toUtf8().constData()));
+        lobby::apply_presence_change(list, json(change.toUtf8().constData()));
+        QStringList names;
+        for (const QJsonValue& v : std::as_const(list.users)) {
+            const QJsonObject r = v.toObject();
+            QString n = r.value("username").toString();
+            if (r.value("near").toBool()) n += u'+';
+            if (r.contains("at")) n += u':' + r.value("at").toString();
+            names.append(n);
+        }
+        QCOMPARE(QString::number(list.total) + u'|' + names.join(u','), after);
     }
 
     void row_buttons_data() {
