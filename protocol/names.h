@@ -89,6 +89,7 @@ inline constexpr char gone[] = "gone";
 // a record's keys
 inline constexpr char username[] = "username";
 inline constexpr char at[] = "at";
+inline constexpr char table_name[] = "tableName";
 inline constexpr char near[] = "near"; // true: at the reader's table, listed first
 } // namespace presence_key
 
