@@ -91,7 +91,7 @@ QString watch_melds(const EngineDoc& e) {
     return s;
 }
 
-QString watch_seat_line(const EngineDoc& e, const PlayerState& player) {
+QString watch_seat_line(const EngineDoc& e, const PlayerDoc& player) {
     return u8(texts::WATCH_SEAT)
         .arg(player.seat)
         .arg(player.seat == e.current_turn_seat ? u8(texts::WATCH_ON_TURN) : QString())
@@ -138,7 +138,7 @@ void paint_admin_watch(QPainter& p, QSizeF canvas, const GameController& c, Pain
     y = std::max(y + 8, 0.10 * canvas.height());
     const double cw = CARD_SHARE * w, ch = cw * 1.42;
     const int per_row = watch_cards_per_row(canvas);
-    for (const PlayerState& pl : e.players) {
+    for (const PlayerDoc& pl : e.players) {
         const bool turn = pl.seat == e.current_turn_seat;
         draw::text(p, QRectF(SIDE + 8, y, w - 2 * SIDE - 16, 34), watch_seat_line(e, pl), 20,
                    turn ? colors::VALID : palette::TEXT, Qt::AlignLeft | Qt::AlignVCenter, true);

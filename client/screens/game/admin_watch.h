@@ -61,7 +61,7 @@ QString watch_header(const EngineDoc& e);
 // "Masa: [7♥,8♥,JKR] ..."; empty without table melds.
 QString watch_melds(const EngineDoc& e);
 // "Koltuk %d%s — %d kart%s".
-QString watch_seat_line(const EngineDoc& e, const PlayerState& player);
+QString watch_seat_line(const EngineDoc& e, const PlayerDoc& player);
 // Cards of a hand to a row on this canvas (at least one).
 int watch_cards_per_row(QSizeF canvas);
 

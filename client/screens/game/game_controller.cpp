@@ -320,7 +320,7 @@ void GameController::sort_hand(std::string_view mode) {
 
 // --- moves
 
-void GameController::do_move(const Move& move) {
+void GameController::do_move(const MoveRequest& move) {
     if (_move_busy || !_link.send_move) return; // dropped, not queued
     _move_busy = true;
     set_status(u8(texts::SENDING));

@@ -30,7 +30,7 @@ struct GameLink {
     std::function<GameSnapshot()> read_doc;
     // Replaces the stored game with a reply's document.
     std::function<void(const QJsonObject& game)> apply_game;
-    std::function<void(const Move& move, Done done)> send_move;
+    std::function<void(const MoveRequest& move, Done done)> send_move;
     std::function<void(Done done)> fetch_game;
     std::function<bool()> has_game_id;
     std::function<void(Done done)> surrender;
@@ -110,7 +110,7 @@ public:
 
     // --- actions (also what overlays call)
     void on_button(ZoneId id);
-    void do_move(const Move& move);
+    void do_move(const MoveRequest& move);
     void do_isle_opt(const CardId& card, const online_rules::LayOffOption& option);
     void open_pressed();
     void devam_pressed();

@@ -53,8 +53,8 @@ std::vector<int> ints_at(const QJsonValue& v) {
     return out;
 }
 
-SetResult read_set_result(const QJsonObject& o) {
-    SetResult r;
+SetResultDoc read_set_result(const QJsonObject& o) {
+    SetResultDoc r;
     r.set_no = int_at(o, doc::set_no);
     for (const QJsonValue& v : json_array(at(o, doc::scores))) {
         const QJsonObject row = json_object(v);
@@ -67,8 +67,8 @@ SetResult read_set_result(const QJsonObject& o) {
     return r;
 }
 
-PlayerState read_player(const QJsonObject& o) {
-    PlayerState p;
+PlayerDoc read_player(const QJsonObject& o) {
+    PlayerDoc p;
     p.seat = int_at(o, doc::seat, -1);
     p.hand = cards_at(at(o, doc::hand));
     p.hand_count = int_at(o, doc::hand_count, int(p.hand.size()));
@@ -98,8 +98,8 @@ GamePlayerRecord read_game_player(const QJsonObject& o) {
 
 } // namespace
 
-const PlayerState* EngineDoc::player(int seat) const {
-    for (const PlayerState& p : players)
+const PlayerDoc* EngineDoc::player(int seat) const {
+    for (const PlayerDoc& p : players)
         if (p.seat == seat) return &p;
     return nullptr;
 }
@@ -150,9 +150,9 @@ EngineDoc read_engine(const QJsonObject& e) {
     return d;
 }
 
-const PlayerState& GameSnapshot::me() const {
-    static const PlayerState nobody;
-    const PlayerState* p = my_seat >= 0 ? engine.player(my_seat) : nullptr;
+const PlayerDoc& GameSnapshot::me() const {
+    static const PlayerDoc nobody;
+    const PlayerDoc* p = my_seat >= 0 ? engine.player(my_seat) : nullptr;
     return p ? *p : nobody;
 }
 
@@ -178,8 +178,7 @@ GameSnapshot read_game(const QJsonObject& game, int my_seat) {
         if (v.isObject()) g.players.push_back(read_game_player(v.toObject()));
     g.engine = read_engine(json_object(at(game, doc::engine_state)));
     g.my_seat = my_seat;
-    if (const PlayerState* p = my_seat >= 0 ? g.engine.player(my_seat) : nullptr)
-        g.my_hand = p->hand;
+    if (const PlayerDoc* p = my_seat >= 0 ? g.engine.player(my_seat) : nullptr) g.my_hand = p->hand;
     return g;
 }
 

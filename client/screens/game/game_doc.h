@@ -33,7 +33,7 @@ struct GamePlayerRecord {
     bool has_username = false;
 };
 
-struct PlayerState {
+struct PlayerDoc {
     int seat = -1;
     CardList hand;
     int hand_count = 0; // `handCount`, else the length of `hand`
@@ -49,7 +49,7 @@ struct ScoreRow {
     QJsonObject breakdown; // empty when missing
 };
 
-struct SetResult {
+struct SetResultDoc {
     int set_no = 0;
     std::vector<ScoreRow> scores;
     std::vector<int> cumulative;
@@ -68,7 +68,7 @@ struct EngineDoc {
     int current_set = 0;
     int set_count = 0;
     std::optional<int> rules_baraj;
-    std::vector<PlayerState> players;
+    std::vector<PlayerDoc> players;
     int current_turn_seat = -1;
     bool turn_drawn = false;
     double turn_deadline = 0;
@@ -86,10 +86,10 @@ struct EngineDoc {
     bool gosterge_taken = false;
     bool gosterge_done = false;
     std::vector<int> scores;
-    SetResult last_set_result;
+    SetResultDoc last_set_result;
     std::optional<std::vector<SetEndHand>> set_end_hands;
     double set_end_deadline = 0;
-    std::vector<SetResult> set_results;
+    std::vector<SetResultDoc> set_results;
     int match_winner_seat = -1;
 
     bool has_ak() const { return !ak_card.empty(); }
@@ -100,7 +100,7 @@ struct EngineDoc {
     // The opening check and the hand total line fall back to 51 directly.
     int check_barrier() const { return open_barrier.value_or(DOCUMENT_FALLBACK_BARRIER); }
     // The first player state record of this seat, or null.
-    const PlayerState* player(int seat) const;
+    const PlayerDoc* player(int seat) const;
 };
 
 EngineDoc read_engine(const QJsonObject& engine);
@@ -116,7 +116,7 @@ struct GameSnapshot {
     CardList my_hand; // the own seat's hand, in the server's order
 
     // The own player record; an empty one (every flag false) when there is none.
-    const PlayerState& me() const;
+    const PlayerDoc& me() const;
     QString seat_name(int seat) const;
     bool my_turn() const { return my_seat >= 0 && engine.current_turn_seat == my_seat; }
 };

@@ -63,7 +63,7 @@ quint64 screen_key(const GameSnapshot& doc) {
     for (int seat : end_seats(doc))
         s += u'|' + end_seat_name(doc, seat) + (gave_up(doc, seat) ? u'!' : u'=') +
              QString::number(total_of(e, seat));
-    for (const SetResult& r : e.set_results) {
+    for (const SetResultDoc& r : e.set_results) {
         s += u';' + end_set_label(r) + u'/' + r.reason;
         for (int seat : end_seats(doc))
             s += u',' + QString::number(set_score_of(r, seat));
@@ -145,7 +145,7 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Gam
     }
     y += l.row_h;
     int k = 0;
-    for (const SetResult& r : e.set_results) {
+    for (const SetResultDoc& r : e.set_results) {
         if (k++ % 2 == 1) p.fillRect(QRectF(SIDE, y, table_w, l.row_h), QColor(255, 255, 255, 16));
         draw::text(p, first(y), end_set_label(r), first_ts, palette::TEXT,
                    Qt::AlignLeft | Qt::AlignVCenter);

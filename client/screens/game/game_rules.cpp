@@ -121,8 +121,8 @@ std::optional<ActionButton> indicator_button(const TurnFacts& f) {
     return std::nullopt;
 }
 
-Move take_discard_move(const TurnFacts& f) {
-    const PlayerState& me = f.doc.me();
+MoveRequest take_discard_move(const TurnFacts& f) {
+    const PlayerDoc& me = f.doc.me();
     return {
         u8(rules_core::free_take(me.played_turn, me.went_double) ? actions::YAKAL : actions::AKAL),
         {}};
@@ -194,11 +194,11 @@ bool lock_hint_shown(const TurnFacts& f) {
     return f.one_selected() && f.my_turn() && f.drawn() && locks_pile(f, f.selected);
 }
 
-Move throw_move(const CardId& card) {
+MoveRequest throw_move(const CardId& card) {
     return {u8(actions::KAGITAT), {{QLatin1String(move_key::card_id), qs(card)}}};
 }
 
-Move lay_off_move(const online_rules::LayOffOption& option, const CardId& card) {
+MoveRequest lay_off_move(const online_rules::LayOffOption& option, const CardId& card) {
     if (option.pos == online_rules::POS_JOKER)
         return {u8(actions::JOKERAL),
                 {{QLatin1String(move_key::meld_idx), option.idx},
@@ -209,7 +209,7 @@ Move lay_off_move(const online_rules::LayOffOption& option, const CardId& card) 
              {QLatin1String(move_key::position), QString::fromStdString(option.pos)}}};
 }
 
-Move meld_tap_move(const TurnFacts& f, int meld_idx) {
+MoveRequest meld_tap_move(const TurnFacts& f, int meld_idx) {
     for (const online_rules::LayOffOption& o : options_for(f))
         if (o.idx == meld_idx) return lay_off_move(o, f.selected);
     const auto& melds = f.e().melds;
@@ -265,7 +265,7 @@ OpenCheck open_check(const TurnFacts& f) {
     return c;
 }
 
-Move open_move(bool devam, const std::vector<CardList>& groups, bool dbl) {
+MoveRequest open_move(bool devam, const std::vector<CardList>& groups, bool dbl) {
     QJsonArray gs;
     for (const CardList& g : groups) {
         QJsonArray cards;

@@ -19,10 +19,10 @@ namespace vorta::game {
 // Action names of the moves.
 namespace actions = protocol::action;
 
-struct Move {
+struct MoveRequest {
     QString action;
     QJsonObject payload;
-    friend bool operator==(const Move&, const Move&) = default;
+    friend bool operator==(const MoveRequest&, const MoveRequest&) = default;
 };
 
 // What the rules read of one moment: the documents, the hand slots with their analysis and
@@ -58,7 +58,7 @@ bool gost_back_shown(const TurnFacts& f);
 std::optional<ActionButton> indicator_button(const TurnFacts& f);
 
 // The free take ("YAKAL") in the first turn of a set or once gone double, else "AKAL".
-Move take_discard_move(const TurnFacts& f);
+MoveRequest take_discard_move(const TurnFacts& f);
 
 // The refusal of a press on a zone, or empty when the press may go on.
 QString deck_tap_refusal(const TurnFacts& f);
@@ -77,13 +77,13 @@ bool locks_pile(const TurnFacts& f, const CardId& card);
 // The lock hint: one card selected on the own turn after drawing, which would lock the pile.
 bool lock_hint_shown(const TurnFacts& f);
 
-Move throw_move(const CardId& card);
-Move lay_off_move(const online_rules::LayOffOption& option, const CardId& card);
+MoveRequest throw_move(const CardId& card);
+MoveRequest lay_off_move(const online_rules::LayOffOption& option, const CardId& card);
 // A tap on a table meld with a card selected: what the lay-off search offers for that card
 // on that meld (the joker swap first, else the place it names); when it offers nothing
 // there, the joker take on a meld with a joker and the lay-off at "son" on any other, so
 // that the server's refusal explains.
-Move meld_tap_move(const TurnFacts& f, int meld_idx);
+MoveRequest meld_tap_move(const TurnFacts& f, int meld_idx);
 
 struct OpenCheck {
     bool ok = false;
@@ -97,7 +97,7 @@ struct OpenCheck {
 OpenCheck open_check(const TurnFacts& f);
 
 // The opening move from the groups captured when "AÇ" or "DEVAM AÇ" was pressed.
-Move open_move(bool devam, const std::vector<CardList>& groups, bool dbl);
+MoveRequest open_move(bool devam, const std::vector<CardList>& groups, bool dbl);
 
 bool is_progress(const QString& status);
 

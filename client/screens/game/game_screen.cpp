@@ -90,7 +90,7 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
     GameLink l;
     l.read_doc = [this] { return read_game(_state.game(), _state.my_seat()); };
     l.apply_game = [this](const QJsonObject& game) { _state.set_game(game); };
-    l.send_move = [this](const Move& m, GameLink::Done done) {
+    l.send_move = [this](const MoveRequest& m, GameLink::Done done) {
         _state.send_move(m.action, m.payload, _context.get(), std::move(done));
     };
     l.fetch_game = [this](GameLink::Done done) {

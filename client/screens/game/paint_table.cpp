@@ -130,15 +130,15 @@ double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFact
 }
 
 void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
-    std::vector<const PlayerState*> others;
-    for (const PlayerState& ps : doc.engine.players)
+    std::vector<const PlayerDoc*> others;
+    for (const PlayerDoc& ps : doc.engine.players)
         if (ps.seat != doc.my_seat) others.push_back(&ps);
     const int n = int(others.size());
     if (n == 0) return;
     const double pw = std::min((canvas.width() - 28 - 12.0 * (n - 1)) / n, layout::PANEL_MAX_W);
     const double total = n * pw + (n - 1) * 12.0;
     double x = (canvas.width() - total) / 2;
-    for (const PlayerState* ps : others) {
+    for (const PlayerDoc* ps : others) {
         const QRectF r(x, layout::PANELS_Y, pw, layout::PANEL_H);
         x += pw + 12;
         const bool on_turn = ps->seat == doc.engine.current_turn_seat;

@@ -64,7 +64,7 @@ void paint_score_table(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
         draw::text(p, column(i, y), doc.seat_name(i), 18, draw::seat_color(i), Qt::AlignCenter,
                    true);
     y += ROW;
-    for (const SetResult& r : e.set_results) {
+    for (const SetResultDoc& r : e.set_results) {
         draw::text(p, QRectF(inner.left(), y, FIRST_COLUMN - 30, ROW), QString::number(r.set_no),
                    20, palette::TEXT, Qt::AlignLeft | Qt::AlignVCenter);
         for (const ScoreRow& row : r.scores)

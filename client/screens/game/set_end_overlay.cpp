@@ -18,7 +18,7 @@ constexpr double SCORE_ROW = 86;
 constexpr double HAND_CARD_W = 34, HAND_CARD_H = HAND_CARD_W * 1.42, HAND_ROW = HAND_CARD_H + 26;
 
 void score_rows(QPainter& p, const QRectF& inner, double y, const GameSnapshot& doc,
-                const SetResult& r) {
+                const SetResultDoc& r) {
     for (const ScoreRow& row : r.scores) {
         const bool winner = row.seat >= 0 && row.seat == r.winner_seat;
         draw::text(p, QRectF(inner.left(), y, inner.width() * 0.45, 40), named_seat(doc, row.seat),
@@ -70,7 +70,7 @@ void hands_left(QPainter& p, const QRectF& box, const QRectF& inner, double y,
 
 namespace {
 
-QRectF box_of(QSizeF canvas, const SetResult& r, size_t hands) {
+QRectF box_of(QSizeF canvas, const SetResultDoc& r, size_t hands) {
     const double bw = std::min(canvas.width() - 40, 760.0);
     const double bh =
         std::min(300 + double(r.scores.size()) * SCORE_ROW + double(hands) * HAND_ROW + 40,
@@ -86,7 +86,7 @@ const std::vector<SetEndHand>& hands_of(const EngineDoc& e) {
 } // namespace
 
 void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
-                             const SetResult& r, qint64 unix_ms) {
+                             const SetResultDoc& r, qint64 unix_ms) {
     const int left = next_set_seconds(doc.engine, unix_ms);
     if (left < 0) return;
     const QRectF box = box_of(canvas, r, hands_of(doc.engine).size());
@@ -95,7 +95,7 @@ void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameSnapshot& doc
                left <= COUNTDOWN_URGENT_S ? palette::YELLOW : palette::TEXT_DIM, Qt::AlignCenter);
 }
 
-void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const SetResult& r) {
+void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const SetResultDoc& r) {
     const std::vector<SetEndHand>& hands = hands_of(doc.engine);
     const QRectF shape = box_of(canvas, r, hands.size());
     const QRectF box = frame::centred_box(p, canvas, shape.width(), shape.height(), palette::GOLD);

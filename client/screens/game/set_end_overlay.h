@@ -35,9 +35,9 @@ private:
 
 // The pop-up's box from its record, all but the countdown; the screen under it is dimmed
 // by the backdrop.
-void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const SetResult& r);
+void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const SetResultDoc& r);
 // "Yeni el %d sn sonra başlıyor..." in the box, yellow in its last seconds.
 void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
-                             const SetResult& r, qint64 unix_ms);
+                             const SetResultDoc& r, qint64 unix_ms);
 
 } // namespace vorta::game

@@ -23,7 +23,7 @@ SetEndTracker::SetEndTracker(const EngineDoc& at_entry)
     : _seen_set_no(at_entry.last_set_result.set_no) {}
 
 void SetEndTracker::on_state(const EngineDoc& e) {
-    const SetResult& r = e.last_set_result;
+    const SetResultDoc& r = e.last_set_result;
     // A result record with no number is read as set 0, which is never newer than the seen one.
     if (!e.empty && e.phase != PHASE_GAME_END && r.set_no > _seen_set_no) {
         _seen_set_no = r.set_no;
@@ -51,7 +51,7 @@ QString named_seat(const GameSnapshot& doc, int seat) {
     return seat >= 0 && seat == doc.my_seat ? u8(captions::SEAT_ME) : doc.seat_name(seat);
 }
 
-QString set_end_reason(const GameSnapshot& doc, const SetResult& r) {
+QString set_end_reason(const GameSnapshot& doc, const SetResultDoc& r) {
     if (r.reason == QLatin1String("deckEmpty")) return u8(texts::REASON_DECK_EMPTY);
     if (r.winner_seat < 0) return u8(texts::REASON_OTHER);
     const QString who = named_seat(doc, r.winner_seat);
@@ -86,7 +86,7 @@ QString breakdown_line(const QJsonObject& b) {
     return parts.join(u8(texts::PARTS_JOIN));
 }
 
-int cumulative_of(const SetResult& r, int seat) {
+int cumulative_of(const SetResultDoc& r, int seat) {
     return seat >= 0 && size_t(seat) < r.cumulative.size() ? r.cumulative[size_t(seat)] : 0;
 }
 
@@ -129,13 +129,13 @@ QString end_seat_name(const GameSnapshot& doc, int seat) {
     return u8(texts::SEAT_SHORT).arg(seat);
 }
 
-QString end_set_label(const SetResult& r) {
+QString end_set_label(const SetResultDoc& r) {
     return u8(texts::END_SET_ROW)
         .arg(r.set_no)
         .arg(r.winner_seat >= 0 ? u8(texts::END_SET_WON) : QString());
 }
 
-int set_score_of(const SetResult& r, int seat) {
+int set_score_of(const SetResultDoc& r, int seat) {
     for (const ScoreRow& row : r.scores)
         if (row.seat == seat) return row.score;
     return 0;
@@ -147,12 +147,12 @@ int total_of(const EngineDoc& e, int seat) {
 
 // --- the course
 
-std::vector<CourseLine> course_lines(const std::vector<SetResult>& results,
+std::vector<CourseLine> course_lines(const std::vector<SetResultDoc>& results,
                                      const std::vector<int>& seats) {
     std::vector<CourseLine> lines;
     for (int seat : seats) {
         CourseLine line{seat, {0}};
-        for (const SetResult& r : results) {
+        for (const SetResultDoc& r : results) {
             const bool listed = seat >= 0 && size_t(seat) < r.cumulative.size();
             line.totals.push_back(listed ? r.cumulative[size_t(seat)]
                                          : line.totals.back() + set_score_of(r, seat));

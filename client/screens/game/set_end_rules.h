@@ -21,7 +21,7 @@ public:
     explicit SetEndTracker(const EngineDoc& at_entry);
 
     bool shown() const { return _popup; }
-    const SetResult& data() const { return _data; }
+    const SetResultDoc& data() const { return _data; }
     int seen_set_no() const { return _seen_set_no; }
 
     // After every document: a newer result opens the pop-up (never at game end); the first
@@ -34,14 +34,14 @@ private:
     void close();
     int _seen_set_no = 0;
     bool _popup = false;
-    SetResult _data;
+    SetResultDoc _data;
 };
 
 // --- the set-end pop-up
 // "SEN" for the own seat, else the seat name.
 QString named_seat(const GameSnapshot& doc, int seat);
 // Why the set ended, by the result's reason and winner.
-QString set_end_reason(const GameSnapshot& doc, const SetResult& r);
+QString set_end_reason(const GameSnapshot& doc, const SetResultDoc& r);
 // The whole seconds until the next set; -1 when no deadline is shown.
 int next_set_seconds(const EngineDoc& e, qint64 unix_ms);
 // The countdown turns yellow once this few seconds remain.
@@ -51,7 +51,7 @@ QString signed_score(int score);
 // The breakdown's parts in their order, joined; empty when it holds none of them.
 QString breakdown_line(const QJsonObject& breakdown);
 // The seat's game total after the set: its entry of `cumulative`, 0 outside it.
-int cumulative_of(const SetResult& r, int seat);
+int cumulative_of(const SetResultDoc& r, int seat);
 
 // --- the score table
 // Columns of seats: the larger of the scores' and the players' counts, at least 1.
@@ -69,9 +69,9 @@ bool ended_early(const EngineDoc& e);
 // The seat's person gave it up to a bot (its player record says `surrendered`).
 bool gave_up(const GameSnapshot& doc, int seat);
 // "Set %d" with a suffix when the set had a winner.
-QString end_set_label(const SetResult& r);
+QString end_set_label(const SetResultDoc& r);
 // The seat's score of that set (0 without a row), as "%+d".
-int set_score_of(const SetResult& r, int seat);
+int set_score_of(const SetResultDoc& r, int seat);
 int total_of(const EngineDoc& e, int seat);
 
 // --- the course of the game
@@ -82,7 +82,7 @@ struct CourseLine {
     int seat = -1;
     std::vector<int> totals;
 };
-std::vector<CourseLine> course_lines(const std::vector<SetResult>& results,
+std::vector<CourseLine> course_lines(const std::vector<SetResultDoc>& results,
                                      const std::vector<int>& seats);
 
 } // namespace vorta::game

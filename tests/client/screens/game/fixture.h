@@ -101,7 +101,7 @@ inline QJsonArray melds(std::initializer_list<std::pair<int, QJsonArray>> list) 
 // The fake server behind the controller.
 struct FakeServer {
     QJsonObject game;
-    std::vector<Move> moves;
+    std::vector<MoveRequest> moves;
     std::deque<GameLink::Done> pending; // replies the test has not given yet
     int fetches = 0, surrenders = 0, leaves = 0, quits = 0;
     bool admin = false;
@@ -114,7 +114,7 @@ struct FakeServer {
         GameLink l;
         l.read_doc = [this] { return read_game(game, 0); };
         l.apply_game = [this](const QJsonObject& g) { game = g; };
-        l.send_move = [this](const Move& m, GameLink::Done done) {
+        l.send_move = [this](const MoveRequest& m, GameLink::Done done) {
             moves.push_back(m);
             pending.push_back(std::move(done));
         };
@@ -147,7 +147,7 @@ struct FakeServer {
 };
 
 // "ACTION {payload}", the payload written with single quotes like the tests' JSON.
-inline QString move_text(const Move& m) {
+inline QString move_text(const MoveRequest& m) {
     return m.action + " " +
            QString::fromUtf8(QJsonDocument(m.payload).toJson(QJsonDocument::Compact))
                .replace('"', '\'');

@@ -217,7 +217,7 @@ private slots:
                 "'melds':[{'owner':0,'cards':['H-7#1','H-8#1','JOKER#1']}]}"));
         QCOMPARE(watch_header(e), QString::fromUtf8("Set 2/9 · Sıra: Koltuk 1 · Deste 30 · Yer -"));
         QCOMPARE(watch_melds(e), QString::fromUtf8("Masa: [7♥,8♥,JKR] "));
-        PlayerState p;
+        PlayerDoc p;
         p.seat = 1;
         p.hand = {"S-2#1", "S-3#1"};
         p.opened = true;

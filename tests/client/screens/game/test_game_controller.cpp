@@ -78,7 +78,7 @@ struct Table {
     }
     QStringList sent() const {
         QStringList out;
-        for (const Move& m : server.moves)
+        for (const MoveRequest& m : server.moves)
             out << move_text(m);
         return out;
     }

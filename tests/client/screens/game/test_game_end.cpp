@@ -177,7 +177,7 @@ private slots:
         QFETCH(int, winner);
         QFETCH(QString, text);
         const GameSnapshot doc = read_game(game_json(engine_json(cards({}))), 0);
-        SetResult r;
+        SetResultDoc r;
         r.reason = reason;
         r.winner_seat = winner;
         QCOMPARE(set_end_reason(doc, r), text);
@@ -197,7 +197,7 @@ private slots:
                  QString::fromUtf8("çekildi, açmadı  ·  taban 100  ·  çekilme cezası +200"));
         QCOMPARE(breakdown_line(obj("{'eldeki':5,'durum':7}")), QString("eldeki 5"));
         QCOMPARE(breakdown_line({}), QString());
-        SetResult r;
+        SetResultDoc r;
         r.cumulative = {4, -3};
         QCOMPARE(cumulative_of(r, 1), -3);
         QCOMPARE(cumulative_of(r, 3), 0);
@@ -228,7 +228,7 @@ private slots:
                  QString::fromUtf8("Ayşe"));
         QCOMPARE(end_seats(read_game(obj("{'engineState':{'scores':[1,2,3]}}"), 0)),
                  (std::vector<int>{0, 1, 2}));
-        SetResult won, lost;
+        SetResultDoc won, lost;
         won.set_no = 3;
         won.winner_seat = 0;
         lost.set_no = 4;
@@ -239,7 +239,7 @@ private slots:
     }
 
     void course_of_the_totals() {
-        SetResult a, b, c;
+        SetResultDoc a, b, c;
         a.scores = {{0, 10, {}}, {1, -5, {}}};
         a.cumulative = {10, -5};
         b.scores = {{0, 3, {}}, {1, 4, {}}}; // without totals: the scores add up

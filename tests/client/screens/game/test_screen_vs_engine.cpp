@@ -121,7 +121,7 @@ struct Outcome {
 
 // The move goes out as the client's body (action and payload, as JSON text) and is read back as
 // the server reads it, then applied to a copy of the game; `after` receives that copy.
-Outcome attempt(const eng::Game& g, int seat, const scr::Move& m, int64_t now,
+Outcome attempt(const eng::Game& g, int seat, const scr::MoveRequest& m, int64_t now,
                 eng::Game* after = nullptr) {
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("action"), m.action},
                                                       {QStringLiteral("payload"), m.payload}})
@@ -134,11 +134,11 @@ Outcome attempt(const eng::Game& g, int seat, const scr::Move& m, int64_t now,
     return {r.ok, r.error, r.malformed};
 }
 
-scr::Move plain(const char* action) {
+scr::MoveRequest plain(const char* action) {
     return {u8(action), {}};
 }
 
-scr::Move lay_off_at(const ol::CardId& card, int meld, std::string_view pos) {
+scr::MoveRequest lay_off_at(const ol::CardId& card, int meld, std::string_view pos) {
     return scr::lay_off_move({meld, std::string(pos), {}}, card);
 }
 
@@ -207,7 +207,7 @@ QString moment_text(const scr::TurnFacts& f) {
 // A move a person on turn may make, with its weight in the random choice and the path it takes.
 struct Choice {
     double weight;
-    scr::Move move;
+    scr::MoveRequest move;
     const char* path;
 };
 
@@ -238,11 +238,11 @@ private:
     void mismatch(const Step& s, const QString& kind, const QString& detail);
     void note(const char* path, long n = 1) { reached[QString::fromLatin1(path)] += n; }
     // Records a mismatch when the engine's answer is not the one expected.
-    void expect(const Step& s, const char* control, const scr::Move& m, bool accept,
+    void expect(const Step& s, const char* control, const scr::MoveRequest& m, bool accept,
                 const QString& text, const Outcome& o);
-    Outcome check(const Step& s, const char* control, const scr::Move& m, bool accept,
+    Outcome check(const Step& s, const char* control, const scr::MoveRequest& m, bool accept,
                   const QString& text = {}, eng::Game* after = nullptr);
-    void offer(const Step& s, double weight, const scr::Move& m, const char* path) {
+    void offer(const Step& s, double weight, const scr::MoveRequest& m, const char* path) {
         if (s.choices && weight > 0) s.choices->push_back({weight, m, path});
     }
 
@@ -269,7 +269,7 @@ void Harness::mismatch(const Step& s, const QString& kind, const QString& detail
             QStringLiteral("game %1: %2\n    %3").arg(s.game_no).arg(detail, moment_text(s.f));
 }
 
-void Harness::expect(const Step& s, const char* control, const scr::Move& m, bool accept,
+void Harness::expect(const Step& s, const char* control, const scr::MoveRequest& m, bool accept,
                      const QString& text, const Outcome& o) {
     const QString move = m.action + QLatin1Char(' ') +
                          QString::fromUtf8(QJsonDocument(m.payload).toJson(QJsonDocument::Compact));
@@ -303,7 +303,7 @@ void Harness::expect(const Step& s, const char* control, const scr::Move& m, boo
     }
 }
 
-Outcome Harness::check(const Step& s, const char* control, const scr::Move& m, bool accept,
+Outcome Harness::check(const Step& s, const char* control, const scr::MoveRequest& m, bool accept,
                        const QString& text, eng::Game* after) {
     const Outcome o = attempt(s.g, s.seat, m, s.now, after);
     expect(s, control, m, accept, text, o);
@@ -358,7 +358,7 @@ void Harness::check_buttons(const Step& s) {
             offer(s, 10, plain(scr::actions::DKAL), "DKAL");
         } else if (id == scr::ZoneId::AT) {
             if (!f.one_selected()) continue; // the press does nothing
-            const scr::Move m = scr::throw_move(f.selected);
+            const scr::MoveRequest m = scr::throw_move(f.selected);
             const QString refusal = b.enabled ? scr::at_press_refusal(f) : QString();
             if (!b.enabled) {
                 check(s, "AT", m, false);
@@ -369,7 +369,7 @@ void Harness::check_buttons(const Step& s) {
                 offer(s, throw_weight(f, f.selected), m, "KAGITAT");
             }
         } else if (id == scr::ZoneId::AL) {
-            const scr::Move m = scr::take_discard_move(f);
+            const scr::MoveRequest m = scr::take_discard_move(f);
             const bool free = m.action == QLatin1String(scr::actions::YAKAL);
             // Gone double, a card that makes a pair is worth taking.
             const bool pairs =
@@ -383,7 +383,7 @@ void Harness::check_buttons(const Step& s) {
             }
             const scr::OpenCheck c = scr::open_check(f);
             if (c.ok) {
-                const scr::Move m = scr::open_move(false, c.groups, c.dbl);
+                const scr::MoveRequest m = scr::open_move(false, c.groups, c.dbl);
                 if (check(s, "AÇ", m, true).ok)
                     offer(s, 60, m, c.dbl ? "ELAC double" : "ELAC plain");
             } else {
@@ -392,10 +392,10 @@ void Harness::check_buttons(const Step& s) {
                 note("openings refused by the screen's check");
             }
         } else if (id == scr::ZoneId::DEVAM) {
-            const scr::Move m = scr::open_move(true, valid, f.dbl());
+            const scr::MoveRequest m = scr::open_move(true, valid, f.dbl());
             if (check(s, "DEVAM AÇ", m, b.enabled).ok) offer(s, 40, m, "DEVAMAC");
         } else if (id == scr::ZoneId::CIFT) {
-            const scr::Move m = plain(scr::actions::CIFTGIT);
+            const scr::MoveRequest m = plain(scr::actions::CIFTGIT);
             if (check(s, "ÇİFTE GİT", m, b.enabled).ok) {
                 // Go double with pairs enough to open on, or to take the declared indicator.
                 ol::HandSlots pairs{};
@@ -405,10 +405,10 @@ void Harness::check_buttons(const Step& s) {
                 offer(s, n >= 5 ? 60 : n >= 4 ? 30 : declared ? 8 : 0.1, m, "CIFTGIT");
             }
         } else if (id == scr::ZoneId::IPTAL) {
-            const scr::Move m = plain(scr::actions::GERIAL);
+            const scr::MoveRequest m = plain(scr::actions::GERIAL);
             if (check(s, "VAZGEÇ", m, b.enabled).ok) offer(s, 4, m, "GERIAL");
         } else if (id == scr::ZoneId::GOSTGERIAL) {
-            const scr::Move m = plain(scr::actions::GOSTGERIAL);
+            const scr::MoveRequest m = plain(scr::actions::GOSTGERIAL);
             if (check(s, "GÖST GERİAL", m, b.enabled).ok) offer(s, 3, m, "GOSTGERIAL");
         }
     }
@@ -417,9 +417,9 @@ void Harness::check_buttons(const Step& s) {
 void Harness::check_indicator(const Step& s) {
     const scr::TurnFacts& f = s.f;
     const std::optional<scr::ActionButton> b = scr::indicator_button(f);
-    scr::Move take{u8(scr::actions::GOSTAL), {}};
+    scr::MoveRequest take{u8(scr::actions::GOSTAL), {}};
     if (f.one_selected()) take.payload.insert(QStringLiteral("cardId"), qs(f.selected));
-    const scr::Move declare = plain(scr::actions::GOSTBENDE);
+    const scr::MoveRequest declare = plain(scr::actions::GOSTBENDE);
     const bool shows_take = b && b->id == scr::ZoneId::GOSTAL;
     const bool shows_declare = b && b->id == scr::ZoneId::GOSTBENDE;
     // Off turn the take's refusal begins with going double, not with the turn.
@@ -457,7 +457,7 @@ void Harness::check_lay_offs(const Step& s) {
         // Joker swaps are free of the lay-off limits: a tap on the meld carries them.
         const bool swap_free = f.my_turn() && f.drawn() && f.opened();
         for (const ol::LayOffOption& o : options) {
-            const scr::Move m = scr::lay_off_move(o, card);
+            const scr::MoveRequest m = scr::lay_off_move(o, card);
             const bool joker = o.pos == ol::POS_JOKER;
             note(joker ? "joker swaps offered" : "lay-offs offered");
             if (enabled) {
@@ -482,7 +482,7 @@ void Harness::check_lay_offs(const Step& s) {
     const bool enabled = button(scr::action_buttons(base), scr::ZoneId::ISLE)->enabled;
     const std::vector<ol::LayOffOption> options = ol::_find_all_melds_for(base.selected, melds);
     for (int i = 0; i < int(melds.size()); ++i) {
-        const scr::Move m = scr::meld_tap_move(base, i);
+        const scr::MoveRequest m = scr::meld_tap_move(base, i);
         const auto o = std::find_if(options.begin(), options.end(),
                                     [i](const ol::LayOffOption& x) { return x.idx == i; });
         bool accept = false;
@@ -500,7 +500,7 @@ void Harness::check_drops(const Step& s) {
     const scr::TurnFacts& f = s.f;
     for (const ol::CardId& card : f.doc.my_hand) {
         const QString refusal = scr::drop_throw_refusal(f, card);
-        const scr::Move m = scr::throw_move(card);
+        const scr::MoveRequest m = scr::throw_move(card);
         if (f.ak() && f.my_turn()) {
             check(s, "drop on the pile (card from the pile held)", m, false, u8(tx::AK_PENDING));
             note("drops while the pile's card is held");
