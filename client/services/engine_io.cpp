@@ -16,14 +16,14 @@ FrameKind classify(const QString& frame) {
     return FrameKind::other;
 }
 
-std::optional<Event> parse_event(const QString& frame) {
+std::optional<EventFrame> parse_event(const QString& frame) {
     if (!frame.startsWith(QLatin1String("42"))) return std::nullopt;
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(QStringView(frame).mid(2).toUtf8(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
     const QJsonArray arr = doc.array();
     if (arr.isEmpty() || !arr.at(0).isString()) return std::nullopt;
-    Event ev{arr.at(0).toString(), {}};
+    EventFrame ev{arr.at(0).toString(), {}};
     if (arr.size() >= 2) {
         if (!arr.at(1).isObject()) return std::nullopt;
         ev.payload = arr.at(1).toObject();

@@ -20,14 +20,14 @@ enum class FrameKind { empty, ping, namespace_connected, namespace_lost, event, 
 
 FrameKind classify(const QString& frame);
 
-struct Event {
+struct EventFrame {
     QString name;
     QJsonObject payload;
 };
 
 // An event frame "42[name, payload?]". Nothing when the JSON is not an array, the
 // array is empty, the name is not a text, or the payload is there but not an object.
-std::optional<Event> parse_event(const QString& frame);
+std::optional<EventFrame> parse_event(const QString& frame);
 
 // "42" followed by the JSON array [name, payload].
 QString encode_event(const QString& name, const QJsonObject& payload);
