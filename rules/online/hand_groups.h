@@ -24,12 +24,12 @@ inline constexpr int HAND_SLOT_COUNT = HAND_COLS * HAND_ROWS;
 // Slot number = row * HAND_COLS + column; row 0 is the top row. An empty text is an empty slot.
 using HandSlots = std::array<CardId, HAND_SLOT_COUNT>;
 
-struct HandGroup {
-    CardList cards; // in slot order
-    bool valid = false;
-    std::string_view type;         // the group test's type when valid
-    int points = 0;                // 0 when not valid
+// A group of the hand: its cards and slots, judged by the group test (`valid`, `type` and
+// `points` are the test's result; 0 points when not valid).
+struct HandGroup : GroupTestResult {
+    CardList cards;                // in slot order
     std::vector<int> slot_numbers; // the slots it lies in (a Qt build reserves the word "slots")
+    friend bool operator==(const HandGroup&, const HandGroup&) = default;
 };
 
 struct HandAnalysis {
