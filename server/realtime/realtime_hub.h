@@ -85,7 +85,7 @@ struct HubConfig {
     // of what the lobby is sent.
     int presence_count_interval_ms = 5000;
     // Lobby members a presence push reaches in one turn of the event loop.
-    int presence_members_per_turn = 1000;
+    int presence_members_per_turn = 250;
     // A connection that has not joined the namespace with a valid sign-in this long after
     // it opened (or left it) is closed; until it joins, only the handshake is answered.
     int join_timeout_ms = 5000;
