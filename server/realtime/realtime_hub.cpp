@@ -44,6 +44,14 @@ struct RealtimeHub::PresenceFrames {
     bool counts_left = false; // a member's changed count was left for later
 };
 
+struct RealtimeHub::PresencePass {
+    std::vector<ChannelSocket*> members; // the lobby's as the push began
+    std::size_t next = 0;
+    bool counts = false;
+    PresenceFrames frames;
+    bool again = false; // the board changed meanwhile: another push follows this one
+};
+
 struct RealtimeHub::Connection {
     ChannelSocket* socket = nullptr;
     QString sid;
@@ -77,6 +85,8 @@ RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, H
     _counts_sent_at = -_config.presence_count_interval_ms;
     _counts_timer.setSingleShot(true);
     connect(&_counts_timer, &QTimer::timeout, this, &RealtimeHub::push_presence);
+    _pass_timer.setSingleShot(true);
+    connect(&_pass_timer, &QTimer::timeout, this, &RealtimeHub::run_presence_pass);
 }
 
 // The fronts own the sockets and end them before the hub goes.
@@ -503,19 +513,45 @@ void RealtimeHub::send_presence(Connection& c, PresenceFrames& frames, bool coun
 }
 
 void RealtimeHub::push_presence() {
+    if (_pass) {
+        _pass->again = true;
+        return;
+    }
     const auto room = _rooms.constFind(lobby_room);
     if (room == _rooms.cend()) return;
-    // Members that held the same view and are to hold the same are sent one frame, written
-    // once; it lives until every socket has taken it.
-    const qint64 now = _clock.elapsed();
-    const bool counts = now - _counts_sent_at >= _config.presence_count_interval_ms;
-    PresenceFrames frames;
+    _pass = std::make_unique<PresencePass>();
+    _pass->members.reserve(static_cast<std::size_t>(room->size()));
     for (Connection* c : *room)
-        send_presence(*c, frames, counts);
-    if (counts) _counts_sent_at = now;
-    if (frames.counts_left && !_counts_timer.isActive())
-        _counts_timer.start(static_cast<int>(
-            std::max<qint64>(_counts_sent_at + _config.presence_count_interval_ms - now, 0)));
+        _pass->members.push_back(c->socket);
+    const qint64 now = _clock.elapsed();
+    _pass->counts = now - _counts_sent_at >= _config.presence_count_interval_ms;
+    if (_pass->counts) _counts_sent_at = now;
+    run_presence_pass();
+}
+
+void RealtimeHub::run_presence_pass() {
+    // Members that held the same view and are to hold the same are sent one frame, written
+    // once; it lives until every socket has taken it. A crowded lobby is reached over several
+    // turns of the loop, so that the requests that come meanwhile do not wait for all of it.
+    PresencePass& pass = *_pass;
+    const std::size_t end = std::min(
+        pass.members.size(),
+        pass.next + static_cast<std::size_t>(std::max(_config.presence_members_per_turn, 1)));
+    for (; pass.next < end; ++pass.next) {
+        const auto it = _connections.find(pass.members[pass.next]);
+        if (it == _connections.end() || !it->second->rooms.contains(lobby_room)) continue;
+        send_presence(*it->second, pass.frames, pass.counts);
+    }
+    if (pass.next < pass.members.size()) {
+        _pass_timer.start(0);
+        return;
+    }
+    const bool again = pass.again;
+    if (pass.frames.counts_left && !_counts_timer.isActive())
+        _counts_timer.start(static_cast<int>(std::max<qint64>(
+            _counts_sent_at + _config.presence_count_interval_ms - _clock.elapsed(), 0)));
+    _pass.reset();
+    if (again) push_presence();
 }
 
 } // namespace vorta::server

@@ -85,6 +85,8 @@ struct HubConfig {
     // crowd somebody comes or goes every moment, and the count alone would otherwise be most
     // of what the lobby is sent.
     int presence_count_interval_ms = 5000;
+    // Lobby members a presence push reaches in one turn of the event loop.
+    int presence_members_per_turn = 250;
     // A connection that has not joined the namespace with a valid sign-in this long after
     // it opened (or left it) is closed; until it joins, only the handshake is answered.
     int join_timeout_ms = 5000;
@@ -142,6 +144,8 @@ private:
     void came_online(Connection& c);
     void went_offline(Connection& c);
     void push_presence();
+    struct PresencePass;
+    void run_presence_pass();
     // The heartbeats and deadlines of every connection, on one timer.
     void file_due(Connection& c);
     void arm_due_timer();
@@ -173,8 +177,10 @@ private:
     std::set<std::pair<qint64, Connection*>> _due; // (when, connection) of every connection
     QTimer _due_timer;
     qint64 _due_timer_at = 0;
-    qint64 _counts_sent_at = 0; // when the lobby last heard every count, on _clock
-    QTimer _counts_timer;       // the counts left out of a push go then
+    qint64 _counts_sent_at = 0;          // when the lobby last heard every count, on _clock
+    QTimer _counts_timer;                // the counts left out of a push go then
+    std::unique_ptr<PresencePass> _pass; // the push under way
+    QTimer _pass_timer;                  // its next turn
 };
 
 } // namespace vorta::server

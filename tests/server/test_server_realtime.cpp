@@ -390,6 +390,7 @@ void TestServerRealtime::presence_changes_come_at_once_and_a_count_alone_later()
         c.hub.presence_interval_ms = 0;
         c.hub.presence_view_limit = 2;
         c.hub.presence_count_interval_ms = 1500;
+        c.hub.presence_members_per_turn = 1; // a push takes a turn of the loop per member
     });
     QVERIFY(s.start());
     const Account ali = s.sign_up(QStringLiteral("ali"));
@@ -420,6 +421,25 @@ void TestServerRealtime::presence_changes_come_at_once_and_a_count_alone_later()
     QCOMPARE(change->value("total").toInt(), 2);
     QVERIFY(member->sync());
     QCOMPARE(member->count(QStringLiteral("presence:update")), 1);
+    // A client that reads only the whole list hears it; a push reaches every member.
+    auto old = peer_of(s, s.sign_up(QStringLiteral("eski")));
+    QVERIFY(old && enter(*old, QStringLiteral("lobby:join")));
+    const auto whole = old->wait_event(QStringLiteral("presence:update"));
+    QVERIFY(whole);
+    QCOMPARE(usernames_of(*whole), (QStringList{"ali", "eski"}));
+    QCOMPARE(whole->value("total").toInt(), 3);
+    QVERIFY(member->wait_event(QStringLiteral("presence:change"), 1000));
+    auto first_by_name = peer_of(s, s.sign_up(QStringLiteral("aaa")));
+    QVERIFY(first_by_name);
+    change = member->wait_event(QStringLiteral("presence:change"), 1000);
+    QVERIFY(change);
+    QCOMPARE(usernames_of(*change), QStringList{"aaa"});
+    QCOMPARE(change->value("gone").toArray(), QJsonArray{"eski"});
+    const auto again = old->wait_event(QStringLiteral("presence:update"), 1000);
+    QVERIFY(again);
+    QCOMPARE(usernames_of(*again), (QStringList{"aaa", "ali"}));
+    QCOMPARE(again->value("total").toInt(), 4);
+    QCOMPARE(old->count(QStringLiteral("presence:change")), 0);
 }
 
 void TestServerRealtime::second_login_forces_the_first_sockets_out() {

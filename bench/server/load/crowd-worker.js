@@ -243,7 +243,8 @@ function disconnectMember(member) {
 // Sends `count` online members away; each comes back 1-3 s later.
 function churn(count) {
   const here = lobby.filter((m) => m.online);
-  for (let i = 0; i < count && here.length > 0; i++) {
+  let sent = 0;
+  for (; sent < count && here.length > 0; sent++) {
     const [m] = here.splice(Math.floor(Math.random() * here.length), 1);
     disconnectMember(m);
     out.churned++;
@@ -252,7 +253,7 @@ function churn(count) {
       if (await connectMember(m)) out.reconnectMs.push(nowMs() - began);
     }, 1000 + Math.random() * 2000);
   }
-  return { churned: Math.min(count, here.length + count) };
+  return { churned: sent };
 }
 
 // ---- commands ----------------------------------------------------------------------------
