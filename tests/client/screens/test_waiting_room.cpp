@@ -30,6 +30,15 @@ class TestWaitingRoom : public QObject {
     Q_OBJECT
     std::unique_ptr<TestServer> _server;
 
+    // A table of `capacity` seats opened by `creator`; its id.
+    QString open_table(const SignIn& creator, int capacity) {
+        return post(*_server, E::tables(), creator, {{"capacity", capacity}})
+            .value("table")
+            .toObject()
+            .value("_id")
+            .toString();
+    }
+
     // Signs `who` in and opens the room of `table` the way the lobby does.
     Table* enter(Player& p, const SignIn& who, const QString& table) {
         p.sign_in(who);
@@ -90,11 +99,7 @@ private slots:
 
     void a_failed_request_shows_its_prefix_until_the_next_drawing() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 3}})
-                                  .value("table")
-                                  .toObject()
-                                  .value("_id")
-                                  .toString();
+        const QString table = open_table(ali, 3);
         Player a(*_server, "a");
         Table* room = enter(a, ali, table);
         QVERIFY(room);
@@ -114,11 +119,7 @@ private slots:
     // document draws the room anew, which ends the failure's line.
     void a_lost_server_shows_and_the_room_comes_back() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 3}})
-                                  .value("table")
-                                  .toObject()
-                                  .value("_id")
-                                  .toString();
+        const QString table = open_table(ali, 3);
         Player a(*_server, "a");
         Table* room = enter(a, ali, table);
         QVERIFY(room);
@@ -141,11 +142,7 @@ private slots:
 
     void start_takes_the_creator_and_the_others_to_the_game() {
         const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}})
-                                  .value("table")
-                                  .toObject()
-                                  .value("_id")
-                                  .toString();
+        const QString table = open_table(ali, 4);
         Player a(*_server, "a"), v(*_server, "v");
         Table* ra = enter(a, ali, table);
         QVERIFY(ra);
@@ -164,11 +161,7 @@ private slots:
 
     void a_full_table_says_it_starts_by_itself() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 2}})
-                                  .value("table")
-                                  .toObject()
-                                  .value("_id")
-                                  .toString();
+        const QString table = open_table(ali, 2);
         Player a(*_server, "a");
         Table* room = enter(a, ali, table);
         QVERIFY(room);
@@ -190,11 +183,7 @@ private slots:
 
     void leaving_frees_the_seat_and_keeps_the_table_id() {
         const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}})
-                                  .value("table")
-                                  .toObject()
-                                  .value("_id")
-                                  .toString();
+        const QString table = open_table(ali, 4);
         post(*_server, E::table_join(table), veli);
         Player a(*_server, "a"), v(*_server, "v");
         Table* ra = enter(a, ali, table);
@@ -215,11 +204,7 @@ private slots:
 
     void a_table_left_in_the_store_from_before_is_not_this_room() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}})
-                                  .value("table")
-                                  .toObject()
-                                  .value("_id")
-                                  .toString();
+        const QString table = open_table(ali, 4);
         Player a(*_server, "a");
         a.sign_in(ali);
         QVERIFY(a.wait_connected());
@@ -234,11 +219,7 @@ private slots:
 
     void the_leave_confirmation_is_not_offered_but_works() {
         const SignIn ali = sign_up(*_server, "ali");
-        const QString table = post(*_server, E::tables(), ali, {{"capacity", 4}})
-                                  .value("table")
-                                  .toObject()
-                                  .value("_id")
-                                  .toString();
+        const QString table = open_table(ali, 4);
         Player a(*_server, "a");
         Table* room = enter(a, ali, table);
         QVERIFY(room);
