@@ -306,8 +306,14 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
     if (c.user_id.isEmpty()) return text_of(texts::session_invalid);
     if (name == QLatin1String(event::lobby_join)) {
         join_room(c, lobby_room);
-        if (payload.value(QLatin1String(event_key::presence_changes)).toBool())
+        // A screen that takes changes hears the whole view first. The channel's own join after
+        // a reconnect says nothing of changes, and what it was sent then may have reached no
+        // lobby screen at all: the lobby opened later starts with nothing.
+        if (payload.value(QLatin1String(event_key::presence_changes)).toBool() &&
+            !c.presence_changes) {
             c.presence_changes = true;
+            c.presence_heard.reset();
+        }
         // A member that holds the current list already is sent nothing: joining again and
         // again costs no more than joining once.
         PresenceFrames frames;

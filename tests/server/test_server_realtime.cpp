@@ -440,6 +440,12 @@ void TestServerRealtime::presence_changes_come_at_once_and_a_count_alone_later()
     QCOMPARE(usernames_of(*again), (QStringList{"aaa", "ali"}));
     QCOMPARE(again->value("total").toInt(), 4);
     QCOMPARE(old->count(QStringLiteral("presence:change")), 0);
+    // The same socket's lobby screen, now one that takes changes, first hears the whole view:
+    // what the socket's own join was sent may have reached no screen.
+    QVERIFY(enter(*old, QStringLiteral("lobby:join"), {{"presenceChanges", true}}));
+    const auto fresh = old->wait_event(QStringLiteral("presence:update"), 1000);
+    QVERIFY(fresh);
+    QCOMPARE(usernames_of(*fresh), (QStringList{"aaa", "ali"}));
 }
 
 void TestServerRealtime::second_login_forces_the_first_sockets_out() {
