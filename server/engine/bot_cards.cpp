@@ -72,16 +72,22 @@ CardIx discard_choice(const std::vector<CardIx>& hand, const std::vector<Meld>& 
                                                  cards.begin())] = true;
     const std::vector<bool> throwable =
         online_rules::throwable_cards(Faces(hand).view(), table.rules());
-    std::vector<Card> loose, allowed;
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        if (!throwable[i]) continue;
-        allowed.push_back(cards[i]);
-        if (!grouped[i] && !is_joker(hand[i])) loose.push_back(cards[i]);
-    }
+    // The cards the throw rule lets go, those outside the hand's groups first; a group is
+    // broken only when nothing else may go.
+    const auto candidates = [&](bool loose_only) {
+        std::vector<Card> out;
+        out.reserve(cards.size());
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            if (throwable[i] && (!loose_only || (!grouped[i] && !is_joker(hand[i]))))
+                out.push_back(cards[i]);
+        return out;
+    };
+    std::vector<Card> choice = candidates(true);
+    if (choice.empty()) choice = candidates(false);
     // The throw rule always lets some card go; the guard keeps a broken state from throwing
     // nothing.
-    if (allowed.empty()) return hand.front();
-    return bot_card_index(AI::choose_discard(loose.empty() ? allowed : loose, table).card);
+    if (choice.empty()) return hand.front();
+    return bot_card_index(AI::choose_discard(choice, table).card);
 }
 
 BotTable::BotTable(const std::vector<Meld>& melds) : _table(online_melds(melds)) {}

@@ -20,8 +20,9 @@ TableRules long_game() {
     return r;
 }
 
-// Four people who draw and throw what the turn timer would throw: the engine's checks and
-// bookkeeping without any bot's thinking.
+// Four people who draw a card and throw it again: the engine's checks and bookkeeping without
+// any bot's thinking. (The timer's own throw thinks like a bot; auto_throw_choice below
+// measures it apart.)
 std::vector<Seating> four_people() {
     std::vector<Seating> seats;
     for (int s = 0; s < SEATS; ++s)
@@ -29,7 +30,8 @@ std::vector<Seating> four_people() {
     return seats;
 }
 
-// One move of the seat on turn: a draw, or a throw of the timer's card.
+// One move of the seat on turn: a draw, or a throw of the card just drawn. Should the throw
+// rule keep that card (it lays off while another card does not), the timer's card goes.
 bool person_move(Engine& e, int64_t& now) {
     const EngineState& st = e.state();
     if (st.phase == Phase::SetEnd) {
@@ -37,10 +39,14 @@ bool person_move(Engine& e, int64_t& now) {
         e.advance(now);
         return false;
     }
+    const int seat = st.current_turn_seat;
     Move m;
     m.action = st.turn_drawn ? Action::KAGITAT : Action::DKAL;
-    if (st.turn_drawn) m.card = e.auto_throw_card(st.current_turn_seat);
-    return e.apply(st.current_turn_seat, m, now).empty();
+    if (!st.turn_drawn) return e.apply(seat, m, now).empty();
+    m.card = st.players[static_cast<size_t>(seat)].hand.back();
+    if (e.apply(seat, m, now).empty()) return true;
+    m.card = e.auto_throw_card(seat);
+    return e.apply(seat, m, now).empty();
 }
 
 void engine_moves(benchmark::State& state) {
@@ -84,13 +90,16 @@ void engine_moves_from_json(benchmark::State& state) {
             continue;
         }
         const int seat = st.current_turn_seat;
-        const MoveResult r =
-            st.turn_drawn
-                ? g.apply(seat, "KAGITAT",
-                          {{"cardId",
-                            QString::fromStdString(card_id(g.engine().auto_throw_card(seat)))}},
-                          now)
-                : g.apply(seat, "DKAL", {}, now);
+        if (!st.turn_drawn) {
+            moves += g.apply(seat, "DKAL", {}, now).ok;
+            g.take_events();
+            continue;
+        }
+        const auto throw_json = [&](CardIx c) {
+            return g.apply(seat, "KAGITAT", {{"cardId", QString::fromStdString(card_id(c))}}, now);
+        };
+        MoveResult r = throw_json(st.players[static_cast<size_t>(seat)].hand.back());
+        if (!r.ok) r = throw_json(g.engine().auto_throw_card(seat));
         moves += r.ok;
         g.take_events();
     }
@@ -98,6 +107,33 @@ void engine_moves_from_json(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(engine_moves_from_json);
+
+// The turn timer's throw for a person who let the time run out: the bots' discard choice,
+// which keeps the hand's melds. Asked of 1,000 positions of running games, each a seat on
+// turn that has drawn, gathered before the clock starts.
+void auto_throw_choice(benchmark::State& state) {
+    std::vector<Engine> positions;
+    uint64_t seed = 1;
+    Game g = *Game::create(long_game(), four_people(), seed, T0);
+    int64_t now = T0;
+    while (positions.size() < 1000) {
+        if (g.engine().state().phase == Phase::GameEnd) {
+            g = *Game::create(long_game(), four_people(), ++seed, T0);
+            now = T0;
+        }
+        const EngineState& st = g.engine().state();
+        if (st.phase == Phase::Playing && st.turn_drawn) positions.push_back(g.engine());
+        person_move(g.engine(), now);
+        g.engine().take_events();
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const Engine& e = positions[next];
+        benchmark::DoNotOptimize(e.auto_throw_card(e.state().current_turn_seat));
+        next = (next + 1) % positions.size();
+    }
+}
+BENCHMARK(auto_throw_choice);
 
 // All-bot games: every step is a bot choosing its move with the offline strategy and the
 // engine judging it.
