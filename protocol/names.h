@@ -45,6 +45,9 @@ inline constexpr char user[] = "user";
 inline constexpr char ready[] = "ready";
 inline constexpr char error[] = "error";
 inline constexpr char ok[] = "ok";
+// the table lists: the tables listed and, in the lobby's list, how many tables are open
+inline constexpr char tables[] = "tables";
+inline constexpr char total[] = "total";
 } // namespace body
 
 // The realtime channel's events, in both directions.

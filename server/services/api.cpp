@@ -6,6 +6,7 @@
 #include "server/documents/documents.h"
 #include "server/engine/texts.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -284,10 +285,42 @@ ApiResponse Api::signed_in(const Outcome<SignIn>& done) {
         {QLatin1String(body::user), documents::user_record(*_accounts.find(s.user_id))}});
 }
 
-ApiResponse Api::table_list(Context&, bool admin, bool all) {
-    ListCache& cache = !admin ? _open_list : (all ? _admin_all_list : _admin_open_list);
+void Api::renew_lobby_list() {
+    LobbyListCache& cache = _lobby_list;
+    cache.ids.clear();
+    cache.documents.clear();
+    const std::vector<const Table*> shown = _lobby.lobby_tables(Lobby::lobby_list_limit);
+    for (const Table* t : shown) {
+        cache.ids.push_back(t->id);
+        cache.documents.push_back(table_text(*t));
+    }
+    cache.total = QByteArray::number(_lobby.open_count());
+    cache.body = "{\"" + QByteArray(body::tables) + "\":[" +
+                 cache.documents.join(',') + "],\"" + QByteArray(body::total) + "\":" +
+                 cache.total + '}';
+    cache.revision = _lobby.revision();
+}
+
+ApiResponse Api::lobby_list(const Context& c) {
+    if (_lobby_list.revision != _lobby.revision()) renew_lobby_list();
+    const LobbyListCache& cache = _lobby_list;
+    const Table* own = c.user ? _lobby.table_of(c.user->id) : nullptr;
+    if (!own || std::find(cache.ids.begin(), cache.ids.end(), own->id) != cache.ids.end())
+        return {200, cache.body};
+    // The person's own table heads the list, in place of the last one listed.
+    QByteArray body = "{\"" + QByteArray(body::tables) + "\":[" + table_text(*own);
+    const qsizetype others =
+        std::min(cache.documents.size(), static_cast<qsizetype>(Lobby::lobby_list_limit) - 1);
+    for (qsizetype i = 0; i < others; ++i)
+        body += ',' + cache.documents[i];
+    return {200, body + "],\"" + QByteArray(body::total) + "\":" + cache.total + '}'};
+}
+
+ApiResponse Api::table_list(Context& c, bool admin, bool all) {
+    if (!admin) return lobby_list(c);
+    ListCache& cache = all ? _admin_all_list : _admin_open_list;
     if (cache.revision != _lobby.revision()) {
-        QByteArray body = "{\"tables\":[";
+        QByteArray body = "{\"" + QByteArray(body::tables) + "\":[";
         bool first = true;
         for (const Table* t : _lobby.tables(all)) {
             if (!first) body += ',';

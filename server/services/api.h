@@ -77,7 +77,19 @@ private:
         quint64 revision = 0;
         QByteArray body;
     };
-    ListCache _open_list, _admin_open_list, _admin_all_list;
+    ListCache _admin_open_list, _admin_all_list;
+    // The lobby's bounded list, the same for everybody but a person whose own table is not
+    // among those listed: the documents are kept apart so that it can be put in front.
+    struct LobbyListCache {
+        quint64 revision = 0;
+        QByteArray body;
+        std::vector<QString> ids;
+        QByteArrayList documents;
+        QByteArray total;
+    };
+    LobbyListCache _lobby_list;
+    ApiResponse lobby_list(const Context& c);
+    void renew_lobby_list();
 };
 
 } // namespace vorta::server

@@ -194,6 +194,14 @@ std::vector<const Table*> Lobby::tables(bool all) const {
     return out;
 }
 
+std::vector<const Table*> Lobby::lobby_tables(std::size_t limit) const {
+    std::vector<const Table*> out = tables(false);
+    const auto joinable = [](const Table* t) { return t->status != u"playing"; };
+    std::stable_partition(out.begin(), out.end(), joinable);
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
 const Table* Lobby::find(const QString& table_id) const {
     if (const auto it = _tables.find(table_id); it != _tables.end()) return &it->second;
     if (const Table* t = _closed.find(table_id)) return t;

@@ -41,6 +41,10 @@ public:
 
     // Newest first. `all` adds finished and cancelled tables.
     std::vector<const Table*> tables(bool all) const;
+    // What the lobby lists for everybody, however many tables are open: at most `limit`, the
+    // tables a person may still sit at first, newest first, then the running games' tables.
+    static constexpr std::size_t lobby_list_limit = 100;
+    std::vector<const Table*> lobby_tables(std::size_t limit) const;
     const Table* find(const QString& table_id) const;
     // The table's seats as they are now: while its game runs, who plays each seat is the
     // game's record (a person who gave a seat up left it to a bot).

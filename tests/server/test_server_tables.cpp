@@ -17,6 +17,7 @@ private slots:
     void create_table_refusals_data();
     void create_table_refusals();
     void open_table_limit();
+    void lobby_list_is_bounded();
     void mine_and_get();
     void join_fills_and_starts_the_game();
     void leave_cancels_when_the_last_person_goes();
@@ -168,6 +169,50 @@ void TestServerTables::open_table_limit() {
     const Reply settings = s.request("GET", "/api/admin/settings", {}, admin.token);
     QCOMPARE(settings.json.value("maxOpenTables").toInt(), 1);
     QCOMPARE(settings.json.value("openCount").toInt(), 1);
+}
+
+// However many tables are open, the lobby lists at most a hundred, those a person may still
+// sit at first, and says how many are open; a person whose own table falls outside them
+// finds it at the head of the list.
+void TestServerTables::lobby_list_is_bounded() {
+    TestServer s;
+    QVERIFY(s.start());
+    const Account admin = s.sign_up_admin();
+    constexpr int open = 103;
+    QCOMPARE(s.request("PUT", "/api/admin/settings", {{"maxOpenTables", open}}, admin.token).status,
+             200);
+    std::vector<Account> creators;
+    std::vector<QString> ids;
+    for (int i = 0; i < open; ++i) {
+        creators.push_back(s.sign_up(QStringLiteral("kurucu%1").arg(i)));
+        ids.push_back(s.create_table(creators.back(), 2));
+        QVERIFY(!ids.back().isEmpty());
+    }
+    // The oldest table's game runs (a bot fills it): it is listed after every table still
+    // waiting.
+    const QString playing = ids.front();
+    const Reply filled =
+        s.request("POST", "/api/tables/" + playing + "/ai", {}, creators.front().token);
+    QCOMPARE(table_of(filled).value("status").toString(), QStringLiteral("playing"));
+    const auto listed = [&](const Account& who) {
+        const Reply r = s.request("GET", "/api/tables", {}, who.token);
+        std::vector<QString> out;
+        for (const QJsonValue& t : r.json.value("tables").toArray())
+            out.push_back(id_of(t.toObject()));
+        return std::pair{out, r.json.value("total").toInt()};
+    };
+    const Account nobody = s.sign_up(QStringLiteral("gezgin"));
+    const auto [seen, total] = listed(nobody);
+    QCOMPARE(total, open);
+    QCOMPARE(int(seen.size()), 100);
+    QCOMPARE(seen.front(), ids.back()); // newest first
+    QVERIFY(std::find(seen.begin(), seen.end(), playing) == seen.end());
+    const auto [own, own_total] = listed(creators.front());
+    QCOMPARE(own_total, open);
+    QCOMPARE(int(own.size()), 100);
+    QCOMPARE(own.front(), playing);
+    QCOMPARE(std::vector<QString>(own.begin() + 1, own.end()),
+             std::vector<QString>(seen.begin(), seen.end() - 1));
 }
 
 void TestServerTables::mine_and_get() {

@@ -9,6 +9,8 @@ inline constexpr char NEW_TABLE[] = "+ MASA KUR";
 inline constexpr char ADMIN[] = "ADMIN";
 inline constexpr char RETURN_TO_GAME[] = ">> DEVAM EDEN OYUNA DON";
 inline constexpr char NO_TABLES[] = "Henüz masa yok. \"+ MASA KUR\" ile ilk masayı sen aç!";
+// Under the list when the server lists only some of the open tables.
+inline constexpr char MORE_TABLES[] = "%1 açık masadan %2 tanesi gösteriliyor.";
 inline constexpr char ROW_INFO[] = "%1 set · baraj %2 · %3/%4%5";
 inline constexpr char ROW_PLAYERS[] = " oyuncu";
 inline constexpr char ROW_STATUS_SEPARATOR[] = " · ";

@@ -22,6 +22,7 @@
 
 namespace vorta {
 namespace doc = protocol::doc;
+namespace body = protocol::body;
 
 namespace T = lobby_texts;
 namespace E = services::endpoints;
@@ -319,14 +320,19 @@ void TableList::run_refresh() {
 
 void TableList::show_list(const QJsonObject& tables_reply,
                           const std::optional<services::SettingsRecord>& settings) {
-    const QJsonArray tables = services::json_array(tables_reply.value(QLatin1String("tables")));
+    const QJsonArray tables = services::json_array(tables_reply.value(QLatin1String(body::tables)));
+    // A server with more open tables than it lists says how many there are.
+    const qsizetype total =
+        tables_reply.value(QLatin1String(body::total)).toInteger(tables.size());
+    const qsizetype unlisted = std::max<qsizetype>(0, total - tables.size());
     QString sig = lobby::list_signature(_active_gid, settings, tables, my_id());
+    if (unlisted > 0) sig += QStringLiteral("+%1").arg(unlisted);
     if (sig == _last_sig) return;
     _last_sig = std::move(sig);
-    rebuild_list(tables, settings);
+    rebuild_list(tables, unlisted, settings);
 }
 
-void TableList::rebuild_list(const QJsonArray& tables,
+void TableList::rebuild_list(const QJsonArray& tables, qsizetype unlisted,
                              const std::optional<services::SettingsRecord>& settings) {
     // The list is edited, not built again: rows whose table still shows the same
     // status, seats and buttons stay where they are and only get their texts again,
@@ -401,6 +407,14 @@ void TableList::rebuild_list(const QJsonArray& tables,
     for (auto& [id, gone] : _rows)
         drop(gone.frame);
     _rows = std::move(shown);
+    if (unlisted > 0) {
+        auto* more = make_label(
+            u8(T::MORE_TABLES).arg(tables.size() + unlisted).arg(tables.size()), "empty", _list,
+            true);
+        more->setObjectName(QStringLiteral("moreTables"));
+        more->setAlignment(Qt::AlignCenter);
+        extra(more);
+    }
     if (bulk) _list->show();
 }
 

@@ -89,7 +89,8 @@ private:
     void check_active_game(std::function<void()> then);
     void run_refresh();
     void refresh_done();
-    void rebuild_list(const QJsonArray& tables,
+    // `unlisted`: the open tables the server left out of the list.
+    void rebuild_list(const QJsonArray& tables, qsizetype unlisted,
                       const std::optional<services::SettingsRecord>& settings);
     struct Row {
         QWidget* frame = nullptr;

@@ -8,6 +8,8 @@
 #include "online_fixture.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QTcpSocket>
 #include <QUrl>
@@ -164,6 +166,33 @@ private slots:
         QCOMPARE(lines().mid(0, 2), (QStringList{at_my_table.arg("izleyici"), lobby_line("aaa")}));
         QVERIFY(!lines().join(u'\n').contains("zz-masa"));
         QCOMPARE(lobby->presence_title()->text(), header(everybody));
+    }
+
+    // With more tables open than the server lists, the list shows those it gets and says how
+    // many are open.
+    void the_table_list_says_how_many_tables_it_leaves_out() {
+        TestServer server;
+        QVERIFY(server.start());
+        constexpr int open = 120;
+        QVERIFY(server.app().lobby().set_max_open_tables(open).ok());
+        for (int i = 0; i < open; ++i) {
+            const QString name = QStringLiteral("kurucu%1").arg(i);
+            auto done = server.app().accounts().sign_up(name, name + "@example.com", "parola123");
+            QVERIFY(done.ok());
+            const server::User* user = server.app().accounts().find(done.value().user_id);
+            QVERIFY(user);
+            QVERIFY(server.app().lobby().create(*user, {}, 4).ok());
+        }
+        Player p(server, "p");
+        p.sign_in(sign_up(server, "izleyici"));
+        QVERIFY(p.wait_connected());
+        p.open(ScreenId::TableList);
+        auto* lobby = p.screen<TableList>();
+        QVERIFY(lobby);
+        const auto more = [&] { return lobby->table_list()->findChild<QLabel*>("moreTables"); };
+        QTRY_VERIFY_WITH_TIMEOUT(more(), 10000);
+        QCOMPARE(more()->text(), u8(lobby_texts::MORE_TABLES).arg(open).arg(100));
+        QCOMPARE(lobby->table_list()->findChildren<QPushButton*>().size(), 100); // one KATIL each
     }
 };
 
