@@ -8,9 +8,9 @@
 #include "online_fixture.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
-#include <QJsonArray>
 #include <QTcpSocket>
 #include <QUrl>
 #include <sys/resource.h>
