@@ -6,9 +6,9 @@
 #include "server/documents/documents.h"
 #include "server/engine/texts.h"
 
-#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -295,9 +295,8 @@ void Api::renew_lobby_list() {
         cache.documents.push_back(table_text(*t));
     }
     cache.total = QByteArray::number(_lobby.open_count());
-    cache.body = "{\"" + QByteArray(body::tables) + "\":[" +
-                 cache.documents.join(',') + "],\"" + QByteArray(body::total) + "\":" +
-                 cache.total + '}';
+    cache.body = "{\"" + QByteArray(body::tables) + "\":[" + cache.documents.join(',') + "],\"" +
+                 QByteArray(body::total) + "\":" + cache.total + '}';
     cache.revision = _lobby.revision();
 }
 

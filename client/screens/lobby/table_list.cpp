@@ -322,8 +322,7 @@ void TableList::show_list(const QJsonObject& tables_reply,
                           const std::optional<services::SettingsRecord>& settings) {
     const QJsonArray tables = services::json_array(tables_reply.value(QLatin1String(body::tables)));
     // A server with more open tables than it lists says how many there are.
-    const qsizetype total =
-        tables_reply.value(QLatin1String(body::total)).toInteger(tables.size());
+    const qsizetype total = tables_reply.value(QLatin1String(body::total)).toInteger(tables.size());
     const qsizetype unlisted = std::max<qsizetype>(0, total - tables.size());
     QString sig = lobby::list_signature(_active_gid, settings, tables, my_id());
     if (unlisted > 0) sig += QStringLiteral("+%1").arg(unlisted);
@@ -408,9 +407,8 @@ void TableList::rebuild_list(const QJsonArray& tables, qsizetype unlisted,
         drop(gone.frame);
     _rows = std::move(shown);
     if (unlisted > 0) {
-        auto* more = make_label(
-            u8(T::MORE_TABLES).arg(tables.size() + unlisted).arg(tables.size()), "empty", _list,
-            true);
+        auto* more = make_label(u8(T::MORE_TABLES).arg(tables.size() + unlisted).arg(tables.size()),
+                                "empty", _list, true);
         more->setObjectName(QStringLiteral("moreTables"));
         more->setAlignment(Qt::AlignCenter);
         extra(more);
