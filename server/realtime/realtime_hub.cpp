@@ -82,6 +82,12 @@ RealtimeHub::RealtimeHub(Accounts& accounts, Lobby& lobby, GameService& games, H
     _clock.start();
     _due_timer.setSingleShot(true);
     connect(&_due_timer, &QTimer::timeout, this, &RealtimeHub::run_due);
+    _lobby_update_sent_at = -_config.lobby_update_interval_ms;
+    _lobby_update_timer.setSingleShot(true);
+    connect(&_lobby_update_timer, &QTimer::timeout, this, [this] {
+        _lobby_update_sent_at = _clock.elapsed();
+        send_to_room(lobby_room, lobby_update_frame());
+    });
     _counts_sent_at = -_config.presence_count_interval_ms;
     _counts_timer.setSingleShot(true);
     connect(&_counts_timer, &QTimer::timeout, this, &RealtimeHub::push_presence);
@@ -402,7 +408,7 @@ void RealtimeHub::table_changed(const Table& table) {
     const OutFrame state = table_state_frame(table);
     stage_trace::mark("built");
     send_to_room(table_room(table.id), state);
-    send_to_room(lobby_room, lobby_update_frame());
+    lobby_changed();
     _presence.table_changed(table);
 }
 
@@ -415,8 +421,20 @@ void RealtimeHub::deliver_chat(const QString& game_id, const QByteArray& frame) 
     send_to_room(game_room(game_id), OutFrame::from_utf8(frame));
 }
 
-void RealtimeHub::deliver_lobby_update() {
+void RealtimeHub::lobby_changed() {
+    if (_lobby_update_timer.isActive()) return; // the change goes with the one waiting
+    const qint64 wait =
+        _lobby_update_sent_at + _config.lobby_update_interval_ms - _clock.elapsed();
+    if (wait > 0) {
+        _lobby_update_timer.start(static_cast<int>(wait));
+        return;
+    }
+    _lobby_update_sent_at = _clock.elapsed();
     send_to_room(lobby_room, lobby_update_frame());
+}
+
+void RealtimeHub::deliver_lobby_update() {
+    lobby_changed();
 }
 
 void RealtimeHub::deliver_game(const GameRecord& game, bool just_started,
@@ -458,7 +476,7 @@ void RealtimeHub::table_removed(const QString& table_id, const QString& game_id)
         leave_room(*c, table_room(table_id));
         leave_room(*c, game_room(game_id));
     }
-    send_to_room(lobby_room, lobby_update_frame());
+    lobby_changed();
     _presence.table_removed(table_id);
 }
 

@@ -85,6 +85,10 @@ struct HubConfig {
     // crowd somebody comes or goes every moment, and the count alone would otherwise be most
     // of what the lobby is sent.
     int presence_count_interval_ms = 5000;
+    // "lobby:update" reaches the lobby at most once in this many milliseconds: each one makes
+    // every member ask for the table list, and in a crowd some table changes every moment.
+    // The first change after a quiet spell goes at once, the rest at the end of the spell.
+    int lobby_update_interval_ms = 1000;
     // Lobby members a presence push reaches in one turn of the event loop.
     int presence_members_per_turn = 250;
     // A connection that has not joined the namespace with a valid sign-in this long after
@@ -147,6 +151,8 @@ private:
     struct PresencePass;
     void run_presence_pass();
     // The heartbeats and deadlines of every connection, on one timer.
+    // Tells the lobby that the table list changed, no oftener than the config allows.
+    void lobby_changed();
     void file_due(Connection& c);
     void arm_due_timer();
     void run_due();
@@ -177,6 +183,8 @@ private:
     std::set<std::pair<qint64, Connection*>> _due; // (when, connection) of every connection
     QTimer _due_timer;
     qint64 _due_timer_at = 0;
+    qint64 _lobby_update_sent_at = 0;    // when the lobby last heard "lobby:update", on _clock
+    QTimer _lobby_update_timer;          // a change that came after it goes then
     qint64 _counts_sent_at = 0;          // when the lobby last heard every count, on _clock
     QTimer _counts_timer;                // the counts left out of a push go then
     std::unique_ptr<PresencePass> _pass; // the push under way

@@ -51,6 +51,7 @@ private slots:
     void namespace_refusals();
     void heartbeat_keeps_answering_peers_and_drops_silent_ones();
     void table_changes_reach_the_table_room_and_the_lobby_only();
+    void a_burst_of_table_changes_is_one_lobby_update();
     void a_starting_game_reaches_the_waiting_members_only();
     void game_room_admits_players_only_and_carries_chat();
     void presence_follows_connects_moves_and_disconnects();
@@ -258,7 +259,7 @@ void TestServerRealtime::a_starting_game_reaches_the_waiting_members_only() {
     QCOMPARE(joiner->count(QStringLiteral("game:state")), 0);
     QCOMPARE(lobby->count(QStringLiteral("game:state")), 0);
     QCOMPARE(lobby->count(QStringLiteral("table:state")), 0);
-    QVERIFY(lobby->count(QStringLiteral("lobby:update")) >= 1);
+    QTRY_VERIFY(lobby->count(QStringLiteral("lobby:update")) >= 1);
 
     // The one who filled the table enters its room after the start and is given the game
     // that his waiting room moves on to; somebody without a seat is not.
@@ -382,6 +383,21 @@ void TestServerRealtime::presence_follows_connects_moves_and_disconnects() {
     QVERIFY(lobby->wait_event(QStringLiteral("lobby:update")));
     QVERIFY(lobby->sync());
     QCOMPARE(lobby->count(QStringLiteral("presence:update")), before + 1);
+}
+
+// Each "lobby:update" makes every lobby member ask for the table list: a burst of changes
+// tells the lobby once at once, and the rest waits for the end of the interval (here
+// longer than the test).
+void TestServerRealtime::a_burst_of_table_changes_is_one_lobby_update() {
+    TestServer s([](ServerConfig& c) { c.hub.lobby_update_interval_ms = 3'600'000; });
+    QVERIFY(s.start());
+    auto lobby = peer_of(s, s.sign_up(QStringLiteral("izleyici")));
+    QVERIFY(lobby && enter(*lobby, QStringLiteral("lobby:join")));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!s.create_table(s.sign_up(QStringLiteral("kurucu%1").arg(i))).isEmpty());
+    QVERIFY(lobby->wait_event(QStringLiteral("lobby:update")));
+    QVERIFY(lobby->sync());
+    QCOMPARE(lobby->count(QStringLiteral("lobby:update")), 1);
 }
 
 void TestServerRealtime::presence_changes_come_at_once_and_a_count_alone_later() {

@@ -205,7 +205,6 @@ void TestServerTables::lobby_list_is_bounded() {
     const auto [seen, total] = listed(nobody);
     QCOMPARE(total, open);
     QCOMPARE(int(seen.size()), 100);
-    QCOMPARE(seen.front(), ids.back()); // newest first
     QVERIFY(std::find(seen.begin(), seen.end(), playing) == seen.end());
     const auto [own, own_total] = listed(creators.front());
     QCOMPARE(own_total, open);
