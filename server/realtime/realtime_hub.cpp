@@ -423,8 +423,7 @@ void RealtimeHub::deliver_chat(const QString& game_id, const QByteArray& frame) 
 
 void RealtimeHub::lobby_changed() {
     if (_lobby_update_timer.isActive()) return; // the change goes with the one waiting
-    const qint64 wait =
-        _lobby_update_sent_at + _config.lobby_update_interval_ms - _clock.elapsed();
+    const qint64 wait = _lobby_update_sent_at + _config.lobby_update_interval_ms - _clock.elapsed();
     if (wait > 0) {
         _lobby_update_timer.start(static_cast<int>(wait));
         return;
