@@ -7,9 +7,9 @@
 //
 // A person at a game waits 2-8 s (`think`) after its turn comes, draws from the deck, looks
 // at the card for a moment and throws the first card the server accepts; the bots in the
-// free seats are the server's own. A lobby member joins the lobby as the client does (again
-// every 7 s), hears presence, and now and then goes away and comes back (the driver says how
-// many a second).
+// free seats are the server's own. A lobby member joins the lobby and asks for the table list
+// as the client does (again every 7 s, and the list at every "lobby:update"), hears presence,
+// and now and then goes away and comes back (the driver says how many a second).
 const http = require('node:http');
 const { monitorEventLoopDelay } = require('node:perf_hooks');
 const { io } = require('socket.io-client');
@@ -40,6 +40,7 @@ function freshOut() {
   return {
     other: [], http: [], moves: 0, refused: 0, refusals: {}, lost: 0, errors: 0, connectFailures: 0,
     presenceFrames: 0, presenceBytes: 0, presenceChanges: 0, churned: 0, reconnectMs: [], finished: 0, stuck: 0,
+    listMs: [], listGets: 0, listBytes: 0,
   };
 }
 
@@ -56,9 +57,10 @@ function request(addressIndex, method, path, { token, body } = {}) {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
       res.on('end', () => {
+        const raw = Buffer.concat(chunks);
         let parsed = null;
-        try { parsed = JSON.parse(Buffer.concat(chunks).toString('utf8')); } catch { parsed = null; }
-        resolve({ status: res.statusCode, body: parsed });
+        try { parsed = JSON.parse(raw.toString('utf8')); } catch { parsed = null; }
+        resolve({ status: res.statusCode, body: parsed, bytes: raw.length });
       });
       res.on('error', () => resolve({ status: 0, body: null }));
     });
@@ -216,6 +218,26 @@ function joinLobby(member) {
   member.socket.emit('lobby:join', member.old ? {} : { presenceChanges: true });
 }
 
+// A lobby member asks for the table list as the client does: at each "lobby:update" and
+// each tick, one request at a time, and one more when asked again meanwhile.
+async function refreshTables(member) {
+  if (member.refreshing) {
+    member.again = true;
+    return;
+  }
+  member.refreshing = true;
+  do {
+    member.again = false;
+    const began = nowMs();
+    const r = await request(member.address, 'GET', '/api/tables', { token: member.token });
+    if (!member.online) break;
+    out.listMs.push(nowMs() - began);
+    out.listGets++;
+    out.listBytes += r.bytes ?? 0;
+  } while (member.again);
+  member.refreshing = false;
+}
+
 async function connectMember(member) {
   member.address = member.address ?? nextAddress();
   const s = await openSocket(member.token, member.address);
@@ -228,8 +250,14 @@ async function connectMember(member) {
   const count = (bytes) => { out.presenceFrames++; out.presenceBytes += bytes; };
   s.on('presence:update', (p) => count(JSON.stringify(p).length));
   if (changesFrom) s.on(changesFrom, (p) => { out.presenceChanges++; count(JSON.stringify(p).length); });
+  s.on('lobby:update', () => refreshTables(member));
   joinLobby(member);
-  member.tick = setInterval(() => { if (member.online) joinLobby(member); }, LOBBY_TICK_MS);
+  refreshTables(member);
+  member.tick = setInterval(() => {
+    if (!member.online) return;
+    joinLobby(member);
+    refreshTables(member);
+  }, LOBBY_TICK_MS);
   return true;
 }
 

@@ -134,10 +134,10 @@ function machineCpu() {
 }
 
 function merge(parts) {
-  const m = { other: [], http: [], moves: 0, refused: 0, lost: 0, errors: 0, connectFailures: 0, presenceFrames: 0, presenceBytes: 0, presenceChanges: 0, churned: 0, reconnectMs: [], finished: 0, stuck: 0, loopDelayP99: 0, sockets: 0, lobbyOnline: 0, refusals: {} };
+  const m = { other: [], http: [], moves: 0, refused: 0, lost: 0, errors: 0, connectFailures: 0, presenceFrames: 0, presenceBytes: 0, presenceChanges: 0, churned: 0, reconnectMs: [], listMs: [], listGets: 0, listBytes: 0, finished: 0, stuck: 0, loopDelayP99: 0, sockets: 0, lobbyOnline: 0, refusals: {} };
   for (const p of parts) {
-    for (const k of ['other', 'http', 'reconnectMs']) for (const v of p[k]) m[k].push(v);
-    for (const k of ['moves', 'refused', 'lost', 'errors', 'connectFailures', 'presenceFrames', 'presenceBytes', 'presenceChanges', 'churned', 'finished', 'stuck', 'sockets', 'lobbyOnline']) m[k] += p[k];
+    for (const k of ['other', 'http', 'reconnectMs', 'listMs']) for (const v of p[k]) m[k].push(v);
+    for (const k of ['moves', 'refused', 'lost', 'errors', 'connectFailures', 'presenceFrames', 'presenceBytes', 'presenceChanges', 'churned', 'listGets', 'listBytes', 'finished', 'stuck', 'sockets', 'lobbyOnline']) m[k] += p[k];
     m.loopDelayP99 = Math.max(m.loopDelayP99, p.loopDelayP99);
     for (const [w, n] of Object.entries(p.refusals)) m.refusals[w] = (m.refusals[w] ?? 0) + n;
   }
@@ -243,6 +243,8 @@ async function runOne(kind, o, scratch, deadline) {
         presencePerLobbyMemberPerSec: m.presenceFrames / Math.max(1, m.lobbyOnline) / seconds,
         presenceBytesPerSec: m.presenceBytes / seconds, presenceChangeFrames: m.presenceChanges, churned: m.churned,
         reconnectP99: summary(m.reconnectMs).p99, refusals: m.refusals,
+        tableListGetsPerSec: m.listGets / seconds, tableListBytesPerSec: m.listBytes / seconds,
+        tableListP99: summary(m.listMs).p99,
       };
       step.cpuPerMoveUs = ((cpu1.user - cpu0.user + cpu1.system - cpu0.system) * 1000) / Math.max(1, m.moves);
       out.steps.push(step);
@@ -268,6 +270,7 @@ function stepLine(kind, s) {
     `    server CPU ${f0(s.cpuUserPct)}% user + ${f0(s.cpuKernelPct)}% kernel of a core (${f0(s.cpuPerMoveUs)} µs a timed move), resident ${f0(s.rssMib)} MiB = ${f1(s.kibPerPlayer)} KiB a player (${f1(s.kibPerPlayerOverBase)} above the empty server)`,
     `    machine: load ${f1(s.load1)}, ${f0(s.machineBusyPct)}% busy; the load's own processes ${f0(s.clientCpuPct)}% of a core, their loops late by ${f1(s.clientLoopDelayP99)} ms (p99)`,
     `    lobby: ${s.churned} left and came back, presence ${f1(s.presencePerLobbyMemberPerSec)} frames a member a second, ${f0(s.presenceBytesPerSec / 1024)} KiB/s in all`,
+    `    table list: ${f0(s.tableListGetsPerSec)} requests a second, p99 ${f1(s.tableListP99)} ms, ${f0(s.tableListBytesPerSec / 1024)} KiB/s in all`,
   ].join('\n');
 }
 
