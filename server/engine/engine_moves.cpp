@@ -67,6 +67,7 @@ std::string Engine::apply(int seat, const Move& move, int64_t now_ms) {
     if (_st.phase == Phase::GameEnd) return texts::GAME_OVER;
     if (_st.phase != Phase::Playing) return texts::NOT_PLAYING;
     if (seat != _st.current_turn_seat) return texts::NOT_YOUR_TURN;
+    if (_st.seats[static_cast<size_t>(seat)].stand_in) return texts::BOT_PLAYS_THIS_TURN;
     return do_move(seat, move, now_ms, false);
 }
 

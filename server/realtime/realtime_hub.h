@@ -99,6 +99,9 @@ public:
                 QObject* parent = nullptr);
     ~RealtimeHub() override;
 
+    // Where the hub's own changes of a game (a seat's connection gone or back) are told; by
+    // default the hub itself, in a cluster the relay that tells the other processes too.
+    void set_notifier(Notifier* notifier) { _notifier = notifier; }
     // Without one, chat is not limited.
     void set_limiter(RateLimiter* limiter) { _limiter = limiter; }
     // A socket upgraded at `request_url`, whose query carries the sign-in token.
@@ -133,6 +136,9 @@ private:
     QString handle_event(Connection& c, const QString& name, const QJsonObject& payload);
     void join_room(Connection& c, const QString& room);
     void leave_room(Connection& c, const QString& room);
+    // The connection has left these rooms: a game whose room holds no other connection of the
+    // user holds the user's seat as away.
+    void left_games(const Connection& c, const QStringList& rooms);
     void send_to_room(const QString& room, const OutFrame& frame);
     void send(Connection& c, const OutFrame& frame);
     // Several frames in one write, in this order.
@@ -167,6 +173,7 @@ private:
     GameService& _games;
     HubConfig _config;
     RateLimiter* _limiter = nullptr;
+    Notifier* _notifier = this;
     std::unordered_map<ChannelSocket*, std::unique_ptr<Connection>> _connections;
     QHash<QString, QSet<Connection*>> _rooms;
     PresenceBoard _presence;
