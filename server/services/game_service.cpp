@@ -305,9 +305,9 @@ Outcome<const GameRecord*> GameService::move(const QString& game_id, const QStri
     return &e->record;
 }
 
-const GameRecord* GameService::mark(
-    const QString& game_id, const QString& user_id,
-    const std::function<bool(engine::Engine&, int seat, qint64 now)>& change) {
+const GameRecord*
+GameService::mark(const QString& game_id, const QString& user_id,
+                  const std::function<bool(engine::Engine&, int seat, qint64 now)>& change) {
     Entry* e = entry(game_id);
     if (!e || !e->live || e->record.status != u"playing") return nullptr;
     const int seat = seat_in(*e, user_id);
@@ -325,9 +325,8 @@ const GameRecord* GameService::mark_away(const QString& game_id, const QString& 
 }
 
 const GameRecord* GameService::mark_back(const QString& game_id, const QString& user_id) {
-    return mark(game_id, user_id, [](engine::Engine& g, int seat, qint64 now) {
-        return g.set_back(seat, now);
-    });
+    return mark(game_id, user_id,
+                [](engine::Engine& g, int seat, qint64 now) { return g.set_back(seat, now); });
 }
 
 Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,

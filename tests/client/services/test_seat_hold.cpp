@@ -119,9 +119,7 @@ class TestSeatHold : public QObject {
         *_now += ms;
         _server->lobby().advance_games();
     }
-    qint64 game_version() const {
-        return _server->games().find(_game)->version;
-    }
+    qint64 game_version() const { return _server->games().find(_game)->version; }
     // The seat on turn and whether a bot stands in at seat 0, as the server holds them.
     int turn_now() const {
         const auto& games = _server->games();
@@ -157,13 +155,12 @@ private slots:
         const char* names[] = {"ayse", "mehmet"};
         for (int i = 0; i < 2; ++i) {
             _c[i] = std::make_unique<Client>(
-                _dir.filePath(QStringLiteral("%1-%2.cfg").arg(folder, names[i])),
-                _server->port());
+                _dir.filePath(QStringLiteral("%1-%2.cfg").arg(folder, names[i])), _server->port());
             const QString name = QString::fromLatin1(names[i]);
-            const QJsonObject up =
-                call(*_c[i], "POST", endpoints::auth_signup(),
-                     {{"username", name}, {"email", name + "@example.org"},
-                      {"password", "gizli-parola-1"}});
+            const QJsonObject up = call(*_c[i], "POST", endpoints::auth_signup(),
+                                        {{"username", name},
+                                         {"email", name + "@example.org"},
+                                         {"password", "gizli-parola-1"}});
             QVERIFY2(!is_failure(up), qPrintable(failure_text(up)));
             _c[i]->auth.login_as(up.value("token").toString(), up.value("user").toObject());
             _c[i]->net.connect_socket();
@@ -225,8 +222,7 @@ private slots:
         pass(HOLD_MS);
         QVERIFY(until([&] { return b.player(0).value("standIn").toBool(); }));
         QVERIFY(!b.player(0).contains("holdUntil"));
-        QCOMPARE(_server->games().seat_of(*_server->games().find(_game),
-                                          a.auth.user_record().id()),
+        QCOMPARE(_server->games().seat_of(*_server->games().find(_game), a.auth.user_record().id()),
                  0); // the seat is still the person's, only played by a bot
         // The bot plays the seat's turns: a turn of seat 0 carries no timer.
         for (int step = 0; step < 400 && turn_now() != 0; ++step)
@@ -248,9 +244,8 @@ private slots:
         QCOMPARE(a.engine().value("currentTurnSeat").toInt(), 0);
         QVERIFY(a.engine().value("turnDeadline").toInteger() > *_now);
         bool moved = false;
-        a.state.send_move("DKAL", {}, nullptr, [&](const QJsonObject& r) {
-            moved = !is_failure(r);
-        });
+        a.state.send_move("DKAL", {}, nullptr,
+                          [&](const QJsonObject& r) { moved = !is_failure(r); });
         QVERIFY(until([&] { return moved; }));
     }
 
@@ -277,8 +272,8 @@ private slots:
         if (!one_back) {
             pass(1);
             QCOMPARE(_server->games().find(_game)->status, QStringLiteral("finished"));
-            const QJsonObject t = call(*_c[0], "GET", endpoints::table(
-                                                          _server->games().find(_game)->table_id));
+            const QJsonObject t =
+                call(*_c[0], "GET", endpoints::table(_server->games().find(_game)->table_id));
             QCOMPARE(t.value("table").toObject().value("status").toString(),
                      QStringLiteral("finished"));
             return;

@@ -133,10 +133,9 @@ void TestEngineSeatHold::a_set_a_bot_played_for_an_absent_person_is_marked() {
     QCOMPARE(st.set_results.size(), size_t{1});
     // Seat 0's person was here (its turns ran out on their timers), seat 1's bot played for
     // the absent person, and seats 2 and 3 are bots of their own.
-    const QList<bool> marked{st.set_results[0].scores[0].stand_in,
-                             st.set_results[0].scores[1].stand_in,
-                             st.set_results[0].scores[2].stand_in,
-                             st.set_results[0].scores[3].stand_in};
+    const QList<bool> marked{
+        st.set_results[0].scores[0].stand_in, st.set_results[0].scores[1].stand_in,
+        st.set_results[0].scores[2].stand_in, st.set_results[0].scores[3].stand_in};
     QCOMPARE(marked, (QList<bool>{false, true, false, false}));
     const QJsonObject view = QJsonDocument::fromJson(g.view_text(0)).object();
     const QJsonArray rows =
@@ -172,8 +171,7 @@ void TestEngineSeatHold::a_game_whose_people_are_all_gone_waits_for_them() {
         g.advance(st.empty_until);
         QCOMPARE(st.phase, Phase::GameEnd);
         QCOMPARE(g.status(), QString("finished"));
-        QCOMPARE(QString::fromStdString(st.set_results.back().reason),
-                 QString(SET_CUT_SHORT));
+        QCOMPARE(QString::fromStdString(st.set_results.back().reason), QString(SET_CUT_SHORT));
         QVERIFY(st.match_winner_seat >= 0); // nobody gave a seat up
         QCOMPARE(g.next_due(), int64_t{0});
         return;
