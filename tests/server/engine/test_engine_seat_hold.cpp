@@ -4,8 +4,11 @@
 #include "engine_fixture.h"
 #include "server/engine/texts.h"
 
+#include "server/engine/invariants.h"
+
 #include <QJsonDocument>
 #include <QTest>
+#include <random>
 
 using namespace vorta::engine;
 using namespace fixture;
@@ -50,6 +53,7 @@ private slots:
     void a_game_whose_people_are_all_gone_waits_for_them();
     void a_surrender_stays_final();
     void the_marks_are_stored_and_old_games_read();
+    void people_dropping_at_random_never_stall_a_game();
 };
 
 void TestEngineSeatHold::held_seat_keeps_its_timers_then_a_bot_plays_it_data() {
@@ -231,6 +235,63 @@ void TestEngineSeatHold::the_marks_are_stored_and_old_games_read() {
     QVERIFY2(old, qPrintable(why));
     QCOMPARE(seat_info(*old, 0).away_until, int64_t{0});
     QVERIFY(!old->engine().is_bot(0));
+}
+
+// Seeded games whose two people drop and come back at random, with holds of every length: at
+// every step the invariants hold, a seat on turn has a timer exactly when a person plays it,
+// the stored text restores the same game, and every game ends.
+void TestEngineSeatHold::people_dropping_at_random_never_stall_a_game() {
+    const int64_t holds[] = {0, 5'000, HOLD};
+    int waited = 0, stood_in = 0;
+    for (int n = 0; n < 60; ++n) {
+        std::mt19937 rng(static_cast<unsigned>(n) * 31 + 5);
+        TableRules rules;
+        rules.set_count = 1 + n % 2;
+        rules.move_secs = 5;
+        Game g = two_people(rules, static_cast<uint64_t>(n) * 7919 + 1);
+        int64_t now = T0;
+        bool was_waiting = false;
+        for (int step = 0; g.engine().state().phase != Phase::GameEnd; ++step) {
+            QVERIFY2(step < 40000, "game does not end");
+            const int seat = static_cast<int>(rng() % 2);
+            switch (rng() % 8) {
+            case 0:
+                g.engine().set_away(seat, now, holds[rng() % 3]);
+                break;
+            case 1:
+                g.engine().set_back(seat, now);
+                break;
+            default:
+                break;
+            }
+            const int64_t due = g.next_due();
+            QVERIFY2(due > 0, qPrintable(QString("game %1 stalled at step %2").arg(n).arg(step)));
+            now = std::max(now, due);
+            g.advance(now);
+            const EngineState& st = g.engine().state();
+            const std::string bad = check_invariants(st);
+            QVERIFY2(bad.empty(), qPrintable(QString("game %1 step %2: %3")
+                                                 .arg(n)
+                                                 .arg(step)
+                                                 .arg(QString::fromStdString(bad))));
+            was_waiting = was_waiting || st.empty_until > 0;
+            if (st.phase == Phase::Playing && st.empty_until == 0)
+                QCOMPARE(st.turn_deadline > 0, !g.engine().is_bot(st.current_turn_seat));
+            const QByteArray text = g.to_text();
+            const std::optional<Game> restored =
+                Game::from_json(QJsonDocument::fromJson(text).object());
+            QVERIFY(restored);
+            QCOMPARE(restored->to_text(), text);
+        }
+        waited += was_waiting;
+        for (const SetResult& r : g.engine().state().set_results)
+            for (const ScoreRow& row : r.scores)
+                stood_in += row.stand_in;
+    }
+    // The draws reach both kinds of game: ones that waited for their people, and sets a bot
+    // played for somebody away.
+    QVERIFY(waited > 0);
+    QVERIFY(stood_in > 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngineSeatHold)
