@@ -11,9 +11,6 @@ inline constexpr const char* NOT_PLAYING = "Oyun şu an oynanmıyor";
 inline constexpr const char* GAME_OVER = "Oyun bitti";
 
 inline constexpr const char* ALREADY_BOT = "Bu koltuk zaten botta";
-// A person back while the bot that stood in for them is still playing their turn.
-inline constexpr const char* BOT_PLAYS_THIS_TURN =
-    "Bu sırayı senin yerine bot oynuyor; sıran yeniden gelince koltuk yine senin";
 // The name of the bot on a seat: %1 is the seat number counted from 1.
 inline constexpr const char* BOT_NAME = "Bot %1";
 inline constexpr const char* GAME_UNREADABLE = "Bu oyunun kaydı okunamadı, oyun sürdürülemiyor";

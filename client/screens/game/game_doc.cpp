@@ -172,6 +172,12 @@ QString GameSnapshot::seat_name(int seat) const {
     return QString::fromUtf8(texts::SEAT_EMPTY).arg(seat);
 }
 
+bool GameSnapshot::bot_plays_my_seat() const {
+    for (const GamePlayerRecord& p : players)
+        if (p.seat == my_seat) return p.stand_in;
+    return false;
+}
+
 QString GameSnapshot::seat_mark(int seat, qint64 unix_ms) const {
     for (const GamePlayerRecord& p : players) {
         if (p.seat != seat) continue;

@@ -125,7 +125,12 @@ struct GameSnapshot {
     // seconds left of its hold, or the bot that plays it; empty while nothing is to be said.
     QString seat_mark(int seat, qint64 unix_ms) const;
     bool seat_marked(int seat) const { return !seat_mark(seat, 0).isEmpty(); }
-    bool my_turn() const { return my_seat >= 0 && engine.current_turn_seat == my_seat; }
+    // A turn that a bot plays for this person, back from being away, is not theirs: the bot
+    // ends it.
+    bool my_turn() const {
+        return my_seat >= 0 && engine.current_turn_seat == my_seat && !bot_plays_my_seat();
+    }
+    bool bot_plays_my_seat() const;
 };
 
 // `my_seat` is the signed-in user's seat (GameState::my_seat()); -1 for none.

@@ -49,7 +49,11 @@ void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     // Between sets no seat is on turn; there is nobody to name then.
     const bool mine = doc.my_turn();
     if (mine || e.current_turn_seat >= 0) {
-        const QString who = mine ? u8(captions::SEAT_ME) : doc.seat_name(e.current_turn_seat);
+        // The own turn that a bot ends for the person, back from being away, is the bot's.
+        const bool bot_for_me = e.current_turn_seat == doc.my_seat && doc.bot_plays_my_seat();
+        const QString who = mine         ? u8(captions::SEAT_ME)
+                            : bot_for_me ? u8(texts::SEAT_STAND_IN)
+                                         : doc.seat_name(e.current_turn_seat);
         draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
                    mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
     }

@@ -2,9 +2,8 @@
 // until they are back at their next turn; a game whose people are all gone waits for them.
 
 #include "engine_fixture.h"
-#include "server/engine/texts.h"
-
 #include "server/engine/invariants.h"
+#include "server/engine/texts.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -114,7 +113,7 @@ void TestEngineSeatHold::a_person_back_takes_the_seat_at_their_next_turn() {
     QVERIFY(g.engine().is_bot(0));
     const MoveResult refused = g.apply(0, "DKAL", {}, T0 + 2);
     QVERIFY(!refused.ok);
-    QCOMPARE(refused.error, QString::fromUtf8(texts::BOT_PLAYS_THIS_TURN));
+    QCOMPARE(refused.error, QString::fromUtf8(texts::NOT_YOUR_TURN));
     const int64_t passed = run_until(g, T0, T0 + 60'000, [&] { return !on_turn(g, 0); });
     QVERIFY(!on_turn(g, 0));
     QVERIFY(!g.engine().is_bot(0));
