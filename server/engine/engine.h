@@ -147,6 +147,8 @@ private:
     void end_hold(int seat, int64_t now);
     // Persons who came back take their seats from the bots that stood in for them.
     void hand_back_seats();
+    // Once the game is over no seat is held for anybody.
+    void end_holds();
     bool everybody_gone() const;
     // Timers that stood still while everybody was gone start afresh.
     void resume(int64_t now);

@@ -58,6 +58,14 @@ void Engine::hand_back_seats() {
         if (si.stand_in && si.away_until == 0) si.stand_in = false;
 }
 
+void Engine::end_holds() {
+    for (SeatInfo& si : _st.seats) {
+        si.away_until = 0;
+        si.stand_in = false;
+    }
+    _st.empty_until = 0;
+}
+
 bool Engine::everybody_gone() const {
     bool person = false;
     for (const SeatInfo& si : _st.seats) {

@@ -184,6 +184,7 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
         _st.show_set_end_hands = false;
         _st.set_end_deadline = 0;
         _st.match_winner_seat = winner_seat();
+        end_holds();
         push_event(Event::Kind::GameEnd, winner);
     } else {
         _st.phase = Phase::SetEnd;
@@ -279,8 +280,8 @@ void Engine::end_without_people() {
     _st.isleme_this_turn = 0;
     _st.show_set_end_hands = false;
     _st.set_end_deadline = 0;
-    _st.empty_until = 0;
     _st.match_winner_seat = winner_seat();
+    end_holds();
     push_event(Event::Kind::GameEnd, -1);
 }
 

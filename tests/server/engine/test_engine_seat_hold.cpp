@@ -140,6 +140,9 @@ void TestEngineSeatHold::a_set_a_bot_played_for_an_absent_person_is_marked() {
         st.set_results[0].scores[0].stand_in, st.set_results[0].scores[1].stand_in,
         st.set_results[0].scores[2].stand_in, st.set_results[0].scores[3].stand_in};
     QCOMPARE(marked, (QList<bool>{false, true, false, false}));
+    // Over, the game holds no seat for anybody; the score rows keep what the bot earned.
+    QCOMPARE(seat_info(g, 1).away_until, int64_t{0});
+    QVERIFY(!seat_info(g, 1).stand_in);
     const QJsonObject view = QJsonDocument::fromJson(g.view_text(0)).object();
     const QJsonArray rows =
         view.value("setResults").toArray()[0].toObject().value("scores").toArray();
