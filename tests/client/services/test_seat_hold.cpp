@@ -214,6 +214,30 @@ private slots:
         QVERIFY(!b.player(0).contains("standIn")); // the hold of the first drop is over
     }
 
+    // A second connection of the same sign-in (a reconnect that overlaps the old socket the
+    // server has not seen die yet) keeps the seat: only the last one's going marks it.
+    void the_last_connection_to_go_marks_the_seat() {
+        Client& a = *_c[0];
+        Client second(_dir.filePath(QStringLiteral("second.cfg")), _server->port());
+        second.auth.login_as(a.auth.token(), a.auth.user_record().raw);
+        second.net.connect_socket();
+        second.net.emit_event("game:join", {{"gameId", _game}});
+        QVERIFY(until([&] {
+            second.net.update(0.016);
+            return holds_current(second);
+        }));
+        const auto away = [&] {
+            return (*_server->games().seats_of(*_server->games().find(_game)))[0].away_until > 0;
+        };
+        QCOMPARE(_server->hub().connection_count(), 3);
+        a.cable->cut();
+        QVERIFY(until([&] { return _server->hub().connection_count() == 2; }));
+        QVERIFY(!away());
+        second.cable->cut();
+        QVERIFY(until([&] { return _c[1]->player(0).value("away").toBool(); }));
+        QVERIFY(away());
+    }
+
     void drop_past_the_hold_a_bot_plays_then_the_seat_is_back() {
         Client& a = *_c[0];
         Client& b = *_c[1];
