@@ -19,6 +19,7 @@ ServerApp::ServerApp(ServerConfig config, QObject* parent)
 
 ServerApp::~ServerApp() {
     // The front and the hub hold sockets that refer to the services; they go first.
+    if (_hub) _hub->begin_shutdown();
     _http.reset();
     _relay.reset();
     _redis.reset();

@@ -229,7 +229,7 @@ void RealtimeHub::leave_room(Connection& c, const QString& room) {
 }
 
 void RealtimeHub::left_games(const Connection& c, const QStringList& rooms) {
-    if (c.user_id.isEmpty()) return;
+    if (c.user_id.isEmpty() || _shutting_down) return;
     for (const QString& room : rooms) {
         if (!room.startsWith(u"game:")) continue;
         if (const auto it = _rooms.constFind(room); it != _rooms.cend())
