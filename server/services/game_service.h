@@ -158,9 +158,10 @@ private:
     void file_unknown_dues();
     qint64 first_due() const { return _due.empty() ? 0 : _due.begin()->first; }
 
-    // Changes the user's seat through `change` on a copy of the live game and stores it.
+    // Marks the user's seat `away` or back through `change` on a copy of the live game and
+    // stores it; nothing when the seat is marked so already.
     const GameRecord*
-    mark(const QString& game_id, const QString& user_id,
+    mark(const QString& game_id, const QString& user_id, bool away,
          const std::function<bool(engine::Engine&, int seat, qint64 now)>& change);
     // The writes of a step that is stored: the game, and what its end closes.
     bool save_step(const GameRecord& before, const GameRecord& after);
