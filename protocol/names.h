@@ -177,6 +177,12 @@ inline constexpr char table[] = "table";
 inline constexpr char players[] = "players";
 inline constexpr char seat[] = "seat";
 inline constexpr char surrendered[] = "surrendered";
+// a person whose connection to the game is gone: the seat is held for them until `holdUntil`
+// (milliseconds since the Unix epoch), and after it a bot plays it for them (`standIn`, also
+// the mark of a set's score that a bot earned while they were away)
+inline constexpr char away[] = "away";
+inline constexpr char hold_until[] = "holdUntil";
+inline constexpr char stand_in[] = "standIn";
 inline constexpr char engine_state[] = "engineState";
 // the engine state, as a player may see it
 inline constexpr char phase[] = "phase";

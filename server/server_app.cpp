@@ -19,6 +19,7 @@ ServerApp::ServerApp(ServerConfig config, QObject* parent)
 
 ServerApp::~ServerApp() {
     // The front and the hub hold sockets that refer to the services; they go first.
+    if (_hub) _hub->begin_shutdown();
     _http.reset();
     _relay.reset();
     _redis.reset();
@@ -89,6 +90,7 @@ bool ServerApp::start(bool listen) {
         std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock, _config.hash_queue);
     _accounts->set_session_idle_ms(_config.session_idle_ms);
     _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
+    _games->set_seat_hold_ms(_config.seat_hold_ms);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
     _accounts->load(state);
     _games->load(state);
@@ -105,6 +107,7 @@ bool ServerApp::start(bool listen) {
         notifier = _relay.get();
     }
     _lobby->set_notifier(notifier);
+    _hub->set_notifier(notifier);
     _api->set_notifier(notifier);
     _hub->set_limiter(_limiter.get());
     if (!listen) return true;

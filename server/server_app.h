@@ -49,6 +49,9 @@ struct ServerConfig {
     // event loop, so that a crowd of games in step cannot hold up the requests that arrive
     // meanwhile (a person's move waited behind seventy bot turns, 18 ms).
     int engine_games_per_turn = 4;
+    // How long a person's seat is held after their last connection to the game is gone,
+    // before a bot plays it for them.
+    qint64 seat_hold_ms = GameService::default_seat_hold_ms;
     Clock clock = system_clock();
     GameService::SeedSource
         game_seeds; // each new game's shuffle seed; empty: the system's random source

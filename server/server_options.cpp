@@ -112,6 +112,13 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("behind-proxy"),
         QStringLiteral("A TLS proxy stands in front of this server (see the README): no "
                        "warning when listening on an address other than loopback."));
+    const QCommandLineOption seat_hold(
+        QStringLiteral("seat-hold-seconds"),
+        QStringLiteral("Seconds a player's seat is held after their connection to the game is "
+                       "gone, before a bot plays it for them until they are back (%1).")
+            .arg(GameService::default_seat_hold_ms / 1000),
+        QStringLiteral("s"), QString::number(GameService::default_seat_hold_ms / 1000));
+    p.addOption(seat_hold);
     for (const auto& o :
          {address,      port,           data,         prefix,       grant,           ping_interval,
           ping_timeout, hash_ops,       hash_mem,     sync_commits, wal_limit,       pg_host,
@@ -210,6 +217,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.hash_queue.waiting = static_cast<int>(number(hash_queue, 1, 1'000'000));
     c.hash_queue.workers = static_cast<int>(number(password_workers, 0, 256));
     c.session_idle_ms = number(session_idle, 1, 3650) * 24 * 60 * 60 * 1000;
+    c.seat_hold_ms = number(seat_hold, 0, 24 * 60 * 60) * 1000;
     if (p.isSet(pg_host)) {
         c.database.driver = QStringLiteral("QPSQL");
         c.database.host = p.value(pg_host);

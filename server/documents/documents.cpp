@@ -112,6 +112,13 @@ QByteArray game_document_text(const GameRecord& game, const GameSeats* seats,
             write_user_reference(w, user_id, user);
         }
         if (p.surrendered) w.key(doc::surrendered).boolean(true);
+        // Everybody at the table sees that the person's connection is gone, how long the seat
+        // is held for them, and once it is not, that a bot plays it until they are back.
+        if (p.away_until > 0) {
+            w.key(doc::away).boolean(true);
+            if (!p.stand_in) w.key(doc::hold_until).integer(p.away_until);
+        }
+        if (p.stand_in) w.key(doc::stand_in).boolean(true);
         w.close('}');
     }
     w.close(']');

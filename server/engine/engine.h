@@ -52,7 +52,7 @@ struct Move {
 // What changed, for the server to push: every kind means "send each player a
 // fresh state"; a move also names its seat and action for "game:move".
 struct Event {
-    enum class Kind { Move, SetEnd, NewSet, GameEnd, Surrender };
+    enum class Kind { Move, SetEnd, NewSet, GameEnd, Surrender, Presence };
     Kind kind = Kind::Move;
     int seat = -1;
     Action action = Action::DKAL;
@@ -83,6 +83,14 @@ public:
     // set under way (in the pause after a set: the next one). The last person's surrender
     // ends the game at once (end_without_people).
     std::string surrender(int seat, int64_t now_ms);
+    // The seat's person has no connection to the game left: the seat is held for `hold_ms`,
+    // its turns running on their timers, and then a bot plays it until the person is back.
+    // Nothing happens for a bot's seat, a seat already away or a game that is over.
+    bool set_away(int seat, int64_t now_ms, int64_t hold_ms);
+    // The person is back: the mark goes at once, and a bot playing the seat hands it back when
+    // the seat's next turn begins (at once when it is not on turn). A game waiting for its
+    // people goes on. False when the seat was not away.
+    bool set_back(int seat, int64_t now_ms);
     // Plays everything that has fallen due by now_ms: timeouts, bot moves and the
     // pause after a set, each at its own due time.
     void advance(int64_t now_ms);
@@ -96,7 +104,11 @@ public:
 
     const BotTally& bot_tally() const { return _bot_tally; }
 
-    bool is_bot(int seat) const { return _st.seats[static_cast<size_t>(seat)].is_ai; }
+    // A bot moves for the seat: a bot's seat, or a person's while a bot stands in.
+    bool is_bot(int seat) const {
+        const SeatInfo& s = _st.seats[static_cast<size_t>(seat)];
+        return s.is_ai || s.stand_in;
+    }
 
     // The card the seat throws when nobody chooses it, a timeout's and a bot's alike: the
     // bots' discard choice, keeping the hand's own melds while another card may go
@@ -128,6 +140,18 @@ private:
     void timeout(int64_t now);
     void bot_step(int64_t now);
     void push_event(Event::Kind kind, int seat, Action a = Action::DKAL, bool automatic = false);
+    // The timers of the game itself, without the holds of absent people.
+    int64_t turn_due() const;
+    // The seat whose hold runs out first, -1 for none.
+    int first_hold() const;
+    void end_hold(int seat, int64_t now);
+    // Persons who came back take their seats from the bots that stood in for them.
+    void hand_back_seats();
+    // Once the game is over no seat is held for anybody.
+    void end_holds();
+    bool everybody_gone() const;
+    // Timers that stood still while everybody was gone start afresh.
+    void resume(int64_t now);
 
     // Nobody but bots is left: the set under way is cut short, scoring only the surrenders'
     // penalties, and the game is over.

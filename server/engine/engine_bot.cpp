@@ -7,6 +7,9 @@ namespace vorta::engine {
 
 void Engine::bot_step(int64_t now) {
     const int seat = _st.current_turn_seat;
+    // Noted before the move, which may end the set and score it.
+    if (_st.seats[static_cast<size_t>(seat)].stand_in)
+        _st.players[static_cast<size_t>(seat)].stood_in = true;
     BotDriver driver(*this, seat);
     Move m = driver.next_move();
     std::string err = do_move(seat, m, now, true);

@@ -118,6 +118,7 @@ void Engine::begin_turn(int seat, int64_t now) {
     _st.turn_opened = false;
     _st.bot_open_tried = false;
     _st.bot_melds_done = false;
+    hand_back_seats();
     // Once every seat has had its first turn without a declaration, the indicator closes.
     if (_st.gosterge_seat < 0 && !_st.gosterge_done &&
         std::all_of(_st.players.begin(), _st.players.end(),
@@ -162,6 +163,7 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
             b.eldeki = left.cards;
         }
         if (b.cekilme_ceza > 0) b.durum = std::string(texts::DURUM_SURRENDERED) + ", " + b.durum;
+        row.stand_in = p.stood_in;
         row.score = (b.taban + b.eldeki) * b.carpan + b.isler_ceza + b.bonus + b.cekilme_ceza;
         _st.scores[static_cast<size_t>(s)] += row.score;
         p.surrender_ceza = 0;
@@ -176,11 +178,13 @@ void Engine::end_set(int winner, const char* reason, int64_t now) {
     _st.bot_due = 0;
     _st.ak_card = NO_CARD;
     _st.isleme_this_turn = 0;
+    hand_back_seats();
     if (_st.current_set >= _st.rules.set_count) {
         _st.phase = Phase::GameEnd;
         _st.show_set_end_hands = false;
         _st.set_end_deadline = 0;
         _st.match_winner_seat = winner_seat();
+        end_holds();
         push_event(Event::Kind::GameEnd, winner);
     } else {
         _st.phase = Phase::SetEnd;
@@ -226,6 +230,9 @@ std::string Engine::surrender(int seat, int64_t now_ms) {
     if (si.is_ai) return texts::ALREADY_BOT;
     si.is_ai = true;
     si.surrendered = true;
+    // Given up for good: no seat is held for a person who left it.
+    si.away_until = 0;
+    si.stand_in = false;
     if (si.ai_name.empty()) si.ai_name = texts::fill(texts::BOT_NAME, {std::to_string(seat + 1)});
     _st.players[static_cast<size_t>(seat)].surrender_ceza += SURRENDER_PENALTY;
     if (_st.phase == Phase::Playing && _st.current_turn_seat == seat) {
@@ -236,6 +243,8 @@ std::string Engine::surrender(int seat, int64_t now_ms) {
     // Nobody would watch the bots play on.
     if (std::all_of(_st.seats.begin(), _st.seats.end(), [](const SeatInfo& s) { return s.is_ai; }))
         end_without_people();
+    else if (_st.empty_until == 0 && everybody_gone())
+        _st.empty_until = now_ms + EMPTY_TABLE_WAIT_MS;
     return {};
 }
 
@@ -250,6 +259,7 @@ void Engine::end_without_people() {
         PlayerState& p = _st.players[static_cast<size_t>(s)];
         ScoreRow row;
         row.seat = s;
+        row.stand_in = p.stood_in;
         if (p.surrender_ceza > 0) {
             row.breakdown.durum = texts::DURUM_SURRENDERED;
             row.breakdown.cekilme_ceza = p.surrender_ceza;
@@ -271,6 +281,7 @@ void Engine::end_without_people() {
     _st.show_set_end_hands = false;
     _st.set_end_deadline = 0;
     _st.match_winner_seat = winner_seat();
+    end_holds();
     push_event(Event::Kind::GameEnd, -1);
 }
 
@@ -285,6 +296,17 @@ int Engine::winner_seat() const {
 }
 
 int64_t Engine::next_due() const {
+    if (_st.phase == Phase::GameEnd) return 0;
+    if (_st.empty_until > 0) return _st.empty_until;
+    int64_t due = turn_due();
+    if (const int held = first_hold(); held >= 0) {
+        const int64_t hold_ends = _st.seats[static_cast<size_t>(held)].away_until;
+        if (due <= 0 || hold_ends < due) due = hold_ends;
+    }
+    return due;
+}
+
+int64_t Engine::turn_due() const {
     switch (_st.phase) {
     case Phase::GameEnd:
         return 0;
@@ -303,7 +325,13 @@ void Engine::advance(int64_t now_ms) {
     for (int guard = 0; guard < 100000; ++guard) {
         const int64_t due = next_due();
         if (due <= 0 || due > now_ms) return;
-        if (_st.phase == Phase::SetEnd) {
+        const int held = first_hold();
+        if (_st.empty_until > 0) {
+            // Nobody came back in time: the game ends as when its last person leaves it.
+            end_without_people();
+        } else if (held >= 0 && _st.seats[static_cast<size_t>(held)].away_until <= due) {
+            end_hold(held, due);
+        } else if (_st.phase == Phase::SetEnd) {
             deal(due);
             push_event(Event::Kind::NewSet, -1);
         } else if (is_bot(_st.current_turn_seat)) {

@@ -66,7 +66,10 @@ std::string Engine::apply(int seat, const Move& move, int64_t now_ms) {
     if (seat < 0 || seat >= SEATS) return texts::BAD_SEAT;
     if (_st.phase == Phase::GameEnd) return texts::GAME_OVER;
     if (_st.phase != Phase::Playing) return texts::NOT_PLAYING;
-    if (seat != _st.current_turn_seat) return texts::NOT_YOUR_TURN;
+    // A turn a bot plays for a person who was away is the bot's to the end, as the game screen
+    // shows it.
+    if (seat != _st.current_turn_seat || _st.seats[static_cast<size_t>(seat)].stand_in)
+        return texts::NOT_YOUR_TURN;
     return do_move(seat, move, now_ms, false);
 }
 

@@ -25,14 +25,20 @@ inline constexpr int64_t BOT_PAUSE_MS = 900;
 inline constexpr int64_t SET_END_PAUSE_MS = 8000;
 // The reason of a set that ended because nobody but bots was left to play it.
 inline constexpr const char* SET_CUT_SHORT = "surrender";
+// How long a game whose people are all gone waits for one of them before it ends.
+inline constexpr int64_t EMPTY_TABLE_WAIT_MS = 10 * 60 * 1000;
 
-// Who sits at a seat. A person who surrenders leaves the seat to a bot.
+// Who sits at a seat. A person who surrenders leaves the seat to a bot. A person whose
+// connection is gone keeps the seat: it is held for them until `away_until`, then a bot plays
+// it for them (`stand_in`) until they are back and their next turn begins.
 struct SeatInfo {
     bool is_ai = false;
     std::string user_id;
     std::string name;
     std::string ai_name;
     bool surrendered = false;
+    int64_t away_until = 0; // the person is away: the hold ends then; 0 while they are here
+    bool stand_in = false;  // a bot plays the seat for the absent person
 };
 
 enum class Phase { Playing, SetEnd, GameEnd };
@@ -51,6 +57,7 @@ struct PlayerState {
     int double_pers = 0;
     int isler_ceza = 0;     // this set's penalties for throwing cards that could be laid off
     int surrender_ceza = 0; // this set's penalty for surrendering
+    bool stood_in = false;  // a bot played for the absent person in this set
 };
 
 struct Breakdown {
@@ -67,6 +74,7 @@ struct ScoreRow {
     int seat = -1;
     int score = 0;
     Breakdown breakdown;
+    bool stand_in = false; // a bot earned (some of) it while the person was away
 };
 
 struct SetResult {
@@ -117,6 +125,9 @@ struct EngineState {
     std::array<std::vector<CardIx>, SEATS> set_end_hands;
     int64_t set_end_deadline = 0;
     int match_winner_seat = -1;
+    // Every person is away and every hold has run out: nothing moves until one of them comes
+    // back, and the game ends then if nobody has. 0 while anybody is here.
+    int64_t empty_until = 0;
 };
 
 } // namespace vorta::engine

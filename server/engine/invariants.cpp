@@ -53,6 +53,11 @@ std::string check_invariants(const EngineState& st) {
     if (st.phase == Phase::Playing) {
         if (st.current_turn_seat < 0 || st.current_turn_seat >= SEATS) return "no seat on turn";
     }
+    // Only a person's seat is held, and only while the game runs.
+    for (const SeatInfo& si : st.seats)
+        if ((si.away_until > 0 || si.stand_in) && (si.is_ai || st.phase == Phase::GameEnd))
+            return "a seat held that is no person's in a running game";
+    if (st.empty_until > 0 && st.phase == Phase::GameEnd) return "a game over waits for its people";
     return {};
 }
 

@@ -109,6 +109,7 @@ void write_set_result(JsonText& w, const SetResult& r) {
         if (b.bonus != 0) w.key(doc::bonus).integer(b.bonus);
         if (b.cekilme_ceza != 0) w.key(doc::cekilme_ceza).integer(b.cekilme_ceza);
         w.close('}');
+        if (row.stand_in) w.key(doc::stand_in).boolean(true);
         w.close('}');
     }
     w.close(']');
@@ -143,6 +144,7 @@ bool set_result_from_json(const QJsonObject& o, SetResult* out) {
         row.breakdown.isler_ceza = b.value(doc::isler_ceza).toInt();
         row.breakdown.bonus = b.value(doc::bonus).toInt();
         row.breakdown.cekilme_ceza = b.value(doc::cekilme_ceza).toInt();
+        row.stand_in = ro.value(doc::stand_in).toBool();
         out->scores.push_back(row);
     }
     return r.ok;
@@ -168,6 +170,8 @@ QByteArray Game::to_text() const {
         w.key("name").text(si.name);
         w.key("aiName").text(si.ai_name);
         w.key("surrendered").boolean(si.surrendered);
+        w.key("awayUntil").integer(si.away_until);
+        w.key(doc::stand_in).boolean(si.stand_in);
         w.close('}');
     }
     w.close(']');
@@ -184,6 +188,7 @@ QByteArray Game::to_text() const {
         w.key(doc::double_pers).integer(p.double_pers);
         w.key(doc::isler_ceza).integer(p.isler_ceza);
         w.key("surrenderCeza").integer(p.surrender_ceza);
+        w.key("stoodIn").boolean(p.stood_in);
         w.close('}');
     }
     w.close(']');
@@ -232,6 +237,7 @@ QByteArray Game::to_text() const {
     w.close(']');
     w.key(doc::set_end_deadline).integer(st.set_end_deadline);
     w.key(doc::match_winner_seat).integer(st.match_winner_seat);
+    w.key("emptyUntil").integer(st.empty_until);
     w.close('}');
     return QByteArray::fromStdString(w.out);
 }
@@ -265,6 +271,9 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
         si.name = r.text(so, "name");
         si.ai_name = r.text(so, "aiName");
         si.surrendered = r.boolean(so, "surrendered");
+        // Games stored before seats were held for absent people have none of these.
+        if (so.contains(QLatin1String("awayUntil"))) si.away_until = r.time(so, "awayUntil");
+        if (so.contains(QLatin1String(doc::stand_in))) si.stand_in = r.boolean(so, doc::stand_in);
         const QJsonObject po = players[s].toObject();
         PlayerState& p = st.players[static_cast<size_t>(s)];
         p.hand = r.cards(po.value(doc::hand), "hand");
@@ -274,6 +283,7 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
         p.double_pers = r.integer(po, doc::double_pers, 0, 20);
         p.isler_ceza = r.integer(po, doc::isler_ceza, 0, 100000);
         p.surrender_ceza = r.integer(po, "surrenderCeza", 0, 100000);
+        if (po.contains(QLatin1String("stoodIn"))) p.stood_in = r.boolean(po, "stoodIn");
     }
     const int phase = r.integer(o, doc::phase, 0, 2);
     st.phase = static_cast<Phase>(phase);
@@ -327,6 +337,7 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
         st.set_end_hands[static_cast<size_t>(s)] = r.cards(end_hands[s], "setEndHands");
     st.set_end_deadline = r.time(o, doc::set_end_deadline);
     st.match_winner_seat = r.integer(o, doc::match_winner_seat, -1, SEATS - 1);
+    if (o.contains(QLatin1String("emptyUntil"))) st.empty_until = r.time(o, "emptyUntil");
     if (!r.ok) return refuse("field " + r.what);
     if (st.phase == Phase::Playing && st.current_turn_seat < 0) return refuse("no seat on turn");
     if (st.gosterge_taken && (st.gosterge_orig == NO_CARD || st.gosterge_given == NO_CARD))

@@ -138,6 +138,7 @@ void RealtimeHub::closed(ChannelSocket& socket) {
             if (r->isEmpty()) _rooms.erase(r);
         }
     }
+    left_games(c, c.rooms);
     went_offline(c);
     if (c.filed > 0) _due.erase({c.filed, &c});
     _connections.erase(it);
@@ -233,6 +234,19 @@ void RealtimeHub::leave_room(Connection& c, const QString& room) {
     }
 }
 
+void RealtimeHub::left_games(const Connection& c, const QStringList& rooms) {
+    if (c.user_id.isEmpty() || _shutting_down) return;
+    for (const QString& room : rooms) {
+        if (!room.startsWith(u"game:")) continue;
+        if (const auto it = _rooms.constFind(room); it != _rooms.cend())
+            if (std::any_of(it->cbegin(), it->cend(),
+                            [&](const Connection* o) { return o->user_id == c.user_id; }))
+                continue;
+        if (const GameRecord* game = _games.mark_away(room.mid(5), c.user_id))
+            _notifier->game_changed(*game, false);
+    }
+}
+
 void RealtimeHub::on_frame(Connection& c, const QString& text) {
     const wire::ClientFrame f = wire::parse_client_frame(text);
     switch (f.eio) {
@@ -283,8 +297,10 @@ void RealtimeHub::on_frame(Connection& c, const QString& text) {
             went_offline(c);
             c.join_by = _clock.elapsed() + _config.join_timeout_ms;
             file_due(c);
-            for (const QString& room : QStringList(c.rooms))
+            const QStringList rooms = c.rooms;
+            for (const QString& room : rooms)
                 leave_room(c, room);
+            left_games(c, rooms);
         }
         return;
     case wire::SioType::Event:
@@ -356,10 +372,20 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
             _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
         if (!game) return text_of(texts::game_not_found);
         if (_games.seat_of(*game, c.user_id) < 0) return text_of(texts::not_a_player);
+        QStringList left;
         for (const QString& room : QStringList(c.rooms))
-            if (room.startsWith(u"game:")) leave_room(c, room);
+            if (room.startsWith(u"game:") && room != game_room(game->id)) {
+                leave_room(c, room);
+                left.append(room);
+            }
         join_room(c, game_room(game->id));
-        send(c, game_state_frame(*game, c.user_id));
+        left_games(c, left);
+        // A person back at a seat held for them: everybody in the room, this connection
+        // included, hears that the mark is gone.
+        if (const GameRecord* back = _games.mark_back(game->id, c.user_id))
+            _notifier->game_changed(*back, false);
+        else
+            send(c, game_state_frame(*game, c.user_id));
         return {};
     }
     if (name == QLatin1String(event::game_chat)) {
@@ -497,6 +523,10 @@ void RealtimeHub::end_sign_ins(const QStringList& token_hashes, const char* reas
             ended.push_back(c.get());
     for (Connection* c : ended) {
         send(*c, frame);
+        const QStringList rooms = c->rooms;
+        for (const QString& room : rooms)
+            leave_room(*c, room);
+        left_games(*c, rooms);
         went_offline(*c);
         c->user_id.clear();
         c->token_hash.clear();

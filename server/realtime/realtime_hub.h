@@ -103,6 +103,13 @@ public:
                 QObject* parent = nullptr);
     ~RealtimeHub() override;
 
+    // Where the hub's own changes of a game (a seat's connection gone or back) are told; by
+    // default the hub itself, in a cluster the relay that tells the other processes too.
+    void set_notifier(Notifier* notifier) { _notifier = notifier; }
+    // The server is going down and its fronts end every connection: those ends hold no seat
+    // (a store write and a push per person at shutdown), and people come back to the restarted
+    // server to the seats as they were.
+    void begin_shutdown() { _shutting_down = true; }
     // Without one, chat is not limited.
     void set_limiter(RateLimiter* limiter) { _limiter = limiter; }
     // A socket upgraded at `request_url`, whose query carries the sign-in token.
@@ -137,6 +144,9 @@ private:
     QString handle_event(Connection& c, const QString& name, const QJsonObject& payload);
     void join_room(Connection& c, const QString& room);
     void leave_room(Connection& c, const QString& room);
+    // The connection has left these rooms: a game whose room holds no other connection of the
+    // user holds the user's seat as away.
+    void left_games(const Connection& c, const QStringList& rooms);
     void send_to_room(const QString& room, const OutFrame& frame);
     void send(Connection& c, const OutFrame& frame);
     // Several frames in one write, in this order.
@@ -173,6 +183,8 @@ private:
     GameService& _games;
     HubConfig _config;
     RateLimiter* _limiter = nullptr;
+    Notifier* _notifier = this;
+    bool _shutting_down = false;
     std::unordered_map<ChannelSocket*, std::unique_ptr<Connection>> _connections;
     QHash<QString, QSet<Connection*>> _rooms;
     PresenceBoard _presence;

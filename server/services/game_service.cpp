@@ -305,6 +305,33 @@ Outcome<const GameRecord*> GameService::move(const QString& game_id, const QStri
     return &e->record;
 }
 
+const GameRecord*
+GameService::mark(const QString& game_id, const QString& user_id, bool away,
+                  const std::function<bool(engine::Engine&, int seat, qint64 now)>& change) {
+    Entry* e = entry(game_id);
+    if (!e || !e->live || e->record.status != u"playing") return nullptr;
+    const int seat = seat_in(*e, user_id);
+    if (seat < 0) return nullptr;
+    // Every join asks, and most find the seat as it is to be: they copy no game.
+    const engine::SeatInfo& now = e->live->engine().state().seats[static_cast<size_t>(seat)];
+    if ((now.away_until > 0) == away) return nullptr;
+    engine::Game next = *e->live;
+    if (!change(next.engine(), seat, _clock())) return nullptr;
+    if (!commit(*e, std::move(next))) return nullptr;
+    return &e->record;
+}
+
+const GameRecord* GameService::mark_away(const QString& game_id, const QString& user_id) {
+    return mark(game_id, user_id, true, [this](engine::Engine& g, int seat, qint64 now) {
+        return g.set_away(seat, now, _seat_hold_ms);
+    });
+}
+
+const GameRecord* GameService::mark_back(const QString& game_id, const QString& user_id) {
+    return mark(game_id, user_id, false,
+                [](engine::Engine& g, int seat, qint64 now) { return g.set_back(seat, now); });
+}
+
 Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
                                                    const QString& user_id) const {
     const Entry* e = entry(game_id);

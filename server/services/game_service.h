@@ -83,6 +83,16 @@ public:
     Outcome<const GameRecord*> move(const QString& game_id, const QString& user_id,
                                     const QString& action, const QJsonObject& payload);
 
+    // How long the seat of a person whose last connection to the game is gone is held for them
+    // before a bot plays it.
+    static constexpr qint64 default_seat_hold_ms = 120 * 1000;
+    void set_seat_hold_ms(qint64 ms) { _seat_hold_ms = ms; }
+    // The user's last connection to the game is gone, or one is back: the seat's mark, stored.
+    // The record when the game changed (for the pushes), else null: not a player, the game
+    // over, the seat marked so already, or the write failed.
+    const GameRecord* mark_away(const QString& game_id, const QString& user_id);
+    const GameRecord* mark_back(const QString& game_id, const QString& user_id);
+
     // The game after the user's seat passed to a bot, not yet stored; it ends when no person is
     // left in it.
     Outcome<GameRecord> prepare_surrender(const QString& game_id, const QString& user_id) const;
@@ -148,12 +158,18 @@ private:
     void file_unknown_dues();
     qint64 first_due() const { return _due.empty() ? 0 : _due.begin()->first; }
 
+    // Marks the user's seat `away` or back through `change` on a copy of the live game and
+    // stores it; nothing when the seat is marked so already.
+    const GameRecord*
+    mark(const QString& game_id, const QString& user_id, bool away,
+         const std::function<bool(engine::Engine&, int seat, qint64 now)>& change);
     // The writes of a step that is stored: the game, and what its end closes.
     bool save_step(const GameRecord& before, const GameRecord& after);
 
     Store& _store;
     Clock _clock;
     SeedSource _seeds;
+    qint64 _seat_hold_ms = default_seat_hold_ms;
     EndWriter _end_writer;
     std::map<QString, Entry>
         _games; // running games, and those that ended since the last timer step

@@ -220,6 +220,15 @@ void TestGamePlay::restart_in_the_middle_of_a_set() {
     const QJsonObject full_before = g.full();
 
     QVERIFY(g.server.restart());
+    // The server going down ended the people's connections, but holds no seat for them: they
+    // come back to the restarted server as they were.
+    for (const QJsonValue& p :
+         g.server.request("GET", "/api/games/" + g.game, {}, g.people[0].token)
+             .json.value("game")
+             .toObject()
+             .value("players")
+             .toArray())
+        QVERIFY(!p.toObject().contains("away"));
     QVERIFY(g.join_peers());
     QCOMPARE(g.view(0), before[0]);
     QCOMPARE(g.view(1), before[1]);

@@ -57,6 +57,12 @@ void TestServerDeployment::options_data() {
     QTest::newRow("loopback capped, quick join")
         << QStringList{"--cap-loopback", "--join-timeout", "300"} << true
         << "127.0.0.1:6060 data capped loopback, join 300 ms";
+    QTest::newRow("seats held a minute")
+        << QStringList{"--seat-hold-seconds", "60"} << true << "127.0.0.1:6060 data, hold 60000 ms";
+    QTest::newRow("seats not held")
+        << QStringList{"--seat-hold-seconds", "0"} << true << "127.0.0.1:6060 data, hold 0 ms";
+    QTest::newRow("seat hold negative")
+        << QStringList{"--seat-hold-seconds", "-1"} << false << "seat-hold-seconds";
     QTest::newRow("request timeout too short")
         << QStringList{"--request-timeout", "5"} << false << "request-timeout";
     QTest::newRow("value missing") << QStringList{"--port"} << false << "port";
@@ -100,6 +106,8 @@ void TestServerDeployment::options() {
         seen += QStringLiteral(" redis %1:%2").arg(o.config.redis->host).arg(o.config.redis->port);
     if (o.config.hub.join_timeout_ms != HubConfig().join_timeout_ms)
         seen += QStringLiteral(", join %1 ms").arg(o.config.hub.join_timeout_ms);
+    if (o.config.seat_hold_ms != ServerConfig().seat_hold_ms)
+        seen += QStringLiteral(", hold %1 ms").arg(o.config.seat_hold_ms);
     QCOMPARE(seen, expect);
 }
 

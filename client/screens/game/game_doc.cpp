@@ -86,6 +86,9 @@ GamePlayerRecord read_game_player(const QJsonObject& o) {
     r.is_ai = bool_at(o, doc::is_ai);
     r.ai_name = json_text(at(o, doc::ai_name));
     r.surrendered = bool_at(o, doc::surrendered);
+    r.away = bool_at(o, doc::away);
+    r.hold_until = number_at(o, doc::hold_until);
+    r.stand_in = bool_at(o, doc::stand_in);
     const QJsonValue user = at(o, doc::user);
     r.user_is_object = user.isObject();
     if (r.user_is_object) {
@@ -167,6 +170,25 @@ QString GameSnapshot::seat_name(int seat) const {
         return QString::fromUtf8(texts::SEAT_PERSON);
     }
     return QString::fromUtf8(texts::SEAT_EMPTY).arg(seat);
+}
+
+bool GameSnapshot::bot_plays_my_seat() const {
+    for (const GamePlayerRecord& p : players)
+        if (p.seat == my_seat) return p.stand_in;
+    return false;
+}
+
+QString GameSnapshot::seat_mark(int seat, qint64 unix_ms) const {
+    for (const GamePlayerRecord& p : players) {
+        if (p.seat != seat) continue;
+        if (p.stand_in) return QString::fromUtf8(texts::SEAT_STAND_IN);
+        if (!p.away) return {};
+        if (p.hold_until <= 0) return QString::fromUtf8(texts::SEAT_AWAY);
+        // Whole seconds, counted as the turn timer counts them.
+        const int left = int(std::max(0.0, p.hold_until / 1000.0 - double(unix_ms / 1000)));
+        return QString::fromUtf8(texts::SEAT_AWAY_LEFT).arg(left);
+    }
+    return {};
 }
 
 GameSnapshot read_game(const QJsonObject& game, int my_seat) {

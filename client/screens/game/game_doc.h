@@ -28,6 +28,9 @@ struct GamePlayerRecord {
     bool is_ai = false;
     QString ai_name;
     bool surrendered = false; // the person gave the seat up to a bot
+    bool away = false;        // the person's connection is gone
+    double hold_until = 0;    // while away: when the seat's hold ends (Unix ms); 0 when over
+    bool stand_in = false;    // a bot plays the seat for the absent person
     bool user_is_object = false;
     QString username; // of a user object; empty when it has none
     bool has_username = false;
@@ -118,7 +121,16 @@ struct GameSnapshot {
     // The own player record; an empty one (every flag false) when there is none.
     const PlayerDoc& me() const;
     QString seat_name(int seat) const;
-    bool my_turn() const { return my_seat >= 0 && engine.current_turn_seat == my_seat; }
+    // What the others see at the seat of a person who is away: the lost connection with the
+    // seconds left of its hold, or the bot that plays it; empty while nothing is to be said.
+    QString seat_mark(int seat, qint64 unix_ms) const;
+    bool seat_marked(int seat) const { return !seat_mark(seat, 0).isEmpty(); }
+    // A turn that a bot plays for this person, back from being away, is not theirs: the bot
+    // ends it.
+    bool my_turn() const {
+        return my_seat >= 0 && engine.current_turn_seat == my_seat && !bot_plays_my_seat();
+    }
+    bool bot_plays_my_seat() const;
 };
 
 // `my_seat` is the signed-in user's seat (GameState::my_seat()); -1 for none.

@@ -23,6 +23,7 @@ inline const QColor URGENT_FILL(110, 16, 16, 235);
 inline const QColor URGENT_FRAME(255, 130, 40);
 inline const QColor TIMER_FILL(10, 60, 30, 235);
 inline const QColor AMBER(255, 196, 60);
+inline const QColor AWAY(255, 150, 70); // a seat whose person's connection is gone
 inline const QColor DROP(255, 236, 80);
 inline const QColor TURN_YELLOW(255, 230, 90);
 inline const QColor BUTTON_ON(38, 150, 78);

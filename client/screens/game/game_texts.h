@@ -43,6 +43,10 @@ inline constexpr char PANEL_OPENED[] = "  ·  AÇTI";
 inline constexpr char PANEL_TURN[] = "> ";
 inline constexpr char BADGE_DOUBLE[] = "Ç";
 inline constexpr char BADGE_INDICATOR[] = "G";
+// a seat whose person's connection is gone, for the others: held for them, then a bot's
+inline constexpr char SEAT_AWAY[] = "bağlantı koptu";
+inline constexpr char SEAT_AWAY_LEFT[] = "bağlantı koptu · %1 sn";
+inline constexpr char SEAT_STAND_IN[] = "BOT AI";
 inline constexpr char WARNING_TITLE[] = "UYARI";
 
 // buttons and zones

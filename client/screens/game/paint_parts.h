@@ -19,7 +19,7 @@ void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, 
 // The indicator, deck and discard zones; returns where the table melds may begin.
 double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
              PaintRecord& rec);
-void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc);
+void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc, PaintRecord& rec);
 // Returns the lower edge of the table melds area.
 double table_melds(QPainter& p, QSizeF canvas, const GameController& c, double top,
                    PaintRecord& rec);
@@ -31,6 +31,9 @@ inline constexpr double SELECTED_GLOW = 9;
 // borders round the deck and the hand, where this paint's still part placed them.
 void moving_marks(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
                   const PaintRecord& placed);
+// The marks of seats whose person is away, on the panels the still part placed: their
+// countdown moves between paints.
+void seat_marks(QPainter& p, const GameSnapshot& doc, qint64 unix_ms, const PaintRecord& placed);
 void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f, int buttons,
           double melds_bottom, PaintRecord& rec);
 void lock_hint(QPainter& p, QSizeF canvas, int buttons);

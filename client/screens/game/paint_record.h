@@ -89,6 +89,8 @@ struct PaintRecord {
     std::vector<MeldFrame> meld_frames;
     std::vector<HandHit> hand_hits;
     QRectF yer_rect; // the discard zone: the drop zone for throwing
+    // The other players' panels by seat, where the live part marks a seat whose person is away.
+    std::vector<std::pair<int, QRectF>> seat_panels;
     HandLayout hand;
 
     void clear() { *this = PaintRecord{}; }

@@ -49,7 +49,11 @@ void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     // Between sets no seat is on turn; there is nobody to name then.
     const bool mine = doc.my_turn();
     if (mine || e.current_turn_seat >= 0) {
-        const QString who = mine ? u8(captions::SEAT_ME) : doc.seat_name(e.current_turn_seat);
+        // The own turn that a bot ends for the person, back from being away, is the bot's.
+        const bool bot_for_me = e.current_turn_seat == doc.my_seat && doc.bot_plays_my_seat();
+        const QString who = mine         ? u8(captions::SEAT_ME)
+                            : bot_for_me ? u8(texts::SEAT_STAND_IN)
+                                         : doc.seat_name(e.current_turn_seat);
         draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
                    mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
     }
@@ -129,7 +133,7 @@ double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFact
     return std::max(below + 56, yer.bottom() + 34);
 }
 
-void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
+void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc, PaintRecord& rec) {
     std::vector<const PlayerDoc*> others;
     for (const PlayerDoc& ps : doc.engine.players)
         if (ps.seat != doc.my_seat) others.push_back(&ps);
@@ -141,6 +145,7 @@ void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
     for (const PlayerDoc* ps : others) {
         const QRectF r(x, layout::PANELS_Y, pw, layout::PANEL_H);
         x += pw + 12;
+        rec.seat_panels.emplace_back(ps->seat, r);
         const bool on_turn = ps->seat == doc.engine.current_turn_seat;
         QColor frame = on_turn ? colors::PANEL_TURN_FRAME : colors::PANEL_FRAME;
         if (ps->went_double) frame = colors::DOUBLE;
@@ -176,11 +181,23 @@ void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
                                             {}, false);
                          });
         }
-        draw::text(p, QRectF(r.left() + 8, r.bottom() - 34, r.width() - 16, 30),
-                   u8(texts::PANEL_CARDS)
-                       .arg(ps->hand_count)
-                       .arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()),
-                   15, P::TEXT_DIM, Qt::AlignCenter);
+        // A seat whose person is away has its mark in this line instead (seat_marks).
+        if (!doc.seat_marked(ps->seat))
+            draw::text(p, QRectF(r.left() + 8, r.bottom() - 34, r.width() - 16, 30),
+                       u8(texts::PANEL_CARDS)
+                           .arg(ps->hand_count)
+                           .arg(ps->opened ? u8(texts::PANEL_OPENED) : QString()),
+                       15, P::TEXT_DIM, Qt::AlignCenter);
+    }
+}
+
+void seat_marks(QPainter& p, const GameSnapshot& doc, qint64 unix_ms, const PaintRecord& placed) {
+    for (const auto& [seat, r] : placed.seat_panels) {
+        const QString mark = doc.seat_mark(seat, unix_ms);
+        if (mark.isEmpty()) continue;
+        const QRectF line(r.left() + 8, r.bottom() - 34, r.width() - 16, 30);
+        draw::round(p, line, 8, QColor(40, 16, 8, 220), colors::AWAY, 2);
+        draw::text(p, line, mark, 15, colors::AWAY, Qt::AlignCenter, true);
     }
 }
 

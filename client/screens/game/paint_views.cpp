@@ -85,7 +85,7 @@ void paint_table_still(QPainter& p, QSizeF canvas, const GameController& c, Pain
     if (doc.me().went_double) parts::double_tint(p, canvas);
     parts::header(p, canvas, doc);
     const double melds_top = parts::zones(p, canvas, c, f, rec);
-    parts::other_players(p, canvas, doc);
+    parts::other_players(p, canvas, doc, rec);
     // The lines over the hand (its title, and the total until opening) belong to the melds
     // area, so that the hand's 34 px below that area keep them off the last melds.
     const double melds_bottom =
@@ -101,6 +101,7 @@ void paint_table_still(QPainter& p, QSizeF canvas, const GameController& c, Pain
 void paint_table_live(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec,
                       const GameOverlay* stop_at) {
     parts::moving_marks(p, canvas, c, c.facts(), rec);
+    parts::seat_marks(p, c.doc(), c.unix_ms(), rec);
     parts::status_line(p, canvas, c);
     for (const GameOverlay* o : c.overlays_to_paint()) {
         if (o == stop_at) break;

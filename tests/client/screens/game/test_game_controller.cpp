@@ -195,6 +195,20 @@ private slots:
         QCOMPARE(late.c->status(),
                  QStringLiteral("Gösterge sadece ilk turunda, kart çekmeden beyan edilir"));
         QVERIFY(late.sent().isEmpty());
+        // Back from being away while a bot ends the own turn: the turn is the bot's, as the
+        // server holds it.
+        Table back(engine_json(cards({"S-7#1"})));
+        QJsonArray players = back.server.game.value("players").toArray();
+        QJsonObject me = players[0].toObject();
+        me.insert("standIn", true);
+        players[0] = me;
+        back.server.game.insert("players", players);
+        back.c = std::make_unique<GameController>(back.server.link());
+        back.popups = install_popups(*back.c);
+        back.paint();
+        back.tap(ZoneId::DECK_TAP);
+        QCOMPARE(back.c->status(), QStringLiteral("Sıran değil"));
+        QVERIFY(back.sent().isEmpty());
     }
 
     void warnings_expire_progress_stays() {

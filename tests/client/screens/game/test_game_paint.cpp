@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <optional>
@@ -65,6 +66,63 @@ QJsonObject painted_table() {
 class TestGamePaint : public QObject {
     Q_OBJECT
 private slots:
+    // The others see the seat of a person whose connection is gone: its hold's seconds left,
+    // counting down between paints of the kept table, then the bot that plays it.
+    void seat_of_a_person_away_data() {
+        QTest::addColumn<QByteArray>("mark"); // keys of seat 1's player record
+        QTest::addColumn<QString>("shown");   // at 13 s past the Unix epoch's first second
+        QTest::addColumn<QString>("later");   // 10 s later
+        QTest::newRow("held") << QByteArray("{'away':true,'holdUntil':100000}")
+                              << QString::fromUtf8("bağlantı koptu · 87 sn")
+                              << QString::fromUtf8("bağlantı koptu · 77 sn");
+        QTest::newRow("hold over, not yet played by the bot")
+            << QByteArray("{'away':true,'holdUntil':15000}")
+            << QString::fromUtf8("bağlantı koptu · 2 sn")
+            << QString::fromUtf8("bağlantı koptu · 0 sn");
+        QTest::newRow("a bot plays it")
+            << QByteArray("{'away':true,'standIn':true}") << QString("BOT AI") << QString("BOT AI");
+        QTest::newRow("back, the bot ends its turn")
+            << QByteArray("{'standIn':true}") << QString("BOT AI") << QString("BOT AI");
+        QTest::newRow("here") << QByteArray("{}") << QString() << QString();
+    }
+    void seat_of_a_person_away() {
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, shown);
+        QFETCH(QString, later);
+        for (const QSizeF canvas : {TALL, SHORT}) {
+            FakeServer server;
+            server.game = game_json(painted_table());
+            QJsonArray players = server.game.value("players").toArray();
+            QJsonObject seat1 = players[1].toObject();
+            const QJsonObject extra = obj(mark);
+            for (auto it = extra.begin(); it != extra.end(); ++it)
+                seat1.insert(it.key(), it.value());
+            players[1] = seat1;
+            server.game["players"] = players;
+            server.now = 13'000;
+            GameController c(server.link());
+            TableLayer layer;
+            Texts texts;
+            const QImage img = render(c, canvas, &texts, &layer);
+            save(img, QStringLiteral("away-%1-%2")
+                          .arg(QTest::currentDataTag())
+                          .arg(canvas.height())
+                          .replace(' ', '_'));
+            QVERIFY2(texts.squeezed.isEmpty(), qPrintable(texts.squeezed.join("; ")));
+            const QStringList marks =
+                texts.all.filter(QRegularExpression(QString::fromUtf8("^(bağlantı koptu|BOT AI)")));
+            QCOMPARE(marks, shown.isEmpty() ? QStringList{} : QStringList{shown});
+            // The mark stands in the line of the seat's card count; the other seats keep theirs.
+            QCOMPARE(texts.all.count(QStringLiteral("14 kart")), shown.isEmpty() ? 3 : 2);
+
+            server.now += 10'000;
+            Texts after;
+            render(c, canvas, &after, &layer);
+            const QStringList marks_after =
+                after.all.filter(QRegularExpression(QString::fromUtf8("^(bağlantı koptu|BOT AI)")));
+            QCOMPARE(marks_after, later.isEmpty() ? QStringList{} : QStringList{later});
+        }
+    }
     void states_render_with_every_text_legible_data() {
         QTest::addColumn<QJsonObject>("engine");
         QTest::addColumn<QString>("overlay");
