@@ -89,6 +89,7 @@ bool ServerApp::start(bool listen) {
         std::make_unique<Accounts>(*_store, std::move(hasher), _config.clock, _config.hash_queue);
     _accounts->set_session_idle_ms(_config.session_idle_ms);
     _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
+    _games->set_contribution_wait(_config.contribution_wait_ms);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
     _accounts->load(state);
     _games->load(state);
