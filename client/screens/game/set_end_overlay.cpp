@@ -87,6 +87,17 @@ const std::vector<SetEndHand>& hands_of(const EngineDoc& e) {
 
 } // namespace
 
+QColor shuffle_colour(const ShuffleLine& line) {
+    switch (line.kind) {
+    case ShuffleLine::Kind::Verified:
+        return colors::VALID;
+    case ShuffleLine::Kind::Failed:
+        return palette::RED;
+    default:
+        return palette::ORANGE;
+    }
+}
+
 void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
                              const SetResultDoc& r, qint64 unix_ms) {
     const int left = next_set_seconds(doc.engine, unix_ms);
@@ -109,10 +120,7 @@ void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Se
     const ShuffleLine shuffle = shuffle_line(doc, r.set_no);
     if (shuffle.kind != ShuffleLine::Kind::None)
         draw::text(p, QRectF(inner.left(), box.top() + 182, inner.width(), 32), shuffle.text, 19,
-                   shuffle.kind == ShuffleLine::Kind::Verified ? colors::VALID
-                   : shuffle.kind == ShuffleLine::Kind::Failed ? palette::RED
-                                                               : palette::ORANGE,
-                   Qt::AlignCenter, true);
+                   shuffle_colour(shuffle), Qt::AlignCenter, true);
     const double rows_top = box.top() + 200 + SHUFFLE_ROW;
     score_rows(p, inner, rows_top, doc, r);
     if (!hands.empty())

@@ -99,6 +99,19 @@ ShuffleLine shuffle_line(const GameSnapshot& doc, int set_no) {
     return {};
 }
 
+ShuffleLine game_shuffle_line(const GameSnapshot& doc) {
+    using Kind = ShuffleLine::Kind;
+    if (doc.my_seat < 0 || doc.engine.set_results.empty()) return {};
+    std::optional<ShuffleLine> unchecked;
+    for (const SetResultDoc& r : doc.engine.set_results) {
+        ShuffleLine line = shuffle_line(doc, r.set_no);
+        line.text = u8(texts::SHUFFLE_IN_SET).arg(r.set_no).arg(line.text);
+        if (line.kind == Kind::Failed) return line;
+        if (line.kind == Kind::Unchecked && !unchecked) unchecked = line;
+    }
+    return unchecked.value_or(ShuffleLine{Kind::Verified, u8(texts::SHUFFLE_OK)});
+}
+
 int next_set_seconds(const EngineDoc& e, qint64 unix_ms) {
     if (e.set_end_deadline <= 0) return -1;
     // Held within an int: a deadline from far in the future must not overflow the cast.

@@ -60,6 +60,9 @@ struct ShuffleLine {
     QString text;
 };
 ShuffleLine shuffle_line(const GameSnapshot& doc, int set_no);
+// The same for the whole game, on its end screen: verified when every set was, else the first
+// set that failed (or, failing none, could not be checked), named by its number.
+ShuffleLine game_shuffle_line(const GameSnapshot& doc);
 
 // --- the score table
 // Columns of seats: the larger of the scores' and the players' counts, at least 1.

@@ -255,6 +255,7 @@ private slots:
         // The game-end screen, on both people's screens and the watch.
         QTRY_COMPARE(a.doc().engine.phase, QString("gameEnd"));
         QVERIFY(!a.screen().set_end().shown());
+        QCOMPARE(game::game_shuffle_line(a.doc()).text, QString::fromUtf8(game::texts::SHUFFLE_OK));
         QVERIFY(a.tap(game::ZoneId::QUIT_END));
         QCOMPARE(a.host.went, QList<ScreenId>{ScreenId::TableList});
         w.canvas().tick(2.0);
