@@ -22,6 +22,7 @@ inline constexpr char SEAT_TABLE[] = "Masa";
 // header and zones
 inline constexpr char SET_OF[] = "%1/%2. EL";
 inline constexpr char TURN[] = "SIRA: ";
+inline constexpr char SHUFFLING[] = "Kartlar karıştırılıyor...";
 inline constexpr char SCORE_ENTRY[] = "K%1:%2   ";
 inline constexpr char TIMER_TITLE[] = "SÜRE";
 inline constexpr char INDICATOR[] = "Gösterge";

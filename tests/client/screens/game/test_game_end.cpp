@@ -443,6 +443,21 @@ private slots:
         QTest::addColumn<QJsonObject>("game");
         QTest::addColumn<bool>("scores");
         QTest::newRow("set end") << named_game(set_end_engine(4)) << false;
+        // The first deal waits for the people's contributions to its shuffle: nothing dealt yet.
+        QTest::newRow("before the first deal")
+            << named_game(engine_json(
+                   {}, QJsonObject{{"phase", "setEnd"},
+                                   {"currentSet", 0},
+                                   {"currentTurnSeat", -1},
+                                   {"deckCount", 0},
+                                   {"discard", QJsonArray()},
+                                   {"setEndDeadline", 8000},
+                                   {"players", QJsonArray{obj("{'seat':0,'hand':[]}"),
+                                                          obj("{'seat':1,'handCount':0}"),
+                                                          obj("{'seat':2,'handCount':0}"),
+                                                          obj("{'seat':3,'handCount':0}")}},
+                                   {"shuffle", obj("{'setNo':1,'commitment':'00ff'}")}}))
+            << false;
         QTest::newRow("score table, 13 sets")
             << named_game(engine_json(cards({"S-2#1"}),
                                       QJsonObject{{"setResults", set_results(13)},
@@ -474,6 +489,8 @@ private slots:
                 QVERIFY(t.all.contains(QString::fromUtf8("Yeni el 4 sn sonra başlıyor...")));
                 QVERIFY(t.all.contains(QString::fromUtf8("— boş (bitirdi)")));
             }
+            if (QByteArray(QTest::currentDataTag()) == "before the first deal")
+                QVERIFY(t.all.contains(QString::fromUtf8("Kartlar karıştırılıyor...")));
         }
     }
 };
