@@ -49,6 +49,7 @@ fair::Glance glance_of(const QJsonObject& engine, int seat) {
         if (json_int(p.value(key(doc::seat)), -1) == seat) g.hand = ids_of(p.value(key(doc::hand)));
     }
     g.indicator = text_of(engine.value(key(doc::gosterge)));
+    g.indicator_taken = json_bool(engine.value(key(doc::gosterge_taken)));
     g.discard = ids_of(engine.value(key(doc::discard)));
     return g;
 }

@@ -60,7 +60,7 @@ DealFault check_deal(const SeenSet& seen, const RevealedSet& revealed) {
 void note_state(SeenSet& seen, const Glance& before, const Glance& now) {
     if (!now.playing || now.set_no != seen.set_no) return;
     if (!seen.deal_seen && now.deck_count == DECK_AFTER_DEAL && !now.anyone_played &&
-        !now.turn_drawn && now.discard.size() == 1) {
+        !now.turn_drawn && !now.indicator_taken && now.discard.size() == 1) {
         seen.deal_seen = true;
         seen.dealt_hand = now.hand;
         seen.indicator = now.indicator;

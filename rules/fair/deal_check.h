@@ -65,6 +65,7 @@ struct Glance {
     bool anyone_played = false; // a seat has played a turn this set
     std::vector<std::string> hand;
     std::string indicator;
+    bool indicator_taken = false;     // the indicator was exchanged for a hand card
     std::vector<std::string> discard; // oldest first
 };
 

@@ -320,6 +320,15 @@ private slots:
         QCOMPARE(seen.draws[0].first, DECK_AFTER_DEAL - 2);
         QCOMPARE(seen.draws[0].second, card);
 
+        // The indicator exchanged before anybody drew: the hand is no longer the dealt one.
+        SeenSet swapped;
+        swapped.set_no = 3;
+        swapped.seat = 1;
+        Glance taken = fresh;
+        taken.indicator_taken = true;
+        note_state(swapped, Glance{}, taken);
+        QVERIFY(!swapped.deal_seen);
+
         // A later state of the set is not taken for its deal, nor another set's.
         Glance later = fresh;
         later.hand = {"S-2#1"};
