@@ -2,7 +2,8 @@
 // The rules engine of one online game, in plain C++: the deal, every move with
 // its checks, the turn timers and their automatic moves, the bots, the set end
 // with its scores and the game end. Time comes in only as the now_ms arguments
-// and chance only from the seed, so a test can play a whole game on a fake clock.
+// and chance only from the seed, the shuffle's secret key and the players'
+// contributions, so a test can play a whole game on a fake clock.
 //
 // A move is refused with a Turkish text that tells the player what to do; a
 // refused move changes nothing.

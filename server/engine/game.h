@@ -13,7 +13,9 @@
 // Views never carry another player's hand: view_text(seat) holds that seat's
 // `hand` and only `handCount` for the others; the hands left at the end of a set
 // are shown to everybody during the pause that follows it. admin_view_text()
-// holds every hand. Time comes only from the now_ms arguments, chance only from the seed.
+// holds every hand; no view holds a set's server seed before the set is over. Time comes
+// only from the now_ms arguments, chance only from the seed, the shuffle's key and the
+// players' contributions (the move KATKI).
 
 #include "engine.h"
 
