@@ -134,9 +134,8 @@ void Engine::deal(int64_t now) {
     SetShuffle& sh = shuffle_for_deal(_st.current_set);
     sh.dealt = true;
     sh.start_seat = _st.start_seat;
-    const std::string key = fair::from_hex(sh.server_seed).value_or(std::string());
-    fair::Digest server_seed{};
-    std::copy(key.begin(), key.end(), reinterpret_cast<char*>(server_seed.data()));
+    // Always 32 bytes of hex: written by commit_shuffle, checked when a stored game is read.
+    const fair::Digest server_seed = fair::digest_from_hex(sh.server_seed).value_or(fair::Digest{});
     fair::Deal dealt = fair::deal_from(
         fair::shuffled_order(fair::deal_seed(server_seed, sh.contributions, _st.current_set)),
         _st.start_seat);
