@@ -111,6 +111,9 @@ inline constexpr char CIFTGIT[] = "CIFTGIT";       // go double
 inline constexpr char GOSTBENDE[] = "GOSTBENDE";   // declare the indicator's twin
 inline constexpr char GOSTAL[] = "GOSTAL";         // take the indicator for a card
 inline constexpr char GOSTGERIAL[] = "GOSTGERIAL"; // give the indicator back
+// not a turn's move: a person's random contribution to the next set's shuffle, at any time
+// between the commitment to its seed and its deal
+inline constexpr char KATKI[] = "KATKI";
 } // namespace action
 
 // The body of a move request: the action's name and its payload.
@@ -128,6 +131,9 @@ inline constexpr char give_card[] = "giveCard";
 inline constexpr char groups[] = "groups";
 inline constexpr char mode[] = "mode";
 inline constexpr char mode_double[] = "cift"; // the value of `mode` for a doubles opening
+// KATKI: the set it is for, and the contribution as hex
+inline constexpr char set_no[] = "setNo";
+inline constexpr char contribution[] = "contribution";
 } // namespace move_key
 
 // Keys of the documents the server sends: the user record, the table document, the game
@@ -233,6 +239,20 @@ inline constexpr char carpan[] = "carpan";
 inline constexpr char isler_ceza[] = "islerCeza";
 inline constexpr char bonus[] = "bonus";
 inline constexpr char cekilme_ceza[] = "cekilmeCeza";
+// the shuffle: `shuffle` is the next set's commitment ({setNo, commitment}) while it can take
+// contributions, `revealedShuffle` the last set's whole record once that set is over
+inline constexpr char shuffle[] = "shuffle";
+inline constexpr char revealed_shuffle[] = "revealedShuffle";
+inline constexpr char commitment[] = "commitment";
+inline constexpr char server_seed[] = "serverSeed";
+inline constexpr char contributions[] = "contributions";
+inline constexpr char shuffle_version[] = "shuffleVersion";
+inline constexpr char start_seat[] = "startSeat";
+// stored only, never shown: the key of the game's server seeds, and every set's shuffle
+inline constexpr char secret[] = "secret";
+inline constexpr char shuffles[] = "shuffles";
+inline constexpr char dealt[] = "dealt";
+inline constexpr char revealed[] = "revealed";
 // the administrators' settings
 inline constexpr char max_open_tables[] = "maxOpenTables";
 inline constexpr char open_count[] = "openCount";

@@ -91,6 +91,7 @@ bool ServerApp::start(bool listen) {
     _accounts->set_session_idle_ms(_config.session_idle_ms);
     _games = std::make_unique<GameService>(*_store, _config.clock, _config.game_seeds);
     _games->set_seat_hold_ms(_config.seat_hold_ms);
+    _games->set_contribution_wait(_config.contribution_wait_ms);
     _lobby = std::make_unique<Lobby>(*_store, *_accounts, *_games, _config.clock);
     _accounts->load(state);
     _games->load(state);

@@ -55,6 +55,9 @@ struct ServerConfig {
     Clock clock = system_clock();
     GameService::SeedSource
         game_seeds; // each new game's shuffle seed; empty: the system's random source
+    // How long a new game's first deal waits for the people's contributions to its shuffle; a
+    // client that sends none is not waited for longer. 0 deals at once, uncommitted.
+    qint64 contribution_wait_ms = 3000;
 };
 
 class ServerApp final : public QObject {

@@ -175,6 +175,13 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("days"),
         QString::number(config_defaults.session_idle_ms / (24 * 60 * 60 * 1000)));
     p.addOption(session_idle);
+    const QCommandLineOption contribution_wait(
+        QStringLiteral("shuffle-wait"),
+        QStringLiteral("Milliseconds a new game's first deal waits for the players' "
+                       "contributions to its shuffle (%1).")
+            .arg(config_defaults.contribution_wait_ms),
+        QStringLiteral("ms"), QString::number(config_defaults.contribution_wait_ms));
+    p.addOption(contribution_wait);
 
     if (!p.parse(arguments)) {
         out.ok = false;
@@ -218,6 +225,7 @@ ServerOptions parse_options(const QStringList& arguments) {
     c.hash_queue.workers = static_cast<int>(number(password_workers, 0, 256));
     c.session_idle_ms = number(session_idle, 1, 3650) * 24 * 60 * 60 * 1000;
     c.seat_hold_ms = number(seat_hold, 0, 24 * 60 * 60) * 1000;
+    c.contribution_wait_ms = number(contribution_wait, 0, 60000);
     if (p.isSet(pg_host)) {
         c.database.driver = QStringLiteral("QPSQL");
         c.database.host = p.value(pg_host);

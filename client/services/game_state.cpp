@@ -3,6 +3,7 @@
 #include "client/services/auth.h"
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
+#include "client/services/result_record.h"
 #include "client/services/screen_router.h"
 #include "client/services/texts.h"
 #include "protocol/names.h"
@@ -27,6 +28,21 @@ GameState::GameState(Auth& auth, NetworkClient& net, QObject* parent)
 void GameState::set_game(const QJsonObject& game) {
     _game = game;
     _engine = json_object(game.value(QLatin1String("engineState")));
+    const QString id = document_id(_game);
+    if (id.isEmpty()) return;
+    _shuffle.observe(id, _engine, admin_watch ? -1 : my_seat());
+    if (const std::optional<ShuffleWatch::Contribution> due = _shuffle.take_due()) {
+        const int set_no = due->set_no;
+        _net.post(endpoints::game_move(id),
+                  {{QLatin1String(protocol::move_request::action),
+                    QLatin1String(protocol::action::KATKI)},
+                   {QLatin1String(protocol::move_request::payload),
+                    QJsonObject{{QLatin1String(protocol::move_key::set_no), set_no},
+                                {QLatin1String(protocol::move_key::contribution), due->hex}}}},
+                  this, [this, set_no](const QJsonObject& result) {
+                      if (is_failure(result)) _shuffle.refused(set_no);
+                  });
+    }
 }
 
 void GameState::leave_game() {

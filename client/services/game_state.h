@@ -7,6 +7,7 @@
 
 #include "client/services/documents.h"
 #include "client/services/network_client.h"
+#include "client/services/shuffle_watch.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -44,6 +45,11 @@ public:
     // The user has left the current game for good (surrendered): it is forgotten, and what
     // the server still pushes about it is dropped, so that it never becomes current again.
     void leave_game();
+
+    // The checks of the current game's sets whose seeds the server has revealed, by set
+    // number. Every game document taken also gives the user's contribution to the next set's
+    // shuffle, once, as soon as the server has committed to it.
+    const std::map<int, fair::DealFault>& shuffle_checks() const { return _shuffle.checks(); }
 
     TableDoc table_doc() const { return TableDoc{table}; }
     GameDoc game_doc() const { return GameDoc{_game}; }
@@ -86,6 +92,7 @@ private:
     QJsonObject _engine;
     // Games the user has left; kept for the run, a handful of ids at most.
     QSet<QString> _left_games;
+    ShuffleWatch _shuffle;
 };
 
 } // namespace vorta::services

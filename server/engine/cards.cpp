@@ -1,8 +1,12 @@
 #include "cards.h"
 
+#include "rules/fair/shuffle.h"
+
 #include <unordered_map>
 
 namespace vorta::engine {
+
+static_assert(CARD_COUNT == fair::CARD_COUNT);
 
 namespace {
 
@@ -13,10 +17,8 @@ struct CardTables {
     std::unordered_map<std::string, CardIx> by_id;
 
     CardTables() {
-        static const char* rank_texts[] = {"A", "2", "3",  "4", "5", "6", "7",
-                                           "8", "9", "10", "J", "Q", "K"};
+        // The order of the shuffle's cards, which every player's check of a deal counts on.
         for (CardIx c = 0; c < 104; ++c) {
-            const int pack = c / 52;
             const int suit = (c % 52) / 13;
             const int rank = c % 13 + 1;
             CardInfo& ci = info[c];
@@ -27,13 +29,12 @@ struct CardTables {
             ci.points = rules_core::order_points(ci.ord);
             faces[c] = rules_core::CardFace::real(suit, ci.ord);
             ci.face = suit * 13 + rank - 1;
-            ids[c] = std::string(1, SUIT_LETTERS[suit]) + "-" + rank_texts[rank - 1] + "#" +
-                     std::to_string(pack + 1);
+            ids[c] = fair::card_id_at(c);
         }
         for (CardIx c = JOKER_A; c <= JOKER_B; ++c) {
             info[c] = CardInfo{true, -1, 0, -1, 0, 52};
             faces[c] = rules_core::CardFace::joker();
-            ids[c] = "JOKER#" + std::to_string(c - JOKER_A + 1);
+            ids[c] = fair::card_id_at(c);
         }
         for (CardIx c = 0; c < CARD_COUNT; ++c)
             by_id.emplace(ids[c], c);

@@ -2,7 +2,8 @@
 // The rules engine of one online game, in plain C++: the deal, every move with
 // its checks, the turn timers and their automatic moves, the bots, the set end
 // with its scores and the game end. Time comes in only as the now_ms arguments
-// and chance only from the seed, so a test can play a whole game on a fake clock.
+// and chance only from the seed, the shuffle's secret key and the players'
+// contributions, so a test can play a whole game on a fake clock.
 //
 // A move is refused with a Turkish text that tells the player what to do; a
 // refused move changes nothing.
@@ -72,11 +73,30 @@ struct BotTally {
     long made(Action a) const { return moves[static_cast<std::size_t>(a)]; }
 };
 
+// How a game's shuffle starts. `secret` is the key of every set's server seed (hex of at least
+// 32 random bytes); empty: derived from the seed, for tests and for games stored before it.
+// With `contribution_wait_ms` above 0 and a person at the table, the first deal waits that long
+// for the people's contributions (in the phase after a set, as set 0), or until all have come.
+struct ShuffleStart {
+    std::string secret;
+    int64_t contribution_wait_ms = 0;
+};
+
 class Engine {
 public:
-    // Deals the first set, by rules that refused_rule() accepts.
+    // Deals the first set (or waits for its contributions), by rules that refused_rule()
+    // accepts.
     void start(const TableRules& rules, const std::array<SeatInfo, SEATS>& seats, uint64_t seed,
-               int64_t now_ms);
+               int64_t now_ms, const ShuffleStart& shuffle = {});
+    // A person's contribution (fair::is_contribution, not empty) to the shuffle of set
+    // `set_no`, which must be committed to and not yet dealt. Sending the same one again is
+    // no change; another one is refused. Empty on success, else the refusal.
+    std::string contribute(int seat, int set_no, const std::string& contribution, int64_t now_ms);
+    // The key of the game's server seeds when nobody hands one in: from the seed alone, so that
+    // a test's game is the same at every run and a game stored before the key was kept goes on.
+    static std::string secret_from_seed(uint64_t seed);
+    // The shuffle of a set; null when there is none.
+    const SetShuffle* shuffle_of(int set_no) const;
     // Empty on success, else the refusal.
     std::string apply(int seat, const Move& move, int64_t now_ms);
     // The seat passes to a bot for the rest of the game and carries SURRENDER_PENALTY in the
@@ -135,6 +155,10 @@ private:
     std::string return_gosterge(int seat);
 
     void deal(int64_t now);
+    // Commits to the server seed of set `set_no` (the next one to deal).
+    void commit_shuffle(int set_no);
+    SetShuffle& shuffle_for_deal(int set_no);
+    void reveal_shuffle(int set_no);
     void begin_turn(int seat, int64_t now);
     void end_set(int winner, const char* reason, int64_t now);
     void timeout(int64_t now);

@@ -5,49 +5,92 @@
 #include "texts.h"
 
 #include <algorithm>
-#include <random>
+#include <cctype>
 
 namespace vorta::engine {
 
-namespace {
-
-uint64_t splitmix(uint64_t x) {
-    x += 0x9E3779B97F4A7C15ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
+std::string Engine::secret_from_seed(uint64_t seed) {
+    std::string bytes = "vorta game secret";
+    for (int i = 7; i >= 0; --i)
+        bytes += static_cast<char>(seed >> (8 * i));
+    return fair::to_hex(fair::sha256(bytes));
 }
-
-// Each set's shuffle comes from the seed and the set number alone, so a restored
-// game needs no generator state.
-std::vector<CardIx> shuffled_deck(uint64_t seed, int set_no) {
-    std::mt19937_64 rng(splitmix(seed ^ splitmix(static_cast<uint64_t>(set_no))));
-    std::vector<CardIx> d(CARD_COUNT);
-    for (int i = 0; i < CARD_COUNT; ++i)
-        d[static_cast<size_t>(i)] = i;
-    for (size_t i = d.size() - 1; i > 0; --i) {
-        // Rejection keeps every position equally likely.
-        const uint64_t n = i + 1;
-        const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
-        uint64_t r;
-        do {
-            r = rng();
-        } while (r >= limit);
-        std::swap(d[i], d[static_cast<size_t>(r % n)]);
-    }
-    return d;
-}
-
-} // namespace
 
 void Engine::start(const TableRules& rules, const std::array<SeatInfo, SEATS>& seats, uint64_t seed,
-                   int64_t now_ms) {
+                   int64_t now_ms, const ShuffleStart& shuffle) {
     _st = EngineState{};
     _st.rules = rules;
     _st.seed = seed;
+    _st.secret = shuffle.secret.empty() ? secret_from_seed(seed) : shuffle.secret;
     _st.seats = seats;
     _events.clear();
+    commit_shuffle(1);
+    const bool people =
+        std::any_of(seats.begin(), seats.end(), [](const SeatInfo& s) { return !s.is_ai; });
+    if (shuffle.contribution_wait_ms > 0 && people) {
+        // Set 0 ends when the contributions are in: the pause after a set, with no result.
+        _st.phase = Phase::SetEnd;
+        _st.set_end_deadline = now_ms + shuffle.contribution_wait_ms;
+        return;
+    }
     deal(now_ms);
+}
+
+void Engine::commit_shuffle(int set_no) {
+    SetShuffle sh;
+    sh.set_no = set_no;
+    const std::string key = fair::from_hex(_st.secret).value_or(_st.secret);
+    const fair::Digest seed = fair::server_seed_for(key, set_no);
+    sh.server_seed = fair::to_hex(seed);
+    sh.commitment = fair::to_hex(fair::commitment_of(seed));
+    _st.shuffles.push_back(std::move(sh));
+}
+
+const SetShuffle* Engine::shuffle_of(int set_no) const {
+    for (const SetShuffle& sh : _st.shuffles)
+        if (sh.set_no == set_no) return &sh;
+    return nullptr;
+}
+
+SetShuffle& Engine::shuffle_for_deal(int set_no) {
+    // A game stored before its sets were committed to deals its next set uncommitted: nobody
+    // could have checked it anyway.
+    if (_st.shuffles.empty() || _st.shuffles.back().set_no != set_no) commit_shuffle(set_no);
+    return _st.shuffles.back();
+}
+
+void Engine::reveal_shuffle(int set_no) {
+    for (SetShuffle& sh : _st.shuffles)
+        if (sh.set_no == set_no && sh.dealt) sh.revealed = true;
+}
+
+std::string Engine::contribute(int seat, int set_no, const std::string& contribution,
+                               int64_t now_ms) {
+    if (seat < 0 || seat >= SEATS) return texts::BAD_SEAT;
+    if (_st.phase == Phase::GameEnd) return texts::GAME_OVER;
+    if (is_bot(seat)) return texts::CONTRIBUTION_FROM_BOT;
+    if (contribution.empty() || !fair::is_contribution(contribution))
+        return texts::CONTRIBUTION_UNREADABLE;
+    if (_st.shuffles.empty() || _st.shuffles.back().set_no != set_no || _st.shuffles.back().dealt)
+        return texts::CONTRIBUTION_CLOSED;
+    std::string& mine = _st.shuffles.back().contributions[static_cast<size_t>(seat)];
+    // Lower case, as the deal seed reads it and the player's check compares it.
+    std::string given = contribution;
+    std::transform(given.begin(), given.end(), given.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!mine.empty()) return mine == given ? std::string() : texts::CONTRIBUTION_GIVEN;
+    mine = given;
+    // The first set is dealt as soon as every person has given: the wait is for the slow.
+    bool all_given = true;
+    for (int s = 0; s < SEATS; ++s)
+        all_given =
+            all_given &&
+            (is_bot(s) || !_st.shuffles.back().contributions[static_cast<size_t>(s)].empty());
+    if (_st.phase == Phase::SetEnd && _st.current_set == 0 && all_given) {
+        deal(now_ms);
+        push_event(Event::Kind::NewSet, -1);
+    }
+    return {};
 }
 
 void Engine::push_event(Event::Kind kind, int seat, Action a, bool automatic) {
@@ -88,24 +131,21 @@ void Engine::deal(int64_t now) {
         h.clear();
     _st.set_end_deadline = 0;
 
-    _st.deck = shuffled_deck(_st.seed, _st.current_set);
-    // The indicator is the top card; a joker turned up goes to the bottom instead.
-    while (is_joker(_st.deck.back())) {
-        const CardIx j = _st.deck.back();
-        _st.deck.pop_back();
-        _st.deck.insert(_st.deck.begin(), j);
-    }
-    _st.gosterge = _st.deck.back();
-    _st.deck.pop_back();
-    for (int k = 0; k < SEATS; ++k) {
-        auto& hand = _st.players[static_cast<size_t>((_st.start_seat + k) % SEATS)].hand;
-        for (int i = 0; i < HAND_SIZE; ++i) {
-            hand.push_back(_st.deck.back());
-            _st.deck.pop_back();
-        }
-    }
-    _st.discard.push_back({_st.deck.back(), false, false});
-    _st.deck.pop_back();
+    SetShuffle& sh = shuffle_for_deal(_st.current_set);
+    sh.dealt = true;
+    sh.start_seat = _st.start_seat;
+    // Always 32 bytes of hex: written by commit_shuffle, checked when a stored game is read.
+    const fair::Digest server_seed = fair::digest_from_hex(sh.server_seed).value_or(fair::Digest{});
+    fair::Deal dealt = fair::deal_from(
+        fair::shuffled_order(fair::deal_seed(server_seed, sh.contributions, _st.current_set)),
+        _st.start_seat);
+    _st.deck = std::move(dealt.deck);
+    _st.gosterge = dealt.indicator;
+    for (int s = 0; s < SEATS; ++s)
+        _st.players[static_cast<size_t>(s)].hand = std::move(dealt.hands[static_cast<size_t>(s)]);
+    _st.discard.push_back({dealt.first_discard, false, false});
+    // The next set's seed is fixed now, before anybody can give for it.
+    if (_st.current_set < _st.rules.set_count) commit_shuffle(_st.current_set + 1);
     begin_turn(_st.start_seat, now);
 }
 
@@ -138,6 +178,7 @@ void Engine::begin_turn(int seat, int64_t now) {
 }
 
 void Engine::end_set(int winner, const char* reason, int64_t now) {
+    reveal_shuffle(_st.current_set);
     SetResult res;
     res.set_no = _st.current_set;
     res.winner_seat = winner;
@@ -249,6 +290,7 @@ std::string Engine::surrender(int seat, int64_t now_ms) {
 }
 
 void Engine::end_without_people() {
+    reveal_shuffle(_st.current_set);
     // The set under way (or, in the pause after a set, the next one, which would have carried
     // them) ends at once and scores only the surrenders' penalties: its cards were never
     // played out. The totals are those of the sets played plus these penalties.

@@ -6,6 +6,7 @@
 #include "judge.h"
 #include "rules/core/opening.h"
 #include "rules/core/scoring.h"
+#include "rules/fair/shuffle.h"
 #include "table_rules.h"
 
 #include <array>
@@ -85,9 +86,28 @@ struct SetResult {
     std::string reason; // "handEmpty", "deckEmpty" or SET_CUT_SHORT
 };
 
+// The shuffle of one set: the server's seed for it, committed to before the set is dealt and
+// revealed when it ends, and the contribution each person's client sent for it. The set is
+// dealt from fair::deal_seed of these, so every player can check the deal afterwards.
+struct SetShuffle {
+    int set_no = 0;
+    int version = fair::SHUFFLE_VERSION;
+    std::string server_seed; // hex; no player sees it before `revealed`
+    std::string commitment;  // hex: SHA-256 of the server seed, shown from the start
+    std::array<std::string, SEATS> contributions; // hex by seat; empty: none came
+    int start_seat = 0;                           // who the deal began with, once dealt
+    bool dealt = false;
+    bool revealed = false;
+};
+
 struct EngineState {
     TableRules rules;
     uint64_t seed = 0;
+    // The key every set's server seed is derived from (fair::server_seed_for), as hex. Never
+    // shown to a player: with it every deal of the game is known in advance.
+    std::string secret;
+    // Every set dealt so far, in order, then the next set's, committed to but not yet dealt.
+    std::vector<SetShuffle> shuffles;
     std::array<SeatInfo, SEATS> seats;
 
     Phase phase = Phase::Playing;

@@ -89,7 +89,8 @@ struct Payload {
 } // namespace
 
 std::optional<Game> Game::create(const TableRules& rules, const std::vector<Seating>& seats,
-                                 uint64_t seed, int64_t now_ms, std::string* refusal) {
+                                 uint64_t seed, int64_t now_ms, std::string* refusal,
+                                 const ShuffleStart& shuffle) {
     if (std::string why = refused_rule(rules); !why.empty()) {
         if (refusal) *refusal = std::move(why);
         return std::nullopt;
@@ -110,13 +111,21 @@ std::optional<Game> Game::create(const TableRules& rules, const std::vector<Seat
             si.ai_name = texts::fill(texts::BOT_NAME, {std::to_string(s + 1)});
     }
     Game g;
-    g._engine.start(rules, infos, seed, now_ms);
+    g._engine.start(rules, infos, seed, now_ms, shuffle);
     g._engine.take_events();
     return g;
 }
 
 MoveResult Game::apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms) {
     namespace key = protocol::move_key;
+    if (action == QLatin1String(protocol::action::KATKI)) {
+        Payload p{params, nullptr, {}};
+        const int set_no = p.index(key::set_no);
+        const QString given = p.text(key::contribution, {});
+        if (p.malformed) return {false, q(texts::fill(texts::BAD_PARAMS, {p.malformed})), true};
+        const std::string err = _engine.contribute(seat, set_no, given.toStdString(), now_ms);
+        return {err.empty(), q(err)};
+    }
     const std::optional<Action> a = action_from_name(action.toStdString());
     if (!a) return {false, q(texts::fill(texts::UNKNOWN_MOVE, {action.toStdString()}))};
     Move m;
@@ -267,6 +276,24 @@ QByteArray Game::write_view(int seat, bool all_hands) const {
         write_set_result(w, r);
     w.close(']');
     w.key(doc::match_winner_seat).integer(st.match_winner_seat);
+    // The next set's commitment while contributions are taken; its seed stays here.
+    if (!st.shuffles.empty() && !st.shuffles.back().dealt) {
+        w.key(doc::shuffle).open('{');
+        w.key(doc::set_no).integer(st.shuffles.back().set_no);
+        w.key(doc::commitment).text(st.shuffles.back().commitment);
+        w.close('}');
+    } else {
+        w.key(doc::shuffle).null();
+    }
+    const SetShuffle* shown = nullptr;
+    for (const SetShuffle& sh : st.shuffles)
+        if (sh.revealed) shown = &sh;
+    if (shown) {
+        w.key(doc::revealed_shuffle);
+        write_shuffle(w, *shown, false);
+    } else {
+        w.key(doc::revealed_shuffle).null();
+    }
     w.close('}');
     return QByteArray::fromStdString(w.out);
 }

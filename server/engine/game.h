@@ -13,7 +13,9 @@
 // Views never carry another player's hand: view_text(seat) holds that seat's
 // `hand` and only `handCount` for the others; the hands left at the end of a set
 // are shown to everybody during the pause that follows it. admin_view_text()
-// holds every hand. Time comes only from the now_ms arguments, chance only from the seed.
+// holds every hand; no view holds a set's server seed before the set is over. Time comes
+// only from the now_ms arguments, chance only from the seed, the shuffle's key and the
+// players' contributions (the move KATKI).
 
 #include "engine.h"
 
@@ -46,13 +48,14 @@ public:
     // Deals the first set. Rules that refused_rule() refuses deal nothing: `refusal` gets
     // the reason. Fewer than four seats are filled with bots.
     static std::optional<Game> create(const TableRules& rules, const std::vector<Seating>& seats,
-                                      uint64_t seed, int64_t now_ms,
-                                      std::string* refusal = nullptr);
+                                      uint64_t seed, int64_t now_ms, std::string* refusal = nullptr,
+                                      const ShuffleStart& shuffle = {});
     // Refuses a document that is not a whole, consistent game.
     static std::optional<Game> from_json(const QJsonObject& saved, QString* error = nullptr);
     // The whole state as compact JSON text: what is stored.
     QByteArray to_text() const;
 
+    // A turn's move, or KATKI: a contribution to the next set's shuffle.
     MoveResult apply(int seat, const QString& action, const QJsonObject& params, int64_t now_ms);
     // The seat passes to a bot for the rest of the game; the player takes a penalty. When no
     // person is left the game ends at once.

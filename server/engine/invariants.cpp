@@ -25,8 +25,11 @@ std::string check_invariants(const EngineState& st) {
             count(c, "meld");
     if (st.gosterge != NO_CARD) count(st.gosterge, "gosterge");
     if (!err.empty()) return err;
+    // Before the first deal (waiting for the contributions to its shuffle) no card is out.
+    const int expected = st.current_set == 0 ? 0 : 1;
     for (int c = 0; c < CARD_COUNT; ++c)
-        if (seen[static_cast<size_t>(c)] != 1) return "card " + card_id(c) + " missing";
+        if (seen[static_cast<size_t>(c)] != expected)
+            return "card " + card_id(c) + (expected ? " missing" : " out before the deal");
 
     for (size_t i = 0; i < st.melds.size(); ++i) {
         const Meld& m = st.melds[i];

@@ -151,4 +151,8 @@ void write_melds(JsonText& w, const std::vector<Meld>& melds);
 // A set's result, as the views and the stored state carry it.
 void write_set_result(JsonText& w, const SetResult& r);
 
+// A set's shuffle as a revealed set shows it: set, version, starting seat, server seed,
+// commitment and contributions by seat. `stored` adds what only the stored state keeps.
+void write_shuffle(JsonText& w, const SetShuffle& sh, bool stored);
+
 } // namespace vorta::engine

@@ -119,6 +119,43 @@ void write_set_result(JsonText& w, const SetResult& r) {
     w.close('}');
 }
 
+void write_shuffle(JsonText& w, const SetShuffle& sh, bool stored) {
+    w.open('{');
+    w.key(doc::set_no).integer(sh.set_no);
+    w.key(doc::shuffle_version).integer(sh.version);
+    w.key(doc::start_seat).integer(sh.start_seat);
+    w.key(doc::server_seed).text(sh.server_seed);
+    w.key(doc::commitment).text(sh.commitment);
+    w.key(doc::contributions).open('[');
+    for (const std::string& c : sh.contributions)
+        w.text(c);
+    w.close(']');
+    if (stored) {
+        w.key(doc::dealt).boolean(sh.dealt);
+        w.key(doc::revealed).boolean(sh.revealed);
+    }
+    w.close('}');
+}
+
+bool shuffle_from_json(const QJsonObject& o, SetShuffle* out) {
+    Reader r;
+    out->set_no = r.integer(o, doc::set_no, 1, 1000);
+    out->version = r.integer(o, doc::shuffle_version, 1, 1000);
+    out->start_seat = r.integer(o, doc::start_seat, 0, SEATS - 1);
+    out->server_seed = r.text(o, doc::server_seed);
+    out->commitment = r.text(o, doc::commitment);
+    out->dealt = r.boolean(o, doc::dealt);
+    out->revealed = r.boolean(o, doc::revealed);
+    const QJsonArray given = o.value(doc::contributions).toArray();
+    if (given.size() != SEATS) return false;
+    for (int s = 0; s < SEATS; ++s) {
+        if (!given[s].isString()) return false;
+        out->contributions[static_cast<size_t>(s)] = given[s].toString().toStdString();
+        if (!fair::is_contribution(out->contributions[static_cast<size_t>(s)])) return false;
+    }
+    return r.ok && fair::digest_from_hex(out->server_seed).has_value();
+}
+
 bool set_result_from_json(const QJsonObject& o, SetResult* out) {
     Reader r;
     out->set_no = r.integer(o, doc::set_no, 1, 1000);
@@ -162,6 +199,11 @@ QByteArray Game::to_text() const {
     w.key(doc::move_secs).integer(st.rules.move_secs);
     w.close('}');
     w.key("seed").text(std::to_string(st.seed));
+    w.key(doc::secret).text(st.secret);
+    w.key(doc::shuffles).open('[');
+    for (const SetShuffle& sh : st.shuffles)
+        write_shuffle(w, sh, true);
+    w.close(']');
     w.key("seats").open('[');
     for (const SeatInfo& si : st.seats) {
         w.open('{');
@@ -260,6 +302,15 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
     bool seed_ok = false;
     st.seed = o.value("seed").toString().toULongLong(&seed_ok);
     if (!seed_ok) return refuse("seed");
+    // Both missing in a game stored before its shuffles were recorded.
+    const QJsonValue secret = o.value(doc::secret);
+    st.secret =
+        secret.isString() ? secret.toString().toStdString() : Engine::secret_from_seed(st.seed);
+    for (const QJsonValue& sv : o.value(doc::shuffles).toArray()) {
+        SetShuffle sh;
+        if (!shuffle_from_json(sv.toObject(), &sh)) return refuse("shuffles");
+        st.shuffles.push_back(std::move(sh));
+    }
     const QJsonArray seats = o.value("seats").toArray();
     const QJsonArray players = o.value(doc::players).toArray();
     if (seats.size() != SEATS || players.size() != SEATS) return refuse("seats");
@@ -287,7 +338,7 @@ std::optional<Game> Game::from_json(const QJsonObject& o, QString* error) {
     }
     const int phase = r.integer(o, doc::phase, 0, 2);
     st.phase = static_cast<Phase>(phase);
-    st.current_set = r.integer(o, doc::current_set, 1, 1000);
+    st.current_set = r.integer(o, doc::current_set, 0, 1000);
     st.start_seat = r.integer(o, "startSeat", 0, SEATS - 1);
     st.current_turn_seat = r.integer(o, doc::current_turn_seat, -1, SEATS - 1);
     st.turn_drawn = r.boolean(o, doc::turn_drawn);

@@ -16,6 +16,12 @@ inline constexpr const char* BOT_NAME = "Bot %1";
 inline constexpr const char* GAME_UNREADABLE = "Bu oyunun kaydı okunamadı, oyun sürdürülemiyor";
 inline constexpr const char* BAD_PARAMS = "Hamlenin bilgisi okunamadı: %1";
 
+// Refusals of a contribution to a set's shuffle.
+inline constexpr const char* CONTRIBUTION_FROM_BOT = "Botun koltuğu karıştırmaya katkı vermez";
+inline constexpr const char* CONTRIBUTION_CLOSED = "Bu elin karıştırmasına artık katkı verilemez";
+inline constexpr const char* CONTRIBUTION_UNREADABLE = "Karıştırma katkısı okunamadı";
+inline constexpr const char* CONTRIBUTION_GIVEN = "Bu el için katkın zaten alındı";
+
 // A table's choices out of range: %1 and %2 are the lowest and highest allowed.
 inline constexpr const char* BAD_SET_COUNT = "Set sayısı %1 ile %2 arasında olmalı";
 inline constexpr const char* BAD_BARAJ = "Baraj %1 ile %2 arasında olmalı";

@@ -33,7 +33,10 @@ std::vector<engine::Seating> seatings_for(const Table& table) {
 
 GameService::GameService(Store& store, Clock clock, SeedSource seeds)
     : _store(store), _clock(std::move(clock)), _seeds(std::move(seeds)) {
-    if (!_seeds) _seeds = [] { return QRandomGenerator::system()->generate64(); };
+    if (!_seeds) {
+        _seeds = [] { return QRandomGenerator::system()->generate64(); };
+        _system_seeds = true;
+    }
 }
 
 void GameService::load(const StoredState& state) {
@@ -49,8 +52,16 @@ Outcome<GameRecord> GameService::create_for(const Table& table) const {
     game.created_at = iso_of(now);
     game.updated_at = game.created_at;
     std::string refusal;
+    engine::ShuffleStart shuffle;
+    shuffle.contribution_wait_ms = _contribution_wait_ms;
+    if (_system_seeds) {
+        std::array<quint32, 8> key{};
+        QRandomGenerator::system()->fillRange(key.data(), key.size());
+        shuffle.secret = fair::to_hex(std::string_view(reinterpret_cast<const char*>(key.data()),
+                                                       key.size() * sizeof(quint32)));
+    }
     const std::optional<engine::Game> started =
-        engine::Game::create(table.rules, seatings_for(table), _seeds(), now, &refusal);
+        engine::Game::create(table.rules, seatings_for(table), _seeds(), now, &refusal, shuffle);
     if (!started) return Refusal{409, QString::fromStdString(refusal)};
     game.engine = started->to_text();
     return game;
@@ -236,7 +247,8 @@ QByteArray GameService::full_view_text(const GameRecord& game) const {
 }
 
 bool GameService::is_known_action(const QString& action) {
-    return engine::action_from_name(action.toStdString()).has_value();
+    return action == QLatin1String(protocol::action::KATKI) ||
+           engine::action_from_name(action.toStdString()).has_value();
 }
 
 GameRecord GameService::record_of(const Entry& e, const engine::Game& next) const {

@@ -32,8 +32,14 @@ namespace vorta::server {
 class GameService {
 public:
     using SeedSource = std::function<quint64()>;
-    // `seeds` gives each new game its shuffle seed; by default the system's random source.
+    // `seeds` gives each new game its shuffle seed; by default the system's random source, which
+    // then also gives each game the secret key of its sets' server seeds. Injected seeds make
+    // the whole game follow from them, key included.
     GameService(Store& store, Clock clock, SeedSource seeds = {});
+
+    // How long a new game's first deal waits for the people's contributions to its shuffle
+    // (engine::ShuffleStart); 0 deals at once.
+    void set_contribution_wait(qint64 ms) { _contribution_wait_ms = ms; }
 
     void load(const StoredState& state);
 
@@ -170,6 +176,8 @@ private:
     Clock _clock;
     SeedSource _seeds;
     qint64 _seat_hold_ms = default_seat_hold_ms;
+    bool _system_seeds = false;
+    qint64 _contribution_wait_ms = 0;
     EndWriter _end_writer;
     std::map<QString, Entry>
         _games; // running games, and those that ended since the last timer step

@@ -31,6 +31,9 @@ bool TestServer::make_config(ServerConfig& config) {
     config.passwords.mem_bytes = 8 * 1024;
     // Tests sign up and sit down far faster than people do; the limits have tests of their own.
     config.limits = RateLimits::none();
+    // Their seats mostly never give to the shuffle: the first deal comes at once unless a test
+    // asks for the wait.
+    config.contribution_wait_ms = 0;
     if (_tweak) _tweak(config);
     return true;
 }

@@ -320,6 +320,41 @@ std::map<QString, Scenario> scenarios() {
          {0, "JOKERAL", {{"giveCard", QJsonObject{}}, {"meldIdx", 0}}, malformed("giveCard"), 400},
          {0, "KAGITAT", card("S-K"), {}}},
         [](GameTable& g) { QCOMPARE(seat_on_turn(g.view(0)), 1); }};
+
+    // Contributions to the next set's shuffle, at any point of a turn and from either person;
+    // the seed they are mixed with shows nowhere.
+    const QString a(64, u'a');
+    const auto katki = [](int set_no, const QJsonValue& c) {
+        return QJsonObject{{"setNo", set_no}, {"contribution", c}};
+    };
+    all["contributions to the next shuffle"] = {
+        {},
+        fixture::base_deal(),
+        {},
+        {{0, "KATKI", katki(2, a), {}},
+         {0, "DKAL", none, {}},
+         {0, "KATKI", katki(2, a), {}},
+         {0, "KATKI", katki(2, QString(64, u'b')), t::CONTRIBUTION_GIVEN},
+         {1, "KATKI", katki(1, a), t::CONTRIBUTION_CLOSED},
+         {1, "KATKI", {{"setNo", QJsonObject{}}, {"contribution", a}}, malformed("setNo"), 400},
+         {1, "KATKI", katki(2, 5), malformed("contribution"), 400},
+         {1, "KATKI", katki(2, "zz"), t::CONTRIBUTION_UNREADABLE}},
+        [a](GameTable& g) {
+            const QJsonObject e = g.view(1);
+            QCOMPARE(e.value("shuffle").toObject().value("setNo").toInt(), 2);
+            QVERIFY(e.value("revealedShuffle").isNull());
+            const eng::SetShuffle* next = g.live().engine().shuffle_of(2);
+            QVERIFY(next);
+            QCOMPARE(QString::fromStdString(next->contributions[0]), a);
+            QVERIFY(next->contributions[1].empty());
+            const QByteArray seeds[] = {
+                QByteArray::fromStdString(next->server_seed),
+                QByteArray::fromStdString(g.live().engine().shuffle_of(1)->server_seed)};
+            for (const QByteArray& seed : seeds) {
+                QVERIFY(!QJsonDocument(g.full()).toJson().contains(seed));
+                QVERIFY(!QJsonDocument(e).toJson().contains(seed));
+            }
+        }};
     return all;
 }
 

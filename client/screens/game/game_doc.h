@@ -3,10 +3,12 @@
 // its default when it is missing or of the wrong type, read once per change into plain
 // records so that the screen's rules and painting never look into JSON. Cards stay card ids.
 
+#include "rules/fair/deal_check.h"
 #include "rules/online/lay_off.h"
 
 #include <QJsonObject>
 #include <QString>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -117,6 +119,8 @@ struct GameSnapshot {
     EngineDoc engine;
     int my_seat = -1;
     CardList my_hand; // the own seat's hand, in the server's order
+    // The own checks of the sets' shuffles revealed so far, by set number (GameState's).
+    std::map<int, fair::DealFault> shuffle_checks;
 
     // The own player record; an empty one (every flag false) when there is none.
     const PlayerDoc& me() const;

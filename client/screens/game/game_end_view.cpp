@@ -9,6 +9,7 @@
 #include "game_palette.h"
 #include "game_texts.h"
 #include "overlay_frame.h"
+#include "set_end_overlay.h"
 #include "set_end_rules.h"
 
 #include <QPainter>
@@ -29,11 +30,11 @@ constexpr double GAP = 20;
 
 } // namespace
 
-GameEndLayout game_end_layout(QSizeF canvas, int set_results, bool ended_early) {
+GameEndLayout game_end_layout(QSizeF canvas, int set_results, bool ended_early, bool shuffle_note) {
     GameEndLayout l;
     const double h = canvas.height();
     const int rows = set_results + 2;
-    const double note = ended_early ? NOTE_H : 0;
+    const double note = (ended_early ? NOTE_H : 0) + (shuffle_note ? NOTE_H : 0);
     l.table_top = TABLE_TOP + note;
     // The rows share the screen's height less the titles above and the button below.
     l.row_h = std::clamp((h - 420 - note) / rows, 44.0, 72.0);
@@ -59,7 +60,8 @@ namespace {
 // What the screen shows, as one text: the screen is painted again only when it changes.
 quint64 screen_key(const GameSnapshot& doc) {
     const EngineDoc& e = doc.engine;
-    QString s = QString::number(doc.my_seat) + u'/' + QString::number(e.match_winner_seat);
+    QString s = QString::number(doc.my_seat) + u'/' + QString::number(e.match_winner_seat) + u'/' +
+                game_shuffle_line(doc).text;
     for (int seat : end_seats(doc))
         s += u'|' + end_seat_name(doc, seat) + (gave_up(doc, seat) ? u'!' : u'=') +
              QString::number(total_of(e, seat));
@@ -80,7 +82,8 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Gam
 void paint_game_end_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
                            PaintRecord& record) {
     const GameEndLayout l =
-        game_end_layout(canvas, int(doc.engine.set_results.size()), ended_early(doc.engine));
+        game_end_layout(canvas, int(doc.engine.set_results.size()), ended_early(doc.engine),
+                        game_shuffle_line(doc).kind != ShuffleLine::Kind::None);
     // Nothing on this screen moves: it is drawn once into a backdrop while the game stays over.
     static frame::Backdrop backdrop;
     backdrop.draw(p, canvas, screen_key(doc),
@@ -106,6 +109,9 @@ void paint_screen(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Gam
     if (ended_early(e))
         draw::text(p, QRectF(SIDE, 240, w - 2 * SIDE, 40), u8(texts::ENDED_EARLY), 24,
                    palette::GOLD_BRIGHT, Qt::AlignCenter, true);
+    if (const ShuffleLine shuffle = game_shuffle_line(doc); shuffle.kind != ShuffleLine::Kind::None)
+        draw::text(p, QRectF(SIDE, ended_early(e) ? 240 + NOTE_H : 240, w - 2 * SIDE, 40),
+                   shuffle.text, 20, shuffle_colour(shuffle), Qt::AlignCenter, true);
 
     const std::vector<int> seats = end_seats(doc);
     const double table_w = w - 2 * SIDE;

@@ -14,7 +14,7 @@ namespace vorta::game {
 class GameController;
 
 // Where the parts of the game-end screen lie for this many set results, with or without the
-// line that says the game ended early.
+// line that says the game ended early and the line of the player's check of the shuffles.
 struct GameEndLayout {
     double table_top = 0;
     double row_h = 0;
@@ -22,7 +22,8 @@ struct GameEndLayout {
     QRectF chart; // empty when there is no room for it
     QRectF quit;
 };
-GameEndLayout game_end_layout(QSizeF canvas, int set_results, bool ended_early);
+GameEndLayout game_end_layout(QSizeF canvas, int set_results, bool ended_early,
+                              bool shuffle_note = false);
 
 // Draws the screen from its dimmed felt up and records `QUIT_END`.
 struct PaintRecord;

@@ -88,7 +88,11 @@ void GameScreen::attach_chat(CanvasWidget* host) {
 
 GameLink GameScreen::make_link(std::function<qint64()> clock) {
     GameLink l;
-    l.read_doc = [this] { return read_game(_state.game(), _state.my_seat()); };
+    l.read_doc = [this] {
+        GameSnapshot doc = read_game(_state.game(), _state.my_seat());
+        doc.shuffle_checks = _state.shuffle_checks();
+        return doc;
+    };
     l.apply_game = [this](const QJsonObject& game) { _state.set_game(game); };
     l.send_move = [this](const MoveRequest& m, GameLink::Done done) {
         _state.send_move(m.action, m.payload, _context.get(), std::move(done));

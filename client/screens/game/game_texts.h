@@ -22,6 +22,7 @@ inline constexpr char SEAT_TABLE[] = "Masa";
 // header and zones
 inline constexpr char SET_OF[] = "%1/%2. EL";
 inline constexpr char TURN[] = "SIRA: ";
+inline constexpr char SHUFFLING[] = "Kartlar karıştırılıyor...";
 inline constexpr char SCORE_ENTRY[] = "K%1:%2   ";
 inline constexpr char TIMER_TITLE[] = "SÜRE";
 inline constexpr char INDICATOR[] = "Gösterge";
@@ -121,6 +122,22 @@ inline constexpr char PART_BONUS[] = "bonus %1";
 inline constexpr char PART_CEKILME[] = "çekilme cezası +%1";
 inline constexpr char HANDS_LEFT[] = "Elde kalanlar:";
 inline constexpr char HAND_EMPTY[] = "— boş (bitirdi)";
+// the player's own check of the set's shuffle, once its seed is revealed
+inline constexpr char SHUFFLE_OK[] = "Karıştırma doğrulandı ✓";
+inline constexpr char SHUFFLE_UNCHECKED[] = "Karıştırma doğrulanamadı: %1";
+inline constexpr char SHUFFLE_FAILED[] = "Karıştırma UYARISI: %1";
+inline constexpr char SHUFFLE_IN_SET[] = "%1. el: %2"; // on the game-end screen
+inline constexpr char SHUFFLE_NOT_REVEALED[] = "sunucu tohumu açıklamadı";
+inline constexpr char SHUFFLE_UNKNOWN_VERSION[] = "bilinmeyen karıştırma sürümü";
+inline constexpr char SHUFFLE_NO_COMMITMENT[] = "dağıtımdan önce taahhüt görülmedi";
+inline constexpr char SHUFFLE_NO_CONTRIBUTION[] = "bu ele katkın gönderilemedi";
+inline constexpr char SHUFFLE_COMMITMENT_CHANGED[] = "taahhüt dağıtımdan sonra değişti";
+inline constexpr char SHUFFLE_SEED_NOT_COMMITTED[] = "açıklanan tohum taahhüde uymuyor";
+inline constexpr char SHUFFLE_CONTRIBUTION_NOT_USED[] = "katkın karıştırmaya katılmadı";
+inline constexpr char SHUFFLE_HAND_DIFFERS[] = "dağıtılan elin tohuma uymuyor";
+inline constexpr char SHUFFLE_INDICATOR_DIFFERS[] = "gösterge tohuma uymuyor";
+inline constexpr char SHUFFLE_DISCARD_DIFFERS[] = "ilk açılan kart tohuma uymuyor";
+inline constexpr char SHUFFLE_DRAW_DIFFERS[] = "desteden çektiğin bir kart tohuma uymuyor";
 
 // the score table
 inline constexpr char SCORES_TITLE[] = "PUAN TABLOSU - %1/%2. el";

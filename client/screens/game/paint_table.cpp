@@ -56,6 +56,10 @@ void header(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {
                                          : doc.seat_name(e.current_turn_seat);
         draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::TURN) + who, 26,
                    mine ? colors::VALID : colors::TURN_YELLOW, Qt::AlignCenter, true);
+    } else if (e.current_set == 0) {
+        // Before the first deal, which waits for the players' contributions to its shuffle.
+        draw::text(p, QRectF(w / 2 - 270, y, 540, 40), u8(texts::SHUFFLING), 26,
+                   colors::TURN_YELLOW, Qt::AlignCenter, true);
     }
     QString totals;
     for (size_t i = 0; i < e.scores.size(); ++i)

@@ -15,6 +15,8 @@ namespace vorta::game {
 namespace {
 
 constexpr double SCORE_ROW = 86;
+// The line of the shuffle's check, between the countdown and the scores.
+constexpr double SHUFFLE_ROW = 34;
 constexpr double HAND_CARD_W = 34, HAND_CARD_H = HAND_CARD_W * 1.42, HAND_ROW = HAND_CARD_H + 26;
 
 void score_rows(QPainter& p, const QRectF& inner, double y, const GameSnapshot& doc,
@@ -72,9 +74,9 @@ namespace {
 
 QRectF box_of(QSizeF canvas, const SetResultDoc& r, size_t hands) {
     const double bw = std::min(canvas.width() - 40, 760.0);
-    const double bh =
-        std::min(300 + double(r.scores.size()) * SCORE_ROW + double(hands) * HAND_ROW + 40,
-                 canvas.height() - 24);
+    const double bh = std::min(300 + SHUFFLE_ROW + double(r.scores.size()) * SCORE_ROW +
+                                   double(hands) * HAND_ROW + 40,
+                               canvas.height() - 24);
     return {canvas.width() / 2 - bw / 2, canvas.height() / 2 - bh / 2, bw, bh};
 }
 
@@ -84,6 +86,17 @@ const std::vector<SetEndHand>& hands_of(const EngineDoc& e) {
 }
 
 } // namespace
+
+QColor shuffle_colour(const ShuffleLine& line) {
+    switch (line.kind) {
+    case ShuffleLine::Kind::Verified:
+        return colors::VALID;
+    case ShuffleLine::Kind::Failed:
+        return palette::RED;
+    default:
+        return palette::ORANGE;
+    }
+}
 
 void paint_set_end_countdown(QPainter& p, QSizeF canvas, const GameSnapshot& doc,
                              const SetResultDoc& r, qint64 unix_ms) {
@@ -104,7 +117,11 @@ void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const Se
                u8(texts::SET_ENDED).arg(r.set_no), 36, palette::GOLD, Qt::AlignCenter, true);
     draw::text(p, QRectF(inner.left(), box.top() + 90, inner.width(), 40), set_end_reason(doc, r),
                22, palette::TEXT, Qt::AlignCenter, true);
-    const double rows_top = box.top() + 200;
+    const ShuffleLine shuffle = shuffle_line(doc, r.set_no);
+    if (shuffle.kind != ShuffleLine::Kind::None)
+        draw::text(p, QRectF(inner.left(), box.top() + 182, inner.width(), 32), shuffle.text, 19,
+                   shuffle_colour(shuffle), Qt::AlignCenter, true);
+    const double rows_top = box.top() + 200 + SHUFFLE_ROW;
     score_rows(p, inner, rows_top, doc, r);
     if (!hands.empty())
         hands_left(p, box, inner, rows_top + double(r.scores.size()) * SCORE_ROW + 10, doc, hands);

@@ -33,6 +33,9 @@ private:
     quint64 _generation = 0;
 };
 
+// The colour of a shuffle check's line: green verified, red failed, orange not checked.
+QColor shuffle_colour(const ShuffleLine& line);
+
 // The pop-up's box from its record, all but the countdown; the screen under it is dimmed
 // by the backdrop.
 void paint_set_end(QPainter& p, QSizeF canvas, const GameSnapshot& doc, const SetResultDoc& r);

@@ -59,6 +59,59 @@ QString set_end_reason(const GameSnapshot& doc, const SetResultDoc& r) {
     return u8(texts::REASON_FINISHED).arg(who);
 }
 
+ShuffleLine shuffle_line(const GameSnapshot& doc, int set_no) {
+    using Kind = ShuffleLine::Kind;
+    using fair::DealFault;
+    if (doc.my_seat < 0) return {};
+    const auto found = doc.shuffle_checks.find(set_no);
+    if (found == doc.shuffle_checks.end())
+        return {Kind::Unchecked, u8(texts::SHUFFLE_UNCHECKED).arg(u8(texts::SHUFFLE_NOT_REVEALED))};
+    auto unchecked = [](const char* why) {
+        return ShuffleLine{Kind::Unchecked, u8(texts::SHUFFLE_UNCHECKED).arg(u8(why))};
+    };
+    auto failed = [](const char* why) {
+        return ShuffleLine{Kind::Failed, u8(texts::SHUFFLE_FAILED).arg(u8(why))};
+    };
+    switch (found->second) {
+    case DealFault::None:
+        return {Kind::Verified, u8(texts::SHUFFLE_OK)};
+    case DealFault::UnknownVersion:
+        return unchecked(texts::SHUFFLE_UNKNOWN_VERSION);
+    case DealFault::NoCommitmentSeen:
+        return unchecked(texts::SHUFFLE_NO_COMMITMENT);
+    case DealFault::NoContributionSent:
+        return unchecked(texts::SHUFFLE_NO_CONTRIBUTION);
+    case DealFault::CommitmentChanged:
+        return failed(texts::SHUFFLE_COMMITMENT_CHANGED);
+    case DealFault::SeedNotCommitted:
+        return failed(texts::SHUFFLE_SEED_NOT_COMMITTED);
+    case DealFault::ContributionNotUsed:
+        return failed(texts::SHUFFLE_CONTRIBUTION_NOT_USED);
+    case DealFault::HandDiffers:
+        return failed(texts::SHUFFLE_HAND_DIFFERS);
+    case DealFault::IndicatorDiffers:
+        return failed(texts::SHUFFLE_INDICATOR_DIFFERS);
+    case DealFault::DiscardDiffers:
+        return failed(texts::SHUFFLE_DISCARD_DIFFERS);
+    case DealFault::DrawDiffers:
+        return failed(texts::SHUFFLE_DRAW_DIFFERS);
+    }
+    return {};
+}
+
+ShuffleLine game_shuffle_line(const GameSnapshot& doc) {
+    using Kind = ShuffleLine::Kind;
+    if (doc.my_seat < 0 || doc.engine.set_results.empty()) return {};
+    std::optional<ShuffleLine> unchecked;
+    for (const SetResultDoc& r : doc.engine.set_results) {
+        ShuffleLine line = shuffle_line(doc, r.set_no);
+        line.text = u8(texts::SHUFFLE_IN_SET).arg(r.set_no).arg(line.text);
+        if (line.kind == Kind::Failed) return line;
+        if (line.kind == Kind::Unchecked && !unchecked) unchecked = line;
+    }
+    return unchecked.value_or(ShuffleLine{Kind::Verified, u8(texts::SHUFFLE_OK)});
+}
+
 int next_set_seconds(const EngineDoc& e, qint64 unix_ms) {
     if (e.set_end_deadline <= 0) return -1;
     // Held within an int: a deadline from far in the future must not overflow the cast.

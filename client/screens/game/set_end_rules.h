@@ -52,6 +52,17 @@ QString signed_score(int score);
 QString breakdown_line(const QJsonObject& breakdown);
 // The seat's game total after the set: its entry of `cumulative`, 0 outside it.
 int cumulative_of(const SetResultDoc& r, int seat);
+// The line of the own check of the set's shuffle: "Karıştırma doğrulandı ✓", or why it could
+// not be checked, or a warning naming what failed. Empty for a reader without a seat.
+struct ShuffleLine {
+    enum class Kind { None, Verified, Unchecked, Failed };
+    Kind kind = Kind::None;
+    QString text;
+};
+ShuffleLine shuffle_line(const GameSnapshot& doc, int set_no);
+// The same for the whole game, on its end screen: verified when every set was, else the first
+// set that failed (or, failing none, could not be checked), named by its number.
+ShuffleLine game_shuffle_line(const GameSnapshot& doc);
 
 // --- the score table
 // Columns of seats: the larger of the scores' and the players' counts, at least 1.

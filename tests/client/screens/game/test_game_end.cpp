@@ -377,10 +377,87 @@ private slots:
         }
     }
 
+    // The own check of the shuffles, per set on the pop-up and for the whole game at its end:
+    // a failure outweighs a set that could not be checked, which outweighs the verified ones.
+    void shuffle_lines_data() {
+        using F = vorta::fair::DealFault;
+        using K = ShuffleLine::Kind;
+        QTest::addColumn<int>("seat");
+        QTest::addColumn<QList<int>>("checks"); // by set from 1; -1: none
+        QTest::addColumn<int>("set_kind");      // of set 1
+        QTest::addColumn<int>("game_kind");
+        QTest::addColumn<QString>("game_text");
+        const auto row = [](const char* name, int seat, QList<int> checks, K set, K game,
+                            const char* text) {
+            QTest::newRow(name) << seat << checks << int(set) << int(game)
+                                << QString::fromUtf8(text);
+        };
+        row("all verified", 0, {int(F::None), int(F::None)}, K::Verified, K::Verified,
+            "Karıştırma doğrulandı ✓");
+        row("a later set failed", 0, {int(F::None), int(F::DrawDiffers)}, K::Verified, K::Failed,
+            "2. el: Karıştırma UYARISI: desteden çektiğin bir kart tohuma uymuyor");
+        row("a failure outweighs an unchecked set", 0,
+            {int(F::NoCommitmentSeen), int(F::ContributionNotUsed)}, K::Unchecked, K::Failed,
+            "2. el: Karıştırma UYARISI: katkın karıştırmaya katılmadı");
+        row("never revealed", 0, {-1, int(F::None)}, K::Unchecked, K::Unchecked,
+            "1. el: Karıştırma doğrulanamadı: sunucu tohumu açıklamadı");
+        row("a watcher checks nothing", -1, {int(F::None)}, K::None, K::None, "");
+    }
+    void shuffle_lines() {
+        QFETCH(int, seat);
+        QFETCH(QList<int>, checks);
+        QFETCH(int, set_kind);
+        QFETCH(int, game_kind);
+        QFETCH(QString, game_text);
+        GameSnapshot doc = read_game(named_game(game_end_engine(int(checks.size()))), seat);
+        for (int i = 0; i < checks.size(); ++i)
+            if (checks[i] >= 0) doc.shuffle_checks[i + 1] = vorta::fair::DealFault(checks[i]);
+        QCOMPARE(int(shuffle_line(doc, 1).kind), set_kind);
+        const ShuffleLine game = game_shuffle_line(doc);
+        QCOMPARE(int(game.kind), game_kind);
+        QCOMPARE(game.text, game_text);
+        // The longest lines fit the pop-up and the end screen without shrinking much.
+        Texts t;
+        vorta::kit::text_observer = [&t](const QString& s, double asked, int used, const QRectF&,
+                                         double) {
+            if (used < 0.7 * asked) t.squeezed << s;
+        };
+        for (const bool end : {false, true}) {
+            QImage img(SHORT.toSize(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            PaintRecord record;
+            if (end)
+                paint_game_end_screen(p, SHORT, doc, record);
+            else
+                paint_set_end(p, SHORT, doc, doc.engine.set_results.back());
+            p.end();
+            save(img,
+                 QStringLiteral("shuffle-%1-%2").arg(QTest::currentDataTag(), end ? "end" : "set"));
+        }
+        vorta::kit::text_observer = nullptr;
+        QVERIFY2(t.squeezed.isEmpty(), qPrintable(t.squeezed.join("; ")));
+    }
+
     void pictures_data() {
         QTest::addColumn<QJsonObject>("game");
         QTest::addColumn<bool>("scores");
         QTest::newRow("set end") << named_game(set_end_engine(4)) << false;
+        // The first deal waits for the people's contributions to its shuffle: nothing dealt yet.
+        QTest::newRow("before the first deal")
+            << named_game(engine_json(
+                   {}, QJsonObject{{"phase", "setEnd"},
+                                   {"currentSet", 0},
+                                   {"currentTurnSeat", -1},
+                                   {"deckCount", 0},
+                                   {"discard", QJsonArray()},
+                                   {"setEndDeadline", 8000},
+                                   {"players", QJsonArray{obj("{'seat':0,'hand':[]}"),
+                                                          obj("{'seat':1,'handCount':0}"),
+                                                          obj("{'seat':2,'handCount':0}"),
+                                                          obj("{'seat':3,'handCount':0}")}},
+                                   {"shuffle", obj("{'setNo':1,'commitment':'00ff'}")}}))
+            << false;
         QTest::newRow("score table, 13 sets")
             << named_game(engine_json(cards({"S-2#1"}),
                                       QJsonObject{{"setResults", set_results(13)},
@@ -412,6 +489,8 @@ private slots:
                 QVERIFY(t.all.contains(QString::fromUtf8("Yeni el 4 sn sonra başlıyor...")));
                 QVERIFY(t.all.contains(QString::fromUtf8("— boş (bitirdi)")));
             }
+            if (QByteArray(QTest::currentDataTag()) == "before the first deal")
+                QVERIFY(t.all.contains(QString::fromUtf8("Kartlar karıştırılıyor...")));
         }
     }
 };

@@ -2,12 +2,14 @@
 // and two bots play a game of two sets to its end while an administrator watches from a third
 // program; the set-end pop-up shows once and closes by itself, the score table opens and
 // closes, the people talk at the table, the game-end screen leads back to the lobby, and a
-// surrender goes through its confirmation. The server's clock is the test's: turns left to
-// the timer, bots and the pause after a set run when the test moves it.
+// surrender goes through its confirmation. Both people's programs give to every set's shuffle
+// and find each set's deal checks out. The server's clock is the test's: turns left to the
+// timer, bots and the pause after a set run when the test moves it.
 
 #include "client/app/canvas_widget.h"
 #include "client/screens/game/chat_panel.h"
 #include "client/screens/game/game_screen.h"
+#include "client/screens/game/game_texts.h"
 #include "client/screens/game/set_end_overlay.h"
 #include "client/services/endpoints.h"
 #include "online_fixture.h"
@@ -96,6 +98,8 @@ struct Game {
         c.clock = [now] { return *now; };
         c.game_seeds = [seed = std::make_shared<quint64>(0)] { return ++*seed; };
         c.engine_timers = false; // the test moves time
+        // The first deal waits for the people's contributions, which come as they open it.
+        c.contribution_wait_ms = 3000;
     }};
     SignIn ayse, mehmet, admin;
     QString game_id;
@@ -154,6 +158,8 @@ private slots:
         QVERIFY(a.player.wait_connected() && b.player.wait_connected());
         QVERIFY(a.open(g.server, g.ayse, g.game_id, false));
         QVERIFY(b.open(g.server, g.mehmet, g.game_id, false));
+        // Dealt as soon as both have given, long before the wait would end.
+        QTRY_COMPARE(g.full().value("currentSet").toInt(), 1);
         QVERIFY(w.open(g.server, g.admin, g.game_id, true));
         QCOMPARE(w.doc().engine.players.front().hand.size(),
                  size_t(w.doc().engine.players.front().hand_count));
@@ -196,7 +202,16 @@ private slots:
             QTRY_COMPARE(fingerprint(a.player.state.engine()), fingerprint(e));
             QTRY_COMPARE(fingerprint(b.player.state.engine()), fingerprint(e));
             const bool shown = a.screen().set_end().shown();
-            if (shown && !was_shown) ++popups;
+            if (shown && !was_shown) {
+                ++popups;
+                for (Seat* s : {&a, &b})
+                    QCOMPARE(game::shuffle_line(s->doc(), 1).text,
+                             QString::fromUtf8(game::texts::SHUFFLE_OK));
+                QCOMPARE(game::shuffle_line(w.doc(), 1).kind, game::ShuffleLine::Kind::None);
+                a.widget->repaint();
+                a.widget->grab().save(QDir::temp().filePath(
+                    QStringLiteral("vorta-game-pictures/set-end-540x960.png")));
+            }
             was_shown = shown;
             // One draw by hand through the window; every other turn runs out on the timer.
             if (!drew_by_hand && a.doc().my_turn() && !a.doc().engine.turn_drawn &&
@@ -230,10 +245,17 @@ private slots:
         QCOMPARE(end.value("phase").toString(), QString("gameEnd"));
         QVERIFY(drew_by_hand && scores_seen && polls > 2);
         QCOMPARE(popups, 1); // after the first set; the last goes to the game-end screen
+        // Both sets checked out for both people, the one a person's hand drew in included.
+        QTRY_COMPARE(a.player.state.shuffle_checks().size(), size_t(2));
+        QTRY_COMPARE(b.player.state.shuffle_checks().size(), size_t(2));
+        for (Seat* s : {&a, &b})
+            for (const auto& [set_no, fault] : s->player.state.shuffle_checks())
+                QVERIFY2(fault == fair::DealFault::None, qPrintable(QString::number(set_no)));
 
         // The game-end screen, on both people's screens and the watch.
         QTRY_COMPARE(a.doc().engine.phase, QString("gameEnd"));
         QVERIFY(!a.screen().set_end().shown());
+        QCOMPARE(game::game_shuffle_line(a.doc()).text, QString::fromUtf8(game::texts::SHUFFLE_OK));
         QVERIFY(a.tap(game::ZoneId::QUIT_END));
         QCOMPARE(a.host.went, QList<ScreenId>{ScreenId::TableList});
         w.canvas().tick(2.0);
