@@ -45,7 +45,7 @@ QRectF hand_frame(const HandLayout& h) {
     const double w = h.cols * h.cw + (h.cols - 1) * HandLayout::GAP;
     const double height =
         online_rules::HAND_ROWS * h.ch + (online_rules::HAND_ROWS - 1) * HandLayout::GAP;
-    return QRectF(HandLayout::MARGIN_X, h.y, w, height).adjusted(-6, -6, 6, 6);
+    return QRectF(h.x, h.y, w, height).adjusted(-6, -6, 6, 6);
 }
 
 void moving_marks(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
@@ -64,15 +64,19 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
           double melds_bottom, PaintRecord& rec) {
     const HandLayout h = layout::hand_layout(canvas, buttons, melds_bottom);
     rec.hand = h;
-    const double w = canvas.width();
+    // Portrait: the lines and the sort buttons span the canvas; landscape: the hand's frame.
+    const QRectF frame = hand_frame(h);
+    const bool wide = layout::landscape(canvas);
+    const double left = wide ? frame.left() + 2 : 20;
+    const double right = wide ? frame.right() : canvas.width() - 12;
 
-    const QRectF title(20, h.y - 40, w - 40 - 2 * layout::SORT_W - 20, 34);
+    const QRectF title(left, h.y - 40, right - left - 2 * layout::SORT_W - 28, 34);
     draw::text(p, title, u8(texts::HAND_TITLE).arg(f.slot_count()), 18, P::TEXT,
                Qt::AlignLeft | Qt::AlignVCenter);
-    progress_line(p, QRectF(20, h.y - 74, title.width(), 32), f);
-    const QRectF duz(w - 12 - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W,
+    progress_line(p, QRectF(left, h.y - 74, title.width(), 32), f);
+    const QRectF duz(right - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W,
                      layout::SORT_H);
-    const QRectF cift(w - 12 - layout::SORT_W, duz.top(), layout::SORT_W, layout::SORT_H);
+    const QRectF cift(right - layout::SORT_W, duz.top(), layout::SORT_W, layout::SORT_H);
     draw::button(p, duz, u8(texts::BTN_SORT_DUZ), true, 20, P::PURPLE_FACE);
     draw::button(p, cift, u8(texts::BTN_SORT_CIFT), true, 20, P::PURPLE_FACE);
     rec.add_zone(ZoneId::SORT_DUZ, duz);
@@ -86,7 +90,7 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
                      at.y = r.top();
                      for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {
                          const QRectF slot =
-                             at.slot_rect(s).translated(r.left() - HandLayout::MARGIN_X, 0);
+                             at.slot_rect(s).translated(r.left() - h.x, 0);
                          draw::outline(ip, slot, 10, QColor(255, 255, 255, 40), 2);
                      }
                  });
@@ -135,8 +139,9 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
 }
 
 void lock_hint(QPainter& p, QSizeF canvas, int buttons) {
-    const double top = layout::button_rect(canvas, buttons, 0).top();
-    const QRectF banner(12, top - 58, canvas.width() - 24, 48);
+    const QRectF first = layout::button_rect(canvas, buttons, 0);
+    const layout::Regions regions = layout::regions(canvas);
+    const QRectF banner(regions.buttons.left(), first.top() - 58, regions.buttons.width(), 48);
     draw::round(p, banner, 12, QColor(90, 60, 10, 230), colors::AMBER, 2);
     draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER,
                Qt::AlignCenter, true);

@@ -5,6 +5,7 @@
 #include "game_palette.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QPolygonF>
 #include <cmath>
 #include <vector>
@@ -27,7 +28,8 @@ QColor seat_color(int seat) {
 }
 
 double card_width(QSizeF canvas) {
-    return 0.088 * canvas.width();
+    // Of the shorter side: the portrait width, the landscape height.
+    return 0.088 * std::min(canvas.width(), canvas.height());
 }
 double card_height(double card_width) {
     return 1.42 * card_width;

@@ -77,6 +77,7 @@ struct HandLayout {
     int cols = 10;
     double cw = 0; // slot width
     double ch = 0; // slot height
+    double x = MARGIN_X; // left of column 0
     double y = 0;  // top of row 0
 
     QRectF slot_rect(int slot) const;
