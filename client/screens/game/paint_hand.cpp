@@ -39,6 +39,13 @@ void progress_line(QPainter& p, const QRectF& box, const TurnFacts& f) {
                Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
+QStringList labels(const std::vector<ActionButton>& buttons) {
+    QStringList out;
+    for (const ActionButton& b : buttons)
+        out << u8(b.label);
+    return out;
+}
+
 } // namespace
 
 QRectF hand_frame(const HandLayout& h) {
@@ -138,10 +145,11 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
     }
 }
 
-void lock_hint(QPainter& p, QSizeF canvas, int buttons) {
-    const QRectF first = layout::button_rect(canvas, buttons, 0);
+void lock_hint(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons) {
     const layout::Regions regions = layout::regions(canvas);
-    const QRectF banner(regions.buttons.left(), first.top() - 58, regions.buttons.width(), 48);
+    const double first_top =
+        buttons.empty() ? regions.buttons.bottom() : layout::button_rects(canvas, labels(buttons))[0].top();
+    const QRectF banner(regions.buttons.left(), first_top - 58, regions.buttons.width(), 48);
     draw::round(p, banner, 12, QColor(90, 60, 10, 230), colors::AMBER, 2);
     draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER,
                Qt::AlignCenter, true);
@@ -150,9 +158,11 @@ void lock_hint(QPainter& p, QSizeF canvas, int buttons) {
 void action_buttons(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons,
                     PaintRecord& rec) {
     const int n = int(buttons.size());
+    const double size = layout::button_text_size(canvas);
+    const std::vector<QRectF> rects = layout::button_rects(canvas, labels(buttons));
     for (int i = 0; i < n; ++i) {
-        const QRectF r = layout::button_rect(canvas, n, i);
-        draw::button(p, r, u8(buttons[size_t(i)].label), buttons[size_t(i)].enabled, 26);
+        const QRectF& r = rects[size_t(i)];
+        draw::button(p, r, u8(buttons[size_t(i)].label), buttons[size_t(i)].enabled, size);
         rec.add_zone(buttons[size_t(i)].id, r, buttons[size_t(i)].enabled);
     }
 }

@@ -1,5 +1,6 @@
 #include "table_layout.h"
 
+#include "client/draw/kit.h"
 #include "rules/online/hand_groups.h"
 
 #include <algorithm>
@@ -89,6 +90,48 @@ QRectF button_rect(QSizeF canvas, int buttons, int index) {
     const double top = r.buttons.bottom() - button_rows(buttons, cols) * BUTTON_ROW;
     const int row = index / cols, col = index % cols;
     return {r.buttons.left() + col * (w + BUTTON_GAP), top + row * BUTTON_ROW, w, BUTTON_H};
+}
+
+double button_text_size(QSizeF canvas) {
+    return landscape(canvas) ? 22 : 26;
+}
+
+std::vector<QRectF> button_rects(QSizeF canvas, const QStringList& labels) {
+    const int n = int(labels.size());
+    std::vector<QRectF> out;
+    if (!landscape(canvas)) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(button_rect(canvas, n, i));
+        return out;
+    }
+    const Regions r = regions(canvas);
+    const double half = (r.buttons.width() - BUTTON_GAP) / 2;
+    // The label is drawn 4 units larger, inside 16 units of padding on each side.
+    const double size = button_text_size(canvas) + 4;
+    std::vector<std::pair<int, int>> cells; // row and column, -1 for a whole row
+    int row = 0, col = 0;
+    for (const QString& label : labels) {
+        if (kit::text_width(label, size, true) > half - 32) {
+            if (col > 0) ++row;
+            cells.push_back({row++, -1});
+            col = 0;
+        } else {
+            cells.push_back({row, col});
+            if (++col == 2) {
+                ++row;
+                col = 0;
+            }
+        }
+    }
+    const int rows = row + (col > 0 ? 1 : 0);
+    const double top = r.buttons.bottom() - rows * BUTTON_ROW;
+    for (const auto& [cell_row, cell_col] : cells) {
+        const double y = top + cell_row * BUTTON_ROW;
+        out.push_back(cell_col < 0 ? QRectF(r.buttons.left(), y, r.buttons.width(), BUTTON_H)
+                                   : QRectF(r.buttons.left() + cell_col * (half + BUTTON_GAP), y,
+                                            half, BUTTON_H));
+    }
+    return out;
 }
 
 HandLayout hand_layout(QSizeF canvas, int buttons, double melds_bottom) {

@@ -10,6 +10,8 @@
 
 #include <QRectF>
 #include <QSizeF>
+#include <QStringList>
+#include <vector>
 
 namespace vorta::game::layout {
 
@@ -39,7 +41,7 @@ inline constexpr double EDGE_MARGIN = 20;
 
 // The landscape arrangement's side columns and the top of its hand's rows.
 inline constexpr double SIDE_LEFT_W = 280;
-inline constexpr double SIDE_RIGHT_W = 400;
+inline constexpr double SIDE_RIGHT_W = 460;
 inline constexpr double WIDE_TOP = 160;
 inline constexpr double WIDE_PANEL_GAP = 10;
 inline constexpr double WIDE_HAND_Y = 600;
@@ -75,6 +77,11 @@ int button_rows(int buttons, int cols = 3);
 // The band the action buttons take at the bottom, with its margin.
 double button_band(int buttons, int cols = 3);
 QRectF button_rect(QSizeF canvas, int buttons, int index);
+// The text size of the action buttons' labels.
+double button_text_size(QSizeF canvas);
+// The action buttons' places for these labels. In landscape's two columns a label too wide
+// for half the column at that size takes a row of its own.
+std::vector<QRectF> button_rects(QSizeF canvas, const QStringList& labels);
 // The hand's slot grid below the table melds area that ends at `melds_bottom`.
 HandLayout hand_layout(QSizeF canvas, int buttons, double melds_bottom);
 
