@@ -4,6 +4,7 @@
 // screen's own hit records. `faults` names every pair that overlaps and everything that
 // leaves the canvas.
 
+#include "client/app/canvas_geometry.h"
 #include "client/draw/kit.h"
 
 #include <QRectF>
@@ -22,11 +23,13 @@ struct PaintedBoxes {
     };
     std::vector<Box> texts, cards, controls;
 
-    // Listens to the texts of the paints until `stop`.
-    void listen() {
+    // Listens to the texts of the paints until `stop`, taking them back from the window's
+    // pixels into the units of its canvas.
+    void listen(const CanvasGeometry& g) {
         kit::text_observer = [](const QString&, double, int, const QRectF&, double) {};
-        kit::drawn_text_observer = [this](const QString& s, const QRectF& r) {
-            if (!s.trimmed().isEmpty()) texts.push_back({s, r});
+        kit::drawn_text_observer = [this, g](const QString& s, const QRectF& r) {
+            if (!s.trimmed().isEmpty())
+                texts.push_back({s, QRectF(g.to_canvas(r.topLeft()), g.to_canvas(r.bottomRight()))});
         };
     }
     static void stop() {

@@ -47,7 +47,7 @@ Painted paint_window(GameController& c, QSize window, PaintedBoxes* boxes = null
     out.geometry = CanvasGeometry::for_window(window, true);
     out.image = QImage(window, QImage::Format_ARGB32_Premultiplied);
     out.image.fill(Qt::black);
-    if (boxes) boxes->listen();
+    if (boxes) boxes->listen(out.geometry);
     QPainter p(&out.image);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(out.geometry.offset_x, out.geometry.offset_y);
@@ -150,8 +150,9 @@ private slots:
                 small << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
         };
         PaintedBoxes boxes;
+        const CanvasGeometry g = CanvasGeometry::for_window(window, true);
         vorta::kit::drawn_text_observer = [&](const QString& s, const QRectF& r) {
-            boxes.texts.push_back({s, r});
+            boxes.texts.push_back({s, QRectF(g.to_canvas(r.topLeft()), g.to_canvas(r.bottomRight()))});
         };
         const Painted painted = paint_window(c, window);
         save(painted.image, QStringLiteral("game-%1-%2x%3")
