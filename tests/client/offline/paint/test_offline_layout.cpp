@@ -102,6 +102,51 @@ private slots:
         const double card_px = m.card_w * g.scale;
         if (window == QSize(1280, 800)) QVERIFY2(card_px >= 48, qPrintable(QString::number(card_px)));
     }
+
+    // The overlays fit the landscape canvas: every text on it, at a size that reads.
+    void overlays_fit_a_desktop_window_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QSize>("window");
+        for (const char* s : {"zoom", "meld pick", "confirm", "set result", "final table"})
+            for (const QSize& w : {QSize(1280, 800), QSize(1024, 768)})
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1 %2x%3").arg(s).arg(w.width()).arg(w.height())))
+                    << QString::fromLatin1(s) << w;
+    }
+    void overlays_fit_a_desktop_window() {
+        QFETCH(QString, state);
+        QFETCH(QSize, window);
+        Window w(window);
+        if (state == "zoom") zoom(w);
+        if (state == "meld pick") meld_pick(w);
+        if (state == "confirm") confirm_open(w);
+        if (state == "set result") set_result(w);
+        if (state == "final table") final_table(w);
+        w.paint();
+        QStringList small;
+        std::vector<PaintedBoxes::Box> texts;
+        const CanvasGeometry g = w.widget->geometry_now();
+        QVERIFY(g.landscape());
+        kit::text_observer = [&](const QString& s, double asked, int used, const QRectF&, double) {
+            if (used < 0.7 * asked && asked >= 14)
+                small << QStringLiteral("%1 (%2 -> %3)").arg(s).arg(asked).arg(used);
+        };
+        kit::drawn_text_observer = [&](const QString& s, const QRectF& r) {
+            texts.push_back({s, QRectF(g.to_canvas(r.topLeft()), g.to_canvas(r.bottomRight()))});
+        };
+        w.paint();
+        PaintedBoxes::stop();
+        w.save(QStringLiteral("offline-%1-%2x%3")
+                   .arg(state)
+                   .arg(window.width())
+                   .arg(window.height())
+                   .replace(' ', '_'));
+        QVERIFY(!texts.empty());
+        const QRectF canvas(QPointF(0, 0), g.size());
+        for (const auto& t : texts)
+            QVERIFY2(canvas.adjusted(-2, -2, 2, 2).contains(t.rect), qPrintable(t.name));
+        QVERIFY2(small.isEmpty(), qPrintable(small.join("; ")));
+    }
 };
 
 QTEST_MAIN(TestOfflineLayout)
