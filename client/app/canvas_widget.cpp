@@ -37,6 +37,9 @@ bool CanvasWidget::fit_canvas(bool force) {
 }
 
 void CanvasWidget::mark_dirty() {
+    // A change that lets the screen take a landscape canvas, or stops it, lays it out anew at
+    // once, so that whatever reads its layout before the next paint reads the right one.
+    fit_canvas();
     _dirty = true;
     QWidget::update();
 }
