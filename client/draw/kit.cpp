@@ -93,8 +93,8 @@ void text_at_baseline(QPainter& p, double x, double baseline, const QString& tex
     const double drawn = wide * narrow;
     if (drawn_text_observer) {
         const QFontMetricsF& fm = font_metrics(px, bold);
-        drawn_text_observer(text, p.transform().mapRect(QRectF(x - drawn / 2, baseline - fm.ascent(),
-                                                                drawn, fm.height())));
+        drawn_text_observer(text, p.transform().mapRect(QRectF(
+                                      x - drawn / 2, baseline - fm.ascent(), drawn, fm.height())));
     }
     if (text_observer) {
         const double room = max_w > 0 ? max_w : drawn;

@@ -4,8 +4,8 @@
 #include "client/common/captions.h"
 #include "game_log.h"
 
-#include <algorithm>
 #include <QStandardPaths>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -259,7 +259,8 @@ int OfflineGame::layout_hand() {
         }
     }
     // Landscape: the zones' row fits the side column, its labels below the hint line.
-    zone_w = regions.landscape ? std::min(1.45 * card_w, regions.side.width() / 4.4) : 1.45 * card_w;
+    zone_w =
+        regions.landscape ? std::min(1.45 * card_w, regions.side.width() / 4.4) : 1.45 * card_w;
     zone_h = zone_w * CardView::H / CardView::W;
     const double cx = regions.landscape ? regions.side.center().x() : screen_w / 2;
     const double cy = regions.landscape ? WIDE_TOP + 60 : screen_h / 4, spacing = 1.7 * zone_w;

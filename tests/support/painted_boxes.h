@@ -29,7 +29,8 @@ struct PaintedBoxes {
         kit::text_observer = [](const QString&, double, int, const QRectF&, double) {};
         kit::drawn_text_observer = [this, g](const QString& s, const QRectF& r) {
             if (!s.trimmed().isEmpty())
-                texts.push_back({s, QRectF(g.to_canvas(r.topLeft()), g.to_canvas(r.bottomRight()))});
+                texts.push_back(
+                    {s, QRectF(g.to_canvas(r.topLeft()), g.to_canvas(r.bottomRight()))});
         };
     }
     static void stop() {
@@ -83,7 +84,8 @@ struct PaintedBoxes {
             if (!inside(all, a.rect)) out << QStringLiteral("off the canvas: ") + name(a);
             for (size_t j = i + 1; j < free_texts.size(); ++j)
                 if (ink(a.rect).intersects(ink(free_texts[j]->rect)))
-                    out << QStringLiteral("texts overlap: %1 and %2").arg(name(a), name(*free_texts[j]));
+                    out << QStringLiteral("texts overlap: %1 and %2")
+                               .arg(name(a), name(*free_texts[j]));
             for (const Box& c : cards)
                 if (ink(a.rect).intersects(c.rect))
                     out << QStringLiteral("text on a card: %1 and %2").arg(name(a), name(c));
@@ -105,8 +107,8 @@ struct PaintedBoxes {
                 out << QStringLiteral("off the canvas: ") + name(*solid[i]);
             for (size_t j = i + 1; j < solid.size(); ++j)
                 if (solid[i]->rect.intersects(solid[j]->rect))
-                    out << QStringLiteral("overlap: %1 and %2").arg(name(*solid[i]),
-                                                                   name(*solid[j]));
+                    out << QStringLiteral("overlap: %1 and %2")
+                               .arg(name(*solid[i]), name(*solid[j]));
         }
         return out;
     }

@@ -1,7 +1,7 @@
 // The overlays over the table: the thrown-card zoom, the lay-off choice, the confirmation
 // dialog, the set result and the final table.
-#include "client/common/captions.h"
 #include "client/app/canvas_geometry.h"
+#include "client/common/captions.h"
 #include "client/draw/kit.h"
 #include "client/draw/palette.h"
 #include "client/offline/offline_game.h"

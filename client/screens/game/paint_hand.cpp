@@ -96,8 +96,7 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
                      HandLayout at = h;
                      at.y = r.top();
                      for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {
-                         const QRectF slot =
-                             at.slot_rect(s).translated(r.left() - h.x, 0);
+                         const QRectF slot = at.slot_rect(s).translated(r.left() - h.x, 0);
                          draw::outline(ip, slot, 10, QColor(255, 255, 255, 40), 2);
                      }
                  });
@@ -147,8 +146,9 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
 
 void lock_hint(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons) {
     const layout::Regions regions = layout::regions(canvas);
-    const double first_top =
-        buttons.empty() ? regions.buttons.bottom() : layout::button_rects(canvas, labels(buttons))[0].top();
+    const double first_top = buttons.empty()
+                                 ? regions.buttons.bottom()
+                                 : layout::button_rects(canvas, labels(buttons))[0].top();
     const QRectF banner(regions.buttons.left(), first_top - 58, regions.buttons.width(), 48);
     draw::round(p, banner, 12, QColor(90, 60, 10, 230), colors::AMBER, 2);
     draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER,

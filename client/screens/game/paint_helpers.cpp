@@ -5,8 +5,8 @@
 #include "game_palette.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 

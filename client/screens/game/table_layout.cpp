@@ -24,8 +24,7 @@ Regions regions(QSizeF canvas) {
         r.button_cols = 3;
         return r;
     }
-    const QRectF right(w - EDGE_MARGIN - SIDE_RIGHT_W, WIDE_TOP, SIDE_RIGHT_W,
-                       h - 16 - WIDE_TOP);
+    const QRectF right(w - EDGE_MARGIN - SIDE_RIGHT_W, WIDE_TOP, SIDE_RIGHT_W, h - 16 - WIDE_TOP);
     const double players_h = 3 * PANEL_H + 2 * WIDE_PANEL_GAP;
     r.players = QRectF(EDGE_MARGIN, WIDE_TOP, SIDE_LEFT_W, players_h);
     r.piles = QRectF(right.left(), WIDE_TOP, right.width(), 0);

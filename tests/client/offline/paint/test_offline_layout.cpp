@@ -89,7 +89,8 @@ private slots:
         for (const MeldRect& r : m.hits.meld_rects)
             if (std::find(rows.begin(), rows.end(), r.rect.top()) == rows.end())
                 rows.push_back(r.rect.top());
-        QVERIFY2(rows.size() >= (g.landscape() ? 2u : 3u), qPrintable(QString::number(rows.size())));
+        QVERIFY2(rows.size() >= (g.landscape() ? 2u : 3u),
+                 qPrintable(QString::number(rows.size())));
         boxes.card(QStringLiteral("indicator"), m.zone_ind);
         boxes.card(QStringLiteral("deck"), m.zone_dk);
         boxes.card(QStringLiteral("discard"), m.zone_ak);
@@ -100,7 +101,8 @@ private slots:
         const QStringList faults = boxes.faults(g.size());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         const double card_px = m.card_w * g.scale;
-        if (window == QSize(1280, 800)) QVERIFY2(card_px >= 48, qPrintable(QString::number(card_px)));
+        if (window == QSize(1280, 800))
+            QVERIFY2(card_px >= 48, qPrintable(QString::number(card_px)));
     }
 
     // The overlays fit the landscape canvas: every text on it, at a size that reads.
@@ -109,8 +111,8 @@ private slots:
         QTest::addColumn<QSize>("window");
         for (const char* s : {"zoom", "meld pick", "confirm", "set result", "final table"})
             for (const QSize& w : {QSize(1280, 800), QSize(1024, 768)})
-                QTest::newRow(qPrintable(
-                    QStringLiteral("%1 %2x%3").arg(s).arg(w.width()).arg(w.height())))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 %2x%3").arg(s).arg(w.width()).arg(w.height())))
                     << QString::fromLatin1(s) << w;
     }
     void overlays_fit_a_desktop_window() {

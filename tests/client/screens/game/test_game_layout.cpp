@@ -113,7 +113,8 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         // Read and dragged with a mouse: at least 48 pixels wide in a desktop window.
         const double card_px = c.record().hand.cw * shown.geometry.scale;
-        if (window == QSize(1280, 800)) QVERIFY2(card_px >= 48, qPrintable(QString::number(card_px)));
+        if (window == QSize(1280, 800))
+            QVERIFY2(card_px >= 48, qPrintable(QString::number(card_px)));
     }
 
     // The pop-ups and the views that replace the table fit the landscape canvas: every text
@@ -123,8 +124,8 @@ private slots:
         QTest::addColumn<QSize>("window");
         for (const char* s : {"surrender", "lay-off", "warning", "game end"})
             for (const QSize& w : {QSize(1280, 800), QSize(1024, 768)})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(s).arg(w.width()).arg(
-                    w.height())))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1 %2x%3").arg(s).arg(w.width()).arg(w.height())))
                     << QString::fromLatin1(s) << w;
     }
     void pop_ups_fit_a_desktop_window() {
@@ -137,8 +138,8 @@ private slots:
         if (shown == "surrender") popups.surrender->open();
         if (shown == "lay-off") {
             c.select("S-A#1");
-            popups.lay_off->ask("JOKER#1", online_rules::_find_all_melds_for(
-                                               "JOKER#1", c.doc().engine.melds));
+            popups.lay_off->ask("JOKER#1",
+                                online_rules::_find_all_melds_for("JOKER#1", c.doc().engine.melds));
         }
         if (shown == "warning")
             c.set_status(QString::fromUtf8("Açamazsın: çifte açış: 3 çift + 1 per uygun değil "
@@ -152,7 +153,8 @@ private slots:
         PaintedBoxes boxes;
         const CanvasGeometry g = CanvasGeometry::for_window(window, true);
         vorta::kit::drawn_text_observer = [&](const QString& s, const QRectF& r) {
-            boxes.texts.push_back({s, QRectF(g.to_canvas(r.topLeft()), g.to_canvas(r.bottomRight()))});
+            boxes.texts.push_back(
+                {s, QRectF(g.to_canvas(r.topLeft()), g.to_canvas(r.bottomRight()))});
         };
         const Painted painted = paint_window(c, window);
         save(painted.image, QStringLiteral("game-%1-%2x%3")
