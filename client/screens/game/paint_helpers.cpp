@@ -3,6 +3,7 @@
 #include "client/draw/palette.h"
 #include "game_paint.h"
 #include "game_palette.h"
+#include "table_layout.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -28,8 +29,7 @@ QColor seat_color(int seat) {
 }
 
 double card_width(QSizeF canvas) {
-    // Of the shorter side: the portrait width, the landscape height.
-    return 0.088 * std::min(canvas.width(), canvas.height());
+    return layout::card_width(canvas);
 }
 double card_height(double card_width) {
     return 1.42 * card_width;

@@ -63,7 +63,7 @@ void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, 
     if (e.turn_deadline <= 0) return;
     const int remaining = int(std::max(0.0, e.turn_deadline / 1000.0 - double(unix_ms / 1000)));
     const bool urgent = remaining <= 5;
-    const QRectF box = layout::timer_rect(canvas);
+    const QRectF box = layout::regions(canvas).timer;
     draw::round(p, box, 16, urgent ? colors::URGENT_FILL : colors::TIMER_FILL,
                 urgent ? colors::URGENT_FRAME : colors::AMBER, 3);
     draw::marching_border(p, box.adjusted(-4, -4, 4, 4),
@@ -82,7 +82,7 @@ double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFact
     const layout::Regions regions = layout::regions(canvas);
     const double cw = draw::card_width(canvas), ch = draw::card_height(cw);
     const double y = regions.piles.top();
-    const double card_y = y + 36;
+    const double card_y = y + layout::PILES_LABEL_H;
     // Portrait: the indicator at 12 % of the width, the deck at 44 %, the discard pile at 74 %;
     // landscape: the three side by side in the right column.
     const double left = regions.piles.left(), w = regions.piles.width();
@@ -100,7 +100,8 @@ double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFact
     draw::card(p, deck, {}, false);
     rec.add_zone(ZoneId::DECK_TAP, deck.adjusted(-10, -10, 10, 10));
     // In landscape the barriers stand below the discard pile's lock, not beside it.
-    const double below = deck.bottom() + (regions.landscape ? 16 + 32 + 14 : 14);
+    const double below =
+        deck.bottom() + (regions.landscape ? layout::PILES_LOCK_H : 0) + layout::PILES_LINES_GAP;
     draw::text(p, QRectF(deck.center().x() - 170, below, 340, 28),
                u8(texts::BARRIER).arg(e.header_barrier()), 16, P::TEXT, Qt::AlignCenter);
     draw::text(p, QRectF(deck.center().x() - 170, below + 28, 340, 28),
@@ -132,7 +133,7 @@ double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFact
         draw::text(p, plate, u8(texts::DROP_HERE), 18, colors::DROP, Qt::AlignCenter, true);
     }
     if (regions.landscape) return regions.melds.top();
-    return std::max(below + 56, yer.bottom() + 34);
+    return std::max(below + layout::PILES_LINES_H, yer.bottom() + 34);
 }
 
 void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc) {

@@ -11,11 +11,16 @@ bool landscape(QSizeF canvas) {
     return canvas.width() > canvas.height();
 }
 
+double card_width(QSizeF canvas) {
+    return 0.088 * std::min(canvas.width(), canvas.height());
+}
+
 Regions regions(QSizeF canvas) {
     const double w = canvas.width(), h = canvas.height();
     Regions r;
     r.landscape = landscape(canvas);
     if (!r.landscape) {
+        r.timer = QRectF(w / 2 - TIMER_W / 2, HEADER_Y + 74, TIMER_W, TIMER_H);
         r.players = QRectF(14, PANELS_Y, w - 28, PANEL_H);
         r.piles = QRectF(0, zones_y(canvas), w, 0);
         r.melds = QRectF(20, 0, w - 20 - EDGE_MARGIN, h);
@@ -27,7 +32,11 @@ Regions regions(QSizeF canvas) {
     const QRectF right(w - EDGE_MARGIN - SIDE_RIGHT_W, WIDE_TOP, SIDE_RIGHT_W, h - 16 - WIDE_TOP);
     const double players_h = 3 * PANEL_H + 2 * WIDE_PANEL_GAP;
     r.players = QRectF(EDGE_MARGIN, WIDE_TOP, SIDE_LEFT_W, players_h);
-    r.piles = QRectF(right.left(), WIDE_TOP, right.width(), 0);
+    const double card_h = 1.42 * card_width(canvas);
+    r.piles = QRectF(right.left(), WIDE_TOP, right.width(),
+                     PILES_LABEL_H + card_h + PILES_LOCK_H + PILES_LINES_GAP + PILES_LINES_H);
+    // Below the piles and the lines under them, in the right column.
+    r.timer = QRectF(r.piles.center().x() - TIMER_W / 2, r.piles.bottom() + 10, TIMER_W, TIMER_H);
     const double melds_left = r.players.right() + EDGE_MARGIN;
     // The lines over the hand (its title and progress) take 74 units above its rows.
     r.melds = QRectF(melds_left, WIDE_TOP, right.left() - EDGE_MARGIN - melds_left,
@@ -37,16 +46,6 @@ Regions regions(QSizeF canvas) {
     r.buttons = right;
     r.button_cols = 2;
     return r;
-}
-
-QRectF timer_rect(QSizeF canvas) {
-    if (!landscape(canvas))
-        return {canvas.width() / 2 - TIMER_W / 2, HEADER_Y + 74, TIMER_W, TIMER_H};
-    // Below the piles and the texts under them, in the right column.
-    const Regions r = regions(canvas);
-    const double ch = 1.42 * 0.088 * std::min(canvas.width(), canvas.height());
-    const double top = r.piles.top() + 36 + ch + 16 + 32 + 14 + 56 + 10;
-    return {r.piles.center().x() - TIMER_W / 2, top, TIMER_W, TIMER_H};
 }
 
 TopBar top_bar(QSizeF canvas) {

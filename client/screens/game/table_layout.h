@@ -45,8 +45,16 @@ inline constexpr double SIDE_RIGHT_W = 460;
 inline constexpr double WIDE_TOP = 160;
 inline constexpr double WIDE_PANEL_GAP = 10;
 inline constexpr double WIDE_HAND_Y = 600;
+// The zones' band from the top: the labels above the cards, then in landscape the room of
+// the discard pile's lock frame and label, then the barrier lines.
+inline constexpr double PILES_LABEL_H = 36;
+inline constexpr double PILES_LOCK_H = 48;
+inline constexpr double PILES_LINES_GAP = 14;
+inline constexpr double PILES_LINES_H = 56;
 
 bool landscape(QSizeF canvas);
+// The width of the zones' cards, of the shorter side; the table melds' cards are a share.
+double card_width(QSizeF canvas);
 
 // The named regions of the table view for a canvas. `players` is where the other players'
 // panels stand (a row in portrait, a column in landscape), `piles` the band of the
@@ -56,11 +64,10 @@ bool landscape(QSizeF canvas);
 struct Regions {
     bool landscape = false;
     QRectF players, piles, melds, hand, buttons;
+    QRectF timer; // the turn timer's box
     int button_cols = 3;
 };
 Regions regions(QSizeF canvas);
-// The box of the turn timer.
-QRectF timer_rect(QSizeF canvas);
 
 // The places of the top bar's buttons and, in the middle between them, of the build mark.
 struct TopBar {
