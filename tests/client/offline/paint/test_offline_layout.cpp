@@ -149,6 +149,24 @@ private slots:
             QVERIFY2(canvas.adjusted(-2, -2, 2, 2).contains(t.rect), qPrintable(t.name));
         QVERIFY2(small.isEmpty(), qPrintable(small.join("; ")));
     }
+
+    // The setup screen and the test-hand picker keep their portrait column in a desktop
+    // window; the table that follows the setup takes the landscape canvas at once.
+    void setup_and_picker_stay_portrait() {
+        Window w(QSize(1280, 800));
+        QVERIFY(w.m().in_setup);
+        w.save(QStringLiteral("offline-setup-1280x800"));
+        QVERIFY(!w.widget->geometry_now().landscape());
+        QCOMPARE(w.m().screen_w, CanvasGeometry::WIDTH);
+        w.click(w.m().hits.start_btn);
+        QVERIFY(!w.m().in_setup);
+        QVERIFY(w.widget->geometry_now().landscape());
+        QCOMPARE(w.m().screen_w, w.widget->geometry_now().width);
+        picker(w);
+        w.save(QStringLiteral("offline-picker-1280x800"));
+        QVERIFY(!w.widget->geometry_now().landscape());
+        QCOMPARE(w.m().screen_w, CanvasGeometry::WIDTH);
+    }
 };
 
 QTEST_MAIN(TestOfflineLayout)
