@@ -149,10 +149,15 @@ void lock_hint(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& butt
     const double first_top = buttons.empty()
                                  ? regions.buttons.bottom()
                                  : layout::button_rects(canvas, labels(buttons))[0].top();
-    const QRectF banner(regions.buttons.left(), first_top - 58, regions.buttons.width(), 48);
-    draw::round(p, banner, 12, QColor(90, 60, 10, 230), colors::AMBER, 2);
-    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER,
-               Qt::AlignCenter, true);
+    // Landscape: above the buttons in the side column. Portrait: in the gap between the hand
+    // and the buttons, slimmer, so that it covers none of the hand's bottom row.
+    const QRectF banner =
+        regions.landscape
+            ? QRectF(regions.buttons.left(), first_top - 58, regions.buttons.width(), 48)
+            : QRectF(regions.buttons.left(), first_top - 27, regions.buttons.width(), 26);
+    draw::round(p, banner, regions.landscape ? 12 : 8, QColor(90, 60, 10, 230), colors::AMBER, 2);
+    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), regions.landscape ? 18 : 16,
+               colors::AMBER, Qt::AlignCenter, true);
 }
 
 void action_buttons(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons,

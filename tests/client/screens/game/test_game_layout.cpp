@@ -5,6 +5,7 @@
 
 #include "client/app/canvas_geometry.h"
 #include "client/screens/game/game_paint.h"
+#include "client/screens/game/game_texts.h"
 #include "client/screens/game/popups.h"
 #include "fixture.h"
 #include "tests/support/painted_boxes.h"
@@ -20,12 +21,18 @@ using vorta::test::PaintedBoxes;
 
 namespace {
 
-// A crowded moment: ten melds of five owners, fifteen cards in the hand, a high discard
-// pile, the indicator turned up and held, the turn timer running, two others opened.
+// A crowded moment: ten melds of five owners, fifteen cards in the hand (both sevens of
+// diamonds, which fit a table meld, among them), a high discard pile, the indicator turned up and held, the turn timer running, two others opened.
 QJsonObject crowded() {
     QJsonObject e = busy_table(obj("{'turnDeadline':1000000,'gostergeSeat':2,'openBarrier':71,"
                                    "'deckCount':31,'discard':['C-9#1','H-3#2','S-K#1','D-8#2']}"));
     QJsonArray players = e["players"].toArray();
+    // Both sevens of diamonds, which fit the run of diamonds on the table.
+    QJsonObject me = players[0].toObject();
+    QJsonArray hand = me["hand"].toArray();
+    hand[12] = QStringLiteral("D-7#2");
+    me.insert("hand", hand);
+    players[0] = me;
     for (int seat : {1, 2}) {
         QJsonObject ps = players[seat].toObject();
         ps.insert("opened", true);
@@ -87,8 +94,14 @@ const QList<QSize> WINDOWS = {QSize(1280, 800), QSize(1920, 1080), QSize(1024, 7
 
 void window_rows() {
     QTest::addColumn<QSize>("window");
-    for (const QSize& w : WINDOWS)
-        QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height()))) << w;
+    QTest::addColumn<QString>("selected");
+    for (const QSize& w : WINDOWS) {
+        const QString size = QStringLiteral("%1x%2").arg(w.width()).arg(w.height());
+        QTest::newRow(qPrintable(size)) << w << QString();
+        // A card that fits a table meld: lifted, and the discard pile's lock explained.
+        QTest::newRow(qPrintable(size + QStringLiteral(" locking card")))
+            << w << QStringLiteral("D-7#1");
+    }
 }
 
 } // namespace
@@ -99,12 +112,21 @@ private slots:
     void crowded_table_keeps_texts_and_cards_apart_data() { window_rows(); }
     void crowded_table_keeps_texts_and_cards_apart() {
         QFETCH(QSize, window);
+        QFETCH(QString, selected);
         FakeServer server;
         server.game = game_json(crowded());
         GameController c(server.link());
+        if (!selected.isEmpty()) c.select(selected.toStdString());
         PaintedBoxes boxes;
         const Painted shown = paint_window(c, window, &boxes);
-        save(shown.image, QStringLiteral("game-%1x%2").arg(window.width()).arg(window.height()));
+        save(shown.image, QStringLiteral("game-%1x%2%3")
+                              .arg(window.width())
+                              .arg(window.height())
+                              .arg(selected.isEmpty() ? QString() : QStringLiteral("-locking")));
+        if (!selected.isEmpty())
+            QVERIFY(std::any_of(boxes.texts.begin(), boxes.texts.end(), [](const auto& t) {
+                return t.name == QString::fromUtf8(texts::LOCK_HINT);
+            }));
         QCOMPARE(shown.geometry.landscape(), window.width() > window.height());
         read_record(c.record(), boxes);
         QCOMPARE(c.record().hand_hits.size(), size_t(15));
