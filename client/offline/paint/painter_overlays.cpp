@@ -70,7 +70,10 @@ void button(QPainter& p, const QRectF& r, const QString& text, const QColor& fac
 void Painter::zoom(QPainter& p, const OfflineGame& m) {
     const double cw = 2 * m.card_w, ch = ih_of(cw);
     const double w = cw + 160, h = ch + 120;
-    const QRectF box((m.screen_w - w) / 2, 0.32 * m.screen_h, w, h);
+    // Landscape: over the melds, clear of the hand below them.
+    const QRectF box = m.regions.landscape ? QRectF(m.regions.melds.center().x() - w / 2,
+                                                    std::max(60.0, m.grid_top - 20 - h), w, h)
+                                           : QRectF((m.screen_w - w) / 2, 0.32 * m.screen_h, w, h);
     round_rect(p, box, 18, QColor(0, 0, 0, 200), P::GOLD, 2);
     txt(p, QRectF(box.left() + 10, box.top() + 8, box.width() - 20, 40), m.zoom_who, 28, P::GOLD,
         Qt::AlignCenter, true);
