@@ -8,6 +8,7 @@
 #include "tests/support/painted_boxes.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace vorta;
 using namespace vorta::test;

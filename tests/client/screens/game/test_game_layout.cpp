@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 
 using namespace game_fixture;
 using vorta::CanvasGeometry;
@@ -22,7 +23,8 @@ using vorta::test::PaintedBoxes;
 namespace {
 
 // A crowded moment: ten melds of five owners, fifteen cards in the hand (both sevens of
-// diamonds, which fit a table meld, among them), a high discard pile, the indicator turned up and held, the turn timer running, two others opened.
+// diamonds, which fit a table meld, among them), a high discard pile, the indicator turned up and
+// held, the turn timer running, two others opened.
 QJsonObject crowded() {
     QJsonObject e = busy_table(obj("{'turnDeadline':1000000,'gostergeSeat':2,'openBarrier':71,"
                                    "'deckCount':31,'discard':['C-9#1','H-3#2','S-K#1','D-8#2']}"));
@@ -131,6 +133,11 @@ private slots:
         read_record(c.record(), boxes);
         QCOMPARE(c.record().hand_hits.size(), size_t(15));
         QCOMPARE(c.record().meld_frames.size(), size_t(10));
+        std::vector<double> rows;
+        for (const MeldFrame& m : c.record().meld_frames)
+            if (std::find(rows.begin(), rows.end(), m.rect.top()) == rows.end())
+                rows.push_back(m.rect.top());
+        QVERIFY2(rows.size() >= 3, qPrintable(QString::number(rows.size())));
         const QStringList faults = boxes.faults(shown.geometry.size());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         // Read and dragged with a mouse: at least 48 pixels wide in a desktop window.
