@@ -4,14 +4,19 @@
 
 namespace vorta {
 
-CanvasGeometry CanvasGeometry::for_window(QSizeF window) {
+CanvasGeometry CanvasGeometry::for_window(QSizeF window, bool landscape_ok) {
     CanvasGeometry g;
     const double w = std::max(1.0, window.width());
     const double h = std::max(1.0, window.height());
-    const double aspect = std::clamp(h / w, MIN_ASPECT, MAX_ASPECT);
-    g.height = WIDTH * aspect;
-    g.scale = std::min(w / WIDTH, h / g.height);
-    g.offset_x = (w - WIDTH * g.scale) / 2.0;
+    if (landscape_ok && w > h) {
+        g.height = WIDE_HEIGHT;
+        g.width = WIDE_HEIGHT * std::clamp(w / h, MIN_WIDE_ASPECT, MAX_WIDE_ASPECT);
+    } else {
+        g.width = WIDTH;
+        g.height = WIDTH * std::clamp(h / w, MIN_ASPECT, MAX_ASPECT);
+    }
+    g.scale = std::min(w / g.width, h / g.height);
+    g.offset_x = (w - g.width * g.scale) / 2.0;
     g.offset_y = (h - g.height * g.scale) / 2.0;
     return g;
 }

@@ -37,6 +37,9 @@ public:
     virtual void pointer(const CanvasPointer& event) = 0;
     virtual void resized(QSizeF canvas) = 0;
     virtual FrameNeed frame_need() const = 0;
+    // Whether the screen, as it stands now, can be drawn on a landscape canvas; the shell
+    // asks before every paint and every pointer event, and tells a change through resized().
+    virtual bool landscape_ready() const { return false; }
 
     // Set by the shell: asks for a repaint after the current event.
     std::function<void()> request_redraw;

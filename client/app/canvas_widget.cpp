@@ -16,9 +16,8 @@ CanvasWidget::CanvasWidget(std::unique_ptr<CanvasScreen> screen, QWidget* parent
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::StrongFocus);
     _screen->request_redraw = [this] { mark_dirty(); };
-    _geometry = CanvasGeometry::for_window(size());
     // The screen lays itself out for a size only when told; it is told before any paint.
-    _screen->resized(_geometry.size());
+    fit_canvas(true);
     _tick.setTimerType(Qt::PreciseTimer);
     _tick.setInterval(IDLE_MS);
     connect(&_tick, &QTimer::timeout, this, &CanvasWidget::on_tick);
@@ -29,7 +28,18 @@ CanvasWidget::~CanvasWidget() {
     _screen->request_redraw = nullptr;
 }
 
+bool CanvasWidget::fit_canvas(bool force) {
+    const CanvasGeometry g = CanvasGeometry::for_window(size(), _screen->landscape_ready());
+    const bool changed = g.size() != _geometry.size();
+    _geometry = g;
+    if (changed || force) _screen->resized(_geometry.size());
+    return changed || force;
+}
+
 void CanvasWidget::mark_dirty() {
+    // A change that lets the screen take a landscape canvas, or stops it, lays it out anew at
+    // once, so that whatever reads its layout before the next paint reads the right one.
+    fit_canvas();
     _dirty = true;
     QWidget::update();
 }
@@ -79,12 +89,13 @@ void CanvasWidget::adjust_rate() {
 
 void CanvasWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    _geometry = CanvasGeometry::for_window(size());
-    _screen->resized(_geometry.size());
+    fit_canvas(true);
     mark_dirty();
 }
 
 void CanvasWidget::paintEvent(QPaintEvent*) {
+    // A screen that just left or reached a state with a landscape arrangement.
+    fit_canvas();
     QPainter p(this);
     const QRectF canvas = _geometry.window_rect();
     if (canvas.toAlignedRect() != rect()) p.fillRect(rect(), FELT_OUTSIDE);
@@ -101,6 +112,7 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
 void CanvasWidget::send(CanvasPointer::Kind kind, QPointF window_pos, bool held, bool touch) {
     // Input hit-tests the rectangles of the last paint, so a press must never meet
     // rectangles older than the state it acts on.
+    if (fit_canvas()) _dirty = true;
     if (kind == CanvasPointer::Kind::Press && _dirty && isVisible()) repaint();
     _held = held;
     CanvasPointer e;

@@ -51,6 +51,9 @@ private:
     void send(CanvasPointer::Kind kind, QPointF window_pos, bool held, bool touch);
     void adjust_rate();
     void mark_dirty();
+    // Lays the canvas out for the window and what the screen can take; tells the screen
+    // when its size changed. True then.
+    bool fit_canvas(bool force = false);
 
     std::unique_ptr<CanvasScreen> _screen;
     CanvasGeometry _geometry;

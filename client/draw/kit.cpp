@@ -91,6 +91,11 @@ void text_at_baseline(QPainter& p, double x, double baseline, const QString& tex
         }
     }
     const double drawn = wide * narrow;
+    if (drawn_text_observer) {
+        const QFontMetricsF& fm = font_metrics(px, bold);
+        drawn_text_observer(text, p.transform().mapRect(QRectF(
+                                      x - drawn / 2, baseline - fm.ascent(), drawn, fm.height())));
+    }
     if (text_observer) {
         const double room = max_w > 0 ? max_w : drawn;
         text_observer(text, asked, px, QRectF(x - room / 2, baseline - px, room, px), drawn);
@@ -214,6 +219,8 @@ void txt(QPainter& p, const QRectF& box, const QString& text, double size, const
         top = box.top() + (box.height() - line_h) / 2;
     else if (align & Qt::AlignBottom)
         top = box.bottom() - line_h;
+    if (drawn_text_observer)
+        drawn_text_observer(text, p.transform().mapRect(QRectF(x, top, wide, line_h)));
     // Glyphs may reach a little past their advance; the picture leaves room for that.
     const double pad = 0.25 * px + 2;
     const QRectF area(x - pad, top, wide + 2 * pad + (shadow ? 1.5 : 0),

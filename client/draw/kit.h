@@ -47,6 +47,10 @@ double text_width(const QString& text, double size, bool bold);
 inline std::function<void(const QString& text, double asked, int used, const QRectF& box,
                           double width)>
     text_observer;
+// Told where every text is drawn: the rectangle of its line as laid out, in the pixels of
+// the paint device (whatever card or picture transform the painter holds is applied). Set
+// `text_observer` too to hear the texts inside pictures.
+inline std::function<void(const QString& text, const QRectF& drawn)> drawn_text_observer;
 
 // --- cards
 // How a joker's face reads: the offline table's violet star, or the game screen's rank text

@@ -4,6 +4,7 @@
 #include "offline_game.h"
 #include "rules/core/turn.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace vorta {
@@ -74,9 +75,9 @@ void OfflineGame::place_buttons(const ButtonShape& shape) {
     buttons.resize(COUNT);
     for (int i = 0; i < COUNT; ++i) {
         ButtonRecord& b = buttons[i];
-        const int row = i / 5, col = i % 5;
-        b.rect = QRectF(20 + col * (shape.w + shape.gap), shape.top + row * (shape.h + 10), shape.w,
-                        shape.h);
+        const int row = i / shape.cols, col = i % shape.cols;
+        b.rect = QRectF(shape.left + col * (shape.w + shape.gap), shape.top + row * (shape.h + 10),
+                        shape.w, shape.h);
         b.id = BUTTONS[i].id;
         set_text(b.l1, t.l1[i]);
     }
@@ -85,12 +86,22 @@ void OfflineGame::place_buttons(const ButtonShape& shape) {
 
 void OfflineGame::layout_buttons(int count) {
     const ButtonTexts& t = texts();
-    const double usable = screen_w - 40;
-    const double w = (usable - 4 * gap) / 5;
-    btn_h = 0.6 * card_h;
-    const double top1 = grid_top - (2 * btn_h + 10) - 22;
+    ButtonShape shape;
+    if (regions.landscape) {
+        // Two columns of five rows below the zones in the side column.
+        const QRectF& side = regions.side;
+        const double top = zone_dk.bottom() + 30;
+        btn_h = std::min(0.6 * card_h, (side.bottom() - top - 4 * 10) / 5);
+        const double w = (side.width() - gap) / 2;
+        shape = ButtonShape{w, gap, side.bottom() - (5 * btn_h + 4 * 10), btn_h, side.left(), 2};
+    } else {
+        const double usable = screen_w - 40;
+        const double w = (usable - 4 * gap) / 5;
+        btn_h = 0.6 * card_h;
+        const double top1 = grid_top - (2 * btn_h + 10) - 22;
+        shape = ButtonShape{w, gap, top1, btn_h, 20, 5};
+    }
     // Nothing but this places the buttons or names them, so the same shape needs no new pass.
-    const ButtonShape shape{w, gap, top1, btn_h};
     if (!(shape == button_shape) || buttons.size() != COUNT) place_buttons(shape);
     set_text(buttons[DESTEDEN].l2, t.al);
     set_text(buttons[ACILANDAN].l2, t.al);

@@ -5,6 +5,7 @@
 #include "game_log.h"
 
 #include <QStandardPaths>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -224,8 +225,20 @@ void OfflineGame::layout() {
 
 int OfflineGame::layout_hand() {
     int count = 0;
-    const double usable = screen_w - 40;
-    card_w = (usable - gap * 11) / 12;
+    regions.landscape = screen_w > screen_h;
+    if (regions.landscape) {
+        const double side_w = std::clamp(0.24 * screen_w, 360.0, 460.0);
+        regions.side = QRectF(screen_w - 20 - side_w, WIDE_TOP, side_w, screen_h - 20 - WIDE_TOP);
+        regions.melds = QRectF(24, WIDE_TOP, regions.side.left() - 20 - 24, 0);
+        const double by_height =
+            WIDE_GRID_SHARE * screen_h / (3 + 2 * ROW_GAP_OF_CARD) * CardView::W / CardView::H;
+        card_w = std::min((regions.melds.width() - gap * 11) / 12, by_height);
+    } else {
+        const double usable = screen_w - 40;
+        card_w = (usable - gap * 11) / 12;
+        regions.melds = QRectF(24, 0, screen_w - 48, 0);
+        regions.side = QRectF();
+    }
     card_h = card_w * CardView::H / CardView::W;
     row_gap = ROW_GAP_OF_CARD * card_h;
     grid_top = screen_h - (3 * card_h + 2 * row_gap) - 50;
@@ -245,19 +258,25 @@ int OfflineGame::layout_hand() {
             v->pos = QPointF(left + c * (card_w + gap), top);
         }
     }
-    zone_w = 1.45 * card_w;
+    // Landscape: the zones' row fits the side column, its labels below the hint line.
+    zone_w =
+        regions.landscape ? std::min(1.45 * card_w, regions.side.width() / 4.4) : 1.45 * card_w;
     zone_h = zone_w * CardView::H / CardView::W;
-    const double cx = screen_w / 2, cy = screen_h / 4, spacing = 1.7 * zone_w;
+    const double cx = regions.landscape ? regions.side.center().x() : screen_w / 2;
+    const double cy = regions.landscape ? WIDE_TOP + 60 : screen_h / 4, spacing = 1.7 * zone_w;
     zone_dk = QRectF(cx - zone_w / 2, cy, zone_w, zone_h);
     zone_ak = QRectF(cx + spacing - zone_w / 2, cy, zone_w, zone_h);
     const double iw = 0.42 * zone_w, ih = iw * CardView::H / CardView::W;
     zone_ind = QRectF(cx - spacing - iw / 2, cy + zone_h / 2 - ih / 2, iw, ih);
-    meld_top = cy + zone_h + 34;
+    meld_top = regions.landscape ? WIDE_TOP : cy + zone_h + 34;
+    regions.melds.moveTop(meld_top);
     return count;
 }
 
 double OfflineGame::row_left(int) const {
-    return (screen_w - (12 * card_w + 11 * gap)) / 2;
+    const double grid_w = 12 * card_w + 11 * gap;
+    if (regions.landscape) return regions.melds.left() + (regions.melds.width() - grid_w) / 2;
+    return (screen_w - grid_w) / 2;
 }
 
 QPointF OfflineGame::slot_pos(int r, int c) const {

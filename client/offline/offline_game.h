@@ -129,6 +129,20 @@ public:
     double zone_w = 0, zone_h = 0, meld_top = 0;
     QRectF zone_dk, zone_ak, zone_ind;
     double screen_w = 1080, screen_h = 1920;
+    // The table's regions, laid out with the grid. Portrait: the zones' row at a quarter of
+    // the height, the melds across the width below it, the buttons in two rows over the
+    // grid at the bottom. Landscape (wider than tall): the zones and, below them, the
+    // buttons in a column at the right (`side`); the melds in `melds` and the grid across
+    // the bottom left of that column, with the turn timer's bar just above the grid.
+    struct TableRegions {
+        bool landscape = false;
+        QRectF melds; // left and right edges of the melds' flow; its top is `meld_top`
+        QRectF side;  // landscape only
+    } regions;
+    // Landscape: the top of the side column and of the melds, below the hint line.
+    static constexpr double WIDE_TOP = 360;
+    // Landscape: the share of the height the grid's three rows and their gaps take.
+    static constexpr double WIDE_GRID_SHARE = 0.36;
 
     void build_deck();
     bool take_from_deck(const Card& target);
@@ -326,7 +340,8 @@ private:
     void layout_buttons(int count);
     // The button places depend only on these; they are placed again when one changes.
     struct ButtonShape {
-        double w = -1, gap = 0, top = 0, h = 0;
+        double w = -1, gap = 0, top = 0, h = 0, left = 20;
+        int cols = 5;
         bool operator==(const ButtonShape&) const = default;
     } button_shape;
     void place_buttons(const ButtonShape& shape);

@@ -60,6 +60,10 @@ void OfflineScreen::resized(QSizeF canvas) {
     _game->set_screen_size(canvas);
 }
 
+bool OfflineScreen::landscape_ready() const {
+    return !_game->in_setup && !_game->admin_open;
+}
+
 FrameNeed OfflineScreen::frame_need() const {
     const OfflineGame& m = *_game;
     if (m.dragging || m.zoom_card) return FrameNeed::Smooth;

@@ -31,6 +31,9 @@ public:
     void pointer(const CanvasPointer& event) override;
     void resized(QSizeF canvas) override;
     FrameNeed frame_need() const override;
+    // The table has a landscape arrangement; the setup screen and the test-hand picker keep
+    // their portrait column.
+    bool landscape_ready() const override;
 
 private:
     ScreenHost* _host;

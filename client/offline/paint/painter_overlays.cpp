@@ -1,5 +1,6 @@
 // The overlays over the table: the thrown-card zoom, the lay-off choice, the confirmation
 // dialog, the set result and the final table.
+#include "client/app/canvas_geometry.h"
 #include "client/common/captions.h"
 #include "client/draw/kit.h"
 #include "client/draw/palette.h"
@@ -26,6 +27,12 @@ using paint_util::seat_color;
 using paint_util::u8;
 
 namespace {
+
+// The width the dialogs take their share of: the canvas's, but no more than a portrait
+// canvas's on a landscape one, where rows across the whole width would be hard to follow.
+double dialog_base(const OfflineGame& m) {
+    return std::min(m.screen_w, CanvasGeometry::WIDTH);
+}
 
 void dim(QPainter& p, const OfflineGame& m, double alpha) {
     p.fillRect(QRectF(0, 0, m.screen_w, m.screen_h), QColor(0, 0, 0, int(alpha * 255)));
@@ -63,7 +70,10 @@ void button(QPainter& p, const QRectF& r, const QString& text, const QColor& fac
 void Painter::zoom(QPainter& p, const OfflineGame& m) {
     const double cw = 2 * m.card_w, ch = ih_of(cw);
     const double w = cw + 160, h = ch + 120;
-    const QRectF box((m.screen_w - w) / 2, 0.32 * m.screen_h, w, h);
+    // Landscape: over the melds, clear of the hand below them.
+    const QRectF box = m.regions.landscape ? QRectF(m.regions.melds.center().x() - w / 2,
+                                                    std::max(60.0, m.grid_top - 20 - h), w, h)
+                                           : QRectF((m.screen_w - w) / 2, 0.32 * m.screen_h, w, h);
     round_rect(p, box, 18, QColor(0, 0, 0, 200), P::GOLD, 2);
     txt(p, QRectF(box.left() + 10, box.top() + 8, box.width() - 20, 40), m.zoom_who, 28, P::GOLD,
         Qt::AlignCenter, true);
@@ -128,7 +138,7 @@ void Painter::confirm(QPainter& p, const OfflineGame& m, HitRects& hits) {
     const double cw = 0.72 * m.card_w, ch = ih_of(cw), step = 0.95 * cw;
     const auto& groups = m.confirm_groups;
     const double h = groups.empty() ? 290 : 250 + groups.size() * (ch + 30);
-    const double w = 0.9 * m.screen_w;
+    const double w = 0.9 * dialog_base(m);
     const QRectF box = dialog_box(m, w, h);
     panel(p, box);
     txt(p, QRectF(box.left() + 20, box.top() + 16, box.width() - 40, 50), m.confirm_title, 36,
@@ -178,7 +188,7 @@ void Painter::confirm(QPainter& p, const OfflineGame& m, HitRects& hits) {
 
 void Painter::result(QPainter& p, const OfflineGame& m, HitRects& hits) {
     dim(p, m, 0.78);
-    const double w = 0.86 * m.screen_w;
+    const double w = 0.86 * dialog_base(m);
     const double h = 130 + 74 * double(m.last_result.size());
     const QRectF box = dialog_box(m, w, h);
     panel(p, box);
@@ -216,7 +226,7 @@ void Painter::result(QPainter& p, const OfflineGame& m, HitRects& hits) {
 void Painter::final_table(QPainter& p, const OfflineGame& m, HitRects& hits) {
     dim(p, m, 0.88);
     const auto order = m.final_order();
-    const double w = 0.86 * m.screen_w;
+    const double w = 0.86 * dialog_base(m);
     const double h = 210 + 76 * double(order.size());
     const QRectF box = dialog_box(m, w, h);
     panel(p, box);

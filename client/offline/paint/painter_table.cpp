@@ -40,10 +40,12 @@ constexpr double STATUS_Y = 230, STATUS_H = 50;
 constexpr double GROUPS_Y = 286, GROUPS_H = 26;
 constexpr double HINT_Y = 316, HINT_H = 32;
 
-// The turn timer's bar lies 24 units above the buttons, with its count in the band above it.
+// The turn timer's bar lies 24 units above the buttons (in landscape, above the grid beside
+// them), with its count in the band above it.
 constexpr double TIMER_GAP = 24, TIMER_H = 12, TIMER_COUNT_H = 30;
 double timer_top(const OfflineGame& m) {
-    return (m.buttons.empty() ? m.grid_top : m.buttons.front().rect.top()) - TIMER_GAP - TIMER_H;
+    const bool over_grid = m.buttons.empty() || m.regions.landscape;
+    return (over_grid ? m.grid_top : m.buttons.front().rect.top()) - TIMER_GAP - TIMER_H;
 }
 
 // How far a crowded table may shrink its meld cards: half their usual size.
@@ -310,11 +312,11 @@ constexpr double MELD_PAD = 8, MELD_LABEL_H = 26, MELD_LABEL_PX = 18;
 
 // Flows the blocks from `top`, with cards `scale` times the usual 62 % of a hand card's
 // width; `card_w` is that width. Returns the blocks' lower edge.
-double lay_melds(std::vector<MeldBlock>& blocks, double card_w, double screen_w, double top,
+double lay_melds(std::vector<MeldBlock>& blocks, double card_w, const QRectF& area, double top,
                  const std::vector<TableMeld>& melds, double scale) {
     const double mw = 0.62 * card_w * scale, mh = Painter::ih_of(mw), step = mw * 0.94;
     const double line_h = mh + 2 * MELD_PAD + MELD_LABEL_H + 4;
-    const double left = 24, right = screen_w - 24;
+    const double left = area.left(), right = area.right();
     double x = left, line_top = top, bottom = top;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         MeldBlock& b = blocks[i];
@@ -352,10 +354,10 @@ double Painter::table_melds(QPainter& p, const OfflineGame& m, HitRects& hits) {
     // A crowded table draws its cards smaller rather than into the timer and the buttons.
     const double floor = timer_top(m) - TIMER_COUNT_H - 4;
     double scale = 1.0;
-    double bottom = lay_melds(blocks, m.card_w, m.screen_w, m.meld_top, m.melds, scale);
+    double bottom = lay_melds(blocks, m.card_w, m.regions.melds, m.meld_top, m.melds, scale);
     while (bottom > floor && scale > MIN_MELD_SCALE) {
         scale = std::max(MIN_MELD_SCALE, scale * 0.92);
-        bottom = lay_melds(blocks, m.card_w, m.screen_w, m.meld_top, m.melds, scale);
+        bottom = lay_melds(blocks, m.card_w, m.regions.melds, m.meld_top, m.melds, scale);
     }
     const double mw = 0.62 * m.card_w * scale, mh = ih_of(mw), step = mw * 0.94;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -384,12 +386,13 @@ void Painter::draw_hint_box(QPainter& p, const OfflineGame& m, double top) {
     const bool overlay =
         m.show_result || m.show_confirm || m.show_meld_pick || m.show_final || m.zoom_card;
     if (m.current != 0 || m.has_drawn || m.set_over || overlay) return;
-    const double w = 0.76 * m.screen_w, h = 110;
+    const QRectF& area = m.regions.melds;
+    const double w = 0.76 * (area.width() + 48), h = 110;
     double y = top + 24;
     // Keep it clear of the timer bar and the buttons.
-    const double limit = (m.buttons.empty() ? m.grid_top : m.buttons.front().rect.top()) - 60;
+    const double limit = timer_top(m) + TIMER_GAP + TIMER_H - 60;
     if (y + h > limit) y = std::max(top + 4, limit - h);
-    const QRectF box((m.screen_w - w) / 2, y, w, h);
+    const QRectF box(area.center().x() - w / 2, y, w, h);
     round_rect(p, box, 18, QColor(0, 0, 0, 130), P::GOLD, 3);
     txt(p, QRectF(box.left() + 16, box.top() + 12, box.width() - 32, 50), u8(T::DRAW_HINT_1), 38,
         P::GOLD, Qt::AlignCenter, true, true);
@@ -455,7 +458,7 @@ void Painter::timer_bar(QPainter& p, const OfflineGame& m) {
     const double total = m.has_drawn ? m.throw_time : m.draw_time;
     const double frac = total > 0 ? std::clamp(m.time_left / total, 0.0, 1.0) : 0.0;
     const double top = timer_top(m);
-    const QRectF bar(24, top, m.screen_w - 48, TIMER_H);
+    const QRectF bar(m.regions.melds.left(), top, m.regions.melds.width(), TIMER_H);
     round_rect(p, bar, 6, QColor(0, 0, 0, 120));
     if (frac > 0.01) {
         const QColor c = frac < 0.25 ? P::RED : frac < 0.5 ? P::YELLOW : P::OK_GREEN;

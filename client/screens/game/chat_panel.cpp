@@ -25,6 +25,11 @@ constexpr int LINE_TEXT = 28;
 } // namespace
 
 QRectF chat_panel_rect(QSizeF canvas) {
+    if (canvas.width() > canvas.height()) {
+        // Landscape: as wide as on a portrait canvas of the same height, and taller.
+        const double w = 0.88 * canvas.height();
+        return {(canvas.width() - w) / 2, 0.2 * canvas.height(), w, 0.6 * canvas.height()};
+    }
     return {0.06 * canvas.width(), 0.26 * canvas.height(), 0.88 * canvas.width(),
             0.38 * canvas.height()};
 }

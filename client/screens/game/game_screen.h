@@ -51,6 +51,8 @@ public:
     void pointer(const CanvasPointer& event) override;
     void resized(QSizeF canvas) override;
     FrameNeed frame_need() const override;
+    // Every view of the game has a landscape arrangement.
+    bool landscape_ready() const override { return true; }
 
 private:
     GameLink make_link(std::function<qint64()> clock);

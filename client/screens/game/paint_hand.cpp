@@ -39,13 +39,20 @@ void progress_line(QPainter& p, const QRectF& box, const TurnFacts& f) {
                Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
+QStringList labels(const std::vector<ActionButton>& buttons) {
+    QStringList out;
+    for (const ActionButton& b : buttons)
+        out << u8(b.label);
+    return out;
+}
+
 } // namespace
 
 QRectF hand_frame(const HandLayout& h) {
     const double w = h.cols * h.cw + (h.cols - 1) * HandLayout::GAP;
     const double height =
         online_rules::HAND_ROWS * h.ch + (online_rules::HAND_ROWS - 1) * HandLayout::GAP;
-    return QRectF(HandLayout::MARGIN_X, h.y, w, height).adjusted(-6, -6, 6, 6);
+    return QRectF(h.x, h.y, w, height).adjusted(-6, -6, 6, 6);
 }
 
 void moving_marks(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
@@ -64,15 +71,19 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
           double melds_bottom, PaintRecord& rec) {
     const HandLayout h = layout::hand_layout(canvas, buttons, melds_bottom);
     rec.hand = h;
-    const double w = canvas.width();
+    // Portrait: the lines and the sort buttons span the canvas; landscape: the hand's frame.
+    const QRectF frame = hand_frame(h);
+    const bool wide = layout::landscape(canvas);
+    const double left = wide ? frame.left() + 2 : 20;
+    const double right = wide ? frame.right() : canvas.width() - 12;
 
-    const QRectF title(20, h.y - 40, w - 40 - 2 * layout::SORT_W - 20, 34);
+    const QRectF title(left, h.y - 40, right - left - 2 * layout::SORT_W - 28, 34);
     draw::text(p, title, u8(texts::HAND_TITLE).arg(f.slot_count()), 18, P::TEXT,
                Qt::AlignLeft | Qt::AlignVCenter);
-    progress_line(p, QRectF(20, h.y - 74, title.width(), 32), f);
-    const QRectF duz(w - 12 - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W,
+    progress_line(p, QRectF(left, h.y - 74, title.width(), 32), f);
+    const QRectF duz(right - 2 * layout::SORT_W - 10, h.y - layout::SORT_H - 8, layout::SORT_W,
                      layout::SORT_H);
-    const QRectF cift(w - 12 - layout::SORT_W, duz.top(), layout::SORT_W, layout::SORT_H);
+    const QRectF cift(right - layout::SORT_W, duz.top(), layout::SORT_W, layout::SORT_H);
     draw::button(p, duz, u8(texts::BTN_SORT_DUZ), true, 20, P::PURPLE_FACE);
     draw::button(p, cift, u8(texts::BTN_SORT_CIFT), true, 20, P::PURPLE_FACE);
     rec.add_zone(ZoneId::SORT_DUZ, duz);
@@ -85,8 +96,7 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
                      HandLayout at = h;
                      at.y = r.top();
                      for (int s = 0; s < online_rules::HAND_SLOT_COUNT; ++s) {
-                         const QRectF slot =
-                             at.slot_rect(s).translated(r.left() - HandLayout::MARGIN_X, 0);
+                         const QRectF slot = at.slot_rect(s).translated(r.left() - h.x, 0);
                          draw::outline(ip, slot, 10, QColor(255, 255, 255, 40), 2);
                      }
                  });
@@ -134,20 +144,30 @@ void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& 
     }
 }
 
-void lock_hint(QPainter& p, QSizeF canvas, int buttons) {
-    const double top = layout::button_rect(canvas, buttons, 0).top();
-    const QRectF banner(12, top - 58, canvas.width() - 24, 48);
-    draw::round(p, banner, 12, QColor(90, 60, 10, 230), colors::AMBER, 2);
-    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), 18, colors::AMBER,
-               Qt::AlignCenter, true);
+void lock_hint(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons) {
+    const layout::Regions regions = layout::regions(canvas);
+    const double first_top = buttons.empty()
+                                 ? regions.buttons.bottom()
+                                 : layout::button_rects(canvas, labels(buttons))[0].top();
+    // Landscape: above the buttons in the side column. Portrait: in the gap between the hand
+    // and the buttons, slimmer, so that it covers none of the hand's bottom row.
+    const QRectF banner =
+        regions.landscape
+            ? QRectF(regions.buttons.left(), first_top - 58, regions.buttons.width(), 48)
+            : QRectF(regions.buttons.left(), first_top - 27, regions.buttons.width(), 26);
+    draw::round(p, banner, regions.landscape ? 12 : 8, QColor(90, 60, 10, 230), colors::AMBER, 2);
+    draw::text(p, banner.adjusted(10, 0, -10, 0), u8(texts::LOCK_HINT), regions.landscape ? 18 : 16,
+               colors::AMBER, Qt::AlignCenter, true);
 }
 
 void action_buttons(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons,
                     PaintRecord& rec) {
     const int n = int(buttons.size());
+    const double size = layout::button_text_size(canvas);
+    const std::vector<QRectF> rects = layout::button_rects(canvas, labels(buttons));
     for (int i = 0; i < n; ++i) {
-        const QRectF r = layout::button_rect(canvas, n, i);
-        draw::button(p, r, u8(buttons[size_t(i)].label), buttons[size_t(i)].enabled, 26);
+        const QRectF& r = rects[size_t(i)];
+        draw::button(p, r, u8(buttons[size_t(i)].label), buttons[size_t(i)].enabled, size);
         rec.add_zone(buttons[size_t(i)].id, r, buttons[size_t(i)].enabled);
     }
 }

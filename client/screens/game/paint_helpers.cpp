@@ -3,9 +3,11 @@
 #include "client/draw/palette.h"
 #include "game_paint.h"
 #include "game_palette.h"
+#include "table_layout.h"
 
 #include <QPainter>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,7 +29,7 @@ QColor seat_color(int seat) {
 }
 
 double card_width(QSizeF canvas) {
-    return 0.088 * canvas.width();
+    return layout::card_width(canvas);
 }
 double card_height(double card_width) {
     return 1.42 * card_width;

@@ -36,7 +36,7 @@ void moving_marks(QPainter& p, QSizeF canvas, const GameController& c, const Tur
 void seat_marks(QPainter& p, const GameSnapshot& doc, qint64 unix_ms, const PaintRecord& placed);
 void hand(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f, int buttons,
           double melds_bottom, PaintRecord& rec);
-void lock_hint(QPainter& p, QSizeF canvas, int buttons);
+void lock_hint(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons);
 void action_buttons(QPainter& p, QSizeF canvas, const std::vector<ActionButton>& buttons,
                     PaintRecord& rec);
 void top_bar(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,

@@ -8,12 +8,12 @@ namespace vorta::game {
 
 QRectF HandLayout::slot_rect(int slot) const {
     const int row = slot / cols, col = slot % cols;
-    return {MARGIN_X + col * (cw + GAP), y + row * (ch + GAP), cw, ch};
+    return {x + col * (cw + GAP), y + row * (ch + GAP), cw, ch};
 }
 
 int HandLayout::slot_at(QPointF p) const {
     if (!valid || cw <= 0 || ch <= 0) return -1;
-    const int col = int(std::floor((p.x() - MARGIN_X) / (cw + GAP)));
+    const int col = int(std::floor((p.x() - x) / (cw + GAP)));
     const int row = int(std::floor((p.y() - y) / (ch + GAP)));
     if (col < 0 || col >= cols || row < 0 || row >= online_rules::HAND_ROWS) return -1;
     return row * cols + col;

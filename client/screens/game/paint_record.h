@@ -75,9 +75,10 @@ struct HandLayout {
     static constexpr double MARGIN_X = 12.0;
     bool valid = false;
     int cols = 10;
-    double cw = 0; // slot width
-    double ch = 0; // slot height
-    double y = 0;  // top of row 0
+    double cw = 0;       // slot width
+    double ch = 0;       // slot height
+    double x = MARGIN_X; // left of column 0
+    double y = 0;        // top of row 0
 
     QRectF slot_rect(int slot) const;
     // The slot under a point, or -1; each slot owns the gap to its right and below it.

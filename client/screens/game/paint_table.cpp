@@ -71,8 +71,7 @@ void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, 
     if (e.turn_deadline <= 0) return;
     const int remaining = int(std::max(0.0, e.turn_deadline / 1000.0 - double(unix_ms / 1000)));
     const bool urgent = remaining <= 5;
-    const QRectF box(canvas.width() / 2 - layout::TIMER_W / 2, layout::HEADER_Y + 74,
-                     layout::TIMER_W, layout::TIMER_H);
+    const QRectF box = layout::regions(canvas).timer;
     draw::round(p, box, 16, urgent ? colors::URGENT_FILL : colors::TIMER_FILL,
                 urgent ? colors::URGENT_FRAME : colors::AMBER, 3);
     draw::marching_border(p, box.adjusted(-4, -4, 4, 4),
@@ -88,23 +87,29 @@ void turn_timer(QPainter& p, QSizeF canvas, const EngineDoc& e, qint64 unix_ms, 
 double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
              PaintRecord& rec) {
     const EngineDoc& e = f.e();
-    const double w = canvas.width();
+    const layout::Regions regions = layout::regions(canvas);
     const double cw = draw::card_width(canvas), ch = draw::card_height(cw);
-    const double y = layout::zones_y(canvas);
-    const double card_y = y + 36;
+    const double y = regions.piles.top();
+    const double card_y = y + layout::PILES_LABEL_H;
+    // Portrait: the indicator at 12 % of the width, the deck at 44 %, the discard pile at 74 %;
+    // landscape: the three side by side in the right column.
+    const double left = regions.piles.left(), w = regions.piles.width();
+    const double at_ind = regions.landscape ? 1.0 / 6 : 0.12;
+    const double at_deck = regions.landscape ? 0.5 : 0.44;
+    const double at_discard = regions.landscape ? 5.0 / 6 : 0.74;
 
-    // The indicator, at 12 % of the width.
-    const QRectF ind(0.12 * w - cw / 2, card_y, cw, ch);
+    const QRectF ind(left + at_ind * w - cw / 2, card_y, cw, ch);
     zone_label(p, ind.center().x(), y, u8(texts::INDICATOR));
     draw::card(p, ind, e.gosterge, !e.gosterge.empty());
     rec.add_zone(ZoneId::GOSTERGE_Z, ind, false);
 
-    // The deck, at 44 %.
-    const QRectF deck(0.44 * w - cw / 2, card_y, cw, ch);
+    const QRectF deck(left + at_deck * w - cw / 2, card_y, cw, ch);
     zone_label(p, deck.center().x(), y, u8(texts::DECK).arg(e.deck_count));
     draw::card(p, deck, {}, false);
     rec.add_zone(ZoneId::DECK_TAP, deck.adjusted(-10, -10, 10, 10));
-    const double below = deck.bottom() + 14;
+    // In landscape the barriers stand below the discard pile's lock, not beside it.
+    const double below =
+        deck.bottom() + (regions.landscape ? layout::PILES_LOCK_H : 0) + layout::PILES_LINES_GAP;
     draw::text(p, QRectF(deck.center().x() - 170, below, 340, 28),
                u8(texts::BARRIER).arg(e.header_barrier()), 16, P::TEXT, Qt::AlignCenter);
     draw::text(p, QRectF(deck.center().x() - 170, below + 28, 340, 28),
@@ -112,8 +117,7 @@ double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFact
                    .arg(QString::fromStdString(online_rules::_cifte_baraj_txt(e.double_level))),
                16, P::TEXT, Qt::AlignCenter);
 
-    // The discard pile, at 74 %.
-    const QRectF top_card(0.74 * w - cw / 2, card_y, cw, ch);
+    const QRectF top_card(left + at_discard * w - cw / 2, card_y, cw, ch);
     zone_label(p, top_card.center().x(), y, u8(texts::DISCARD).arg(e.discard.size()));
     if (e.discard.empty())
         draw::outline(p, top_card, 10, QColor(255, 255, 255, 60), 2);
@@ -130,11 +134,14 @@ double zones(QPainter& p, QSizeF canvas, const GameController& c, const TurnFact
     if (c.dragging() && yer.contains(c.drag_pos())) {
         draw::round(p, yer, 12, QColor(255, 236, 80, 70), colors::DROP, 4);
         // Over the zone's label, on a dark plate of its own.
-        const QRectF plate(yer.center().x() - 190, y - 4, 380, 38);
+        const double plate_x = std::clamp(yer.center().x() - 190, layout::EDGE_MARGIN,
+                                          canvas.width() - layout::EDGE_MARGIN - 380);
+        const QRectF plate(plate_x, y - 4, 380, 38);
         draw::round(p, plate, 10, QColor(20, 20, 10, 230), colors::DROP, 2);
         draw::text(p, plate, u8(texts::DROP_HERE), 18, colors::DROP, Qt::AlignCenter, true);
     }
-    return std::max(below + 56, yer.bottom() + 34);
+    if (regions.landscape) return regions.melds.top();
+    return std::max(below + layout::PILES_LINES_H, yer.bottom() + 34);
 }
 
 void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc, PaintRecord& rec) {
@@ -143,13 +150,21 @@ void other_players(QPainter& p, QSizeF canvas, const GameSnapshot& doc, PaintRec
         if (ps.seat != doc.my_seat) others.push_back(&ps);
     const int n = int(others.size());
     if (n == 0) return;
-    const double pw = std::min((canvas.width() - 28 - 12.0 * (n - 1)) / n, layout::PANEL_MAX_W);
+    const layout::Regions regions = layout::regions(canvas);
+    const QRectF area = regions.players;
+    // Portrait: a row centred across the canvas; landscape: a column down the left side.
+    const double pw = regions.landscape
+                          ? area.width()
+                          : std::min((area.width() - 12.0 * (n - 1)) / n, layout::PANEL_MAX_W);
     const double total = n * pw + (n - 1) * 12.0;
-    double x = (canvas.width() - total) / 2;
+    double x = area.center().x() - total / 2;
+    double y = area.top();
     for (const PlayerDoc* ps : others) {
-        const QRectF r(x, layout::PANELS_Y, pw, layout::PANEL_H);
+        const QRectF r = regions.landscape ? QRectF(area.left(), y, pw, layout::PANEL_H)
+                                           : QRectF(x, area.top(), pw, layout::PANEL_H);
         x += pw + 12;
         rec.seat_panels.emplace_back(ps->seat, r);
+        y += layout::PANEL_H + layout::WIDE_PANEL_GAP;
         const bool on_turn = ps->seat == doc.engine.current_turn_seat;
         QColor frame = on_turn ? colors::PANEL_TURN_FRAME : colors::PANEL_FRAME;
         if (ps->went_double) frame = colors::DOUBLE;
@@ -205,15 +220,28 @@ void seat_marks(QPainter& p, const GameSnapshot& doc, qint64 unix_ms, const Pain
     }
 }
 
+namespace {
+
+// One owner's label and melds as laid out for a paint.
+struct MeldPlace {
+    QRectF label;
+    QString text;
+    QColor colour;
+    std::vector<MeldFrame> frames;
+};
+
+} // namespace
+
 double table_melds(QPainter& p, QSizeF canvas, const GameController& c, double top,
                    PaintRecord& rec) {
     const GameSnapshot& doc = c.doc();
     const auto& melds = doc.engine.melds;
-    const double w = canvas.width();
-    draw::text(p, QRectF(20, top, w - 40, 30), u8(texts::TABLE_MELDS), 18, P::TEXT,
+    const layout::Regions regions = layout::regions(canvas);
+    const QRectF area = regions.melds;
+    draw::text(p, QRectF(area.left(), top, area.width(), 30), u8(texts::TABLE_MELDS), 18, P::TEXT,
                Qt::AlignLeft | Qt::AlignVCenter, true);
-    double y = top + 36;
-    if (melds.empty()) return y;
+    const double first_line = top + 36;
+    if (melds.empty()) return first_line;
     // Owners: the own seat first, then by ascending seat (no owner, below 0, comes first).
     std::vector<int> owners;
     for (const TableMeld& m : melds)
@@ -224,45 +252,91 @@ double table_melds(QPainter& p, QSizeF canvas, const GameController& c, double t
         if (ma != mb) return ma;
         return a < b;
     });
-    const double scw = 0.62 * draw::card_width(canvas), sch = draw::card_height(scw);
-    const double label_w = 120, pad = 6, right = w - layout::EDGE_MARGIN;
-    const double line_h = sch + 2 * pad + 8;
-    for (int owner : owners) {
-        const QColor colour = draw::seat_color(owner < 0 ? -1 : owner);
-        const QString label = owner < 0              ? u8(texts::SEAT_TABLE)
-                              : owner == doc.my_seat ? u8(captions::SEAT_ME)
-                                                     : doc.seat_name(owner);
-        draw::text(p, QRectF(20, y, label_w - 8, line_h), label, 16, colour,
-                   Qt::AlignLeft | Qt::AlignVCenter, true);
-        const double left = 20 + label_w;
-        double x = left;
-        for (size_t i = 0; i < melds.size(); ++i) {
-            if (melds[i].owner != owner) continue;
-            const int n = int(melds[i].cards.size());
-            const double mw = n * scw + (n - 1) * 4 + 2 * pad;
-            if (x > left && x + mw > right) {
-                x = left;
+    const double pad = 6, right = area.right();
+    // Portrait gives every owner its own lines behind a label column. Landscape flows the
+    // owners one after another, each label as wide as its name, and draws the cards smaller
+    // while the lines would reach into the hand's room.
+    const auto lay = [&](double scale, std::vector<MeldPlace>& places) {
+        places.clear();
+        const double scw = 0.62 * scale * draw::card_width(canvas), sch = draw::card_height(scw);
+        const double line_h = sch + 2 * pad + 8;
+        double x = area.left(), y = first_line;
+        for (int owner : owners) {
+            MeldPlace place;
+            place.colour = draw::seat_color(owner < 0 ? -1 : owner);
+            place.text = owner < 0              ? u8(texts::SEAT_TABLE)
+                         : owner == doc.my_seat ? u8(captions::SEAT_ME)
+                                                : doc.seat_name(owner);
+            const double label_w =
+                regions.landscape ? kit::text_width(place.text, 16 + 4, true) + 14 : 120.0;
+            if (regions.landscape && x > area.left()) {
+                // The label goes with the first meld onto a new line when both do not fit.
+                int n = 0;
+                for (const TableMeld& m : melds)
+                    if (m.owner == owner) {
+                        n = int(m.cards.size());
+                        break;
+                    }
+                if (x + label_w + n * scw + (n - 1) * 4 + 2 * pad > right) {
+                    x = area.left();
+                    y += line_h;
+                }
+            }
+            place.label = QRectF(x, y, label_w - 8, line_h);
+            const double left = x + label_w;
+            x = left;
+            for (size_t i = 0; i < melds.size(); ++i) {
+                if (melds[i].owner != owner) continue;
+                const int n = int(melds[i].cards.size());
+                const double mw = n * scw + (n - 1) * 4 + 2 * pad;
+                if (x > left && x + mw > right) {
+                    x = regions.landscape ? area.left() : left;
+                    y += line_h;
+                }
+                place.frames.push_back({QRectF(x, y, mw, sch + 2 * pad), int(i)});
+                x += mw + 10;
+            }
+            places.push_back(std::move(place));
+            if (regions.landscape) {
+                x += 14;
+            } else {
+                x = area.left();
                 y += line_h;
             }
-            const QRectF frame(x, y, mw, sch + 2 * pad);
+        }
+        return regions.landscape ? y + line_h : y;
+    };
+    std::vector<MeldPlace> places;
+    double scale = 1.0;
+    double bottom = lay(scale, places);
+    while (regions.landscape && bottom > area.bottom() && scale > 0.5) {
+        scale = std::max(0.5, scale - 0.05);
+        bottom = lay(scale, places);
+    }
+    const double scw = 0.62 * scale * draw::card_width(canvas), sch = draw::card_height(scw);
+    for (const MeldPlace& place : places) {
+        draw::text(p, place.label, place.text, 16, place.colour, Qt::AlignLeft | Qt::AlignVCenter,
+                   true);
+        for (const MeldFrame& f : place.frames) {
+            const auto& cards = melds[size_t(f.meld)].cards;
+            const int n = int(cards.size());
+            const QColor colour = place.colour;
             // A meld is one picture, by its owner's colour and its cards.
             QString key = QStringLiteral("game-meld:%1:%2:").arg(colour.rgba()).arg(scw);
-            for (const CardId& card : melds[i].cards)
+            for (const CardId& card : cards)
                 key += QString::fromStdString(card) + QLatin1Char(' ');
-            kit::picture(p, frame, 8, key, [&](QPainter& ip, const QRectF& r) {
+            kit::picture(p, f.rect, 8, key, [&](QPainter& ip, const QRectF& r) {
                 QColor fill = colour;
                 fill.setAlpha(40);
                 draw::round(ip, r, 10, fill, colour, 2);
                 for (int k = 0; k < n; ++k)
                     draw::card(ip, QRectF(r.left() + pad + k * (scw + 4), r.top() + pad, scw, sch),
-                               melds[i].cards[size_t(k)]);
+                               cards[size_t(k)]);
             });
-            rec.meld_frames.push_back({frame, int(i)});
-            x += mw + 10;
+            rec.meld_frames.push_back(f);
         }
-        y += line_h;
     }
-    return y;
+    return bottom;
 }
 
 } // namespace vorta::game::parts

@@ -93,7 +93,7 @@ void paint_table_still(QPainter& p, QSizeF canvas, const GameController& c, Pain
     const std::vector<ActionButton> buttons = action_buttons(f);
     const int n = int(buttons.size());
     parts::hand(p, canvas, c, f, n, melds_bottom, rec);
-    if (lock_hint_shown(f)) parts::lock_hint(p, canvas, n);
+    if (lock_hint_shown(f)) parts::lock_hint(p, canvas, buttons);
     parts::action_buttons(p, canvas, buttons, rec);
     parts::top_bar(p, canvas, c, f, rec);
 }

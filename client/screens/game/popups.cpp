@@ -261,8 +261,15 @@ void LayOffChoice::paint(QPainter& p, QSizeF canvas, const GameController&,
                          PaintRecord& rec) const {
     frame::dim(p, canvas, 0.78);
     const int n = int(_options.size());
-    const double bw = std::min(canvas.width() - 50, 700.0);
-    const double bh = std::min(212 + n * (ISLE_ROW_H + 10) + 76, canvas.height() - 40);
+    // The rows go into two columns when one column would run out of the canvas and the canvas
+    // is wide enough for two (landscape).
+    const double one_w = 700, room_h = canvas.height() - 40;
+    const int fit = std::max(1, int((room_h - 212 - 76) / (ISLE_ROW_H + 10)));
+    const int cols = n > fit && canvas.width() - 50 >= 2 * 600 ? 2 : 1;
+    const int rows = (n + cols - 1) / cols;
+    const double bw = std::min(canvas.width() - 50, cols * one_w);
+    const double bh = std::min(212 + rows * (ISLE_ROW_H + 10) + 76, room_h);
+    const double row_w = (bw - 40 - (cols - 1) * 20) / cols;
     const QRectF box = frame::centred_box(p, canvas, bw, bh, palette::GOLD);
     draw::text(p, QRectF(box.left(), box.top() + 14, box.width(), 44), u8(texts::ISLE_TITLE), 28,
                palette::GOLD, Qt::AlignCenter, true);
@@ -270,11 +277,11 @@ void LayOffChoice::paint(QPainter& p, QSizeF canvas, const GameController&,
     // The cancel button is recorded before the rows, so that a row that spills below the
     // box onto it does not hide it.
     const QRectF cancel(box.center().x() - 120, box.bottom() - 66, 240, 52);
-    double y = box.top() + 200;
-    for (int i = 0; i < n; ++i, y += ISLE_ROW_H + 10) {
+    for (int i = 0; i < n; ++i) {
         const online_rules::LayOffOption& o = _options[size_t(i)];
         const bool joker = o.pos == online_rules::POS_JOKER;
-        const QRectF row(box.left() + 20, y, box.width() - 40, ISLE_ROW_H);
+        const double y = box.top() + 200 + (i % rows) * (ISLE_ROW_H + 10);
+        const QRectF row(box.left() + 20 + (i / rows) * (row_w + 20), y, row_w, ISLE_ROW_H);
         draw::round(p, row, 12, joker ? QColor(96, 44, 150, 220) : QColor(30, 70, 140, 220),
                     joker ? palette::PURPLE : palette::PALE_BLUE, 2);
         // The cards take what the label leaves; the label takes the rest of the row.

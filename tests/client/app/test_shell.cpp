@@ -23,6 +23,7 @@ public:
     int paints = 0;
     int paints_at_an_untold_size = 0;
     FrameNeed need = FrameNeed::Idle;
+    bool landscape = false;
 
     void paint(QPainter& p, QSizeF canvas) override {
         ++paints;
@@ -36,6 +37,7 @@ public:
     void pointer(const CanvasPointer& e) override { events.push_back(e); }
     void resized(QSizeF canvas) override { last_size = canvas; }
     FrameNeed frame_need() const override { return need; }
+    bool landscape_ready() const override { return landscape; }
     void ask_redraw() { redraw(); }
 };
 
@@ -46,25 +48,50 @@ class TestShell : public QObject {
 private slots:
     void geometry_data() {
         QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("landscape_ok");
+        QTest::addColumn<double>("width");
         QTest::addColumn<double>("height");
         QTest::addColumn<double>("scale");
         QTest::addColumn<double>("off_x");
         QTest::addColumn<double>("off_y");
-        QTest::newRow("phone 9:16") << QSize(540, 960) << 1920.0 << 0.5 << 0.0 << 0.0;
-        QTest::newRow("exactly 1.5") << QSize(720, 1080) << 1620.0 << 2.0 / 3.0 << 0.0 << 0.0;
+        QTest::newRow("phone 9:16")
+            << QSize(540, 960) << false << 1080.0 << 1920.0 << 0.5 << 0.0 << 0.0;
+        QTest::newRow("exactly 1.5")
+            << QSize(720, 1080) << false << 1080.0 << 1620.0 << 2.0 / 3.0 << 0.0 << 0.0;
         // Too tall: the canvas stops at 2.4 and is centred vertically.
-        QTest::newRow("very tall") << QSize(540, 1500) << 2592.0 << 0.5 << 0.0 << 102.0;
-        // Landscape: the canvas stops at 1.5 and is centred horizontally.
-        QTest::newRow("landscape") << QSize(1600, 900) << 1620.0 << 900.0 / 1620.0
-                                   << (1600 - 1080 * 900.0 / 1620.0) / 2 << 0.0;
+        QTest::newRow("very tall")
+            << QSize(540, 1500) << false << 1080.0 << 2592.0 << 0.5 << 0.0 << 102.0;
+        // Landscape for a screen without a landscape arrangement: the canvas stops at 1.5 and
+        // is centred horizontally.
+        QTest::newRow("landscape, portrait screen")
+            << QSize(1600, 900) << false << 1080.0 << 1620.0 << 900.0 / 1620.0
+            << (1600 - 1080 * 900.0 / 1620.0) / 2 << 0.0;
+        // A screen with a landscape arrangement in a window wider than tall: 1080 units high,
+        // the width following the aspect between 4/3 and 2.4 times the height.
+        QTest::newRow("desktop 16:10")
+            << QSize(1280, 800) << true << 1728.0 << 1080.0 << 800.0 / 1080 << 0.0 << 0.0;
+        QTest::newRow("desktop 4:3")
+            << QSize(1024, 768) << true << 1440.0 << 1080.0 << 768.0 / 1080 << 0.0 << 0.0;
+        QTest::newRow("nearly square") << QSize(1100, 1000) << true << 1440.0 << 1080.0
+                                       << 1100.0 / 1440 << 0.0 << (1000 - 1080 * 1100.0 / 1440) / 2;
+        QTest::newRow("very wide") << QSize(3000, 1000) << true << 2592.0 << 1080.0 << 1000.0 / 1080
+                                   << (3000 - 2592 * 1000.0 / 1080) / 2 << 0.0;
+        QTest::newRow("portrait, landscape ready")
+            << QSize(540, 960) << true << 1080.0 << 1920.0 << 0.5 << 0.0 << 0.0;
+        QTest::newRow("square, landscape ready")
+            << QSize(900, 900) << true << 1080.0 << 1620.0 << 900.0 / 1620
+            << (900 - 1080 * 900.0 / 1620) / 2 << 0.0;
     }
     void geometry() {
         QFETCH(QSize, window);
+        QFETCH(bool, landscape_ok);
+        QFETCH(double, width);
         QFETCH(double, height);
         QFETCH(double, scale);
         QFETCH(double, off_x);
         QFETCH(double, off_y);
-        const auto g = CanvasGeometry::for_window(window);
+        const auto g = CanvasGeometry::for_window(window, landscape_ok);
+        QCOMPARE(g.width, width);
         QCOMPARE(g.height, height);
         QCOMPARE(g.scale, scale);
         QCOMPARE(g.offset_x, off_x);
@@ -80,6 +107,29 @@ private slots:
         const auto g = CanvasGeometry::for_window(QSize(0, 0));
         QVERIFY(g.scale > 0);
         QVERIFY(g.height >= CanvasGeometry::WIDTH * 1.5);
+    }
+
+    // A screen that comes to have a landscape arrangement (the offline game leaving its setup)
+    // is laid out on the landscape canvas as soon as it asks for a redraw, and presses are
+    // mapped by that canvas.
+    void a_screen_takes_the_landscape_canvas_when_it_can() {
+        auto* fake = new FakeScreen;
+        CanvasWidget w{std::unique_ptr<CanvasScreen>(fake)};
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(fake->last_size, QSizeF(1080, 1620));
+        fake->landscape = true;
+        fake->ask_redraw();
+        QCOMPARE(fake->last_size, QSizeF(1728, 1080));
+        QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(640, 400));
+        QCOMPARE(fake->events.back().pos, QPointF(864, 540));
+        fake->landscape = false;
+        QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(640, 400));
+        QCOMPARE(fake->last_size, QSizeF(1080, 1620));
+        QCOMPARE(fake->events.back().pos, QPointF(540, 810));
+        w.repaint();
+        QCOMPARE(fake->paints_at_an_untold_size, 0);
     }
 
     void mouse_events_arrive_in_canvas_units() {

@@ -16,10 +16,13 @@ namespace {
 
 const QSize PHONE(540, 960);
 const QSize WIDE(800, 1200);
+// A desktop window: the landscape arrangement.
+const QSize DESKTOP(1280, 800);
 
 void add_sizes(const char* name) {
     QTest::newRow(qPrintable(QStringLiteral("%1 phone").arg(name))) << PHONE;
     QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(name))) << WIDE;
+    QTest::newRow(qPrintable(QStringLiteral("%1 desktop").arg(name))) << DESKTOP;
 }
 
 void sizes_only() {
@@ -159,6 +162,7 @@ private slots:
         for (int i = 0; i < 10; ++i) {
             QTest::newRow(qPrintable(QStringLiteral("button %1 phone").arg(i))) << PHONE << i;
             QTest::newRow(qPrintable(QStringLiteral("button %1 wide").arg(i))) << WIDE << i;
+            QTest::newRow(qPrintable(QStringLiteral("button %1 desktop").arg(i))) << DESKTOP << i;
         }
     }
     void every_action_button_is_reached() {
@@ -181,18 +185,31 @@ private slots:
         Window w(size);
         mid_game(w);
         OfflineGame& m = w.m();
+        // A landscape line holds all eight blocks: more without a joker make a second line.
+        const auto first_wrapped = [&] {
+            w.paint();
+            for (size_t i = 1; i < m.hits.meld_rects.size(); ++i)
+                if (m.hits.meld_rects[i].rect.top() > m.hits.meld_rects[0].rect.bottom())
+                    return int(i);
+            return -1;
+        };
+        while (first_wrapped() < 0) {
+            m.melds.push_back(m.melds[0]);
+            m.recalc();
+        }
         // The meld with the joker moves to the second line of blocks.
-        std::swap(m.melds[2], m.melds[6]);
+        const int wrapped = first_wrapped();
+        QVERIFY(wrapped > 2);
+        std::swap(m.melds[2], m.melds[size_t(wrapped)]);
         m.recalc();
         w.paint();
-        QCOMPARE(m.hits.meld_rects.size(), size_t(8));
-        QVERIFY(m.hits.meld_rects[6].rect.top() > m.hits.meld_rects[0].rect.bottom());
-        w.click(m.hits.meld_rects[5].rect); // no joker there: nothing happens
+        QCOMPARE(m.hits.meld_rects.size(), m.melds.size());
+        w.click(m.hits.meld_rects[size_t(wrapped) - 1].rect); // no joker there: nothing happens
         QVERIFY(!m.show_confirm);
-        w.click(m.hits.meld_rects[6].rect);
+        w.click(m.hits.meld_rects[size_t(wrapped)].rect);
         QVERIFY(m.show_confirm);
         QCOMPARE(m.confirm_action, QStringLiteral("joker"));
-        QCOMPARE(m.pending_swap.meld, 6);
+        QCOMPARE(m.pending_swap.meld, wrapped);
     }
 
     void tap_selects_and_second_tap_deselects_data() {
@@ -200,6 +217,7 @@ private slots:
         QTest::addColumn<bool>("touch");
         QTest::newRow("phone mouse") << PHONE << false;
         QTest::newRow("wide touch") << WIDE << true;
+        QTest::newRow("desktop mouse") << DESKTOP << false;
     }
     void tap_selects_and_second_tap_deselects() {
         QFETCH(QSize, size);

@@ -19,6 +19,9 @@ inline const QSizeF TALL(1080, 1920);
 inline const QSizeF SHORT(1080, 1620);
 // A 390 × 844 phone: the canvas follows its aspect.
 inline const QSizeF PHONE(1080, 2337);
+// The landscape canvases of a 1280 × 800 and a 1024 × 768 window.
+inline const QSizeF WIDE(1728, 1080);
+inline const QSizeF WIDE_4_3(1440, 1080);
 
 struct Texts {
     QStringList squeezed; // texts shrunk below 70 % of the size asked for

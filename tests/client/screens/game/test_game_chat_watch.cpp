@@ -239,7 +239,7 @@ private slots:
             players[i] = pl;
         }
         eng.insert("players", players);
-        for (const QSizeF canvas : {TALL, SHORT}) {
+        for (const QSizeF canvas : {TALL, SHORT, WIDE, WIDE_4_3}) {
             FakeServer server;
             server.admin = true;
             server.game = game_json(eng);

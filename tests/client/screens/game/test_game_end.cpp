@@ -473,7 +473,7 @@ private slots:
     void pictures() {
         QFETCH(QJsonObject, game);
         QFETCH(bool, scores);
-        for (const QSizeF canvas : {TALL, SHORT, PHONE}) {
+        for (const QSizeF canvas : {TALL, SHORT, PHONE, WIDE, WIDE_4_3}) {
             // The screen opens before the result so that it is new to it.
             Screen s(game_json(engine_json(cards({"S-2#1"}))));
             s.server.now = 5000;

@@ -176,11 +176,11 @@ private slots:
         QTRY_COMPARE(a.screen().chat().log().lines().size(), 2);
         QCOMPARE(a.screen().chat().log().lines().last(), QStringLiteral("mehmet: aleyküm selam"));
         QTRY_COMPARE(b.screen().chat().panel()->list()->count(), 2);
-        // Pictures of the open panel over the table at two window sizes.
-        for (const QSize size : {QSize(540, 960), QSize(720, 1080)}) {
+        // Pictures of the open panel over the table at three window sizes, one landscape.
+        for (const QSize size : {QSize(540, 960), QSize(720, 1080), QSize(1280, 800)}) {
             b.widget->resize(size);
             QTRY_COMPARE(b.screen().chat().panel()->geometry().width(),
-                         int(0.88 * b.canvas().geometry_now().size().width() *
+                         int(game::chat_panel_rect(b.canvas().geometry_now().size()).width() *
                                  b.canvas().geometry_now().scale +
                              0.5));
             const QString dir = QDir::temp().filePath(QStringLiteral("vorta-game-pictures"));

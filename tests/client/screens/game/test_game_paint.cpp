@@ -23,6 +23,9 @@ namespace {
 
 const QSizeF TALL(1080, 1920);
 const QSizeF SHORT(1080, 1620);
+// The landscape canvases of a 1280 × 800 and a 1024 × 768 window.
+const QSizeF WIDE(1728, 1080);
+const QSizeF WIDE_4_3(1440, 1080);
 
 struct Texts {
     QStringList squeezed; // texts shrunk below 80 % of the size asked for (a card's "10" is shrunk
@@ -166,7 +169,7 @@ private slots:
     void states_render_with_every_text_legible() {
         QFETCH(QJsonObject, engine);
         QFETCH(QString, overlay);
-        for (const QSizeF canvas : {TALL, SHORT}) {
+        for (const QSizeF canvas : {TALL, SHORT, WIDE, WIDE_4_3}) {
             FakeServer server;
             server.game = game_json(engine);
             server.now = 1000;
@@ -202,10 +205,13 @@ private slots:
                 QCOMPARE(texts.all.count(QStringLiteral("JKR")), 2);
                 QVERIFY(!texts.all.contains(QString::fromUtf8("★")));
             }
-            save(img, QStringLiteral("%1-%2")
-                          .arg(QTest::currentDataTag())
-                          .arg(canvas.height())
-                          .replace(' ', '_'));
+            save(img,
+                 QStringLiteral("%1-%2")
+                     .arg(QTest::currentDataTag())
+                     .arg(canvas.width() > canvas.height()
+                              ? QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height())
+                              : QString::number(canvas.height()))
+                     .replace(' ', '_'));
             QVERIFY2(texts.squeezed.isEmpty(), qPrintable(texts.squeezed.join("; ")));
             if (engine.isEmpty()) {
                 QCOMPARE(texts.all, QStringList{QStringLiteral("Oyun yükleniyor...")});
@@ -256,7 +262,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QJsonObject, me);
         QFETCH(bool, centred);
-        for (const QSizeF canvas : {TALL, SHORT}) {
+        for (const QSizeF canvas : {TALL, SHORT, WIDE, WIDE_4_3}) {
             FakeServer server;
             server.game =
                 game_json(engine_json(cards({"S-2#1", "H-9#1"}), obj("{'gostergeSeat':0}"), me));
@@ -311,7 +317,7 @@ private slots:
                                          [&](const HandHit& h) { return h.slot == slot; });
             return at == hits.end() ? std::optional<HandHit>() : std::optional<HandHit>(*at);
         };
-        for (const QSizeF canvas : {TALL, SHORT}) {
+        for (const QSizeF canvas : {TALL, SHORT, WIDE, WIDE_4_3}) {
             FakeServer server;
             server.game = game_json(painted_table());
             server.now = 1000;
