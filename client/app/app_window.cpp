@@ -68,14 +68,22 @@ void AppWindow::show_now(ScreenId id) {
     if (_queued) show_now(*std::exchange(_queued, std::nullopt));
 }
 
+QSize AppWindow::initial_window_size(QSize available) {
+    const double room_w = available.width() * 0.92;
+    const double room_h = available.height() * 0.92;
+    if (available.width() > available.height()) {
+        const double h = std::min(room_h, room_w * 10.0 / 16.0);
+        return {int(h * 16.0 / 10.0), std::max(405, int(h))};
+    }
+    const int h = std::max(405, int(room_h));
+    const int w = std::min(int(h * 9.0 / 16.0), available.width());
+    return {w, std::min(h, int(w * CanvasGeometry::MAX_ASPECT))};
+}
+
 void AppWindow::fit_to_screen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1080, 1920);
-    // Portrait at 9:16, leaving room for the window frame.
-    const int h = std::max(405, int(avail.height() * 0.92));
-    int w = int(h * 9.0 / 16.0);
-    if (w > avail.width()) w = avail.width();
-    resize(w, std::min(h, int(w * CanvasGeometry::MAX_ASPECT)));
+    resize(initial_window_size(avail.size()));
     move(avail.x() + (avail.width() - width()) / 2, avail.y() + (avail.height() - height()) / 2);
 }
 

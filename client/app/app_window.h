@@ -28,8 +28,13 @@ public:
     QWidget* current_screen() const { return _current; }
     ScreenId current_id() const { return _current_id; }
 
-    // Portrait, as tall as the screen allows, and resizable.
+    // Sized by initial_window_size() for the primary screen, centred on it, resizable.
     void fit_to_screen();
+    // The window's first size on a screen with this much room: the screen's own shape. A
+    // screen wider than tall (a desktop) gets a 16:10 window, which the tables lay out in
+    // landscape; a taller one (a phone, a turned monitor) a 9:16 portrait window. Either
+    // leaves room for the window frame.
+    static QSize initial_window_size(QSize available);
 
 signals:
     void screen_changed(vorta::ScreenId id);

@@ -301,10 +301,31 @@ private slots:
         QCOMPARE(log, (std::vector<QString>{"leaving, shown", "table built", "lobby built"}));
     }
 
-    void window_opens_portrait_and_resizable() {
+    void window_takes_the_screens_shape_data() {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("desktop 1920x1040") << QSize(1920, 1040) << true;
+        QTest::newRow("laptop 1280x760") << QSize(1280, 760) << true;
+        QTest::newRow("old 1024x728") << QSize(1024, 728) << true;
+        QTest::newRow("ultra-wide 3440x1400") << QSize(3440, 1400) << true;
+        QTest::newRow("phone 390x844") << QSize(390, 844) << false;
+        QTest::newRow("turned monitor 1080x1880") << QSize(1080, 1880) << false;
+    }
+    // The first window fits the room it is given and has the screen's shape, so that a
+    // desktop opens the tables in their landscape arrangement.
+    void window_takes_the_screens_shape() {
+        QFETCH(QSize, available);
+        QFETCH(bool, landscape);
+        const QSize size = AppWindow::initial_window_size(available);
+        QCOMPARE(size.width() > size.height(), landscape);
+        QVERIFY(size.width() <= available.width() && size.height() <= available.height());
+        QVERIFY(size.width() >= available.width() * 0.5 ||
+                size.height() >= available.height() * 0.8);
+    }
+
+    void window_is_resizable() {
         AppWindow win;
         win.fit_to_screen();
-        QVERIFY(win.height() > win.width());
         QVERIFY(win.minimumSize() != win.maximumSize());
     }
 };
