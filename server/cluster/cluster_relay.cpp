@@ -16,6 +16,7 @@ constexpr char kind_removed[] = "removed";
 constexpr char kind_ended[] = "ended";
 constexpr char kind_signed_out[] = "signed-out";
 constexpr char kind_chat[] = "chat";
+constexpr char kind_handover[] = "handover";
 const QString key_from = QStringLiteral("from");
 const QString key_kind = QStringLiteral("kind");
 const QString key_id = QStringLiteral("id");
@@ -44,6 +45,10 @@ void ClusterRelay::publish(const char* kind, QJsonObject message) {
     message.insert(key_from, _node);
     message.insert(key_kind, QLatin1String(kind));
     _link.publish(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+void ClusterRelay::publish_handover() {
+    publish(kind_handover, {});
 }
 
 void ClusterRelay::table_changed(const Table& table) {
@@ -111,6 +116,8 @@ void ClusterRelay::received(const QByteArray& text) {
         _accounts.forget_sign_ins(tokens);
     } else if (kind == QLatin1String(kind_chat)) {
         _hub.deliver_chat(id, m.value(key_frame).toString().toUtf8());
+    } else if (kind == QLatin1String(kind_handover)) {
+        if (_handover_listener) _handover_listener();
     } else {
         --_heard;
     }

@@ -14,6 +14,7 @@
 #include "server/services/notifier.h"
 
 #include <QObject>
+#include <functional>
 
 namespace vorta::server {
 
@@ -28,6 +29,13 @@ public:
     void table_removed(const QString& table_id, const QString& game_id) override;
     void sign_ins_ended(const QStringList& token_hashes) override;
     void signed_out(const QString& token_hash) override;
+
+    // Tells the others that this process stops and has let go of its tables.
+    void publish_handover();
+    // Called when another process says so.
+    void set_handover_listener(std::function<void()> listener) {
+        _handover_listener = std::move(listener);
+    }
 
     // Messages this process took from others and acted on.
     quint64 heard() const { return _heard; }
@@ -46,6 +54,7 @@ private:
     const QString _node; // this process, so that it skips its own messages
     bool _was_connected = false;
     quint64 _heard = 0;
+    std::function<void()> _handover_listener;
 };
 
 } // namespace vorta::server

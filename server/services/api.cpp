@@ -241,6 +241,7 @@ ApiResponse Api::route(Context& c) {
             QLatin1String(path::ai), QLatin1String(path::ai) + u'/' + QLatin1String(path::remove)};
         if (!actions.contains(action)) return refused(404, texts::no_route);
         if (!c.is("POST")) return refused(405, texts::wrong_method);
+        if (handed_over(c, p[2])) return {answered_later, {}};
         return table_action(c, p[2], action);
     }
     return refused(404, texts::no_route);
@@ -356,9 +357,14 @@ ApiResponse Api::table_action(Context& c, const QString& id, const QString& acti
     return {200, "{\"ok\":true,\"table\":" + table_text(*done->value()) + '}'};
 }
 
+bool Api::handed_over(Context& c, const QString& table_id) {
+    return _owner_call && _owner_call(table_id, c.request, c.reply);
+}
+
 ApiResponse Api::game_route(Context& c, const QStringList& p) {
     if (p.size() == 5 && is(p[2], path::table) && is(p[4], path::start)) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
+        if (handed_over(c, p[3])) return {answered_later, {}};
         auto done = _lobby.start(*c.user, p[3]);
         if (!done.ok()) return refused(done.refusal());
         return one_document("game", game_text_for(*done.value(), c.user->id));
@@ -379,6 +385,9 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
     }
     if (p.size() == 4 && (is(p[3], path::move) || is(p[3], path::surrender))) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
+        if (const GameRecord* g = _owner_call ? _games.find(p[2]) : nullptr;
+            g && handed_over(c, g->table_id))
+            return {answered_later, {}};
         if (is(p[3], path::surrender)) {
             auto done = _lobby.surrender(*c.user, p[2]);
             if (!done.ok()) return refused(done.refusal());
