@@ -10,9 +10,9 @@
 namespace vorta::server {
 
 namespace {
-// A request handed to its owner names the owner: handed on by it again it could go round, so
-// the owner answers it itself whatever it holds by then. Nobody outside the cluster knows the
-// name.
+// A request handed to its owner says so, with the owner's name: handed on by it again it
+// could go round (a process restarted at the address of an owner that died is not that
+// owner), so it is answered where it arrives, whatever that process holds by then.
 const QString handed_to_key = QStringLiteral("vortaOwner");
 } // namespace
 
@@ -100,7 +100,7 @@ void TableLeases::hand_over() {
 bool TableLeases::owner_call(const QString& table_id, const ApiRequest& request,
                              const Api::Reply& reply) {
     if (table_id.isEmpty() || _store.holds_lease(table_id)) return false;
-    if (request.query.queryItemValue(handed_to_key) == _owner) return false;
+    if (request.query.hasQueryItem(handed_to_key)) return false;
     const std::optional<LeaseRow> lease = _store.lease_of(table_id);
     // Nobody holds it (a closed table, one that is not there, or an owner gone): this process
     // answers, and takes the table if it is open and free.

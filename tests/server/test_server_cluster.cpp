@@ -2,6 +2,7 @@
 // starts on loopback: each person talks to a process of their own, and the pushes of a change
 // made at one reach the members at the other, also across a restart of Redis.
 
+#include "scratch_redis.h"
 #include "server_fixture.h"
 #include "server_test_main.h"
 
@@ -18,44 +19,6 @@ using namespace vorta::server;
 using namespace vorta::server::testing;
 
 namespace {
-
-// redis-server on 127.0.0.1 at a port that was free, keeping nothing on disk.
-class ScratchRedis {
-public:
-    ScratchRedis() {
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, 0)) _port = probe.serverPort();
-    }
-    ~ScratchRedis() { stop(); }
-    quint16 port() const { return _port; }
-    bool start() {
-        _process.setWorkingDirectory(_dir.path());
-        _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(QStandardPaths::findExecutable(QStringLiteral("redis-server")),
-                       {"--port", QString::number(_port), "--bind", "127.0.0.1", "--save", "",
-                        "--appendonly", "no", "--dir", _dir.path()});
-        if (!_process.waitForStarted(5000)) return false;
-        // Ready once it takes connections.
-        return QTest::qWaitFor(
-            [this] {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, _port);
-                return s.waitForConnected(200);
-            },
-            10000);
-    }
-    void stop() {
-        if (_process.state() == QProcess::NotRunning) return;
-        _process.terminate();
-        if (!_process.waitForFinished(5000)) _process.kill();
-        _process.waitForFinished(5000);
-    }
-
-private:
-    QTemporaryDir _dir;
-    QProcess _process;
-    quint16 _port = 0;
-};
 
 std::unique_ptr<WsPeer> peer_at(TestServer& s, const Account& a) {
     auto p = std::make_unique<WsPeer>();

@@ -1,0 +1,54 @@
+#pragma once
+// redis-server on 127.0.0.1 at a port that was free, keeping nothing on disk: the Redis of a
+// test's cluster.
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vorta::server::testing {
+
+class ScratchRedis {
+public:
+    ScratchRedis() {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, 0)) _port = probe.serverPort();
+    }
+    ~ScratchRedis() { stop(); }
+    quint16 port() const { return _port; }
+    static bool installed() {
+        return !QStandardPaths::findExecutable(QStringLiteral("redis-server")).isEmpty();
+    }
+    bool start() {
+        _process.setWorkingDirectory(_dir.path());
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(QStandardPaths::findExecutable(QStringLiteral("redis-server")),
+                       {"--port", QString::number(_port), "--bind", "127.0.0.1", "--save", "",
+                        "--appendonly", "no", "--dir", _dir.path()});
+        if (!_process.waitForStarted(5000)) return false;
+        // Ready once it takes connections.
+        return QTest::qWaitFor(
+            [this] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, _port);
+                return s.waitForConnected(200);
+            },
+            10000);
+    }
+    void stop() {
+        if (_process.state() == QProcess::NotRunning) return;
+        _process.terminate();
+        if (!_process.waitForFinished(5000)) _process.kill();
+        _process.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir _dir;
+    QProcess _process;
+    quint16 _port = 0;
+};
+
+} // namespace vorta::server::testing

@@ -1,0 +1,281 @@
+// Three vorta-server programs of one cluster, on one PostgreSQL store and one Redis that the
+// test starts on loopback. The table is opened at the first, which owns it; the two players talk
+// to the other two. The owner then goes away in each of the ways a process does, and the game
+// must go on at a survivor: killed (SIGKILL), stopped by an operator (SIGTERM), and paused
+// (SIGSTOP) past its lease and then resumed.
+
+#include "program_fixture.h"
+#include "scratch_redis.h"
+#include "server_test_main.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTest>
+#include <csignal>
+
+using namespace vorta::server;
+using namespace vorta::server::testing;
+
+namespace {
+
+QJsonObject engine_of(const QJsonObject& game) {
+    return game.value(QStringLiteral("engineState")).toObject();
+}
+qint64 version_of(const QJsonObject& game) {
+    return game.value(QStringLiteral("version")).toInteger(-1);
+}
+
+// The next "game:state" of the game at a version above `above`, if one comes in time.
+std::optional<QJsonObject> next_state(WsPeer& p, qint64 above, int timeout_ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < timeout_ms) {
+        const auto e =
+            p.wait_event(QStringLiteral("game:state"),
+                         static_cast<int>(std::max<qint64>(timeout_ms - waited.elapsed(), 1)));
+        if (!e) return std::nullopt;
+        const QJsonObject game = e->value(QStringLiteral("game")).toObject();
+        if (version_of(game) > above) return game;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestServerFailover : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void owner_killed_mid_game();
+    void owner_stopped_hands_over_at_once();
+    void paused_owner_writes_nothing();
+
+private:
+    // The three processes on one store, each with these lease settings.
+    bool start_cluster(const QStringList& leases);
+    // Ali opens a table at the owner and Veli's join at another process starts its game; each
+    // then watches it on a socket of the process given. Returns the game's id.
+    QString start_game(ServerProgram& ali_at, ServerProgram& veli_at);
+    // Waits until a person is on turn and not yet drawn; that person's account.
+    const Account* person_on_turn(ServerProgram& at);
+    Reply move(ServerProgram& at, const Account& who, const QString& action,
+               const QJsonObject& payload = {});
+    QJsonArray hand(ServerProgram& at, const Account& who);
+    // "owner:epoch" of the table's lease as stored.
+    QString lease() const;
+
+    std::unique_ptr<ScratchRedis> _redis;
+    std::unique_ptr<ServerProgram> _owner, _b, _c;
+    Account _ali, _veli;
+    QString _table, _game;
+    std::unique_ptr<WsPeer> _ali_peer, _veli_peer;
+};
+
+void TestServerFailover::initTestCase() {
+    const bool required = qEnvironmentVariable("VORTA_REQUIRE_PEERS") == u"1";
+    if (!on_postgres()) QSKIP("a cluster runs on PostgreSQL only");
+    if (!ScratchRedis::installed()) {
+        if (required) QFAIL("redis-server is missing: run tools/setup");
+        QSKIP("redis-server is missing: run tools/setup");
+    }
+}
+
+void TestServerFailover::init() {
+    _redis = std::make_unique<ScratchRedis>();
+}
+
+void TestServerFailover::cleanup() {
+    _ali_peer.reset();
+    _veli_peer.reset();
+    if (_owner) ::kill(static_cast<pid_t>(_owner->pid()), SIGCONT);
+    _c.reset();
+    _b.reset();
+    _owner.reset();
+    _redis.reset();
+}
+
+bool TestServerFailover::start_cluster(const QStringList& leases) {
+    if (!_redis->start()) return false;
+    const QStringList cluster =
+        QStringList{"--redis", QStringLiteral("127.0.0.1:%1").arg(_redis->port())} + leases;
+    _owner = std::make_unique<ServerProgram>(cluster);
+    if (!_owner->start()) return false;
+    // Later options win: the others run on the first one's store.
+    const QStringList shared = cluster + _owner->store().arguments;
+    _b = std::make_unique<ServerProgram>(shared);
+    _c = std::make_unique<ServerProgram>(shared);
+    return _b->start() && _c->start();
+}
+
+QString TestServerFailover::start_game(ServerProgram& ali_at, ServerProgram& veli_at) {
+    _ali = _owner->sign_up(QStringLiteral("ali"));
+    _veli = veli_at.sign_up(QStringLiteral("veli"));
+    const Reply opened = _owner->request("POST", "/api/tables", {{"capacity", 2}}, _ali.token);
+    _table = table_of(opened).value("_id").toString();
+    if (!ids_like(_table)) return {};
+    _ali_peer = std::make_unique<WsPeer>();
+    _veli_peer = std::make_unique<WsPeer>();
+    if (!_ali_peer->open(ali_at.ws_url(_ali.token)) ||
+        !_veli_peer->open(veli_at.ws_url(_veli.token)))
+        return {};
+    // Handed to the owner, which starts the game.
+    const Reply joined =
+        veli_at.request("POST", "/api/tables/" + _table + "/join", {}, _veli.token);
+    _game = table_of(joined).value("currentGame").toString();
+    if (!ids_like(_game)) return {};
+    for (WsPeer* p : {_ali_peer.get(), _veli_peer.get()}) {
+        const auto ack = p->emit_with_ack(QStringLiteral("game:join"), {{"gameId", _game}});
+        if (!ack || ack->contains(QStringLiteral("error"))) return {};
+    }
+    return _game;
+}
+
+const Account* TestServerFailover::person_on_turn(ServerProgram& at) {
+    const Account* who = nullptr;
+    // Bots on the other seats may be on turn first; they move within seconds.
+    (void)QTest::qWaitFor(
+        [&] {
+            const QJsonObject e =
+                engine_of(game_of(at.request("GET", "/api/games/" + _game, {}, _ali.token)));
+            const int seat = e.value("currentTurnSeat").toInt(-1);
+            if (e.value("turnDrawn").toBool() || (seat != 0 && seat != 1)) return false;
+            who = seat == 0 ? &_ali : &_veli;
+            return true;
+        },
+        15000);
+    return who;
+}
+
+Reply TestServerFailover::move(ServerProgram& at, const Account& who, const QString& action,
+                               const QJsonObject& payload) {
+    return at.request("POST", "/api/games/" + _game + "/move",
+                      {{"action", action}, {"payload", payload}}, who.token);
+}
+
+QJsonArray TestServerFailover::hand(ServerProgram& at, const Account& who) {
+    const QJsonObject e =
+        engine_of(game_of(at.request("GET", "/api/games/" + _game, {}, who.token)));
+    return e.value("players").toArray()[&who == &_ali ? 0 : 1].toObject().value("hand").toArray();
+}
+
+QString TestServerFailover::lease() const {
+    return run_sql(_owner->store(),
+                   {QStringLiteral("SELECT owner || ':' || epoch FROM leases WHERE table_id = '%1'")
+                        .arg(_table)})
+        .value.toString();
+}
+
+// The owner dies in the middle of a turn: once its lease has run out, a survivor takes the
+// table, and both players' processes push the game, with the draw the owner acknowledged in
+// it and the drawing player's deadline moved by the time the game stood without an owner. The
+// player's next move, at the own process, is made by the new owner.
+void TestServerFailover::owner_killed_mid_game() {
+    QVERIFY(start_cluster({"--lease-ms", "1500", "--lease-renew-ms", "250"}));
+    QVERIFY(!start_game(*_c, *_b).isEmpty());
+    const Account* mover = person_on_turn(*_b);
+    QVERIFY(mover);
+    ServerProgram& own = mover == &_ali ? *_c : *_b;
+    WsPeer& mover_peer = mover == &_ali ? *_ali_peer : *_veli_peer;
+    const Reply drawn = move(own, *mover, QStringLiteral("DKAL"));
+    QCOMPARE(drawn.status, 200);
+    const QJsonObject acknowledged = game_of(drawn);
+    const qint64 deadline = engine_of(acknowledged).value("turnDeadline").toInteger();
+    QVERIFY(deadline > 0);
+
+    QElapsedTimer since_kill;
+    since_kill.start();
+    _owner->stop(true);
+    _ali_peer->clear();
+    _veli_peer->clear();
+    // Nobody on the mover's seat moves meanwhile: the next state is the takeover's.
+    const auto resumed = next_state(mover_peer, version_of(acknowledged), 15000);
+    QVERIFY2(resumed, "no push after the owner died");
+    const qint64 took = since_kill.elapsed();
+    qInfo("the game went on %lld ms after its owner was killed (lease 1500 ms)",
+          static_cast<long long>(took));
+    const auto other =
+        next_state(mover == &_ali ? *_veli_peer : *_ali_peer, version_of(acknowledged), 5000);
+    QVERIFY(other);
+    QCOMPARE(version_of(*other), version_of(*resumed));
+    const QJsonObject e = engine_of(*resumed);
+    QVERIFY(e.value("turnDrawn").toBool()); // the acknowledged draw is there
+    QCOMPARE(e.value("currentTurnSeat").toInt(), mover == &_ali ? 0 : 1);
+    // The time the game stood without an owner is given back (the owner's last sign of life
+    // came up to one renewal before it died).
+    const qint64 given_back = e.value("turnDeadline").toInteger() - deadline;
+    QVERIFY2(given_back >= took - 300 && given_back <= took + 600,
+             qPrintable(QStringLiteral("%1 ms given back after %2 ms").arg(given_back).arg(took)));
+
+    // The player goes on at the own process.
+    bool thrown = false;
+    for (const QJsonValue& card : hand(own, *mover))
+        if ((thrown = move(own, *mover, "KAGITAT", {{"cardId", card.toString()}}).status == 200))
+            break;
+    QVERIFY(thrown);
+}
+
+// An operator stops the owner: it lets go of its table as it goes, and a survivor takes it at
+// once, long before a lease of a minute would have run out.
+void TestServerFailover::owner_stopped_hands_over_at_once() {
+    QVERIFY(start_cluster({"--lease-ms", "60000", "--lease-renew-ms", "250"}));
+    QVERIFY(!start_game(*_b, *_c).isEmpty());
+    const QString held = lease();
+    QVERIFY(!held.isEmpty());
+    QElapsedTimer since_stop;
+    since_stop.start();
+    _owner->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(lease() != held, 5000);
+    qInfo("the table had a new owner %lld ms after its owner was told to stop (lease 60 s)",
+          static_cast<long long>(since_stop.elapsed()));
+    QTRY_VERIFY(_b->log().contains(QStringLiteral("took table ") + _table) ||
+                _c->log().contains(QStringLiteral("took table ") + _table));
+    // The new owner runs the game: the bots and the players' moves go on.
+    const Account* mover = person_on_turn(*_b);
+    QVERIFY(mover);
+    const Reply drawn = move(mover == &_ali ? *_b : *_c, *mover, QStringLiteral("DKAL"));
+    QCOMPARE(drawn.status, 200);
+    QVERIFY(next_state(*_ali_peer, version_of(game_of(drawn)) - 1, 5000));
+}
+
+// The owner stalls past its lease (SIGSTOP), a survivor takes the table and the game moves
+// on there; resumed, the old owner writes nothing of its own, and the member it holds gets
+// the new owner's state.
+void TestServerFailover::paused_owner_writes_nothing() {
+    QVERIFY(start_cluster({"--lease-ms", "1500", "--lease-renew-ms", "250"}));
+    // Ali watches at the owner itself.
+    QVERIFY(!start_game(*_owner, *_b).isEmpty());
+    const QString before = lease();
+    QVERIFY(!before.isEmpty());
+
+    QVERIFY(::kill(static_cast<pid_t>(_owner->pid()), SIGSTOP) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(lease() != before, 15000);
+    const QString taken = lease();
+    const Account* mover = person_on_turn(*_b);
+    QVERIFY(mover);
+    const Reply drawn = move(*_b, *mover, QStringLiteral("DKAL"));
+    QCOMPARE(drawn.status, 200);
+    const qint64 version = version_of(game_of(drawn));
+
+    _ali_peer->clear();
+    QVERIFY(::kill(static_cast<pid_t>(_owner->pid()), SIGCONT) == 0);
+    // Its member hears the game as the new owner stored it.
+    const auto heard = next_state(*_ali_peer, version - 1, 10000);
+    QVERIFY(heard);
+    QTRY_VERIFY_WITH_TIMEOUT(_owner->log().contains(QStringLiteral("table ") + _table +
+                                                    QStringLiteral(" is held by another process")),
+                             10000);
+    // The lease stayed the new owner's, and the old owner's copy answers as the store does.
+    QCOMPARE(lease(), taken);
+    const qint64 stored =
+        run_sql(_owner->store(),
+                {QStringLiteral("SELECT version FROM games WHERE id = '%1'").arg(_game)})
+            .value.toLongLong();
+    QVERIFY(stored >= version);
+    QTRY_VERIFY(version_of(game_of(
+                    _owner->request("GET", "/api/games/" + _game, {}, _ali.token))) >= version);
+}
+
+VORTA_SERVER_TEST_MAIN(TestServerFailover)
+#include "test_server_failover.moc"
