@@ -3,6 +3,7 @@
 // made at one reach the members at the other, also across a restart of Redis.
 
 #include "scratch_redis.h"
+#include "server/common/texts.h"
 #include "server_fixture.h"
 #include "server_test_main.h"
 
@@ -44,6 +45,25 @@ QString last_line(const WsPeer& p) {
     return e ? e->value(QStringLiteral("text")).toString() : QString();
 }
 
+// The person on turn at the game, once a person is and has not drawn yet: "ali" on seat 0,
+// "veli" on seat 1.
+const Account* person_on_turn(TestServer& at, const QString& game, const Account& ali,
+                              const Account& veli) {
+    const Account* who = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QJsonObject e = game_of(at.request("GET", "/api/games/" + game, {}, ali.token))
+                                      .value("engineState")
+                                      .toObject();
+            const int seat = e.value("currentTurnSeat").toInt(-1);
+            if (e.value("turnDrawn").toBool() || (seat != 0 && seat != 1)) return false;
+            who = seat == 0 ? &ali : &veli;
+            return true;
+        },
+        15000);
+    return who;
+}
+
 } // namespace
 
 class TestServerCluster : public QObject {
@@ -53,6 +73,9 @@ private slots:
     void pushes_cross_processes();
     void forced_logout_reaches_every_process();
     void removed_table_leaves_every_process();
+    void changes_reach_the_owner();
+    void timers_run_at_the_owner_only();
+    void stale_owner_writes_nothing();
 
 private:
     // The two processes of a cluster on one fresh store.
@@ -207,6 +230,104 @@ void TestServerCluster::removed_table_leaves_every_process() {
     QVERIFY(at_b->wait_event(QStringLiteral("table:killed")));
     QVERIFY(!table_ids(_b->request("GET", "/api/tables", {}, veli.token)).contains(table));
     QVERIFY(_b->request("GET", "/api/tables/mine", {}, veli.token).json.value("table").isNull());
+}
+
+// A change of a table asked at a process that does not own it is handed to the owner, whose
+// reply, a refusal as much as a success, is the one the client gets; the owner's copy changes,
+// and the asking process hears of it like any other.
+void TestServerCluster::changes_reach_the_owner() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const QString table = _a->create_table(ali, 3);
+    QVERIFY(ids_like(table));
+    const struct {
+        const char* what;
+        QString action;
+        QJsonObject body;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"a join", QStringLiteral("join"), {}, 200, nullptr},
+        {"ready", QStringLiteral("ready"), {{"ready", true}}, 200, nullptr},
+        {"a bot asked by a guest", QStringLiteral("ai"), {}, 403, texts::creator_only},
+        {"a bad field", QStringLiteral("ready"), {{"ready", 3}}, 400, nullptr},
+    };
+    for (const auto& c : cases) {
+        const quint64 handed = _b->app().leases()->handed();
+        const Reply r =
+            _b->request("POST", "/api/tables/" + table + "/" + c.action, c.body, veli.token);
+        QVERIFY2(r.status == c.status, c.what);
+        if (c.error) QCOMPARE(r.error(), QString::fromUtf8(c.error));
+        QVERIFY2(_b->app().leases()->handed() == handed + 1, c.what);
+    }
+    const auto veli_ready = [&](TestServer& at) {
+        const Table* t = at.app().lobby().find(table);
+        const Seat* s = t ? t->seat_at(1) : nullptr;
+        return s && s->user_id == veli.id && s->ready;
+    };
+    QVERIFY(veli_ready(*_a));
+    QTRY_VERIFY(veli_ready(*_b));
+    // At the owner, nothing is handed anywhere.
+    QCOMPARE(_a->request("POST", "/api/tables/" + table + "/ready", {{"ready", false}}, veli.token)
+                 .status,
+             200);
+    QCOMPARE(_a->app().leases()->handed(), quint64{0});
+}
+
+// A process that starts on a store with a running game loads it as every process does, but
+// runs its timers and bots only once it holds the table: while the owner lives, never.
+void TestServerCluster::timers_run_at_the_owner_only() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const QString game = _b->fill_table(_a->create_table(ali, 2), veli);
+    QVERIFY(ids_like(game));
+    QVERIFY(_a->app().games().next_due() > 0);
+    const RedisAddress redis{QStringLiteral("127.0.0.1"), _redis->port()};
+    const SqlStoreConfig shared = _a->store().config;
+    TestServer late([redis, shared](ServerConfig& c) {
+        c.redis = redis;
+        c.database = shared;
+    });
+    QVERIFY(late.start());
+    QVERIFY(late.app().games().find(game));
+    QCOMPARE(late.app().games().next_due(), qint64{0});
+    QCOMPARE(_b->app().games().next_due(), qint64{0});
+}
+
+// The owner stalled and another process took the table meanwhile (here the store is told so
+// directly): the stalled owner's next write of the game fails its epoch and stores nothing, it
+// stops the game's timers, and its next request for the table goes to the new owner.
+void TestServerCluster::stale_owner_writes_nothing() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const QString table = _a->create_table(ali, 2);
+    const QString game = _b->fill_table(table, veli);
+    QVERIFY(ids_like(game));
+    const Account* mover = person_on_turn(*_a, game, ali, veli);
+    QVERIFY(mover);
+    const TestStore& store = _a->store();
+    QVERIFY(run_sql(store, {QStringLiteral("UPDATE leases SET owner = 'elsewhere', address = "
+                                           "'http://127.0.0.1:1', epoch = epoch + 1, expires_at "
+                                           "= expires_at + 600000 WHERE table_id = '%1'")
+                                .arg(table)})
+                .ok);
+    const QString stored_game =
+        QStringLiteral("SELECT version FROM games WHERE id = '%1'").arg(game);
+    const qint64 before = run_sql(store, {stored_game}).value.toLongLong();
+    const auto draw = [&] {
+        return _a->request("POST", "/api/games/" + game + "/move",
+                           {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
+    };
+    QCOMPARE(draw().status, 500);
+    QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), before);
+    QTRY_COMPARE(_a->app().games().next_due(), qint64{0});
+    const Reply handed = draw();
+    QCOMPARE(handed.status, 503);
+    QCOMPARE(handed.error(), QString::fromUtf8(texts::table_owner_away));
+    QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), before);
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerCluster)

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTcpSocket>
 #include <QTest>
 #include <csignal>
 
@@ -258,8 +259,29 @@ void TestServerFailover::paused_owner_writes_nothing() {
     QCOMPARE(drawn.status, 200);
     const qint64 version = version_of(game_of(drawn));
 
+    // The same draw asked of the paused owner, which still has the turn undrawn in its copy:
+    // it finds the request waiting when it wakes.
+    QTcpSocket stale;
+    stale.connectToHost(QHostAddress::LocalHost, _owner->port());
+    QVERIFY(stale.waitForConnected(5000));
+    const QByteArray body = R"({"action":"DKAL","payload":{}})";
+    stale.write("POST /api/games/" + _game.toLatin1() +
+                "/move HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                mover->token.toLatin1() +
+                "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QVERIFY(stale.waitForBytesWritten(5000));
+
     _ali_peer->clear();
     QVERIFY(::kill(static_cast<pid_t>(_owner->pid()), SIGCONT) == 0);
+    // Refused by its epoch (500), or handed to the new owner, where the turn is drawn (409):
+    // never made a second time over the new owner's state.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        stale.bytesAvailable() > 0 || stale.state() != QTcpSocket::ConnectedState, 10000);
+    stale.waitForReadyRead(200);
+    const QByteArray answer = stale.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 500") || answer.startsWith("HTTP/1.1 409"),
+             answer.left(200).constData());
     // Its member hears the game as the new owner stored it.
     const auto heard = next_state(*_ali_peer, version - 1, 10000);
     QVERIFY(heard);
