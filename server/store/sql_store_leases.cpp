@@ -175,11 +175,14 @@ QStringList SqlStore::renew_leases(bool* reached) {
     QStringList lost;
     if (reached) *reached = false;
     if (!_holder) return lost;
-    // Closed tables need no owner any more.
-    exec(QStringLiteral("DELETE FROM leases WHERE owner = ? AND table_id IN (SELECT id FROM "
-                        "tables WHERE status NOT IN ") +
-             QLatin1String(open_statuses) + u')',
-         {_holder->owner});
+    // Closed tables need no owner any more; they are let go of, not lost.
+    select(QStringLiteral("DELETE FROM leases WHERE owner = ? AND table_id IN (SELECT id FROM "
+                          "tables WHERE status NOT IN ") +
+               QLatin1String(open_statuses) + QStringLiteral(") RETURNING table_id"),
+           {_holder->owner}, [&](QSqlQuery& q) {
+               while (q.next())
+                   _epochs.erase(q.value(0).toString());
+           });
     std::unordered_map<QString, qint64> renewed;
     const bool done =
         select(with_now(QStringLiteral("UPDATE leases SET renewed_at = NOW_MS, "

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 
 using namespace vorta::server;
@@ -52,6 +53,7 @@ private slots:
     void owner_killed_mid_game();
     void owner_stopped_hands_over_at_once();
     void paused_owner_writes_nothing();
+    void handed_request_latency();
 
 private:
     // The three processes on one store, each with these lease settings.
@@ -297,6 +299,38 @@ void TestServerFailover::paused_owner_writes_nothing() {
     QVERIFY(stored >= version);
     QTRY_VERIFY(version_of(game_of(
                     _owner->request("GET", "/api/games/" + _game, {}, _ali.token))) >= version);
+}
+
+// What handing a change to its owner costs: the same change (a seated person's "ready",
+// set and cleared) asked of the owner itself and of another process, one at a time.
+void TestServerFailover::handed_request_latency() {
+    QVERIFY(start_cluster({"--lease-ms", "10000", "--lease-renew-ms", "2000"}));
+    _ali = _owner->sign_up(QStringLiteral("ali"));
+    _veli = _b->sign_up(QStringLiteral("veli"));
+    _table = table_of(_owner->request("POST", "/api/tables", {{"capacity", 3}}, _ali.token))
+                 .value("_id")
+                 .toString();
+    QCOMPARE(_b->request("POST", "/api/tables/" + _table + "/join", {}, _veli.token).status, 200);
+    const auto median_us = [&](ServerProgram& at) {
+        std::vector<qint64> took;
+        for (int i = 0; i < 40; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const Reply r = at.request("POST", "/api/tables/" + _table + "/ready",
+                                       {{"ready", i % 2 == 0}}, _veli.token);
+            took.push_back(t.nsecsElapsed() / 1000);
+            if (r.status != 200) return qint64{-1};
+        }
+        std::sort(took.begin(), took.end());
+        return took[took.size() / 2];
+    };
+    const qint64 local = median_us(*_owner);
+    const qint64 handed = median_us(*_b);
+    QVERIFY(local > 0 && handed > 0);
+    qInfo("a change asked of the owner took %lld us (median of 40), handed to it from another "
+          "process %lld us: %lld us more",
+          static_cast<long long>(local), static_cast<long long>(handed),
+          static_cast<long long>(handed - local));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerFailover)
