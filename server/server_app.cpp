@@ -126,6 +126,7 @@ bool ServerApp::start(bool listen) {
     _lobby->set_notifier(notifier);
     _api->set_notifier(notifier);
     _hub->set_limiter(_limiter.get());
+    if (_relay) _relay->share_limits(*_limiter);
     if (!listen) return true;
 
     FrontSettings front{_config.prefix, _config.hub.max_payload, _config.front_limits, nullptr};

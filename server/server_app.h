@@ -79,6 +79,7 @@ public:
     // Empty unless the process runs in a cluster.
     RedisLink* redis() { return _redis.get(); }
     TableLeases* leases() { return _leases.get(); }
+    ClusterRelay* relay() { return _relay.get(); }
     // A process of a cluster that stops lets go of its tables first, for another to take
     // them at once; nothing elsewhere.
     void hand_over();

@@ -17,6 +17,11 @@ constexpr char kind_ended[] = "ended";
 constexpr char kind_signed_out[] = "signed-out";
 constexpr char kind_chat[] = "chat";
 constexpr char kind_handover[] = "handover";
+constexpr char kind_spent[] = "spent";
+// The tries let through are published this long after the first of a batch: a crowd of
+// logins costs a message per batch, and another process hears of them within it.
+constexpr int spent_batch_ms = 20;
+const QString key_spent = QStringLiteral("spent");
 const QString key_from = QStringLiteral("from");
 const QString key_kind = QStringLiteral("kind");
 const QString key_id = QStringLiteral("id");
@@ -45,6 +50,24 @@ void ClusterRelay::publish(const char* kind, QJsonObject message) {
     message.insert(key_from, _node);
     message.insert(key_kind, QLatin1String(kind));
     _link.publish(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+void ClusterRelay::share_limits(RateLimiter& limiter) {
+    _limiter = &limiter;
+    _spent_timer.setSingleShot(true);
+    connect(&_spent_timer, &QTimer::timeout, this, [this] {
+        QJsonArray spent;
+        for (auto it = _spent.cbegin(); it != _spent.cend(); ++it)
+            spent.append(QJsonArray{it.key(), it.value().first, it.value().second});
+        _spent.clear();
+        if (!spent.isEmpty()) publish(kind_spent, {{key_spent, spent}});
+    });
+    limiter.set_spent_listener([this](const QString& key, int per_minute) {
+        auto& [budget, tries] = _spent[key];
+        budget = per_minute;
+        ++tries;
+        if (!_spent_timer.isActive()) _spent_timer.start(spent_batch_ms);
+    });
 }
 
 void ClusterRelay::publish_handover() {
@@ -118,6 +141,12 @@ void ClusterRelay::received(const QByteArray& text) {
         _hub.deliver_chat(id, m.value(key_frame).toString().toUtf8());
     } else if (kind == QLatin1String(kind_handover)) {
         if (_handover_listener) _handover_listener();
+    } else if (kind == QLatin1String(kind_spent)) {
+        if (_limiter)
+            for (const QJsonValue& v : m.value(key_spent).toArray()) {
+                const QJsonArray s = v.toArray();
+                _limiter->charge(s.at(0).toString(), s.at(1).toInt(), s.at(2).toInt());
+            }
     } else {
         --_heard;
     }

@@ -12,8 +12,11 @@
 #include "server/realtime/realtime_hub.h"
 #include "server/services/lobby.h"
 #include "server/services/notifier.h"
+#include "server/services/rate_limits.h"
 
+#include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 namespace vorta::server {
@@ -29,6 +32,10 @@ public:
     void table_removed(const QString& table_id, const QString& game_id) override;
     void sign_ins_ended(const QStringList& token_hashes) override;
     void signed_out(const QString& token_hash) override;
+
+    // The limits count across the processes: what this one's limiter lets through is told
+    // to the others, a batch at a time, and what they let through is charged to it.
+    void share_limits(RateLimiter& limiter);
 
     // Tells the others that this process stops and has let go of its tables.
     void publish_handover();
@@ -55,6 +62,9 @@ private:
     bool _was_connected = false;
     quint64 _heard = 0;
     std::function<void()> _handover_listener;
+    RateLimiter* _limiter = nullptr;
+    QHash<QString, QPair<int, int>> _spent; // budget -> (per minute, tries), not yet published
+    QTimer _spent_timer;
 };
 
 } // namespace vorta::server

@@ -76,10 +76,11 @@ private slots:
     void changes_reach_the_owner();
     void timers_run_at_the_owner_only();
     void stale_owner_writes_nothing();
+    void limits_count_across_processes();
 
 private:
     // The two processes of a cluster on one fresh store.
-    bool start_cluster();
+    bool start_cluster(const std::function<void(ServerConfig&)>& also = {});
     std::unique_ptr<ScratchRedis> _redis;
     std::unique_ptr<TestServer> _a;
     std::unique_ptr<TestServer> _b;
@@ -94,18 +95,22 @@ void TestServerCluster::initTestCase() {
     }
 }
 
-bool TestServerCluster::start_cluster() {
+bool TestServerCluster::start_cluster(const std::function<void(ServerConfig&)>& also) {
     _b.reset();
     _a.reset();
     _redis = std::make_unique<ScratchRedis>();
     if (!_redis->start()) return false;
     const RedisAddress redis{QStringLiteral("127.0.0.1"), _redis->port()};
-    _a = std::make_unique<TestServer>([redis](ServerConfig& c) { c.redis = redis; });
+    _a = std::make_unique<TestServer>([redis, also](ServerConfig& c) {
+        c.redis = redis;
+        if (also) also(c);
+    });
     if (!_a->start()) return false;
     const SqlStoreConfig shared = _a->store().config;
-    _b = std::make_unique<TestServer>([redis, shared](ServerConfig& c) {
+    _b = std::make_unique<TestServer>([redis, shared, also](ServerConfig& c) {
         c.redis = redis;
         c.database = shared;
+        if (also) also(c);
     });
     if (!_b->start()) return false;
     return QTest::qWaitFor(
@@ -328,6 +333,26 @@ void TestServerCluster::stale_owner_writes_nothing() {
     QCOMPARE(handed.status, 503);
     QCOMPARE(handed.error(), QString::fromUtf8(texts::table_owner_away));
     QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), before);
+}
+
+// The tries one process lets through are spent from the others' budgets too: an account
+// allowed three logins a minute gets three in all, not three at each process.
+void TestServerCluster::limits_count_across_processes() {
+    QVERIFY(start_cluster([](ServerConfig& c) { c.limits.logins_per_account = 3; }));
+    _a->sign_up(QStringLiteral("ali"));
+    const auto guess = [](TestServer& at) {
+        return at
+            .request("POST", "/api/auth/login",
+                     {{"emailOrUsername", "ali"}, {"password", "yanlis-parola"}})
+            .status;
+    };
+    const quint64 heard = _b->app().relay()->heard();
+    QCOMPARE(guess(*_a), 401);
+    QCOMPARE(guess(*_a), 401);
+    QTRY_VERIFY(_b->app().relay()->heard() > heard);
+    QCOMPARE(guess(*_b), 401);
+    QCOMPARE(guess(*_b), 429);
+    QTRY_COMPARE(guess(*_a), 429);
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerCluster)
