@@ -114,7 +114,8 @@ bool ServerApp::start(bool listen) {
     if (_config.redis) {
         _accounts->set_read_through(true);
         _redis = std::make_unique<RedisLink>(*_config.redis, _config.redis_channel);
-        _relay = std::make_unique<ClusterRelay>(*_hub, *_accounts, *_lobby, *_games, *_redis);
+        _relay = std::make_unique<ClusterRelay>(*_hub, *_accounts, *_lobby, *_games, *_redis,
+                                                _config.presence_beat);
         notifier = _relay.get();
         _leases = std::make_unique<TableLeases>(*_store, *_lobby, *_games, *_hub, *_relay,
                                                 _lease_owner, _config.leases);

@@ -44,6 +44,7 @@ struct ServerConfig {
     // A cluster's leases: one owner per table. `advertise_host` is where the others reach this
     // process's listener; empty: the listening address (loopback when it listens on all).
     LeaseSettings leases;
+    PresenceBeat presence_beat;
     QString advertise_host;
     // Whether the games' timers and bots run by themselves, each game woken when it falls
     // due. Tests that move the clock turn them off and step the games themselves.

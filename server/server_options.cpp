@@ -86,6 +86,13 @@ ServerOptions parse_options(const QStringList& arguments) {
                        "for tables nobody holds (%1).")
             .arg(LeaseSettings().renew_ms),
         QStringLiteral("ms"), QString::number(LeaseSettings().renew_ms));
+    const QCommandLineOption presence_beat(
+        QStringLiteral("presence-beat-ms"),
+        QStringLiteral("Cluster: ms between the lists of its online users that a process sends "
+                       "the others; the users of a process unheard of for three of them are "
+                       "taken as gone (%1).")
+            .arg(PresenceBeat().beat_ms),
+        QStringLiteral("ms"), QString::number(PresenceBeat().beat_ms));
     const QCommandLineOption advertise(
         QStringLiteral("advertise"),
         QStringLiteral("Cluster: the host at which the other processes reach this one's "
@@ -135,7 +142,8 @@ ServerOptions parse_options(const QStringList& arguments) {
                           pg_port,         pg_db,         pg_user,        event_loop,
                           request_timeout, per_address,   cap_loopback,   socket_writers,
                           join_timeout,    behind_proxy,  web_root,       redis,
-                          open_tables,     lease_ms,      lease_renew_ms, advertise})
+                          open_tables,     lease_ms,      lease_renew_ms, advertise,
+                          presence_beat})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -257,6 +265,7 @@ ServerOptions parse_options(const QStringList& arguments) {
                                      "that a late renewal still comes in time");
     }
     c.advertise_host = p.value(advertise);
+    c.presence_beat.beat_ms = static_cast<int>(number(presence_beat, 50, 600000));
     c.front_limits.request_timeout_ms = static_cast<int>(number(request_timeout, 100, 3600000));
     c.front_limits.max_connections_per_address = static_cast<int>(number(per_address, 0, 1000000));
     c.front_limits.cap_loopback = p.isSet(cap_loopback);

@@ -2,7 +2,7 @@
 // starts on loopback: each person talks to a process of their own, and the pushes of a change
 // made at one reach the members at the other, also across a restart of Redis.
 
-#include "scratch_redis.h"
+#include "cluster_fixture.h"
 #include "server/common/texts.h"
 #include "server_fixture.h"
 #include "server_test_main.h"
@@ -77,6 +77,7 @@ private slots:
     void timers_run_at_the_owner_only();
     void stale_owner_writes_nothing();
     void limits_count_across_processes();
+    void presence_crosses_processes();
 
 private:
     // The two processes of a cluster on one fresh store.
@@ -353,6 +354,24 @@ void TestServerCluster::limits_count_across_processes() {
     QCOMPARE(guess(*_b), 401);
     QCOMPARE(guess(*_b), 429);
     QTRY_COMPARE(guess(*_a), 429);
+}
+
+// Each lobby lists the people online at every process: Ali at the first and Veli at the
+// second see each other, and one who goes is gone from both lists.
+void TestServerCluster::presence_crosses_processes() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    auto at_a = peer_at(*_a, ali);
+    auto at_b = peer_at(*_b, veli);
+    QVERIFY(at_a && at_b);
+    QVERIFY(enter(*at_a, QStringLiteral("lobby:join")));
+    QVERIFY(enter(*at_b, QStringLiteral("lobby:join")));
+    QTRY_VERIFY(present(*at_b).contains(QStringLiteral("ali")));
+    QTRY_VERIFY(present(*at_a).contains(QStringLiteral("veli")));
+    at_a.reset();
+    QTRY_VERIFY(!present(*at_b).contains(QStringLiteral("ali")));
+    QVERIFY(present(*at_b).contains(QStringLiteral("veli")));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerCluster)

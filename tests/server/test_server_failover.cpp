@@ -4,8 +4,8 @@
 // must go on at a survivor: killed (SIGKILL), stopped by an operator (SIGTERM), and paused
 // (SIGSTOP) past its lease and then resumed.
 
+#include "cluster_fixture.h"
 #include "program_fixture.h"
-#include "scratch_redis.h"
 #include "server_test_main.h"
 
 #include <QElapsedTimer>
@@ -175,8 +175,17 @@ QString TestServerFailover::lease() const {
 // it and the drawing player's deadline moved by the time the game stood without an owner. The
 // player's next move, at the own process, is made by the new owner.
 void TestServerFailover::owner_killed_mid_game() {
-    QVERIFY(start_cluster({"--lease-ms", "1500", "--lease-renew-ms", "250"}));
+    QVERIFY(start_cluster(
+        {"--lease-ms", "1500", "--lease-renew-ms", "250", "--presence-beat-ms", "200"}));
     QVERIFY(!start_game(*_c, *_b).isEmpty());
+    // Ayse waits in the lobby at the owner; Veli's lobby at another process lists her.
+    const Account ayse = _owner->sign_up(QStringLiteral("ayse"));
+    WsPeer ayse_peer, lobby_at_b;
+    QVERIFY(ayse_peer.open(_owner->ws_url(ayse.token)));
+    QVERIFY(lobby_at_b.open(_b->ws_url(_veli.token)));
+    QVERIFY(ayse_peer.emit_with_ack(QStringLiteral("lobby:join")));
+    QVERIFY(lobby_at_b.emit_with_ack(QStringLiteral("lobby:join")));
+    QTRY_VERIFY(present(lobby_at_b).contains(QStringLiteral("ayse")));
     const Account* mover = person_on_turn(*_b);
     QVERIFY(mover);
     ServerProgram& own = mover == &_ali ? *_c : *_b;
@@ -210,6 +219,9 @@ void TestServerFailover::owner_killed_mid_game() {
     const qint64 given_back = e.value("turnDeadline").toInteger() - deadline;
     QVERIFY2(given_back >= took - 300 && given_back <= took + 600,
              qPrintable(QStringLiteral("%1 ms given back after %2 ms").arg(given_back).arg(took)));
+
+    // Ayse's process is gone, and so is she from the lists of the others.
+    QTRY_VERIFY(!present(lobby_at_b).contains(QStringLiteral("ayse")));
 
     // The player goes on at the own process.
     bool thrown = false;

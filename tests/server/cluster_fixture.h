@@ -1,7 +1,9 @@
 #pragma once
-// redis-server on 127.0.0.1 at a port that was free, keeping nothing on disk: the Redis of a
-// test's cluster.
+// What the cluster suites share: the Redis of a test's cluster, and what a lobby lists.
 
+#include "server_fixture.h"
+
+#include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -11,6 +13,7 @@
 
 namespace vorta::server::testing {
 
+// redis-server on 127.0.0.1 at a port that was free, keeping nothing on disk.
 class ScratchRedis {
 public:
     ScratchRedis() {
@@ -50,5 +53,14 @@ private:
     QProcess _process;
     quint16 _port = 0;
 };
+
+// The names in the last whole presence list the peer heard.
+inline QStringList present(const WsPeer& p) {
+    QStringList out;
+    if (const auto e = p.last(QStringLiteral("presence:update")))
+        for (const QJsonValue& u : e->value(QStringLiteral("users")).toArray())
+            out << u.toObject().value(QStringLiteral("username")).toString();
+    return out;
+}
 
 } // namespace vorta::server::testing
