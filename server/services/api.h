@@ -69,6 +69,8 @@ private:
     ApiResponse admin_route(Context& c, const QStringList& parts);
     // Whether the change of the table went to its owner elsewhere, which answers it.
     bool handed_over(Context& c, const QString& table_id);
+    // `failed`, or nothing when the change went to an owner elsewhere after all.
+    ApiResponse or_handed_over(Context& c, const QString& table_id, ApiResponse failed);
 
     documents::UserLookup users() const;
     QByteArray table_text(const Table& table) const;

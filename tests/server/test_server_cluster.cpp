@@ -302,9 +302,10 @@ void TestServerCluster::timers_run_at_the_owner_only() {
     QCOMPARE(_b->app().games().next_due(), qint64{0});
 }
 
-// The owner stalled and another process took the table meanwhile (here the store is told so
-// directly): the stalled owner's next write of the game fails its epoch and stores nothing, it
-// stops the game's timers, and its next request for the table goes to the new owner.
+// The owner stalled, its lease ran out and another process took the table meanwhile (here
+// the lease is run out in the store and the other is told to take it): the stalled owner's
+// next write fails its epoch and stores nothing, the change goes to the new owner, which makes
+// it, and the game's timers run there alone from then on.
 void TestServerCluster::stale_owner_writes_nothing() {
     QVERIFY(start_cluster());
     const Account ali = _a->sign_up(QStringLiteral("ali"));
@@ -315,25 +316,36 @@ void TestServerCluster::stale_owner_writes_nothing() {
     const Account* mover = person_on_turn(*_a, game, ali, veli);
     QVERIFY(mover);
     const TestStore& store = _a->store();
-    QVERIFY(run_sql(store, {QStringLiteral("UPDATE leases SET owner = 'elsewhere', address = "
-                                           "'http://127.0.0.1:1', epoch = epoch + 1, expires_at "
-                                           "= expires_at + 600000 WHERE table_id = '%1'")
-                                .arg(table)})
-                .ok);
     const QString stored_game =
         QStringLiteral("SELECT version FROM games WHERE id = '%1'").arg(game);
-    const qint64 before = run_sql(store, {stored_game}).value.toLongLong();
-    const auto draw = [&] {
-        return _a->request("POST", "/api/games/" + game + "/move",
-                           {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
-    };
-    QCOMPARE(draw().status, 500);
-    QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), before);
+    QVERIFY(
+        run_sql(
+            store,
+            {QStringLiteral("UPDATE leases SET expires_at = 0 WHERE table_id = '%1'").arg(table)})
+            .ok);
+    QVERIFY(_b->app().leases()->take(table));
+    const qint64 taken = run_sql(store, {stored_game}).value.toLongLong();
+    QVERIFY(_a->app().games().next_due() > 0); // the stalled owner does not know yet
+
+    const Reply drawn = _a->request("POST", "/api/games/" + game + "/move",
+                                    {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
+    QCOMPARE(drawn.status, 200);
+    QVERIFY(game_of(drawn).value("engineState").toObject().value("turnDrawn").toBool());
+    // Stored once, by the new owner.
+    QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), taken + 1);
+    QCOMPARE(_a->app().leases()->handed(), quint64{1});
     QTRY_COMPARE(_a->app().games().next_due(), qint64{0});
-    const Reply handed = draw();
-    QCOMPARE(handed.status, 503);
-    QCOMPARE(handed.error(), QString::fromUtf8(texts::table_owner_away));
-    QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), before);
+    QVERIFY(_b->app().games().next_due() > 0);
+
+    // With the new owner gone too, a change asked of the old one says so.
+    QVERIFY(run_sql(store, {QStringLiteral("UPDATE leases SET address = 'http://127.0.0.1:1' "
+                                           "WHERE table_id = '%1'")
+                                .arg(table)})
+                .ok);
+    const Reply away = _a->request("POST", "/api/games/" + game + "/surrender", {}, mover->token);
+    QCOMPARE(away.status, 503);
+    QCOMPARE(away.error(), QString::fromUtf8(texts::table_owner_away));
+    QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), taken + 1);
 }
 
 // The tries one process lets through are spent from the others' budgets too: an account

@@ -288,14 +288,13 @@ void TestServerFailover::paused_owner_writes_nothing() {
 
     _ali_peer->clear();
     QVERIFY(::kill(static_cast<pid_t>(_owner->pid()), SIGCONT) == 0);
-    // Refused by its epoch (500), or handed to the new owner, where the turn is drawn (409):
-    // never made a second time over the new owner's state.
+    // Refused by its epoch, or not the paused process's to make once it knows: either way
+    // handed to the new owner, where the turn is drawn already.
     QTRY_VERIFY_WITH_TIMEOUT(
         stale.bytesAvailable() > 0 || stale.state() != QTcpSocket::ConnectedState, 10000);
     stale.waitForReadyRead(200);
     const QByteArray answer = stale.readAll();
-    QVERIFY2(answer.startsWith("HTTP/1.1 500") || answer.startsWith("HTTP/1.1 409"),
-             answer.left(200).constData());
+    QVERIFY2(answer.startsWith("HTTP/1.1 409"), answer.left(200).constData());
     // Its member hears the game as the new owner stored it.
     const auto heard = next_state(*_ali_peer, version - 1, 10000);
     QVERIFY(heard);
