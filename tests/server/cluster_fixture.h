@@ -1,8 +1,10 @@
 #pragma once
-// What the cluster suites share: the Redis of a test's cluster, and what a lobby lists.
+// What the cluster suites share: the Redis and the haproxy of a test's cluster, and what a
+// lobby lists.
 
 #include "server_fixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -46,6 +48,55 @@ public:
         _process.terminate();
         if (!_process.waitForFinished(5000)) _process.kill();
         _process.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir _dir;
+    QProcess _process;
+    quint16 _port = 0;
+};
+
+// haproxy in front of the processes, as tools/cluster runs it: the shipped configuration
+// with the address written in and a `server` line per process.
+class ScratchHaproxy {
+public:
+    ScratchHaproxy() {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, 0)) _port = probe.serverPort();
+    }
+    ~ScratchHaproxy() {
+        if (_process.state() == QProcess::NotRunning) return;
+        _process.terminate();
+        if (!_process.waitForFinished(5000)) _process.kill();
+        _process.waitForFinished(5000);
+    }
+    quint16 port() const { return _port; }
+    static QString program() {
+        return QStandardPaths::findExecutable(QStringLiteral("haproxy"), {"/usr/sbin", "/usr/bin"});
+    }
+    bool start(const QList<quint16>& servers) {
+        QFile shipped(
+            QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../tools/proxy/haproxy-cluster.cfg"));
+        if (!shipped.open(QIODevice::ReadOnly)) return false;
+        QByteArray config =
+            shipped.readAll().replace("@PROXY_ADDRESS@", "127.0.0.1:" + QByteArray::number(_port));
+        for (int i = 0; i < servers.size(); ++i)
+            config += "    server s" + QByteArray::number(i + 1) +
+                      " 127.0.0.1:" + QByteArray::number(servers[i]) + '\n';
+        QFile written(_dir.filePath(QStringLiteral("haproxy.cfg")));
+        if (!written.open(QIODevice::WriteOnly) || written.write(config) != config.size())
+            return false;
+        written.close();
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(program(), {"-f", written.fileName(), "-db"});
+        if (!_process.waitForStarted(5000)) return false;
+        return QTest::qWaitFor(
+            [this] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, _port);
+                return s.waitForConnected(200);
+            },
+            10000);
     }
 
 private:

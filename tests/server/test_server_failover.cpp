@@ -69,7 +69,13 @@ private:
     // "owner:epoch" of the table's lease as stored.
     QString lease() const;
 
+    // Through the proxy in front of all three.
+    Reply via_proxy(const QByteArray& method, const QString& path, const QJsonObject& body,
+                    const QString& token);
+
     std::unique_ptr<ScratchRedis> _redis;
+    std::unique_ptr<ScratchHaproxy> _proxy;
+    QNetworkAccessManager _net;
     std::unique_ptr<ServerProgram> _owner, _b, _c;
     Account _ali, _veli;
     QString _table, _game;
@@ -79,9 +85,9 @@ private:
 void TestServerFailover::initTestCase() {
     const bool required = qEnvironmentVariable("VORTA_REQUIRE_PEERS") == u"1";
     if (!on_postgres()) QSKIP("a cluster runs on PostgreSQL only");
-    if (!ScratchRedis::installed()) {
-        if (required) QFAIL("redis-server is missing: run tools/setup");
-        QSKIP("redis-server is missing: run tools/setup");
+    if (!ScratchRedis::installed() || ScratchHaproxy::program().isEmpty()) {
+        if (required) QFAIL("redis-server or haproxy is missing: run tools/setup");
+        QSKIP("redis-server or haproxy is missing: run tools/setup");
     }
 }
 
@@ -96,6 +102,7 @@ void TestServerFailover::cleanup() {
     _c.reset();
     _b.reset();
     _owner.reset();
+    _proxy.reset();
     _redis.reset();
 }
 
@@ -109,7 +116,14 @@ bool TestServerFailover::start_cluster(const QStringList& leases) {
     const QStringList shared = cluster + _owner->store().arguments;
     _b = std::make_unique<ServerProgram>(shared);
     _c = std::make_unique<ServerProgram>(shared);
-    return _b->start() && _c->start();
+    if (!_b->start() || !_c->start()) return false;
+    _proxy = std::make_unique<ScratchHaproxy>();
+    return _proxy->start({_owner->port(), _b->port(), _c->port()});
+}
+
+Reply TestServerFailover::via_proxy(const QByteArray& method, const QString& path,
+                                    const QJsonObject& body, const QString& token) {
+    return http_request(_net, _proxy->port(), method, path, body, token);
 }
 
 QString TestServerFailover::start_game(ServerProgram& ali_at, ServerProgram& veli_at) {
@@ -173,7 +187,7 @@ QString TestServerFailover::lease() const {
 // The owner dies in the middle of a turn: once its lease has run out, a survivor takes the
 // table, and both players' processes push the game, with the draw the owner acknowledged in
 // it and the drawing player's deadline moved by the time the game stood without an owner. The
-// player's next move, at the own process, is made by the new owner.
+// player's next move, through the proxy as the draw was, is made by the new owner.
 void TestServerFailover::owner_killed_mid_game() {
     QVERIFY(start_cluster(
         {"--lease-ms", "1500", "--lease-renew-ms", "250", "--presence-beat-ms", "200"}));
@@ -190,7 +204,8 @@ void TestServerFailover::owner_killed_mid_game() {
     QVERIFY(mover);
     ServerProgram& own = mover == &_ali ? *_c : *_b;
     WsPeer& mover_peer = mover == &_ali ? *_ali_peer : *_veli_peer;
-    const Reply drawn = move(own, *mover, QStringLiteral("DKAL"));
+    const Reply drawn = via_proxy("POST", "/api/games/" + _game + "/move",
+                                  {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
     QCOMPARE(drawn.status, 200);
     const QJsonObject acknowledged = game_of(drawn);
     const qint64 deadline = engine_of(acknowledged).value("turnDeadline").toInteger();
@@ -223,11 +238,15 @@ void TestServerFailover::owner_killed_mid_game() {
     // Ayse's process is gone, and so is she from the lists of the others.
     QTRY_VERIFY(!present(lobby_at_b).contains(QStringLiteral("ayse")));
 
-    // The player goes on at the own process.
+    // The player goes on through the proxy, which may still take the dead process for alive.
     bool thrown = false;
-    for (const QJsonValue& card : hand(own, *mover))
-        if ((thrown = move(own, *mover, "KAGITAT", {{"cardId", card.toString()}}).status == 200))
-            break;
+    for (const QJsonValue& card : hand(own, *mover)) {
+        const Reply r = via_proxy(
+            "POST", "/api/games/" + _game + "/move",
+            {{"action", "KAGITAT"}, {"payload", QJsonObject{{"cardId", card}}}}, mover->token);
+        QVERIFY2(r.status == 200 || r.status == 409, qPrintable(r.error()));
+        if ((thrown = r.status == 200)) break;
+    }
     QVERIFY(thrown);
 }
 
