@@ -41,7 +41,6 @@ void TableLeases::store_lost(const QStringList& table_ids) {
 }
 
 void TableLeases::start(const QString& address) {
-    _address = address;
     _store.set_lease_address(address);
     _timer.start(_settings.renew_ms);
     tick();

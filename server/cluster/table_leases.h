@@ -74,7 +74,6 @@ private:
     ClusterRelay& _relay;
     const LeaseSettings _settings;
     const QString _owner;
-    QString _address;
     QTimer _timer;
     QNetworkAccessManager _net;
     QStringList _lost; // told by the store, dealt with on the next turn of the loop
