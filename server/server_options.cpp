@@ -136,14 +136,15 @@ ServerOptions parse_options(const QStringList& arguments) {
         QStringLiteral("behind-proxy"),
         QStringLiteral("A TLS proxy stands in front of this server (see the README): no "
                        "warning when listening on an address other than loopback."));
-    for (const auto& o : {address,         port,          data,           prefix,
-                          grant,           ping_interval, ping_timeout,   hash_ops,
-                          hash_mem,        sync_commits,  wal_limit,      pg_host,
-                          pg_port,         pg_db,         pg_user,        event_loop,
-                          request_timeout, per_address,   cap_loopback,   socket_writers,
-                          join_timeout,    behind_proxy,  web_root,       redis,
-                          open_tables,     lease_ms,      lease_renew_ms, advertise,
-                          presence_beat})
+    for (const auto& o :
+         {address,      port,           data,         prefix,       grant,           ping_interval,
+          ping_timeout, hash_ops,       hash_mem,     sync_commits, wal_limit,       pg_host,
+          pg_port,      pg_db,          pg_user,      event_loop,   request_timeout, per_address,
+          cap_loopback, socket_writers, join_timeout, behind_proxy, web_root,        redis,
+          open_tables})
+        p.addOption(o);
+    // A cluster's.
+    for (const auto& o : {lease_ms, lease_renew_ms, advertise, presence_beat})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
