@@ -427,7 +427,8 @@ bool SqlStore::reconnect() {
         _last_error = db.lastError().text();
         return false;
     }
-    return exec_plain(QStringLiteral("SET client_min_messages TO WARNING"));
+    return exec_plain(QStringLiteral("SET client_min_messages TO WARNING")) &&
+           (!_holder || lease_session());
 }
 
 bool SqlStore::is_sqlite() const {

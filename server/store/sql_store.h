@@ -184,6 +184,12 @@ private:
     // Leases (sql_store_leases.cpp). `_epochs` holds what committed; a transaction's takes
     // and its lost tables wait beside it until it ends.
     bool lease_guard(const QString& table_id);
+    // The settings of a connection that holds leases.
+    bool lease_session();
+    // A query run once, inside a transaction as much as outside it: no second try on a new
+    // connection, which would run outside the transaction.
+    bool select_once(const QString& sql, const QVariantList& values,
+                     const std::function<void(QSqlQuery&)>& rows);
     bool lease_new_table(const QString& table_id);
     void settle_leases(bool committed);
     void tell_lost_leases();

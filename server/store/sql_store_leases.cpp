@@ -4,7 +4,9 @@
 
 #include "sql_store.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace vorta::server {
 
@@ -35,8 +37,36 @@ bool SqlStore::hold_leases(LeaseHolder holder, std::function<void(const QStringL
         !exec_plain(QStringLiteral("CREATE INDEX IF NOT EXISTS leases_owner ON leases(owner)")))
         return false;
     _holder = std::move(holder);
+    if (!lease_session()) {
+        _holder.reset();
+        return false;
+    }
     _lease_lost = std::move(lost);
     _last_renewal = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool SqlStore::lease_session() {
+    // A write holds its table's lease row locked until it commits. A process stalled in the
+    // middle of one (paused, swapped out) would hold it, and with it every takeover, for as
+    // long as it stalls: the store ends such a session once a lease has gone by, and the
+    // process, when it wakes, finds its write failed.
+    return exec_plain(QStringLiteral("SET idle_in_transaction_session_timeout = %1")
+                          .arg(std::max<qint64>(_holder->lease_ms, 1000)));
+}
+
+bool SqlStore::select_once(const QString& sql, const QVariantList& values,
+                           const std::function<void(QSqlQuery&)>& rows) {
+    QSqlQuery q(QSqlDatabase::database(_connection_name, false));
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (qsizetype i = 0; ok && i < values.size(); ++i)
+        q.bindValue(static_cast<int>(i), values[i]);
+    if (!ok || !q.exec()) {
+        _last_error = q.lastError().text();
+        return false;
+    }
+    rows(q);
     return true;
 }
 
@@ -132,19 +162,21 @@ std::optional<qint64> SqlStore::take_lease(const QString& table_id) {
         lost_ms.reset();
         std::optional<LeaseRow> row;
         // Locked until the end: of two processes that take at once, the second sees the
-        // first's lease when its turn comes.
-        if (!select(with_now(QStringLiteral("SELECT owner, epoch, renewed_at, expires_at, NOW_MS "
-                                            "FROM leases WHERE table_id = ? FOR UPDATE")),
-                    {table_id}, [&](QSqlQuery& q) {
-                        if (q.next())
-                            row = LeaseRow{table_id,
-                                           q.value(0).toString(),
-                                           {},
-                                           q.value(1).toLongLong(),
-                                           q.value(2).toLongLong(),
-                                           q.value(3).toLongLong(),
-                                           q.value(4).toLongLong()};
-                    }))
+        // first's lease when its turn comes. A row locked now is one its owner is writing
+        // with, so the owner lives: the take gives up at once rather than wait.
+        if (!select_once(with_now(QStringLiteral("SELECT owner, epoch, renewed_at, expires_at, "
+                                                 "NOW_MS FROM leases WHERE table_id = ? FOR "
+                                                 "UPDATE NOWAIT")),
+                         {table_id}, [&](QSqlQuery& q) {
+                             if (q.next())
+                                 row = LeaseRow{table_id,
+                                                q.value(0).toString(),
+                                                {},
+                                                q.value(1).toLongLong(),
+                                                q.value(2).toLongLong(),
+                                                q.value(3).toLongLong(),
+                                                q.value(4).toLongLong()};
+                         }))
             return false;
         if (row && row->owner != _holder->owner && !row->expired()) return false;
         if (!row) {

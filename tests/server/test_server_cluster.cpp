@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -77,6 +79,7 @@ private slots:
     void timers_run_at_the_owner_only();
     void stale_owner_writes_nothing();
     void limits_count_across_processes();
+    void takeover_passes_a_locked_lease();
     void presence_crosses_processes();
 
 private:
@@ -346,6 +349,45 @@ void TestServerCluster::stale_owner_writes_nothing() {
     QCOMPARE(away.status, 503);
     QCOMPARE(away.error(), QString::fromUtf8(texts::table_owner_away));
     QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), taken + 1);
+}
+
+// A process stalled in the middle of a write holds its table's lease row locked. A takeover
+// meanwhile gives up at once rather than stand its own process still behind the lock, and
+// takes the table once the row is free.
+void TestServerCluster::takeover_passes_a_locked_lease() {
+    QVERIFY(start_cluster());
+    const QString table = _a->create_table(_a->sign_up(QStringLiteral("ali")), 2);
+    const SqlStoreConfig& config = _a->store().config;
+    QVERIFY(
+        run_sql(
+            _a->store(),
+            {QStringLiteral("UPDATE leases SET expires_at = 0 WHERE table_id = '%1'").arg(table)})
+            .ok);
+    {
+        // Nothing below lets the event loop run: the processes of this test could block on
+        // the lock themselves, and with them the thread that holds it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(config.driver, QStringLiteral("stalled"));
+        db.setHostName(config.host);
+        db.setPort(config.port);
+        db.setDatabaseName(config.database);
+        db.setUserName(config.user);
+        db.setPassword(config.password);
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        QSqlQuery lock(db);
+        QVERIFY(
+            lock.exec(QStringLiteral("SELECT epoch FROM leases WHERE table_id = '%1' FOR UPDATE")
+                          .arg(table)));
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!_b->app().leases()->take(table));
+        QVERIFY(waited.elapsed() < 2000);
+        lock.finish();
+        QVERIFY(db.rollback());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stalled"));
+    QVERIFY(_b->app().leases()->take(table));
 }
 
 // The tries one process lets through are spent from the others' budgets too: an account
