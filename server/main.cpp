@@ -3,8 +3,11 @@
 #include "server_options.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -31,6 +34,31 @@ void keep_loop_memory_at_hand() {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TOP_PAD, 16 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+}
+
+// A process of a cluster that is told to stop (SIGTERM, as a deploy or an operator does) first
+// lets go of its tables, so that the others take them at once instead of after their leases
+// run out. The signal only writes a byte; the event loop does the rest.
+int stop_pipe[2] = {-1, -1};
+
+void on_stop_signal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(stop_pipe[1], &byte, 1);
+}
+
+bool hand_over_on_stop(vorta::server::ServerApp& server, QCoreApplication& app) {
+    if (pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    auto* notifier = new QSocketNotifier(stop_pipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&server, &app, notifier] {
+        notifier->setEnabled(false);
+        server.hand_over();
+        app.quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
 }
 
 } // namespace
@@ -88,6 +116,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorta-server: %s\n", qPrintable(server.error()));
         return 1;
     }
+    if (server.leases() && !hand_over_on_stop(server, app))
+        std::fprintf(stderr, "vorta-server: cannot catch SIGTERM: a stop leaves the tables to "
+                             "the others only once their leases run out\n");
     const QString warning = vorta::server::plain_listener_warning(options);
     if (!warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(warning));
     std::printf("vorta-server listening on %s:%u\n", qPrintable(options.config.address.toString()),

@@ -21,6 +21,7 @@ ServerApp::~ServerApp() {
     // The front and the hub hold sockets that refer to the services; they go first.
     if (_hub) _hub->begin_shutdown();
     _http.reset();
+    _leases.reset();
     _relay.reset();
     _redis.reset();
     _hub.reset();
@@ -77,6 +78,18 @@ bool ServerApp::start(bool listen) {
         _error = QStringLiteral("cannot open the store: %1").arg(_store->last_error());
         return false;
     }
+    // A process of a cluster holds no table before it takes one: it loads the running games as
+    // every process does, and runs the timers only of those whose tables it takes.
+    if (_config.redis) {
+        _lease_owner = TableLeases::new_owner();
+        if (!_store->hold_leases(LeaseHolder{_lease_owner, QString(), _config.leases.lease_ms},
+                                 [this](const QStringList& lost) {
+                                     if (_leases) _leases->store_lost(lost);
+                                 })) {
+            _error = QStringLiteral("cannot keep the tables' leases: %1").arg(_store->last_error());
+            return false;
+        }
+    }
     StoredState state;
     if (!_store->load(state)) {
         _error = QStringLiteral("cannot read the store: %1").arg(_store->last_error());
@@ -104,13 +117,21 @@ bool ServerApp::start(bool listen) {
     if (_config.redis) {
         _accounts->set_read_through(true);
         _redis = std::make_unique<RedisLink>(*_config.redis, _config.redis_channel);
-        _relay = std::make_unique<ClusterRelay>(*_hub, *_accounts, *_lobby, *_games, *_redis);
+        _relay = std::make_unique<ClusterRelay>(*_hub, *_accounts, *_lobby, *_games, *_redis,
+                                                _config.presence_beat);
         notifier = _relay.get();
+        _leases = std::make_unique<TableLeases>(*_store, *_lobby, *_games, *_hub, *_relay,
+                                                _lease_owner, _config.leases);
+        _api->set_owner_call(
+            [this](const QString& table_id, const ApiRequest& request, const Api::Reply& reply) {
+                return _leases->owner_call(table_id, request, reply);
+            });
     }
     _lobby->set_notifier(notifier);
     _hub->set_notifier(notifier);
     _api->set_notifier(notifier);
     _hub->set_limiter(_limiter.get());
+    if (_relay) _relay->share_limits(*_limiter);
     if (!listen) return true;
 
     FrontSettings front{_config.prefix, _config.hub.max_payload, _config.front_limits, nullptr};
@@ -131,6 +152,17 @@ bool ServerApp::start(bool listen) {
         return false;
     }
     if (_redis) _redis->start();
+    if (_leases) {
+        QString host = _config.advertise_host;
+        if (host.isEmpty())
+            host = _config.address == QHostAddress::Any ||
+                           _config.address == QHostAddress::AnyIPv6 ||
+                           _config.address == QHostAddress::AnyIPv4
+                       ? QStringLiteral("127.0.0.1")
+                       : _config.address.toString();
+        if (host.contains(u':')) host = u'[' + host + u']';
+        _leases->start(QStringLiteral("http://%1:%2").arg(host).arg(_port));
+    }
     // Turn timers of running games move on without anybody asking.
     if (_config.engine_timers) {
         _engine_timer.setSingleShot(true);
@@ -140,6 +172,10 @@ bool ServerApp::start(bool listen) {
         arm_engine_timer(_games->next_due());
     }
     return true;
+}
+
+void ServerApp::hand_over() {
+    if (_leases) _leases->hand_over();
 }
 
 void ServerApp::arm_engine_timer(qint64 first_due, qint64 at_least_ms) {

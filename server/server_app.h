@@ -4,6 +4,7 @@
 
 #include "server/cluster/cluster_relay.h"
 #include "server/cluster/redis_link.h"
+#include "server/cluster/table_leases.h"
 #include "server/front/front.h"
 #include "server/realtime/realtime_hub.h"
 #include "server/services/accounts.h"
@@ -40,6 +41,11 @@ struct ServerConfig {
     // One process of a cluster, whose pushes reach the others through Redis here.
     std::optional<RedisAddress> redis;
     QByteArray redis_channel = QByteArrayLiteral("vorta:pushes");
+    // A cluster's leases: one owner per table. `advertise_host` is where the others reach this
+    // process's listener; empty: the listening address (loopback when it listens on all).
+    LeaseSettings leases;
+    PresenceBeat presence_beat;
+    QString advertise_host;
     // Whether the games' timers and bots run by themselves, each game woken when it falls
     // due. Tests that move the clock turn them off and step the games themselves.
     bool engine_timers = true;
@@ -79,6 +85,11 @@ public:
     GameService& games() { return *_games; }
     // Empty unless the process runs in a cluster.
     RedisLink* redis() { return _redis.get(); }
+    TableLeases* leases() { return _leases.get(); }
+    ClusterRelay* relay() { return _relay.get(); }
+    // A process of a cluster that stops lets go of its tables first, for another to take
+    // them at once; nothing elsewhere.
+    void hand_over();
 
 private:
     ServerConfig _config;
@@ -93,6 +104,8 @@ private:
     std::unique_ptr<RealtimeHub> _hub;
     std::unique_ptr<RedisLink> _redis;
     std::unique_ptr<ClusterRelay> _relay;
+    std::unique_ptr<TableLeases> _leases;
+    QString _lease_owner;
     std::unique_ptr<Front> _http;
     // Wakes the games' timers when the first of them falls due.
     void arm_engine_timer(qint64 first_due, qint64 at_least_ms = 0);

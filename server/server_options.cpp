@@ -74,6 +74,30 @@ ServerOptions parse_options(const QStringList& arguments) {
                        "members of the other processes through Redis at this address (needs "
                        "PostgreSQL)."),
         QStringLiteral("host:port"));
+    const QCommandLineOption lease_ms(
+        QStringLiteral("lease-ms"),
+        QStringLiteral("Cluster: ms a process holds the tables it owns after its last renewal; "
+                       "a process that dies leaves them to another that long after (%1).")
+            .arg(LeaseSettings().lease_ms),
+        QStringLiteral("ms"), QString::number(LeaseSettings().lease_ms));
+    const QCommandLineOption lease_renew_ms(
+        QStringLiteral("lease-renew-ms"),
+        QStringLiteral("Cluster: ms between the renewals of a process's leases, and its looks "
+                       "for tables nobody holds (%1).")
+            .arg(LeaseSettings().renew_ms),
+        QStringLiteral("ms"), QString::number(LeaseSettings().renew_ms));
+    const QCommandLineOption presence_beat(
+        QStringLiteral("presence-beat-ms"),
+        QStringLiteral("Cluster: ms between the lists of its online users that a process sends "
+                       "the others; the users of a process unheard of for three of them are "
+                       "taken as gone (%1).")
+            .arg(PresenceBeat().beat_ms),
+        QStringLiteral("ms"), QString::number(PresenceBeat().beat_ms));
+    const QCommandLineOption advertise(
+        QStringLiteral("advertise"),
+        QStringLiteral("Cluster: the host at which the other processes reach this one's "
+                       "listener (default: the listening address, loopback for any)."),
+        QStringLiteral("host"));
     const QCommandLineOption pg_user(QStringLiteral("pg-user"), QStringLiteral("PostgreSQL user."),
                                      QStringLiteral("user"));
     const QCommandLineOption event_loop(
@@ -125,6 +149,9 @@ ServerOptions parse_options(const QStringList& arguments) {
           pg_port,      pg_db,          pg_user,      event_loop,   request_timeout, per_address,
           cap_loopback, socket_writers, join_timeout, behind_proxy, web_root,        redis,
           open_tables})
+        p.addOption(o);
+    // A cluster's.
+    for (const auto& o : {lease_ms, lease_renew_ms, advertise, presence_beat})
         p.addOption(o);
     // The limits: each a count per minute, 0 for none.
     const RateLimits defaults;
@@ -247,6 +274,15 @@ ServerOptions parse_options(const QStringList& arguments) {
                                          "processes share a PostgreSQL store: give --pg-host");
         }
     }
+    c.leases.lease_ms = number(lease_ms, 200, 3600000);
+    c.leases.renew_ms = static_cast<int>(number(lease_renew_ms, 50, 600000));
+    if (c.leases.renew_ms * 2 > c.leases.lease_ms) {
+        out.ok = false;
+        out.message = QStringLiteral("--lease-renew-ms must be at most half of --lease-ms, so "
+                                     "that a late renewal still comes in time");
+    }
+    c.advertise_host = p.value(advertise);
+    c.presence_beat.beat_ms = static_cast<int>(number(presence_beat, 50, 600000));
     c.front_limits.request_timeout_ms = static_cast<int>(number(request_timeout, 100, 3600000));
     c.front_limits.max_connections_per_address = static_cast<int>(number(per_address, 0, 1000000));
     c.front_limits.cap_loopback = p.isSet(cap_loopback);

@@ -16,6 +16,16 @@ constexpr char kind_removed[] = "removed";
 constexpr char kind_ended[] = "ended";
 constexpr char kind_signed_out[] = "signed-out";
 constexpr char kind_chat[] = "chat";
+constexpr char kind_handover[] = "handover";
+constexpr char kind_spent[] = "spent";
+// The tries let through are published this long after the first of a batch: a crowd of
+// logins costs a message per batch, and another process hears of them within it.
+constexpr int spent_batch_ms = 20;
+const QString key_spent = QStringLiteral("spent");
+constexpr char kind_presence[] = "presence"; // users that came or went, or the whole list
+const QString key_came = QStringLiteral("came");
+const QString key_went = QStringLiteral("went");
+const QString key_whole = QStringLiteral("whole");
 const QString key_from = QStringLiteral("from");
 const QString key_kind = QStringLiteral("kind");
 const QString key_id = QStringLiteral("id");
@@ -27,14 +37,25 @@ const QString key_frame = QStringLiteral("frame");
 } // namespace
 
 ClusterRelay::ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, GameService& games,
-                           RedisLink& link, QObject* parent)
+                           RedisLink& link, PresenceBeat beat, QObject* parent)
     : QObject(parent), _hub(hub), _accounts(accounts), _lobby(lobby), _games(games), _link(link),
-      _node(ids::new_token().left(16)) {
+      _node(ids::new_token().left(16)), _beat(beat) {
+    _since_start.start();
     connect(&_link, &RedisLink::received, this, &ClusterRelay::received);
     connect(&_link, &RedisLink::connected, this, [this] {
         if (_was_connected || !_hub.rooms_held().isEmpty()) resend_rooms();
         _was_connected = true;
+        // What the others missed of this process's people meanwhile.
+        publish_presence_list();
     });
+    _hub.set_presence_relay([this](const QString& user_id, bool online) {
+        publish(kind_presence, {{online ? key_came : key_went, QJsonArray{user_id}}});
+    });
+    connect(&_beat_timer, &QTimer::timeout, this, [this] {
+        publish_presence_list();
+        expire_presence();
+    });
+    _beat_timer.start(_beat.beat_ms);
     _hub.set_chat_relay([this](const QString& game_id, const QByteArray& frame) {
         publish(kind_chat, {{key_id, game_id}, {key_frame, QString::fromUtf8(frame)}});
     });
@@ -44,6 +65,69 @@ void ClusterRelay::publish(const char* kind, QJsonObject message) {
     message.insert(key_from, _node);
     message.insert(key_kind, QLatin1String(kind));
     _link.publish(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+void ClusterRelay::share_limits(RateLimiter& limiter) {
+    _limiter = &limiter;
+    _spent_timer.setSingleShot(true);
+    connect(&_spent_timer, &QTimer::timeout, this, [this] {
+        QJsonArray spent;
+        for (auto it = _spent.cbegin(); it != _spent.cend(); ++it)
+            spent.append(QJsonArray{it.key(), it.value().first, it.value().second});
+        _spent.clear();
+        if (!spent.isEmpty()) publish(kind_spent, {{key_spent, spent}});
+    });
+    limiter.set_spent_listener([this](const QString& key, int per_minute) {
+        auto& [budget, tries] = _spent[key];
+        budget = per_minute;
+        ++tries;
+        if (!_spent_timer.isActive()) _spent_timer.start(spent_batch_ms);
+    });
+}
+
+ClusterRelay::~ClusterRelay() {
+    // The hub and the limiter outlive the relay; the connections the hub ends meanwhile tell
+    // nobody.
+    _hub.set_presence_relay({});
+    _hub.set_chat_relay({});
+    if (_limiter) _limiter->set_spent_listener({});
+}
+
+void ClusterRelay::publish_presence_list() {
+    publish(kind_presence,
+            {{key_came, QJsonArray::fromStringList(_hub.online_here())}, {key_whole, true}});
+}
+
+void ClusterRelay::heard_presence(const QString& node, const QStringList& users, bool whole) {
+    Remote& r = _remote[node];
+    r.heard_at = _since_start.elapsed();
+    if (!whole) return;
+    // The list stands in for what was heard of the process before.
+    const QSet<QString> now(users.begin(), users.end());
+    for (const QString& gone : r.users - now)
+        _hub.remote_went(gone);
+    for (const QString& came : now - r.users) {
+        _accounts.find_or_read(came);
+        _hub.remote_came(came);
+    }
+    r.users = now;
+}
+
+void ClusterRelay::expire_presence() {
+    const qint64 oldest = _since_start.elapsed() - qint64{_beat.beat_ms} * _beat.beats_to_expire;
+    for (auto it = _remote.begin(); it != _remote.end();) {
+        if (it->heard_at >= oldest) {
+            ++it;
+            continue;
+        }
+        for (const QString& user : std::as_const(it->users))
+            _hub.remote_went(user);
+        it = _remote.erase(it);
+    }
+}
+
+void ClusterRelay::publish_handover() {
+    publish(kind_handover, {});
 }
 
 void ClusterRelay::table_changed(const Table& table) {
@@ -111,6 +195,33 @@ void ClusterRelay::received(const QByteArray& text) {
         _accounts.forget_sign_ins(tokens);
     } else if (kind == QLatin1String(kind_chat)) {
         _hub.deliver_chat(id, m.value(key_frame).toString().toUtf8());
+    } else if (kind == QLatin1String(kind_handover)) {
+        if (_handover_listener) _handover_listener();
+    } else if (kind == QLatin1String(kind_presence)) {
+        const QString node = m.value(key_from).toString();
+        QStringList came;
+        for (const QJsonValue& v : m.value(key_came).toArray())
+            came.append(v.toString());
+        if (m.value(key_whole).toBool()) {
+            heard_presence(node, came, true);
+        } else {
+            heard_presence(node, {}, false);
+            Remote& r = _remote[node];
+            for (const QString& user : std::as_const(came))
+                if (!r.users.contains(user)) {
+                    r.users.insert(user);
+                    _accounts.find_or_read(user);
+                    _hub.remote_came(user);
+                }
+            for (const QJsonValue& v : m.value(key_went).toArray())
+                if (r.users.remove(v.toString())) _hub.remote_went(v.toString());
+        }
+    } else if (kind == QLatin1String(kind_spent)) {
+        if (_limiter)
+            for (const QJsonValue& v : m.value(key_spent).toArray()) {
+                const QJsonArray s = v.toArray();
+                _limiter->charge(s.at(0).toString(), s.at(1).toInt(), s.at(2).toInt());
+            }
     } else {
         --_heard;
     }

@@ -12,22 +12,48 @@
 #include "server/realtime/realtime_hub.h"
 #include "server/services/lobby.h"
 #include "server/services/notifier.h"
+#include "server/services/rate_limits.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <functional>
 
 namespace vorta::server {
+
+// Presence across the processes: each tells the others when a user comes online at it or
+// goes, and every `beat_ms` the whole list of its users, which stands in for the lot. The
+// users of a process not heard from for `beats_to_expire` beats (it died) are taken as gone.
+struct PresenceBeat {
+    int beat_ms = 10000;
+    int beats_to_expire = 3;
+};
 
 class ClusterRelay final : public QObject, public Notifier {
     Q_OBJECT
 public:
     ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, GameService& games,
-                 RedisLink& link, QObject* parent = nullptr);
+                 RedisLink& link, PresenceBeat beat = {}, QObject* parent = nullptr);
+    ~ClusterRelay() override;
 
     void table_changed(const Table& table) override;
     void game_changed(const GameRecord& game, bool just_started) override;
     void table_removed(const QString& table_id, const QString& game_id) override;
     void sign_ins_ended(const QStringList& token_hashes) override;
     void signed_out(const QString& token_hash) override;
+
+    // The limits count across the processes: what this one's limiter lets through is told
+    // to the others, a batch at a time, and what they let through is charged to it.
+    void share_limits(RateLimiter& limiter);
+
+    // Tells the others that this process stops and has let go of its tables.
+    void publish_handover();
+    // Called when another process says so.
+    void set_handover_listener(std::function<void()> listener) {
+        _handover_listener = std::move(listener);
+    }
 
     // Messages this process took from others and acted on.
     quint64 heard() const { return _heard; }
@@ -46,6 +72,22 @@ private:
     const QString _node; // this process, so that it skips its own messages
     bool _was_connected = false;
     quint64 _heard = 0;
+    std::function<void()> _handover_listener;
+    RateLimiter* _limiter = nullptr;
+    // Presence of the others, by process: its users, and when it was last heard of.
+    void publish_presence_list();
+    void heard_presence(const QString& node, const QStringList& users, bool whole);
+    void expire_presence();
+    struct Remote {
+        QSet<QString> users;
+        qint64 heard_at = 0;
+    };
+    QHash<QString, Remote> _remote;
+    const PresenceBeat _beat;
+    QTimer _beat_timer;
+    QElapsedTimer _since_start;
+    QHash<QString, QPair<int, int>> _spent; // budget -> (per minute, tries), not yet published
+    QTimer _spent_timer;
 };
 
 } // namespace vorta::server

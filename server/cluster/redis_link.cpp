@@ -159,7 +159,9 @@ void RedisLink::publish_loop() {
         {
             std::unique_lock lock(_mutex);
             _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
-            if (_stopping) return;
+            // What was published before the stop still goes out: a process that stops tells
+            // the others so as its last word.
+            if (_stopping && _queue.empty()) return;
             message = std::move(_queue.front());
             _queue.pop_front();
         }

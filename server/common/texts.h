@@ -58,6 +58,9 @@ inline constexpr char game_running[] = "Bu masada oyun sürüyor";
 inline constexpr char not_enough_chips[] = "Yeterli çipin yok";
 inline constexpr char table_killed[] = "Masa admin tarafından silindi";
 inline constexpr char bad_limit[] = "Açık oda limiti 1 ile 500 arasında olmalı";
+// the process that runs the table could not be reached; another takes it over shortly
+inline constexpr char table_owner_away[] =
+    "Masanın sunucusuna şu an ulaşılamıyor; birkaç saniye sonra tekrar dene";
 
 // games
 inline constexpr char game_not_found[] = "Oyun bulunamadı";

@@ -175,6 +175,12 @@ void Game::advance(int64_t now_ms) {
     _engine.advance(now_ms);
 }
 
+void Game::pause_for(int64_t ms) {
+    EngineState& st = _engine.mutable_state();
+    for (int64_t* deadline : {&st.turn_deadline, &st.bot_due, &st.set_end_deadline})
+        if (*deadline > 0) *deadline += ms;
+}
+
 QString Game::status() const {
     return _engine.state().phase == Phase::GameEnd ? QLatin1String(protocol::status::finished)
                                                    : QLatin1String(protocol::status::playing);

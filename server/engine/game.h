@@ -62,6 +62,9 @@ public:
     MoveResult surrender(int seat, int64_t now_ms);
     void advance(int64_t now_ms);
     int64_t next_due() const { return _engine.next_due(); }
+    // Every running deadline (the turn's, the bot's next move, the pause after a set) moves
+    // `ms` later: the game stood still that long without anybody to run it.
+    void pause_for(int64_t ms);
 
     // The engine state for one seat as compact JSON text (any other number: no hand at
     // all), written without building an object: what every push and reply carry.

@@ -192,12 +192,19 @@ void RealtimeHub::came_online(Connection& c) {
     if (c.ns_connected || c.user_id.isEmpty()) return;
     c.ns_connected = true;
     _presence.came(c.user_id);
+    if (_presence_relay && ++_online_here[c.user_id] == 1) _presence_relay(c.user_id, true);
 }
 
 void RealtimeHub::went_offline(Connection& c) {
     if (!c.ns_connected) return;
     c.ns_connected = false;
-    if (!c.user_id.isEmpty()) _presence.went(c.user_id);
+    if (c.user_id.isEmpty()) return;
+    _presence.went(c.user_id);
+    if (const auto it = _online_here.find(c.user_id); _presence_relay && it != _online_here.end())
+        if (--*it == 0) {
+            _online_here.erase(it);
+            _presence_relay(c.user_id, false);
+        }
 }
 
 void RealtimeHub::send(Connection& c, const OutFrame& frame) {

@@ -135,6 +135,15 @@ public:
     QStringList rooms_held() const { return _rooms.keys(); }
     using ChatRelay = std::function<void(const QString& game_id, const QByteArray& frame)>;
     void set_chat_relay(ChatRelay relay) { _chat_relay = std::move(relay); }
+    // Presence across processes: `relay` hears when a user comes online here (the first
+    // connection at this process) or goes (the last); the others' users are counted in with
+    // remote_came() and remote_went().
+    using PresenceRelay = std::function<void(const QString& user_id, bool online)>;
+    void set_presence_relay(PresenceRelay relay) { _presence_relay = std::move(relay); }
+    void remote_came(const QString& user_id) { _presence.came(user_id); }
+    void remote_went(const QString& user_id) { _presence.went(user_id); }
+    // The users online at this process, for a process that must hear all of them.
+    QStringList online_here() const { return _online_here.keys(); }
 
 private:
     struct Connection;
@@ -188,6 +197,8 @@ private:
     std::unordered_map<ChannelSocket*, std::unique_ptr<Connection>> _connections;
     QHash<QString, QSet<Connection*>> _rooms;
     PresenceBoard _presence;
+    PresenceRelay _presence_relay;
+    QHash<QString, int> _online_here; // user id -> connections at this process, with a relay
     OutFrame _presence_frame;
     quint64 _presence_frame_revision = 0;
     ChatRelay _chat_relay;

@@ -242,7 +242,8 @@ ApiResponse Api::route(Context& c) {
             QLatin1String(path::ai), QLatin1String(path::ai) + u'/' + QLatin1String(path::remove)};
         if (!actions.contains(action)) return refused(404, texts::no_route);
         if (!c.is("POST")) return refused(405, texts::wrong_method);
-        return table_action(c, p[2], action);
+        if (handed_over(c, p[2])) return {answered_later, {}};
+        return or_handed_over(c, p[2], table_action(c, p[2], action));
     }
     return refused(404, texts::no_route);
 }
@@ -388,11 +389,25 @@ ApiResponse Api::table_action(Context& c, const QString& id, const QString& acti
     return {200, "{\"ok\":true,\"table\":" + table_text(*done->value()) + '}'};
 }
 
+bool Api::handed_over(Context& c, const QString& table_id) {
+    return _owner_call && _owner_call(table_id, c.request, c.reply);
+}
+
+ApiResponse Api::or_handed_over(Context& c, const QString& table_id, ApiResponse failed) {
+    // A write refused for a lease this process has just lost stored nothing: the change is
+    // the new owner's to make. Any other failure stands, one whose commit may have gone
+    // through above all.
+    if (failed.status == 500 && !table_id.isEmpty() && handed_over(c, table_id))
+        return {answered_later, {}};
+    return failed;
+}
+
 ApiResponse Api::game_route(Context& c, const QStringList& p) {
     if (p.size() == 5 && is(p[2], path::table) && is(p[4], path::start)) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
+        if (handed_over(c, p[3])) return {answered_later, {}};
         auto done = _lobby.start(*c.user, p[3]);
-        if (!done.ok()) return refused(done.refusal());
+        if (!done.ok()) return or_handed_over(c, p[3], refused(done.refusal()));
         return one_document("game", game_text_for(*done.value(), c.user->id));
     }
     if (p.size() == 4 && is(p[2], path::mine) && is(p[3], path::active)) {
@@ -411,9 +426,12 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
     }
     if (p.size() == 4 && (is(p[3], path::move) || is(p[3], path::surrender))) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
+        const GameRecord* g = _owner_call ? _games.find(p[2]) : nullptr;
+        const QString table_id = g ? g->table_id : QString();
+        if (g && handed_over(c, table_id)) return {answered_later, {}};
         if (is(p[3], path::surrender)) {
             auto done = _lobby.surrender(*c.user, p[2]);
-            if (!done.ok()) return refused(done.refusal());
+            if (!done.ok()) return or_handed_over(c, table_id, refused(done.refusal()));
             return ok(QJsonObject{{QLatin1String(body::ok), true}});
         }
         Fields f(c.body);
@@ -421,7 +439,7 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         const auto payload = f.object(QLatin1String(protocol::move_request::payload));
         if (f.failed()) return f.refusal();
         auto done = _lobby.move(*c.user, p[2], *action, *payload);
-        if (!done.ok()) return refused(done.refusal());
+        if (!done.ok()) return or_handed_over(c, table_id, refused(done.refusal()));
         // The same text as the push to the mover, written once for both.
         return one_document("game", game_text_for(*done.value(), c.user->id));
     }

@@ -47,6 +47,13 @@ public:
     // work on a worker thread is done, back on this thread.
     void handle(const ApiRequest& request, Reply reply);
 
+    // In a cluster, a change of a table (or of its game) that another process owns is made
+    // there: `call` hands the request over and gives its reply, true when it did so; false
+    // leaves the request to this process.
+    using OwnerCall =
+        std::function<bool(const QString& table_id, const ApiRequest& request, const Reply& reply)>;
+    void set_owner_call(OwnerCall call) { _owner_call = std::move(call); }
+
     static ApiResponse error_response(int status, const QString& text);
 
 private:
@@ -60,6 +67,10 @@ private:
     ApiResponse table_action(Context& c, const QString& id, const QString& action);
     ApiResponse game_route(Context& c, const QStringList& parts);
     ApiResponse admin_route(Context& c, const QStringList& parts);
+    // Whether the change of the table went to its owner elsewhere, which answers it.
+    bool handed_over(Context& c, const QString& table_id);
+    // `failed`, or nothing when the change went to an owner elsewhere after all.
+    ApiResponse or_handed_over(Context& c, const QString& table_id, ApiResponse failed);
 
     documents::UserLookup users() const;
     QByteArray table_text(const Table& table) const;
@@ -71,6 +82,7 @@ private:
     Notifier* _notifier = nullptr;
     NullNotifier _null_notifier;
     RateLimiter* _limiter = nullptr;
+    OwnerCall _owner_call;
 
     // The table lists are asked for far more often than tables change.
     struct ListCache {

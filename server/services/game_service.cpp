@@ -87,21 +87,30 @@ void GameService::adopt(GameRecord game) {
 }
 
 void GameService::adopt_from_elsewhere(GameRecord game) {
-    const auto it = _games.find(game.id);
-    const bool ours = it != _games.end() && it->second.timers_here;
-    const QString id = game.id;
     adopt(std::move(game));
-    Entry& e = _games[id];
-    if (ours) return;
-    e.timers_here = false;
-    file_due(e);
+}
+
+void GameService::ownership_changed(const QString& table_id) {
+    for (auto& [id, e] : _games)
+        if (e.record.table_id == table_id) file_due(e);
+}
+
+bool GameService::resume_after(const QString& game_id, qint64 lost_ms) {
+    const auto it = _games.find(game_id);
+    if (it == _games.end() || !it->second.live || it->second.record.status != u"playing" ||
+        lost_ms <= 0)
+        return false;
+    engine::Game next = *it->second.live;
+    next.pause_for(lost_ms);
+    return commit(it->second, std::move(next));
 }
 
 void GameService::file_due(Entry& e) {
     _due_unknown.erase(e.record.id);
     const bool playing = e.record.status == u"playing";
     if (!playing) _ending.insert(e.record.id);
-    const qint64 at = e.live && playing && e.timers_here ? e.live->next_due() : 0;
+    const qint64 at =
+        e.live && playing && _store.holds_lease(e.record.table_id) ? e.live->next_due() : 0;
     if (at == e.due) return;
     const qint64 first = first_due();
     unfile_due(e);

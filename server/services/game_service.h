@@ -53,10 +53,15 @@ public:
     // table stored before its rules were checked).
     Outcome<GameRecord> create_for(const Table& table) const;
     void adopt(GameRecord game);
-    // The game as another process of a cluster stored it. Its timers and bots run at the
-    // process that started it (or, after a restart, loaded it), never at two processes at
-    // once; one this process runs already stays its own.
+    // The game as another process of a cluster stored it. Its timers and bots run only at
+    // the process that holds its table's lease (Store::holds_lease()).
     void adopt_from_elsewhere(GameRecord game);
+    // The lease of the table was taken or lost here: its game's timers run here or stop.
+    void ownership_changed(const QString& table_id);
+    // The game goes on at a process that took its table over from one that stopped: every
+    // deadline moves by the time nobody ran it, so that the player on turn loses none of it.
+    // Stores the moved deadlines; false when there was nothing to move or the write failed.
+    bool resume_after(const QString& game_id, qint64 lost_ms);
     void forget_table(const QString& table_id);
 
     const GameRecord* find(const QString& game_id) const;
@@ -137,7 +142,6 @@ private:
         mutable std::array<QByteArray, engine::SEATS + 1> documents;
         mutable quint64 cached = 0; // the turn of _cached under which they are kept; 0: none
         qint64 due = 0;             // when its timers next have work, as filed in _due; 0 for never
-        bool timers_here = true;    // its timers and bots run at this process
     };
     static void forget_views(Entry& e);
     // The views and documents are written for the readers of one change, who all ask within

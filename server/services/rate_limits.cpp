@@ -58,8 +58,22 @@ bool RateLimiter::allow(std::initializer_list<Budget> budgets) {
         }
         it->left = refilled(*it, budget.per_minute, now) - 1.0;
         it->at = now;
+        if (_spent) _spent(budget.key, budget.per_minute);
     }
     return true;
+}
+
+void RateLimiter::charge(const QString& key, int per_minute, int count) {
+    if (per_minute <= 0 || key.isEmpty() || count <= 0) return;
+    const qint64 now = _clock();
+    sweep(now);
+    auto it = _buckets.find(key);
+    if (it == _buckets.end()) {
+        it = _buckets.insert(key, Bucket{static_cast<double>(per_minute), now});
+        _per_minute.insert(key, per_minute);
+    }
+    it->left = std::max(0.0, refilled(*it, per_minute, now) - count);
+    it->at = now;
 }
 
 void RateLimiter::sweep(qint64 now) {

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 namespace vorta::server {
@@ -36,6 +37,15 @@ public:
     bool chat(const QString& user_id, const QString& address);
     bool new_table(const QString& user_id, const QString& address);
 
+    // In a cluster every process spends from its own budgets what the others let through
+    // too, so that a limit holds for all of them together rather than once per process.
+    // `listener` hears each budget that a try let through here spent from.
+    using SpentListener = std::function<void(const QString& key, int per_minute)>;
+    void set_spent_listener(SpentListener listener) { _spent = std::move(listener); }
+    // Another process let `count` tries through on this budget; a budget spent out stays at
+    // nothing until it comes back.
+    void charge(const QString& key, int per_minute, int count);
+
 private:
     struct Budget {
         QString key; // what is counted, e.g. "login-account:ali"
@@ -58,6 +68,7 @@ private:
     QHash<QString, Bucket> _buckets;
     QHash<QString, int> _per_minute; // of each bucket, for the sweep
     qint64 _last_sweep = 0;
+    SpentListener _spent;
 };
 
 } // namespace vorta::server

@@ -427,7 +427,8 @@ bool SqlStore::reconnect() {
         _last_error = db.lastError().text();
         return false;
     }
-    return exec_plain(QStringLiteral("SET client_min_messages TO WARNING"));
+    return exec_plain(QStringLiteral("SET client_min_messages TO WARNING")) &&
+           (!_holder || lease_session());
 }
 
 bool SqlStore::is_sqlite() const {
@@ -472,15 +473,18 @@ SqlStore::Attempt SqlStore::attempt(const std::function<bool()>& work) {
     if (!ok) {
         rollback_transaction();
         settle_indexed(false);
+        settle_leases(false);
         return connection_lost() ? Attempt::Lost : Attempt::Failed;
     }
     if (!commit_transaction()) {
         // A commit whose answer was lost may have taken place: it is never run again.
         rollback_transaction();
         settle_indexed(false);
+        settle_leases(false);
         return Attempt::Failed;
     }
     settle_indexed(true);
+    settle_leases(true);
     return Attempt::Committed;
 }
 
@@ -491,6 +495,7 @@ bool SqlStore::transaction(const std::function<bool()>& work) {
     // transaction: it runs once more, whole, on a new connection. `work` only writes to the
     // store, so running it again changes nothing else.
     if (outcome == Attempt::Lost && reconnect()) outcome = attempt(work);
+    tell_lost_leases();
     return outcome == Attempt::Committed;
 }
 
@@ -709,14 +714,19 @@ bool SqlStore::save_table(const Table& t) {
         "current_game, created_at, version, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?, "
         "?)"));
     return transaction([&] {
+        const bool held = holds_lease(t.id);
+        if (held && !lease_guard(t.id)) return false;
         const int updated =
             run(update.in(is_sqlite()), {t.name, t.capacity, rules, seats, t.creator_id, game,
                                          t.created_at, t.version, t.id});
         if (updated < 0) return false;
+        // A table another process holds is not this one's to change.
+        if (updated > 0 && !held) return lease_guard(t.id);
         if (updated == 0) {
             if (!exec(insert.in(is_sqlite()), {t.name, t.status, t.capacity, rules, seats,
                                                t.creator_id, game, t.created_at, t.version, t.id}))
                 return false;
+            if (!lease_new_table(t.id)) return false;
             _pending_indexed.table_status.insert_or_assign(t.id, t.status);
             return true;
         }
@@ -770,6 +780,7 @@ bool SqlStore::save_game(const GameRecord& g) {
         QStringLiteral("INSERT INTO games (table_id, status, players, engine, created_at, "
                        "updated_at, version, id) VALUES (?, ?, '[]', %1, ?, ?, ?, ?)"));
     return transaction([&] {
+        if (!lease_guard(g.table_id)) return false;
         const int updated =
             run(update.in(is_sqlite()), {engine, g.created_at, g.updated_at, g.version, g.id});
         if (updated < 0) return false;

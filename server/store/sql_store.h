@@ -8,6 +8,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +42,26 @@ using Migration = std::vector<QString>;
 // The server's schema, step by step. The list only ever grows: a released step never changes,
 // since stores out there have already run it.
 const std::vector<Migration>& schema_migrations();
+
+// Who holds the leases of a process of a cluster, and for how long each renewal holds.
+struct LeaseHolder {
+    QString owner;   // the process, unique across the cluster and its restarts
+    QString address; // where the process takes requests handed to it ("http://host:port")
+    qint64 lease_ms = 10000;
+};
+
+// A table's lease as stored, with the store's own clock at the moment it was read (every time
+// here is the store's, in milliseconds, so that the processes' clocks need not agree).
+struct LeaseRow {
+    QString table_id;
+    QString owner;
+    QString address;
+    qint64 epoch = 0;
+    qint64 renewed_at = 0; // the owner's last renewal or write
+    qint64 expires_at = 0;
+    qint64 now = 0;
+    bool expired() const { return expires_at < now; }
+};
 
 class SqlStore final : public Store {
 public:
@@ -74,6 +96,30 @@ public:
     bool set_aside_table(const QString& table_id) override;
     bool set_aside_game(const QString& game_id) override;
     bool touch_session(const QString& token_hash, const QString& last_used_at) override;
+
+    // Leases: one owner per table across the processes of a cluster (PostgreSQL only). Once
+    // holding is on, every write of a table or its game checks, in its own transaction, that
+    // the epoch this process took is still the lease's, and fails when it is not; the tables
+    // found lost so are told to `lost` once the transaction is over. A table this process
+    // inserts is its own from the start.
+    bool hold_leases(LeaseHolder holder, std::function<void(const QStringList&)> lost);
+    // Where this process takes requests, known once it listens.
+    void set_lease_address(const QString& address);
+    bool holds_lease(const QString& table_id) const override;
+    std::optional<LeaseRow> lease_of(const QString& table_id);
+    // Takes a lease that has expired, that nobody holds, or that is this process's already; the
+    // time in milliseconds since its last owner was last heard of (renewal or write), empty
+    // when another holds it or the store failed.
+    std::optional<qint64> take_lease(const QString& table_id);
+    // Renews every lease of this process in one statement and lets go of those of closed
+    // tables. Returns the tables held before that are no longer this process's: taken by
+    // another, removed, or given up because no renewal got through for a whole lease.
+    // `reached`, when given, tells whether the store answered.
+    QStringList renew_leases(bool* reached = nullptr);
+    // The open tables whose leases have expired or that have none, for a process to take.
+    QStringList free_leases();
+    // Every lease of this process ends now, for another to take at once.
+    bool release_leases();
 
 private:
     bool exec(const QString& sql, const QVariantList& values = {});
@@ -134,6 +180,25 @@ private:
     // disk syncs of a checkpoint never hold up a change.
     class Checkpointer;
     std::unique_ptr<Checkpointer> _checkpointer;
+
+    // Leases (sql_store_leases.cpp). `_epochs` holds what committed; a transaction's takes
+    // and its lost tables wait beside it until it ends.
+    bool lease_guard(const QString& table_id);
+    // The settings of a connection that holds leases.
+    bool lease_session();
+    // A query run once, inside a transaction as much as outside it: no second try on a new
+    // connection, which would run outside the transaction.
+    bool select_once(const QString& sql, const QVariantList& values,
+                     const std::function<void(QSqlQuery&)>& rows);
+    bool lease_new_table(const QString& table_id);
+    void settle_leases(bool committed);
+    void tell_lost_leases();
+    std::optional<LeaseHolder> _holder;
+    std::function<void(const QStringList&)> _lease_lost;
+    std::unordered_map<QString, qint64> _epochs, _pending_epochs;
+    std::vector<QString> _checked_in_transaction;
+    QStringList _lost_leases;
+    std::chrono::steady_clock::time_point _last_renewal;
 };
 
 } // namespace vorta::server

@@ -81,6 +81,13 @@ public:
     virtual bool set_aside_table(const QString& table_id) = 0;
     virtual bool set_aside_game(const QString& game_id) = 0;
 
+    // Whether this process may write the table and its game, and so runs the game's timers
+    // and bots. A store that serves one process only holds every table.
+    virtual bool holds_lease(const QString& table_id) const {
+        (void)table_id;
+        return true;
+    }
+
     virtual QString last_error() const = 0;
 };
 

@@ -2,6 +2,8 @@
 // starts on loopback: each person talks to a process of their own, and the pushes of a change
 // made at one reach the members at the other, also across a restart of Redis.
 
+#include "cluster_fixture.h"
+#include "server/common/texts.h"
 #include "server_fixture.h"
 #include "server_test_main.h"
 
@@ -9,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -18,44 +22,6 @@ using namespace vorta::server;
 using namespace vorta::server::testing;
 
 namespace {
-
-// redis-server on 127.0.0.1 at a port that was free, keeping nothing on disk.
-class ScratchRedis {
-public:
-    ScratchRedis() {
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, 0)) _port = probe.serverPort();
-    }
-    ~ScratchRedis() { stop(); }
-    quint16 port() const { return _port; }
-    bool start() {
-        _process.setWorkingDirectory(_dir.path());
-        _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(QStandardPaths::findExecutable(QStringLiteral("redis-server")),
-                       {"--port", QString::number(_port), "--bind", "127.0.0.1", "--save", "",
-                        "--appendonly", "no", "--dir", _dir.path()});
-        if (!_process.waitForStarted(5000)) return false;
-        // Ready once it takes connections.
-        return QTest::qWaitFor(
-            [this] {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, _port);
-                return s.waitForConnected(200);
-            },
-            10000);
-    }
-    void stop() {
-        if (_process.state() == QProcess::NotRunning) return;
-        _process.terminate();
-        if (!_process.waitForFinished(5000)) _process.kill();
-        _process.waitForFinished(5000);
-    }
-
-private:
-    QTemporaryDir _dir;
-    QProcess _process;
-    quint16 _port = 0;
-};
 
 std::unique_ptr<WsPeer> peer_at(TestServer& s, const Account& a) {
     auto p = std::make_unique<WsPeer>();
@@ -81,6 +47,25 @@ QString last_line(const WsPeer& p) {
     return e ? e->value(QStringLiteral("text")).toString() : QString();
 }
 
+// The person on turn at the game, once a person is and has not drawn yet: "ali" on seat 0,
+// "veli" on seat 1.
+const Account* person_on_turn(TestServer& at, const QString& game, const Account& ali,
+                              const Account& veli) {
+    const Account* who = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QJsonObject e = game_of(at.request("GET", "/api/games/" + game, {}, ali.token))
+                                      .value("engineState")
+                                      .toObject();
+            const int seat = e.value("currentTurnSeat").toInt(-1);
+            if (e.value("turnDrawn").toBool() || (seat != 0 && seat != 1)) return false;
+            who = seat == 0 ? &ali : &veli;
+            return true;
+        },
+        15000);
+    return who;
+}
+
 } // namespace
 
 class TestServerCluster : public QObject {
@@ -90,10 +75,16 @@ private slots:
     void pushes_cross_processes();
     void forced_logout_reaches_every_process();
     void removed_table_leaves_every_process();
+    void changes_reach_the_owner();
+    void timers_run_at_the_owner_only();
+    void stale_owner_writes_nothing();
+    void limits_count_across_processes();
+    void takeover_passes_a_locked_lease();
+    void presence_crosses_processes();
 
 private:
     // The two processes of a cluster on one fresh store.
-    bool start_cluster();
+    bool start_cluster(const std::function<void(ServerConfig&)>& also = {});
     std::unique_ptr<ScratchRedis> _redis;
     std::unique_ptr<TestServer> _a;
     std::unique_ptr<TestServer> _b;
@@ -108,18 +99,22 @@ void TestServerCluster::initTestCase() {
     }
 }
 
-bool TestServerCluster::start_cluster() {
+bool TestServerCluster::start_cluster(const std::function<void(ServerConfig&)>& also) {
     _b.reset();
     _a.reset();
     _redis = std::make_unique<ScratchRedis>();
     if (!_redis->start()) return false;
     const RedisAddress redis{QStringLiteral("127.0.0.1"), _redis->port()};
-    _a = std::make_unique<TestServer>([redis](ServerConfig& c) { c.redis = redis; });
+    _a = std::make_unique<TestServer>([redis, also](ServerConfig& c) {
+        c.redis = redis;
+        if (also) also(c);
+    });
     if (!_a->start()) return false;
     const SqlStoreConfig shared = _a->store().config;
-    _b = std::make_unique<TestServer>([redis, shared](ServerConfig& c) {
+    _b = std::make_unique<TestServer>([redis, shared, also](ServerConfig& c) {
         c.redis = redis;
         c.database = shared;
+        if (also) also(c);
     });
     if (!_b->start()) return false;
     return QTest::qWaitFor(
@@ -244,6 +239,193 @@ void TestServerCluster::removed_table_leaves_every_process() {
     QVERIFY(at_b->wait_event(QStringLiteral("table:killed")));
     QVERIFY(!table_ids(_b->request("GET", "/api/tables", {}, veli.token)).contains(table));
     QVERIFY(_b->request("GET", "/api/tables/mine", {}, veli.token).json.value("table").isNull());
+}
+
+// A change of a table asked at a process that does not own it is handed to the owner, whose
+// reply, a refusal as much as a success, is the one the client gets; the owner's copy changes,
+// and the asking process hears of it like any other.
+void TestServerCluster::changes_reach_the_owner() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const QString table = _a->create_table(ali, 3);
+    QVERIFY(ids_like(table));
+    const struct {
+        const char* what;
+        QString action;
+        QJsonObject body;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"a join", QStringLiteral("join"), {}, 200, nullptr},
+        {"ready", QStringLiteral("ready"), {{"ready", true}}, 200, nullptr},
+        {"a bot asked by a guest", QStringLiteral("ai"), {}, 403, texts::creator_only},
+        {"a bad field", QStringLiteral("ready"), {{"ready", 3}}, 400, nullptr},
+    };
+    for (const auto& c : cases) {
+        const quint64 handed = _b->app().leases()->handed();
+        const Reply r =
+            _b->request("POST", "/api/tables/" + table + "/" + c.action, c.body, veli.token);
+        QVERIFY2(r.status == c.status, c.what);
+        if (c.error) QCOMPARE(r.error(), QString::fromUtf8(c.error));
+        QVERIFY2(_b->app().leases()->handed() == handed + 1, c.what);
+    }
+    const auto veli_ready = [&](TestServer& at) {
+        const Table* t = at.app().lobby().find(table);
+        const Seat* s = t ? t->seat_at(1) : nullptr;
+        return s && s->user_id == veli.id && s->ready;
+    };
+    QVERIFY(veli_ready(*_a));
+    QTRY_VERIFY(veli_ready(*_b));
+    // At the owner, nothing is handed anywhere.
+    QCOMPARE(_a->request("POST", "/api/tables/" + table + "/ready", {{"ready", false}}, veli.token)
+                 .status,
+             200);
+    QCOMPARE(_a->app().leases()->handed(), quint64{0});
+}
+
+// A process that starts on a store with a running game loads it as every process does, but
+// runs its timers and bots only once it holds the table: while the owner lives, never.
+void TestServerCluster::timers_run_at_the_owner_only() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const QString game = _b->fill_table(_a->create_table(ali, 2), veli);
+    QVERIFY(ids_like(game));
+    QVERIFY(_a->app().games().next_due() > 0);
+    const RedisAddress redis{QStringLiteral("127.0.0.1"), _redis->port()};
+    const SqlStoreConfig shared = _a->store().config;
+    TestServer late([redis, shared](ServerConfig& c) {
+        c.redis = redis;
+        c.database = shared;
+    });
+    QVERIFY(late.start());
+    QVERIFY(late.app().games().find(game));
+    QCOMPARE(late.app().games().next_due(), qint64{0});
+    QCOMPARE(_b->app().games().next_due(), qint64{0});
+}
+
+// The owner stalled, its lease ran out and another process took the table meanwhile (here
+// the lease is run out in the store and the other is told to take it): the stalled owner's
+// next write fails its epoch and stores nothing, the change goes to the new owner, which makes
+// it, and the game's timers run there alone from then on.
+void TestServerCluster::stale_owner_writes_nothing() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const QString table = _a->create_table(ali, 2);
+    const QString game = _b->fill_table(table, veli);
+    QVERIFY(ids_like(game));
+    const Account* mover = person_on_turn(*_a, game, ali, veli);
+    QVERIFY(mover);
+    const TestStore& store = _a->store();
+    const QString stored_game =
+        QStringLiteral("SELECT version FROM games WHERE id = '%1'").arg(game);
+    QVERIFY(
+        run_sql(
+            store,
+            {QStringLiteral("UPDATE leases SET expires_at = 0 WHERE table_id = '%1'").arg(table)})
+            .ok);
+    QVERIFY(_b->app().leases()->take(table));
+    const qint64 taken = run_sql(store, {stored_game}).value.toLongLong();
+    QVERIFY(_a->app().games().next_due() > 0); // the stalled owner does not know yet
+
+    const Reply drawn = _a->request("POST", "/api/games/" + game + "/move",
+                                    {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
+    QCOMPARE(drawn.status, 200);
+    QVERIFY(game_of(drawn).value("engineState").toObject().value("turnDrawn").toBool());
+    // Stored once, by the new owner.
+    QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), taken + 1);
+    QCOMPARE(_a->app().leases()->handed(), quint64{1});
+    QTRY_COMPARE(_a->app().games().next_due(), qint64{0});
+    QVERIFY(_b->app().games().next_due() > 0);
+
+    // With the new owner gone too, a change asked of the old one says so.
+    QVERIFY(run_sql(store, {QStringLiteral("UPDATE leases SET address = 'http://127.0.0.1:1' "
+                                           "WHERE table_id = '%1'")
+                                .arg(table)})
+                .ok);
+    const Reply away = _a->request("POST", "/api/games/" + game + "/surrender", {}, mover->token);
+    QCOMPARE(away.status, 503);
+    QCOMPARE(away.error(), QString::fromUtf8(texts::table_owner_away));
+    QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), taken + 1);
+}
+
+// A process stalled in the middle of a write holds its table's lease row locked. A takeover
+// meanwhile gives up at once rather than stand its own process still behind the lock, and
+// takes the table once the row is free.
+void TestServerCluster::takeover_passes_a_locked_lease() {
+    QVERIFY(start_cluster());
+    const QString table = _a->create_table(_a->sign_up(QStringLiteral("ali")), 2);
+    const SqlStoreConfig& config = _a->store().config;
+    QVERIFY(
+        run_sql(
+            _a->store(),
+            {QStringLiteral("UPDATE leases SET expires_at = 0 WHERE table_id = '%1'").arg(table)})
+            .ok);
+    {
+        // Nothing below lets the event loop run: the processes of this test could block on
+        // the lock themselves, and with them the thread that holds it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(config.driver, QStringLiteral("stalled"));
+        db.setHostName(config.host);
+        db.setPort(config.port);
+        db.setDatabaseName(config.database);
+        db.setUserName(config.user);
+        db.setPassword(config.password);
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        QSqlQuery lock(db);
+        QVERIFY(
+            lock.exec(QStringLiteral("SELECT epoch FROM leases WHERE table_id = '%1' FOR UPDATE")
+                          .arg(table)));
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!_b->app().leases()->take(table));
+        QVERIFY(waited.elapsed() < 2000);
+        lock.finish();
+        QVERIFY(db.rollback());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stalled"));
+    QVERIFY(_b->app().leases()->take(table));
+}
+
+// The tries one process lets through are spent from the others' budgets too: an account
+// allowed three logins a minute gets three in all, not three at each process.
+void TestServerCluster::limits_count_across_processes() {
+    QVERIFY(start_cluster([](ServerConfig& c) { c.limits.logins_per_account = 3; }));
+    _a->sign_up(QStringLiteral("ali"));
+    const auto guess = [](TestServer& at) {
+        return at
+            .request("POST", "/api/auth/login",
+                     {{"emailOrUsername", "ali"}, {"password", "yanlis-parola"}})
+            .status;
+    };
+    const quint64 heard = _b->app().relay()->heard();
+    QCOMPARE(guess(*_a), 401);
+    QCOMPARE(guess(*_a), 401);
+    QTRY_VERIFY(_b->app().relay()->heard() > heard);
+    QCOMPARE(guess(*_b), 401);
+    QCOMPARE(guess(*_b), 429);
+    QTRY_COMPARE(guess(*_a), 429);
+}
+
+// Each lobby lists the people online at every process: Ali at the first and Veli at the
+// second see each other, and one who goes is gone from both lists.
+void TestServerCluster::presence_crosses_processes() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    auto at_a = peer_at(*_a, ali);
+    auto at_b = peer_at(*_b, veli);
+    QVERIFY(at_a && at_b);
+    QVERIFY(enter(*at_a, QStringLiteral("lobby:join")));
+    QVERIFY(enter(*at_b, QStringLiteral("lobby:join")));
+    QTRY_VERIFY(present(*at_b).contains(QStringLiteral("ali")));
+    QTRY_VERIFY(present(*at_a).contains(QStringLiteral("veli")));
+    at_a.reset();
+    QTRY_VERIFY(!present(*at_b).contains(QStringLiteral("ali")));
+    QVERIFY(present(*at_b).contains(QStringLiteral("veli")));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerCluster)

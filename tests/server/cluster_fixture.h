@@ -1,0 +1,117 @@
+#pragma once
+// What the cluster suites share: the Redis and the haproxy of a test's cluster, and what a
+// lobby lists.
+
+#include "server_fixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vorta::server::testing {
+
+// redis-server on 127.0.0.1 at a port that was free, keeping nothing on disk.
+class ScratchRedis {
+public:
+    ScratchRedis() {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, 0)) _port = probe.serverPort();
+    }
+    ~ScratchRedis() { stop(); }
+    quint16 port() const { return _port; }
+    static bool installed() {
+        return !QStandardPaths::findExecutable(QStringLiteral("redis-server")).isEmpty();
+    }
+    bool start() {
+        _process.setWorkingDirectory(_dir.path());
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(QStandardPaths::findExecutable(QStringLiteral("redis-server")),
+                       {"--port", QString::number(_port), "--bind", "127.0.0.1", "--save", "",
+                        "--appendonly", "no", "--dir", _dir.path()});
+        if (!_process.waitForStarted(5000)) return false;
+        // Ready once it takes connections.
+        return QTest::qWaitFor(
+            [this] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, _port);
+                return s.waitForConnected(200);
+            },
+            10000);
+    }
+    void stop() {
+        if (_process.state() == QProcess::NotRunning) return;
+        _process.terminate();
+        if (!_process.waitForFinished(5000)) _process.kill();
+        _process.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir _dir;
+    QProcess _process;
+    quint16 _port = 0;
+};
+
+// haproxy in front of the processes, as tools/cluster runs it: the shipped configuration
+// with the address written in and a `server` line per process.
+class ScratchHaproxy {
+public:
+    ScratchHaproxy() {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, 0)) _port = probe.serverPort();
+    }
+    ~ScratchHaproxy() {
+        if (_process.state() == QProcess::NotRunning) return;
+        _process.terminate();
+        if (!_process.waitForFinished(5000)) _process.kill();
+        _process.waitForFinished(5000);
+    }
+    quint16 port() const { return _port; }
+    static QString program() {
+        return QStandardPaths::findExecutable(QStringLiteral("haproxy"), {"/usr/sbin", "/usr/bin"});
+    }
+    bool start(const QList<quint16>& servers) {
+        QFile shipped(
+            QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../tools/proxy/haproxy-cluster.cfg"));
+        if (!shipped.open(QIODevice::ReadOnly)) return false;
+        QByteArray config =
+            shipped.readAll().replace("@PROXY_ADDRESS@", "127.0.0.1:" + QByteArray::number(_port));
+        for (int i = 0; i < servers.size(); ++i)
+            config += "    server s" + QByteArray::number(i + 1) +
+                      " 127.0.0.1:" + QByteArray::number(servers[i]) + '\n';
+        QFile written(_dir.filePath(QStringLiteral("haproxy.cfg")));
+        if (!written.open(QIODevice::WriteOnly) || written.write(config) != config.size())
+            return false;
+        written.close();
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(program(), {"-f", written.fileName(), "-db"});
+        if (!_process.waitForStarted(5000)) return false;
+        return QTest::qWaitFor(
+            [this] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, _port);
+                return s.waitForConnected(200);
+            },
+            10000);
+    }
+
+private:
+    QTemporaryDir _dir;
+    QProcess _process;
+    quint16 _port = 0;
+};
+
+// The names in the last whole presence list the peer heard.
+inline QStringList present(const WsPeer& p) {
+    QStringList out;
+    if (const auto e = p.last(QStringLiteral("presence:update")))
+        for (const QJsonValue& u : e->value(QStringLiteral("users")).toArray())
+            out << u.toObject().value(QStringLiteral("username")).toString();
+    return out;
+}
+
+} // namespace vorta::server::testing
