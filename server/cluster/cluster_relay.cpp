@@ -18,6 +18,9 @@ constexpr char kind_signed_out[] = "signed-out";
 constexpr char kind_chat[] = "chat";
 constexpr char kind_handover[] = "handover";
 constexpr char kind_spent[] = "spent";
+constexpr char kind_seat[] = "seat"; // a seat's mark, for the game's owner to make
+const QString key_user = QStringLiteral("user");
+const QString key_away = QStringLiteral("away");
 // The tries let through are published this long after the first of a batch: a crowd of
 // logins costs a message per batch, and another process hears of them within it.
 constexpr int spent_batch_ms = 20;
@@ -56,6 +59,9 @@ ClusterRelay::ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, G
         expire_presence();
     });
     _beat_timer.start(_beat.beat_ms);
+    _hub.set_seat_relay([this](const QString& game_id, const QString& user_id, bool away) {
+        publish(kind_seat, {{key_id, game_id}, {key_user, user_id}, {key_away, away}});
+    });
     _hub.set_chat_relay([this](const QString& game_id, const QByteArray& frame) {
         publish(kind_chat, {{key_id, game_id}, {key_frame, QString::fromUtf8(frame)}});
     });
@@ -90,6 +96,7 @@ ClusterRelay::~ClusterRelay() {
     // nobody.
     _hub.set_presence_relay({});
     _hub.set_chat_relay({});
+    _hub.set_seat_relay({});
     if (_limiter) _limiter->set_spent_listener({});
 }
 
@@ -216,6 +223,8 @@ void ClusterRelay::received(const QByteArray& text) {
             for (const QJsonValue& v : m.value(key_went).toArray())
                 if (r.users.remove(v.toString())) _hub.remote_went(v.toString());
         }
+    } else if (kind == QLatin1String(kind_seat)) {
+        _hub.mark_seat(id, m.value(key_user).toString(), m.value(key_away).toBool(), false);
     } else if (kind == QLatin1String(kind_spent)) {
         if (_limiter)
             for (const QJsonValue& v : m.value(key_spent).toArray()) {

@@ -249,9 +249,20 @@ void RealtimeHub::left_games(const Connection& c, const QStringList& rooms) {
             if (std::any_of(it->cbegin(), it->cend(),
                             [&](const Connection* o) { return o->user_id == c.user_id; }))
                 continue;
-        if (const GameRecord* game = _games.mark_away(room.mid(5), c.user_id))
-            _notifier->game_changed(*game, false);
+        mark_seat(room.mid(5), c.user_id, true, true);
     }
+}
+
+bool RealtimeHub::mark_seat(const QString& game_id, const QString& user_id, bool away,
+                            bool pass_on) {
+    if (!_games.owns(game_id)) {
+        if (pass_on && _seat_relay) _seat_relay(game_id, user_id, away);
+        return false;
+    }
+    const GameRecord* game =
+        away ? _games.mark_away(game_id, user_id) : _games.mark_back(game_id, user_id);
+    if (game) _notifier->game_changed(*game, false);
+    return game != nullptr;
 }
 
 void RealtimeHub::on_frame(Connection& c, const QString& text) {
@@ -389,9 +400,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
         left_games(c, left);
         // A person back at a seat held for them: everybody in the room, this connection
         // included, hears that the mark is gone.
-        if (const GameRecord* back = _games.mark_back(game->id, c.user_id))
-            _notifier->game_changed(*back, false);
-        else
+        if (!mark_seat(game->id, c.user_id, false, true))
             send(c, game_state_frame(*game, c.user_id));
         return {};
     }

@@ -142,6 +142,16 @@ public:
     void set_presence_relay(PresenceRelay relay) { _presence_relay = std::move(relay); }
     void remote_came(const QString& user_id) { _presence.came(user_id); }
     void remote_went(const QString& user_id) { _presence.went(user_id); }
+    // A seat's mark in a cluster: a person's last connection to a game went, or one came
+    // back, at a process that does not own the game; `relay` passes it on to the owner,
+    // which makes it with mark_seat().
+    using SeatRelay =
+        std::function<void(const QString& game_id, const QString& user_id, bool away)>;
+    void set_seat_relay(SeatRelay relay) { _seat_relay = std::move(relay); }
+    // Marks the seat away or back where this process owns the game, and tells the game's
+    // room; elsewhere passes it on when `pass_on` (a relayed mark is never passed again).
+    // True when the mark was made here.
+    bool mark_seat(const QString& game_id, const QString& user_id, bool away, bool pass_on);
     // The users online at this process, for a process that must hear all of them.
     QStringList online_here() const { return _online_here.keys(); }
 
@@ -198,6 +208,7 @@ private:
     QHash<QString, QSet<Connection*>> _rooms;
     PresenceBoard _presence;
     PresenceRelay _presence_relay;
+    SeatRelay _seat_relay;
     QHash<QString, int> _online_here; // user id -> connections at this process, with a relay
     OutFrame _presence_frame;
     quint64 _presence_frame_revision = 0;

@@ -331,6 +331,8 @@ GameService::mark(const QString& game_id, const QString& user_id, bool away,
                   const std::function<bool(engine::Engine&, int seat, qint64 now)>& change) {
     Entry* e = entry(game_id);
     if (!e || !e->live || e->record.status != u"playing") return nullptr;
+    // Another process owns the game: its write would be refused, and the copy read anew.
+    if (!_store.holds_lease(e->record.table_id)) return nullptr;
     const int seat = seat_in(*e, user_id);
     if (seat < 0) return nullptr;
     // Every join asks, and most find the seat as it is to be: they copy no game.
@@ -340,6 +342,11 @@ GameService::mark(const QString& game_id, const QString& user_id, bool away,
     if (!change(next.engine(), seat, _clock())) return nullptr;
     if (!commit(*e, std::move(next))) return nullptr;
     return &e->record;
+}
+
+bool GameService::owns(const QString& game_id) const {
+    const Entry* e = entry(game_id);
+    return e && _store.holds_lease(e->record.table_id);
 }
 
 const GameRecord* GameService::mark_away(const QString& game_id, const QString& user_id) {

@@ -101,6 +101,9 @@ public:
     // The user's last connection to the game is gone, or one is back: the seat's mark, stored.
     // The record when the game changed (for the pushes), else null: not a player, the game
     // over, the seat marked so already, or the write failed.
+    // True when this process may change the game: it holds its table's lease (always, out
+    // of a cluster). The seat marks are made only there; another process passes them on.
+    bool owns(const QString& game_id) const;
     const GameRecord* mark_away(const QString& game_id, const QString& user_id);
     const GameRecord* mark_back(const QString& game_id, const QString& user_id);
 

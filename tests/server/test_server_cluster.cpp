@@ -81,6 +81,7 @@ private slots:
     void limits_count_across_processes();
     void takeover_passes_a_locked_lease();
     void presence_crosses_processes();
+    void a_seat_is_held_whichever_process_the_person_left();
 
 private:
     // The two processes of a cluster on one fresh store.
@@ -426,6 +427,39 @@ void TestServerCluster::presence_crosses_processes() {
     at_a.reset();
     QTRY_VERIFY(!present(*at_b).contains(QStringLiteral("ali")));
     QVERIFY(present(*at_b).contains(QStringLiteral("veli")));
+}
+
+// Veli plays at the process that does not own the game. When Veli's connection goes, the
+// owner marks the seat as held, and everybody sees it; Veli's return there takes the mark
+// away again.
+void TestServerCluster::a_seat_is_held_whichever_process_the_person_left() {
+    QVERIFY(start_cluster());
+    TestServer& a = *_a;
+    TestServer& b = *_b;
+    const Account ali = a.sign_up(QStringLiteral("ali"));
+    const Account veli = b.sign_up(QStringLiteral("veli"));
+    const QString table = a.create_table(ali, 2); // the first process owns it
+    const QString game = b.fill_table(table, veli);
+    QVERIFY(ids_like(game));
+    auto at_a = peer_at(a, ali);
+    auto at_b = peer_at(b, veli);
+    QVERIFY(at_a && at_b);
+    QVERIFY(enter(*at_a, QStringLiteral("game:join"), {{"gameId", game}}));
+    QVERIFY(enter(*at_b, QStringLiteral("game:join"), {{"gameId", game}}));
+    const auto veli_away = [&] {
+        const auto state = at_a->last(QStringLiteral("game:state"));
+        if (!state) return false;
+        for (const QJsonValue& p : state->value("game").toObject().value("players").toArray())
+            if (p.toObject().value("name").toString() == u"veli")
+                return p.toObject().value("away").toBool();
+        return false;
+    };
+    QVERIFY(!veli_away());
+    at_b.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(veli_away(), 10000);
+    at_b = peer_at(b, veli);
+    QVERIFY(at_b && enter(*at_b, QStringLiteral("game:join"), {{"gameId", game}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!veli_away(), 10000);
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerCluster)
