@@ -32,6 +32,14 @@ inline constexpr char settings[] = "settings";
 inline constexpr char game[] = "game";
 // the query that asks the administrators' table list for closed tables too
 inline constexpr char all_query[] = "all";
+// a user's finished games (`/api/history`, paged by the `after` cursor, `limit` a page), one
+// of them whole for its replay (`/api/history/{id}`), and the statistics over them all
+inline constexpr char history[] = "history";
+inline constexpr char stats[] = "stats";
+inline constexpr char after_query[] = "after";
+inline constexpr char limit_query[] = "limit";
+// the administrator's: the history of another user
+inline constexpr char user_query[] = "user";
 } // namespace path
 
 // Keys of the requests' and the answers' bodies besides the documents.
@@ -224,10 +232,42 @@ inline constexpr char carpan[] = "carpan";
 inline constexpr char isler_ceza[] = "islerCeza";
 inline constexpr char bonus[] = "bonus";
 inline constexpr char cekilme_ceza[] = "cekilmeCeza";
+// a score row (or a set result's list of seats) played by a bot for a person who was away
+inline constexpr char bot_for_absent[] = "botForAbsent";
 // the administrators' settings
 inline constexpr char max_open_tables[] = "maxOpenTables";
 inline constexpr char open_count[] = "openCount";
 } // namespace doc
+
+// Keys of the history's documents: a page of games, one game kept whole, the statistics.
+namespace history_key {
+inline constexpr char games[] = "games";
+inline constexpr char next[] = "next"; // the cursor of the next page; null after the last
+inline constexpr char table_name[] = "tableName";
+inline constexpr char finished_at[] = "finishedAt";
+inline constexpr char started_at[] = "startedAt";
+inline constexpr char placement[] = "placement";
+inline constexpr char total[] = "total";
+inline constexpr char sets[] = "sets"; // a line's count of sets; a kept game's dealt sets
+inline constexpr char game[] = "game";
+inline constexpr char record[] = "record";
+inline constexpr char frames[] = "frames";
+inline constexpr char at[] = "at";
+inline constexpr char kind[] = "kind";
+inline constexpr char moves[] = "moves";
+inline constexpr char automatic[] = "auto";
+inline constexpr char state[] = "state";
+// a frame's kind: a move, a set's end, a new set, the game's end, a surrender; "start" first
+inline constexpr char frame_start[] = "start";
+inline constexpr char stats[] = "stats";
+inline constexpr char wins[] = "wins";
+inline constexpr char average_placement[] = "averagePlacement";
+inline constexpr char sets_opened[] = "setsOpened";
+inline constexpr char doubles[] = "doubles";
+inline constexpr char average_penalty[] = "averagePenalty";
+inline constexpr char bot_sets[] = "botSets";
+inline constexpr char bot_score[] = "botScore";
+} // namespace history_key
 
 // Values of the documents' `status` (tables and games; also the stored status of each) and of
 // the engine state's `phase`.

@@ -17,6 +17,9 @@
 namespace vorta::server {
 
 inline constexpr qsizetype max_body_bytes = 64 * 1024;
+// A page of a user's history: its games by default, and at most.
+inline constexpr int history_page = 30;
+inline constexpr int history_page_most = 100;
 
 struct ApiRequest {
     QByteArray method; // GET, POST, PUT, DELETE, ...
@@ -60,6 +63,7 @@ private:
     ApiResponse table_action(Context& c, const QString& id, const QString& action);
     ApiResponse game_route(Context& c, const QStringList& parts);
     ApiResponse admin_route(Context& c, const QStringList& parts);
+    ApiResponse history_route(Context& c, const QStringList& parts);
 
     documents::UserLookup users() const;
     QByteArray table_text(const Table& table) const;

@@ -74,6 +74,10 @@ public:
     bool set_aside_table(const QString& table_id) override;
     bool set_aside_game(const QString& game_id) override;
     bool touch_session(const QString& token_hash, const QString& last_used_at) override;
+    std::vector<HistoryLine> history_of(const QString& user_id, const HistoryCursor& after,
+                                        int limit) override;
+    std::optional<KeptGame> kept_game(const QString& game_id) override;
+    HistoryStats history_stats(const QString& user_id) override;
 
 private:
     bool exec(const QString& sql, const QVariantList& values = {});
@@ -94,6 +98,8 @@ private:
     int run_on_handle(const QString& sql, const QVariantList& values);
     bool migrate();
     bool write(const QString& sql, const QVariantList& values);
+    // The log, the dealt set and the summary a save of the game carries.
+    bool write_kept(const GameRecord& game);
     bool is_sqlite() const;
     QVariant text_value(const QByteArray& utf8) const;
     bool begin_transaction();
