@@ -465,8 +465,8 @@ ApiResponse Api::history_route(Context& c, const QStringList& p) {
             if (!c.user->is_admin) return refused(403, texts::not_your_game);
             user_id = asked;
         }
-        const std::optional<HistoryCursor> after =
-            cursor_of(c.request.query.queryItemValue(QLatin1String(path::after_query)));
+        const std::optional<HistoryCursor> after = cursor_of(
+            c.request.query.queryItemValue(QLatin1String(path::after_query), QUrl::FullyDecoded));
         if (!after) return refused(400, texts::bad_cursor);
         bool number = false;
         int limit = c.request.query.queryItemValue(QLatin1String(path::limit_query)).toInt(&number);
