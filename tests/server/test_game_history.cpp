@@ -6,6 +6,7 @@
 #include "server/services/history.h"
 #include "server_test_main.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <map>
 
@@ -123,8 +124,13 @@ void TestGameHistory::kept_game_is_read_by_its_own_players_alone() {
                           : who == "mehmet" ? _g->people[1].token
                           : who == "zeynep" ? _stranger.token
                                             : _g->admin.token;
+    QElapsedTimer t;
+    t.start();
     const Reply r = _g->server.request("GET", "/api/history/" + _g->game, {}, token);
     QCOMPARE(r.status, status);
+    if (who == "ayse")
+        qInfo("a kept game of two sets: %lld bytes, answered in %lld ms", qint64(r.raw.size()),
+              t.elapsed());
     if (status != 200) {
         QVERIFY(!r.raw.contains("frames"));
         // Nor may the list of the player's games be asked for by another user.
