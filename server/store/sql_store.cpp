@@ -154,6 +154,19 @@ private:
     std::thread _thread;
 };
 
+namespace {
+// Written after a CREATE TABLE of the schema: SQLite keeps that table's rows in its key's own
+// tree, one tree to write instead of the rows' and the key's (the move log's rows are written at
+// every move); PostgreSQL, which knows no such table, keeps it as any other.
+constexpr char sqlite_only_without_rowid[] = "/*sqlite*/ WITHOUT ROWID";
+} // namespace
+
+QString SqlStore::in_dialect(const QString& sql) const {
+    if (!sql.endsWith(QLatin1String(sqlite_only_without_rowid))) return sql;
+    const QString plain = sql.chopped(int(qstrlen(sqlite_only_without_rowid)));
+    return is_sqlite() ? plain + QStringLiteral("WITHOUT ROWID") : plain;
+}
+
 const std::vector<Migration>& schema_migrations() {
     static const std::vector<Migration> steps = {
         {
@@ -200,7 +213,8 @@ const std::vector<Migration>& schema_migrations() {
             QStringLiteral("CREATE TABLE game_log (game_id VARCHAR(24) NOT NULL, version BIGINT "
                            "NOT NULL, part INTEGER NOT NULL, at_ms BIGINT NOT NULL, kind "
                            "VARCHAR(16) NOT NULL, seat INTEGER NOT NULL, detail TEXT NOT NULL, "
-                           "PRIMARY KEY (game_id, version, part))"),
+                           "PRIMARY KEY (game_id, version, part)) ") +
+                QLatin1String(sqlite_only_without_rowid),
             QStringLiteral("CREATE TABLE game_sets (game_id VARCHAR(24) NOT NULL, set_no INTEGER "
                            "NOT NULL, state TEXT NOT NULL, PRIMARY KEY (game_id, set_no))"),
             QStringLiteral("CREATE TABLE game_history (game_id VARCHAR(24) PRIMARY KEY, table_id "
@@ -423,7 +437,7 @@ bool SqlStore::migrate() {
     for (int version = found; version < known; ++version) {
         const bool done = transaction([&] {
             for (const QString& sql : _steps[static_cast<size_t>(version)])
-                if (!exec_plain(sql)) return false;
+                if (!exec_plain(in_dialect(sql))) return false;
             return exec(QStringLiteral("INSERT INTO schema_version (version, applied_at) "
                                        "VALUES (?, ?)"),
                         {version + 1, iso_of(QDateTime::currentMSecsSinceEpoch())});

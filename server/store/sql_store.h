@@ -97,6 +97,8 @@ private:
     int run(const QString& sql, const QVariantList& values);
     int run_on_handle(const QString& sql, const QVariantList& values);
     bool migrate();
+    // A schema statement as this store's dialect writes it.
+    QString in_dialect(const QString& sql) const;
     bool write(const QString& sql, const QVariantList& values);
     // The log, the dealt set and the summary a save of the game carries.
     bool write_kept(const GameRecord& game);
