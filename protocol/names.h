@@ -257,8 +257,14 @@ inline constexpr char kind[] = "kind";
 inline constexpr char moves[] = "moves";
 inline constexpr char automatic[] = "auto";
 inline constexpr char state[] = "state";
-// a frame's kind: a move, a set's end, a new set, the game's end, a surrender; "start" first
+// a frame's kind: the deal first, then moves, a set's end, a new set, the game's end, a
+// surrender
 inline constexpr char frame_start[] = "start";
+inline constexpr char frame_move[] = "move";
+inline constexpr char frame_set_end[] = "setEnd";
+inline constexpr char frame_new_set[] = "newSet";
+inline constexpr char frame_game_end[] = "gameEnd";
+inline constexpr char frame_surrender[] = "surrender";
 inline constexpr char stats[] = "stats";
 inline constexpr char wins[] = "wins";
 inline constexpr char average_placement[] = "averagePlacement";

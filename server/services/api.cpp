@@ -440,17 +440,17 @@ QJsonValue json_of(const QByteArray& text) {
 const char* frame_kind(engine::Event::Kind k) {
     switch (k) {
     case engine::Event::Kind::Move:
-        return "move";
+        return hk::frame_move;
     case engine::Event::Kind::SetEnd:
-        return protocol::phase::set_end;
+        return hk::frame_set_end;
     case engine::Event::Kind::NewSet:
-        return "newSet";
+        return hk::frame_new_set;
     case engine::Event::Kind::GameEnd:
-        return protocol::phase::game_end;
+        return hk::frame_game_end;
     case engine::Event::Kind::Surrender:
-        return path::surrender;
+        return hk::frame_surrender;
     }
-    return "move";
+    return hk::frame_move;
 }
 
 } // namespace

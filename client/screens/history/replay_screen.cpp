@@ -91,11 +91,11 @@ QString ReplayScreen::step_line() const {
     QString what;
     if (f.kind == QLatin1String(hk::frame_start))
         what = u8(T::REPLAY_START);
-    else if (f.kind == QLatin1String(protocol::phase::set_end))
+    else if (f.kind == QLatin1String(hk::frame_set_end))
         what = u8(T::REPLAY_SET_END);
-    else if (f.kind == QLatin1String(protocol::phase::game_end))
+    else if (f.kind == QLatin1String(hk::frame_game_end))
         what = u8(T::REPLAY_GAME_END);
-    else if (f.kind == QLatin1String(protocol::path::surrender))
+    else if (f.kind == QLatin1String(hk::frame_surrender))
         what = u8(T::REPLAY_SURRENDER);
     const game::GameSnapshot& doc = _controller->doc();
     for (const QJsonValue& v : f.moves) {
