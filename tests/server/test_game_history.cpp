@@ -1,6 +1,6 @@
 // A game played through the server to its end is kept: its replay, rebuilt from the move log,
-// passes through every state the server stored, and the history shows it to its own players
-// (and an administrator) alone.
+// passes through every state the server stored, across a restart of the server too, and the
+// history shows it to its own players (and an administrator) alone.
 
 #include "game_table.h"
 #include "server/services/history.h"
@@ -16,7 +16,8 @@ using namespace vorta::server;
 namespace {
 
 // Two sets: people draw and throw by hand on every other turn and leave the rest to the turn
-// timer; seat 1 gives up in the second set. Every state the server stores is noted by version.
+// timer; the server restarts in the first set, and seat 1 gives up in the second. Every state
+// the server stores is noted by version.
 bool play_to_the_end(GameTable& g, std::map<qint64, QByteArray>& stored) {
     const auto note = [&] {
         const GameRecord* r = g.server.app().games().find(g.game);
@@ -25,6 +26,7 @@ bool play_to_the_end(GameTable& g, std::map<qint64, QByteArray>& stored) {
     note();
     bool surrendered = false;
     for (int step = 0; step < 20000; ++step) {
+        if (step == 40 && (!g.server.restart() || !g.join_peers())) return false;
         const QJsonObject e = g.full();
         if (e.value("phase") == "gameEnd") return true;
         if (!surrendered && e.value("currentSet").toInt() == 2 && e.value("phase") == "playing") {
