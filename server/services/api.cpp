@@ -453,6 +453,15 @@ const char* frame_kind(engine::Event::Kind k) {
     return hk::frame_move;
 }
 
+// A frame's state: every hand, but not the results of the sets before, which the game's own
+// list holds once (each frame would repeat them all).
+QJsonObject frame_state(const engine::Game& game) {
+    QJsonObject state = QJsonDocument::fromJson(game.admin_view_text()).object();
+    state.remove(QLatin1String(doc::set_results));
+    state.remove(QLatin1String(doc::last_set_result));
+    return state;
+}
+
 } // namespace
 
 ApiResponse Api::history_route(Context& c, const QStringList& p) {
@@ -528,19 +537,21 @@ ApiResponse Api::history_route(Context& c, const QStringList& p) {
             if (step.events.empty() && !whole) return;
             QJsonArray moves;
             const char* kind = hk::frame_start;
+            int seat = -1;
             for (const engine::Event& ev : step.events) {
                 kind = frame_kind(ev.kind);
+                if (ev.kind == engine::Event::Kind::Surrender) seat = ev.seat;
                 if (ev.kind != engine::Event::Kind::Move) continue;
                 moves.append(QJsonObject{
                     {QLatin1String(protocol::move_request::action), engine::action_name(ev.action)},
                     {QLatin1String(doc::seat), ev.seat},
                     {QLatin1String(hk::automatic), ev.automatic}});
             }
-            frames.append(
-                QJsonObject{{QLatin1String(hk::at), double(step.at_ms)},
-                            {QLatin1String(hk::kind), QLatin1String(kind)},
-                            {QLatin1String(hk::moves), moves},
-                            {QLatin1String(hk::state), json_of(step.game->admin_view_text())}});
+            frames.append(QJsonObject{{QLatin1String(hk::at), double(step.at_ms)},
+                                      {QLatin1String(hk::kind), QLatin1String(kind)},
+                                      {QLatin1String(hk::moves), moves},
+                                      {QLatin1String(doc::seat), seat},
+                                      {QLatin1String(hk::state), frame_state(*step.game)}});
         },
         &why);
     if (!played) {

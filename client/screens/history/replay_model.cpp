@@ -9,6 +9,22 @@ namespace vorta::history {
 namespace doc = protocol::doc;
 namespace hk = protocol::history_key;
 
+QJsonObject with_results(QJsonObject state, const QJsonArray& results) {
+    // While a set is played the sets before it have ended; in the pause after it and at the
+    // game's end, it has too.
+    const int set = state.value(QLatin1String(doc::current_set)).toInt();
+    const bool playing = state.value(QLatin1String(doc::phase)).toString() ==
+                         QLatin1String(protocol::phase::playing);
+    const int ended = std::clamp(playing ? set - 1 : set, 0, int(results.size()));
+    QJsonArray so_far;
+    for (int i = 0; i < ended; ++i)
+        so_far.append(results[i]);
+    state.insert(QLatin1String(doc::set_results), so_far);
+    state.insert(QLatin1String(doc::last_set_result),
+                 ended > 0 ? results[ended - 1] : QJsonValue(QJsonValue::Null));
+    return state;
+}
+
 bool ReplayModel::load(const QJsonObject& game, const QString& user_id) {
     _frames.clear();
     _players = game.value(QLatin1String(doc::players)).toArray();
@@ -20,13 +36,15 @@ bool ReplayModel::load(const QJsonObject& game, const QString& user_id) {
         if (!user_id.isEmpty() && user.value(QLatin1String(doc::ref_id)).toString() == user_id)
             _my_seat = p.value(QLatin1String(doc::seat)).toInt(-1);
     }
+    const QJsonArray results = game.value(QLatin1String(doc::set_results)).toArray();
     for (const QJsonValue& v : game.value(QLatin1String(hk::frames)).toArray()) {
         const QJsonObject f = v.toObject();
         ReplayFrame frame;
         frame.at_ms = qint64(f.value(QLatin1String(hk::at)).toDouble());
         frame.kind = f.value(QLatin1String(hk::kind)).toString();
         frame.moves = f.value(QLatin1String(hk::moves)).toArray();
-        frame.state = f.value(QLatin1String(hk::state)).toObject();
+        frame.seat = f.value(QLatin1String(doc::seat)).toInt(-1);
+        frame.state = with_results(f.value(QLatin1String(hk::state)).toObject(), results);
         frame.set_no = frame.state.value(QLatin1String(doc::current_set)).toInt();
         _frames.push_back(std::move(frame));
     }

@@ -15,6 +15,7 @@ struct ReplayFrame {
     qint64 at_ms = 0;
     QString kind; // "start", "move", "setEnd", "newSet", "gameEnd", "surrender"
     QJsonArray moves;
+    int seat = -1;     // who gave up, in a surrender's step
     QJsonObject state; // the engine state, every hand in it
     int set_no = 0;
 };
@@ -66,6 +67,10 @@ private:
     double _acc = 0;
     bool _all_hands = false;
 };
+
+// The state of a frame with the results of the sets that had ended by then, taken from the
+// game's list of them (frames do not repeat them).
+QJsonObject with_results(QJsonObject state, const QJsonArray& results);
 
 // The state with every hand but `seat`'s left out (their counts stay) and no deck: what the
 // seat saw during the game. The hands left at a set's end were shown to all.

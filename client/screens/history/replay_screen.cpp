@@ -88,16 +88,9 @@ void ReplayScreen::shown_changed(bool backwards) {
 QString ReplayScreen::step_line() const {
     if (!_model.size()) return {};
     const ReplayFrame& f = _model.frame();
-    QString what;
-    if (f.kind == QLatin1String(hk::frame_start))
-        what = u8(T::REPLAY_START);
-    else if (f.kind == QLatin1String(hk::frame_set_end))
-        what = u8(T::REPLAY_SET_END);
-    else if (f.kind == QLatin1String(hk::frame_game_end))
-        what = u8(T::REPLAY_GAME_END);
-    else if (f.kind == QLatin1String(hk::frame_surrender))
-        what = u8(T::REPLAY_SURRENDER);
     const game::GameSnapshot& doc = _controller->doc();
+    // The moves of the step, then what they led to.
+    QStringList parts;
     for (const QJsonValue& v : f.moves) {
         const QJsonObject m = v.toObject();
         QString action = m.value(QLatin1String(protocol::move_request::action)).toString();
@@ -107,9 +100,21 @@ QString ReplayScreen::step_line() const {
             u8(T::REPLAY_MOVE)
                 .arg(doc.seat_name(m.value(QLatin1String(protocol::doc::seat)).toInt()), action);
         if (m.value(QLatin1String(hk::automatic)).toBool()) line += u8(T::REPLAY_MOVE_AUTO);
-        what = what.isEmpty() ? line : what + QStringLiteral(", ") + line;
+        parts << line;
     }
-    return u8(T::REPLAY_STEP).arg(_model.index() + 1).arg(_model.size()).arg(f.set_no).arg(what);
+    if (f.kind == QLatin1String(hk::frame_start))
+        parts << u8(T::REPLAY_START);
+    else if (f.kind == QLatin1String(hk::frame_set_end))
+        parts << u8(T::REPLAY_SET_END);
+    else if (f.kind == QLatin1String(hk::frame_game_end))
+        parts << u8(T::REPLAY_GAME_END);
+    else if (f.kind == QLatin1String(hk::frame_surrender))
+        parts << u8(T::REPLAY_MOVE).arg(doc.seat_name(f.seat), u8(T::REPLAY_SURRENDER));
+    return u8(T::REPLAY_STEP)
+        .arg(_model.index() + 1)
+        .arg(_model.size())
+        .arg(f.set_no)
+        .arg(parts.join(QStringLiteral(", ")));
 }
 
 void ReplayScreen::press_control(Control c) {

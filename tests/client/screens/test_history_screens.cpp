@@ -198,13 +198,20 @@ void TestHistoryScreens::replay_steps_through_the_game() {
     while (m.index() < m.size() - 1) {
         replay->press_control(history::ReplayScreen::Control::Next);
         paint();
-        if (m.frame().kind == QLatin1String("setEnd") && set_ends++ == 0)
+        if (m.frame().kind == QLatin1String("setEnd") && set_ends++ == 0) {
             QVERIFY(canvas.save(_shots.filePath("replay_set_end.png")));
+            // The set's result is there for its pop-up, and in the score table.
+            QCOMPARE(replay->controller()->doc().engine.last_set_result.set_no, 1);
+            QCOMPARE(replay->controller()->doc().engine.set_results.size(), size_t(1));
+        }
+        if (m.frame().kind == QLatin1String("newSet"))
+            QCOMPARE(replay->controller()->doc().engine.set_results.size(), size_t(1));
         if (m.index() == 30) QVERIFY(canvas.save(_shots.filePath("replay_step.png")));
     }
     QVERIFY(canvas.save(_shots.filePath("replay_game_end.png")));
     QCOMPARE(set_ends, 1); // the second set's end is the game's
     QCOMPARE(m.frame().kind, QStringLiteral("gameEnd"));
+    QCOMPARE(replay->controller()->doc().engine.set_results.size(), size_t(2));
     qInfo("replay: first paint %.2f ms, then %d steps at %.2f ms a step on average, %.2f ms "
           "at most",
           first_ms, steps, total_ms / steps, worst_ms);
