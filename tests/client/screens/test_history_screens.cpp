@@ -143,10 +143,16 @@ void TestHistoryScreens::list_pages_on_as_it_is_scrolled() {
     QTRY_VERIFY(list->stats_label()->text().contains(QStringLiteral("Oyun %1").arg(LISTED)));
     // Newest first: the game played last ended last.
     QVERIFY(label_texts(list).join('\n').contains(QStringLiteral("Masa %1").arg(LISTED - 1)));
+    for (const QSize size : {PHONE, QSize(1000, 600)}) {
+        p.window.resize(size);
+        QTest::qWait(50); // layouts settle; nothing here waits on time
+        QVERIFY(p.window.grab().save(_shots.filePath(
+            QStringLiteral("history_%1x%2.png").arg(size.width()).arg(size.height()))));
+        const QStringList bad = overflowing(list);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join("; ")));
+    }
+    p.window.resize(PHONE);
     QTest::qWait(50);
-    QVERIFY(p.window.grab().save(_shots.filePath("history_540x960.png")));
-    const QStringList bad = overflowing(list);
-    QVERIFY2(bad.isEmpty(), qPrintable(bad.join("; ")));
     // Only the first page was asked for until the list is scrolled.
     QCOMPARE(p.count("GET /api/history"), 1);
     for (int rows : {60, LISTED}) {
