@@ -38,8 +38,10 @@ GameService::GameService(Store& store, Clock clock, SeedSource seeds)
 }
 
 void GameService::load(const StoredState& state) {
-    for (const GameRecord& g : state.games)
+    for (const GameRecord& g : state.games) {
         adopt(g);
+        _games[g.id].log_whole = true;
+    }
 }
 
 Outcome<GameRecord> GameService::create_for(const Table& table) const {
@@ -78,6 +80,7 @@ void GameService::adopt(GameRecord game) {
     Entry& e = _games[id];
     e.record = std::move(game);
     e.moves.clear();
+    e.log_whole = false;
     adopt_entry(e);
     file_due(e);
 }
@@ -252,13 +255,17 @@ GameRecord GameService::record_of(const Entry& e, const engine::Game& next, LogE
     record.status = next.status();
     record.updated_at = iso_of(_clock());
     ++record.version;
-    keep_change(record, e.live ? &*e.live : nullptr, next, std::move(entry));
+    keep_change(record, e.live ? &*e.live : nullptr, next, std::move(entry), e.log_whole);
     return record;
 }
 
 void GameService::keep_change(GameRecord& record, const engine::Game* before,
-                              const engine::Game& next, LogEntry entry) const {
-    record.log = {std::move(entry)};
+                              const engine::Game& next, LogEntry entry, bool whole_first) const {
+    record.log.clear();
+    if (whole_first && before)
+        record.log.push_back(
+            history::whole_state_entry(history::log_kind::state, *before, entry.at_ms));
+    record.log.push_back(std::move(entry));
     record.dealt.reset();
     record.summary.reset();
     if (!before) {
@@ -296,6 +303,7 @@ void GameService::install(Entry& e, GameRecord record, engine::Game next) {
     record.log.clear();
     record.dealt.reset();
     record.summary.reset();
+    e.log_whole = false;
     e.record = std::move(record);
     e.live = std::move(next);
     forget_views(e);
@@ -354,7 +362,7 @@ Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
     game.updated_at = iso_of(now);
     ++game.version;
     keep_change(game, &*e->live, next,
-                history::plain_entry(history::log_kind::surrender, seat, now));
+                history::plain_entry(history::log_kind::surrender, seat, now), e->log_whole);
     return game;
 }
 

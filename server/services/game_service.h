@@ -128,6 +128,10 @@ private:
         mutable quint64 cached = 0; // the turn of _cached under which they are kept; 0: none
         qint64 due = 0;             // when its timers next have work, as filed in _due; 0 for never
         bool timers_here = true;    // its timers and bots run at this process
+        // Read from the store at the start: its next stored change logs the state it starts
+        // from whole, so that a game whose log began before (or is missing, as in a store from
+        // before the log) replays from here on.
+        bool log_whole = false;
     };
     static void forget_views(Entry& e);
     // The views and documents are written for the readers of one change, who all ask within
@@ -150,7 +154,7 @@ private:
     // Adds to `record` what is kept of the change from `before` to `next`: its log entry, the
     // set it dealt, and the summary of a game it ended.
     void keep_change(GameRecord& record, const engine::Game* before, const engine::Game& next,
-                     LogEntry entry) const;
+                     LogEntry entry, bool whole_first = false) const;
     void install(Entry& e, GameRecord record, engine::Game next);
     static void adopt_entry(Entry& e);
     // Files the game under the time its timers next have work (none for a game that is over).

@@ -73,6 +73,7 @@ struct LogEntry {
     QString kind;
     int seat = -1;
     QByteArray detail;
+    qint64 version = 0; // as read back: the game's version at the change (the record's on write)
 };
 
 // A set as it was dealt: the engine's whole state right after the deal, as its own JSON, so

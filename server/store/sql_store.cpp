@@ -980,12 +980,13 @@ std::optional<KeptGame> SqlStore::kept_game(const QString& game_id) {
                    while (q.next())
                        out->sets.push_back({q.value(0).toInt(), bytes_of(q.value(1))});
                }) &&
-        select(QStringLiteral("SELECT at_ms, kind, seat, detail FROM game_log WHERE game_id = ? "
-                              "ORDER BY version, part"),
+        select(QStringLiteral("SELECT at_ms, kind, seat, detail, version FROM game_log WHERE "
+                              "game_id = ? ORDER BY version, part"),
                {game_id}, [&](QSqlQuery& q) {
                    while (q.next())
                        out->log.push_back({q.value(0).toLongLong(), q.value(1).toString(),
-                                           q.value(2).toInt(), bytes_of(q.value(3))});
+                                           q.value(2).toInt(), bytes_of(q.value(3)),
+                                           q.value(4).toLongLong()});
                });
     if (!read) return std::nullopt;
     return out;

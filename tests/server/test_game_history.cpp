@@ -12,6 +12,7 @@
 
 using namespace game_table;
 using namespace vorta::server;
+using vorta::server::testing::run_sql;
 
 namespace {
 
@@ -67,6 +68,7 @@ class TestGameHistory : public QObject {
 private slots:
     void initTestCase();
     void replay_passes_through_every_stored_state();
+    void game_from_before_the_log_replays_from_the_start_after();
     void kept_game_is_read_by_its_own_players_alone_data();
     void kept_game_is_read_by_its_own_players_alone();
     void history_lists_the_game_with_its_placement();
@@ -80,34 +82,87 @@ void TestGameHistory::initTestCase() {
     _stranger = _g->server.sign_up("zeynep");
 }
 
+namespace {
+
+// The state after each stored change as the replay of the kept log reaches it, by version;
+// empty when the log does not replay. `moves` counts the moves on the way.
+std::map<qint64, QByteArray> replayed_states(const KeptGame& kept, int* moves = nullptr) {
+    std::map<qint64, QByteArray> out;
+    QString why;
+    const bool played = history::replay(
+        kept.log,
+        [&](const history::ReplayStep& s) {
+            for (const vorta::engine::Event& ev : s.events)
+                if (moves) *moves += ev.kind == vorta::engine::Event::Kind::Move;
+            // A change may log more than one entry: its state is the one after the last.
+            if (s.last_of_entry) out[kept.log[s.entry].version] = s.game->to_text();
+        },
+        &why);
+    if (!played) qWarning("replay: %s", qPrintable(why));
+    return played ? out : std::map<qint64, QByteArray>{};
+}
+
+// Whether every stored state from version `from` on is the replay's.
+QString first_difference(const std::map<qint64, QByteArray>& stored,
+                         const std::map<qint64, QByteArray>& replayed, qint64 from) {
+    for (const auto& [version, engine] : stored) {
+        if (version < from) continue;
+        const auto it = replayed.find(version);
+        if (it == replayed.end()) return QStringLiteral("version %1 not replayed").arg(version);
+        if (it->second != engine) return QStringLiteral("state of version %1 differs").arg(version);
+    }
+    return {};
+}
+
+} // namespace
+
 void TestGameHistory::replay_passes_through_every_stored_state() {
     const std::optional<KeptGame> kept = _g->server.app().games().store().kept_game(_g->game);
     QVERIFY(kept);
-    // One entry per stored change, from the deal on (the game's first version).
-    const qint64 first = _stored.begin()->first;
-    QCOMPARE(qint64(kept->log.size()), _stored.rbegin()->first - first + 1);
-    std::vector<QByteArray> replayed;
     int moves = 0;
-    QString why;
-    QVERIFY2(history::replay(
-                 kept->log,
-                 [&](const history::ReplayStep& s) {
-                     for (const vorta::engine::Event& ev : s.events)
-                         moves += ev.kind == vorta::engine::Event::Kind::Move;
-                     if (s.last_of_entry) replayed.push_back(s.game->to_text());
-                 },
-                 &why),
-             qPrintable(why));
-    QCOMPARE(replayed.size(), kept->log.size());
-    for (const auto& [version, engine] : _stored)
-        QVERIFY2(replayed[size_t(version - first)] == engine,
-                 qPrintable(QStringLiteral("state of version %1 differs").arg(version)));
+    const std::map<qint64, QByteArray> replayed = replayed_states(*kept, &moves);
+    // Every stored change from the deal on (the game's first version) has its entries.
+    QCOMPARE(replayed.begin()->first, _stored.begin()->first);
+    QCOMPARE(qint64(replayed.size()), _stored.rbegin()->first - _stored.begin()->first + 1);
+    const QString differs = first_difference(_stored, replayed, 0);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
     QVERIFY(moves > 40);
     // Each set as dealt is the state the replay reached at its deal.
     QCOMPARE(kept->sets.size(), size_t(2));
     for (const SetRecord& set : kept->sets)
-        QVERIFY(std::find(replayed.begin(), replayed.end(), set.state) != replayed.end());
+        QVERIFY(std::any_of(replayed.begin(), replayed.end(),
+                            [&](const auto& kv) { return kv.second == set.state; }));
     QCOMPARE(kept->sets.front().state, kept->log.front().detail);
+}
+
+void TestGameHistory::game_from_before_the_log_replays_from_the_start_after() {
+    // A game under way when the server, then without a move log, stopped: the first change
+    // after the start logs the state it starts from.
+    GameTable g;
+    QVERIFY(g.open({{"setCount", 1}, {"minMoveTime", 5}}));
+    for (int i = 0; i < 12; ++i)
+        g.pass(std::max<qint64>(1, g.live().next_due() - g.now()));
+    g.server.stop();
+    QVERIFY(run_sql(g.server.store(), {QStringLiteral("DELETE FROM game_log")}).ok);
+    QVERIFY(g.server.start());
+    QVERIFY(g.join_peers());
+    const qint64 from = g.server.app().games().find(g.game)->version + 1;
+    std::map<qint64, QByteArray> stored;
+    for (int i = 0; i < 2000 && g.full().value("phase") != "gameEnd"; ++i) {
+        g.pass(std::max<qint64>(1, g.live().next_due() - g.now()));
+        stored.emplace(g.server.app().games().find(g.game)->version,
+                       g.server.app().games().find(g.game)->engine);
+    }
+    QCOMPARE(g.full().value("phase").toString(), QString("gameEnd"));
+    const std::optional<KeptGame> kept = g.server.app().games().store().kept_game(g.game);
+    QVERIFY(kept);
+    QCOMPARE(kept->log.front().kind, QStringLiteral("state"));
+    const std::map<qint64, QByteArray> replayed = replayed_states(*kept);
+    QCOMPARE(replayed.begin()->first, from);
+    const QString differs = first_difference(stored, replayed, from);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    // And the history serves its replay.
+    QCOMPARE(g.server.request("GET", "/api/history/" + g.game, {}, g.people[0].token).status, 200);
 }
 
 void TestGameHistory::kept_game_is_read_by_its_own_players_alone_data() {
