@@ -863,9 +863,12 @@ bool SqlStore::write_kept(const GameRecord& g) {
     static const TextStatement game(QStringLiteral(
         "INSERT INTO game_history (game_id, table_id, table_name, rules, results, started_at, "
         "finished_at, winner_seat) VALUES (?, ?, ?, %1, %1, ?, ?, ?)"));
+    // A text the service left unset (a table whose name it did not know) is stored empty: a NULL
+    // would fail the write, and with it the change that ends the game, again and again.
     if (!exec(game.in(is_sqlite()),
-              {s.game_id, s.table_id, s.table_name, text_value(s.rules), text_value(s.results),
-               s.started_at, s.finished_at, s.winner_seat}))
+              {s.game_id, not_null(s.table_id), not_null(s.table_name), text_value(s.rules),
+               text_value(s.results), not_null(s.started_at), not_null(s.finished_at),
+               s.winner_seat}))
         return false;
     for (const HistorySeat& h : s.seats)
         if (!exec(QStringLiteral("INSERT INTO game_seats (game_id, seat, user_id, name, is_ai, "

@@ -65,7 +65,8 @@ GameRecord finished_game(int i, const QString& finished_at, int placement = 1) {
 bool keep(SqlStore& store, const GameRecord& g) {
     Table t;
     t.id = g.table_id;
-    t.name = g.summary ? g.summary->table_name : QStringLiteral("Masa");
+    t.name = g.summary && !g.summary->table_name.isEmpty() ? g.summary->table_name
+                                                           : QStringLiteral("Masa");
     t.status = QStringLiteral("finished");
     t.creator_id = ali;
     t.created_at = g.created_at;
@@ -113,6 +114,7 @@ private slots:
     void store_from_before_keeps_games_from_its_upgrade();
     void pages_run_newest_first_without_gaps_or_repeats();
     void statistics_add_up_every_game_of_the_user();
+    void game_whose_table_had_no_name_is_kept();
     void a_seats_part_is_counted_from_its_sets_data();
     void a_seats_part_is_counted_from_its_sets();
     void placement_puts_seats_given_up_last();
@@ -208,6 +210,22 @@ void TestServerKeptGames::statistics_add_up_every_game_of_the_user() {
     QCOMPARE(v.bot_sets, qint64(2));
     QCOMPARE(v.bot_score, qint64(14));
     QCOMPARE(store.history_stats(QStringLiteral("6b0000000000000000000009")).games, 0);
+}
+
+void TestServerKeptGames::game_whose_table_had_no_name_is_kept() {
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    SqlStore store(fresh.config);
+    QVERIFY(store.open());
+    QVERIFY(add_users(store));
+    // The game service knows a table's name only from the lobby; without it the game must
+    // still end (a refused write would refuse the change that ends it, at every try).
+    GameRecord g = finished_game(1, QStringLiteral("2026-01-01T10:00:00.000Z"));
+    g.summary->table_name = QString();
+    QVERIFY2(keep(store, g), qPrintable(store.last_error()));
+    const std::vector<HistoryLine> lines = store.history_of(ali, {}, 10);
+    QCOMPARE(lines.size(), size_t(1));
+    QVERIFY(lines[0].table_name.isEmpty());
 }
 
 void TestServerKeptGames::a_seats_part_is_counted_from_its_sets_data() {
