@@ -32,6 +32,14 @@ inline constexpr char settings[] = "settings";
 inline constexpr char game[] = "game";
 // the query that asks the administrators' table list for closed tables too
 inline constexpr char all_query[] = "all";
+// a user's finished games (`/api/history`, paged by the `after` cursor, `limit` a page), one
+// of them whole for its replay (`/api/history/{id}`), and the statistics over them all
+inline constexpr char history[] = "history";
+inline constexpr char stats[] = "stats";
+inline constexpr char after_query[] = "after";
+inline constexpr char limit_query[] = "limit";
+// the administrator's: the history of another user
+inline constexpr char user_query[] = "user";
 } // namespace path
 
 // Keys of the requests' and the answers' bodies besides the documents.
@@ -257,6 +265,43 @@ inline constexpr char revealed[] = "revealed";
 inline constexpr char max_open_tables[] = "maxOpenTables";
 inline constexpr char open_count[] = "openCount";
 } // namespace doc
+
+// Keys of the history's documents: a page of games, one game kept whole, the statistics.
+namespace history_key {
+inline constexpr char games[] = "games";
+inline constexpr char next[] = "next"; // the cursor of the next page; null after the last
+inline constexpr char table_name[] = "tableName";
+inline constexpr char finished_at[] = "finishedAt";
+inline constexpr char started_at[] = "startedAt";
+inline constexpr char placement[] = "placement";
+inline constexpr char total[] = "total";
+inline constexpr char sets[] = "sets"; // a line's count of sets; a kept game's dealt sets
+inline constexpr char game[] = "game";
+inline constexpr char record[] = "record";
+inline constexpr char frames[] = "frames";
+inline constexpr char at[] = "at";
+inline constexpr char kind[] = "kind";
+inline constexpr char moves[] = "moves";
+inline constexpr char automatic[] = "auto";
+inline constexpr char state[] = "state";
+// a frame's kind: the deal first, then moves, a set's end, a new set, the game's end, a
+// surrender, a seat held or taken up again
+inline constexpr char frame_start[] = "start";
+inline constexpr char frame_move[] = "move";
+inline constexpr char frame_set_end[] = "setEnd";
+inline constexpr char frame_new_set[] = "newSet";
+inline constexpr char frame_game_end[] = "gameEnd";
+inline constexpr char frame_surrender[] = "surrender";
+inline constexpr char frame_presence[] = "presence"; // a seat's connection went or came back
+inline constexpr char stats[] = "stats";
+inline constexpr char wins[] = "wins";
+inline constexpr char average_placement[] = "averagePlacement";
+inline constexpr char sets_opened[] = "setsOpened";
+inline constexpr char doubles[] = "doubles";
+inline constexpr char average_penalty[] = "averagePenalty";
+inline constexpr char bot_sets[] = "botSets";
+inline constexpr char bot_score[] = "botScore";
+} // namespace history_key
 
 // Values of the documents' `status` (tables and games; also the stored status of each) and of
 // the engine state's `phase`.

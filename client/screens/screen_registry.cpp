@@ -3,6 +3,8 @@
 #include "admin/table_manager.h"
 #include "client/app/app_window.h"
 #include "game/game_screen.h"
+#include "history/history_list.h"
+#include "history/replay_screen.h"
 #include "lobby/table_list.h"
 #include "login.h"
 #include "online_context.h"
@@ -40,6 +42,12 @@ void register_online_screens(AppWindow& window, OnlineContext& ctx) {
                            [&ctx](ScreenHost& host) -> QWidget* { return new Admin(host, ctx); });
     window.register_screen(ScreenId::Game, [&ctx](ScreenHost& host) -> QWidget* {
         return game::make_game_screen(host, ctx.state, ctx.net);
+    });
+    window.register_screen(ScreenId::History, [&ctx](ScreenHost& host) -> QWidget* {
+        return new history::HistoryList(host, ctx);
+    });
+    window.register_screen(ScreenId::Replay, [&ctx](ScreenHost& host) -> QWidget* {
+        return history::make_replay_screen(host, ctx);
     });
 }
 

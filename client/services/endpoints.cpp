@@ -103,4 +103,17 @@ QString admin_game(const QString& id) {
     return join({path::api, path::admin, path::games, Part::id(id)});
 }
 
+QString history_page(const QString& cursor) {
+    const QString list = join({path::api, path::history});
+    if (cursor.isEmpty()) return list;
+    return list + u'?' + QLatin1String(path::after_query) + u'=' +
+           QString::fromLatin1(QUrl::toPercentEncoding(cursor));
+}
+QString history_game(const QString& id) {
+    return join({path::api, path::history, Part::id(id)});
+}
+QString history_stats() {
+    return join({path::api, path::history, path::stats});
+}
+
 } // namespace vorta::services::endpoints

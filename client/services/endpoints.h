@@ -33,5 +33,10 @@ QString admin_table(const QString& table_id);
 QString admin_table_game(const QString& table_id);
 QString admin_settings();
 QString admin_game(const QString& game_id);
+// The signed-in user's finished games, newest first: the page after `cursor` (empty: the
+// first), one game whole for its replay, and the statistics over them all.
+QString history_page(const QString& cursor);
+QString history_game(const QString& game_id);
+QString history_stats();
 
 } // namespace vorta::services::endpoints

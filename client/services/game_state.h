@@ -33,6 +33,8 @@ public:
     QString current_table_id;
     QString current_game_id;
     bool admin_watch = false;
+    // The finished game the replay screen shows.
+    QString history_game_id;
     QString pending_notice;
     QJsonObject table;
 

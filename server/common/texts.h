@@ -72,4 +72,10 @@ inline constexpr char engine_pending[] = "Bu hamle henüz oynanamıyor";
 inline constexpr char chat_empty[] = "Boş mesaj gönderilemez";
 inline constexpr char bad_event[] = "Geçersiz olay";
 
+// the kept games
+inline constexpr char kept_game_not_found[] = "Bu oyun geçmişte yok";
+inline constexpr char not_your_game[] = "Bu oyun senin geçmişinde değil";
+inline constexpr char replay_failed[] = "Oyun yeniden oynatılamadı";
+inline constexpr char bad_cursor[] = "Geçersiz sayfa imi";
+
 } // namespace vorta::server::texts

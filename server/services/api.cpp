@@ -1,5 +1,6 @@
 #include "api.h"
 
+#include "history.h"
 #include "protocol/names.h"
 #include "server/common/ids.h"
 #include "server/common/texts.h"
@@ -206,7 +207,8 @@ ApiResponse Api::route(Context& c) {
         if (!c.body_ok) return refused(400, texts::bad_json);
         return is(p[2], path::login) ? log_in(c) : sign_up(c);
     }
-    const bool known = is(p[1], path::tables) || is(p[1], path::games) || is(p[1], path::admin);
+    const bool known = is(p[1], path::tables) || is(p[1], path::games) || is(p[1], path::admin) ||
+                       is(p[1], path::history);
     if (!known) return refused(404, texts::no_route);
     if (!c.user) return refused(401, c.token_given ? texts::session_invalid : texts::not_signed_in);
     if (!c.body_ok) return refused(400, texts::bad_json);
@@ -216,6 +218,7 @@ ApiResponse Api::route(Context& c) {
         return admin_route(c, p);
     }
     if (is(p[1], path::games)) return game_route(c, p);
+    if (is(p[1], path::history)) return history_route(c, p);
 
     // /api/tables...
     if (p.size() == 2) {
@@ -444,6 +447,181 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         return one_document("game", game_text_for(*done.value(), c.user->id));
     }
     return refused(404, texts::no_route);
+}
+
+namespace {
+
+namespace hk = protocol::history_key;
+
+// A page's cursor: the end time and the id of its last game.
+QString cursor_text(const HistoryLine& last) {
+    return last.finished_at + u',' + last.game_id;
+}
+std::optional<HistoryCursor> cursor_of(const QString& text) {
+    if (text.isEmpty()) return HistoryCursor{};
+    const qsizetype comma = text.lastIndexOf(u',');
+    if (comma <= 0 || !ids::is_object_id(text.mid(comma + 1))) return std::nullopt;
+    return HistoryCursor{text.left(comma), text.mid(comma + 1)};
+}
+
+QJsonObject seat_document(const HistorySeat& h, const documents::UserLookup& users) {
+    QJsonObject o{{QLatin1String(doc::seat), h.seat},
+                  {QLatin1String(doc::is_ai), h.is_ai},
+                  {QLatin1String(doc::surrendered), h.surrendered},
+                  {QLatin1String(hk::placement), h.placement},
+                  {QLatin1String(hk::total), h.score}};
+    QString name = h.name;
+    if (!h.user_id.isEmpty()) {
+        const User* u = users ? users(h.user_id) : nullptr;
+        if (u && name.isEmpty()) name = u->username;
+        o.insert(QLatin1String(doc::user),
+                 QJsonObject{{QLatin1String(doc::ref_id), h.user_id},
+                             {QLatin1String(doc::username), u ? u->username : QString()}});
+    }
+    o.insert(QLatin1String(doc::name), name);
+    return o;
+}
+
+QJsonValue json_of(const QByteArray& text) {
+    const QJsonDocument d = QJsonDocument::fromJson(text);
+    return d.isArray() ? QJsonValue(d.array()) : QJsonValue(d.object());
+}
+
+const char* frame_kind(engine::Event::Kind k) {
+    switch (k) {
+    case engine::Event::Kind::Move:
+        return hk::frame_move;
+    case engine::Event::Kind::SetEnd:
+        return hk::frame_set_end;
+    case engine::Event::Kind::NewSet:
+        return hk::frame_new_set;
+    case engine::Event::Kind::GameEnd:
+        return hk::frame_game_end;
+    case engine::Event::Kind::Surrender:
+        return hk::frame_surrender;
+    case engine::Event::Kind::Presence:
+        return hk::frame_presence;
+    }
+    return hk::frame_move;
+}
+
+// A frame's state: every hand, but not the results of the sets before, which the game's own
+// list holds once (each frame would repeat them all).
+QJsonObject frame_state(const engine::Game& game) {
+    QJsonObject state = QJsonDocument::fromJson(game.admin_view_text()).object();
+    state.remove(QLatin1String(doc::set_results));
+    state.remove(QLatin1String(doc::last_set_result));
+    return state;
+}
+
+} // namespace
+
+ApiResponse Api::history_route(Context& c, const QStringList& p) {
+    if (!c.is("GET")) return refused(405, texts::wrong_method);
+    Store& store = _games.store();
+    if (p.size() == 2) {
+        QString user_id = c.user->id;
+        const QString asked = c.request.query.queryItemValue(QLatin1String(path::user_query));
+        if (!asked.isEmpty() && asked != user_id) {
+            if (!c.user->is_admin) return refused(403, texts::not_your_game);
+            user_id = asked;
+        }
+        const std::optional<HistoryCursor> after = cursor_of(
+            c.request.query.queryItemValue(QLatin1String(path::after_query), QUrl::FullyDecoded));
+        if (!after) return refused(400, texts::bad_cursor);
+        bool number = false;
+        int limit = c.request.query.queryItemValue(QLatin1String(path::limit_query)).toInt(&number);
+        if (!number) limit = history_page;
+        limit = std::clamp(limit, 1, history_page_most);
+        const std::vector<HistoryLine> lines = store.history_of(user_id, *after, limit);
+        QJsonArray games;
+        for (const HistoryLine& l : lines) {
+            QJsonObject o = seat_document(l.seat, users());
+            o.insert(QLatin1String(doc::ref_id), l.game_id);
+            o.insert(QLatin1String(hk::table_name), l.table_name);
+            o.insert(QLatin1String(hk::finished_at), l.finished_at);
+            o.insert(QLatin1String(hk::sets), l.sets);
+            games.append(o);
+        }
+        const QJsonValue next = int(lines.size()) == limit ? QJsonValue(cursor_text(lines.back()))
+                                                           : QJsonValue(QJsonValue::Null);
+        return ok(QJsonObject{{QLatin1String(hk::games), games}, {QLatin1String(hk::next), next}});
+    }
+    if (p.size() == 3 && is(p[2], path::stats)) {
+        const HistoryStats s = store.history_stats(c.user->id);
+        const auto per = [](qint64 sum, qint64 count) {
+            return count > 0 ? QJsonValue(double(sum) / double(count))
+                             : QJsonValue(QJsonValue::Null);
+        };
+        return ok(QJsonObject{
+            {QLatin1String(hk::stats),
+             QJsonObject{{QLatin1String(hk::games), s.games},
+                         {QLatin1String(hk::wins), s.wins},
+                         {QLatin1String(hk::average_placement), per(s.placement_sum, s.games)},
+                         {QLatin1String(hk::sets), double(s.sets)},
+                         {QLatin1String(hk::sets_opened), double(s.sets_opened)},
+                         {QLatin1String(hk::doubles), double(s.sets_double)},
+                         {QLatin1String(hk::average_penalty), per(s.penalty, s.sets)},
+                         {QLatin1String(hk::bot_sets), double(s.bot_sets)},
+                         {QLatin1String(hk::bot_score), double(s.bot_score)}}}});
+    }
+    if (p.size() != 3) return refused(404, texts::no_route);
+    const std::optional<KeptGame> kept = store.kept_game(p[2]);
+    if (!kept) return refused(404, texts::kept_game_not_found);
+    const GameSummary& s = kept->summary;
+    const bool mine = std::any_of(s.seats.begin(), s.seats.end(),
+                                  [&](const HistorySeat& h) { return h.user_id == c.user->id; });
+    if (!mine && !c.user->is_admin) return refused(403, texts::not_your_game);
+    QJsonArray players;
+    for (const HistorySeat& h : s.seats)
+        players.append(seat_document(h, users()));
+    QJsonArray sets;
+    for (const SetRecord& r : kept->sets)
+        sets.append(QJsonObject{{QLatin1String(doc::set_no), r.set_no},
+                                {QLatin1String(hk::record), json_of(r.state)}});
+    QJsonArray frames;
+    QString why;
+    const bool played = history::replay(
+        kept->log,
+        [&](const history::ReplayStep& step) {
+            const bool whole =
+                kept->log[step.entry].kind == u"start" || kept->log[step.entry].kind == u"state";
+            if (step.events.empty() && !whole) return;
+            QJsonArray moves;
+            const char* kind = hk::frame_start;
+            int seat = -1;
+            for (const engine::Event& ev : step.events) {
+                kind = frame_kind(ev.kind);
+                if (ev.kind == engine::Event::Kind::Surrender) seat = ev.seat;
+                if (ev.kind != engine::Event::Kind::Move) continue;
+                moves.append(QJsonObject{
+                    {QLatin1String(protocol::move_request::action), engine::action_name(ev.action)},
+                    {QLatin1String(doc::seat), ev.seat},
+                    {QLatin1String(hk::automatic), ev.automatic}});
+            }
+            frames.append(QJsonObject{{QLatin1String(hk::at), double(step.at_ms)},
+                                      {QLatin1String(hk::kind), QLatin1String(kind)},
+                                      {QLatin1String(hk::moves), moves},
+                                      {QLatin1String(doc::seat), seat},
+                                      {QLatin1String(hk::state), frame_state(*step.game)}});
+        },
+        &why);
+    if (!played) {
+        qWarning("kept game %s: %s", qPrintable(s.game_id), qPrintable(why));
+        return refused(409, texts::replay_failed);
+    }
+    return ok(QJsonObject{
+        {QLatin1String(hk::game), QJsonObject{{QLatin1String(doc::ref_id), s.game_id},
+                                              {QLatin1String(doc::table), s.table_id},
+                                              {QLatin1String(hk::table_name), s.table_name},
+                                              {QLatin1String(doc::rules), json_of(s.rules)},
+                                              {QLatin1String(hk::started_at), s.started_at},
+                                              {QLatin1String(hk::finished_at), s.finished_at},
+                                              {QLatin1String(doc::winner_seat), s.winner_seat},
+                                              {QLatin1String(doc::set_results), json_of(s.results)},
+                                              {QLatin1String(doc::players), players},
+                                              {QLatin1String(hk::sets), sets},
+                                              {QLatin1String(hk::frames), frames}}}});
 }
 
 ApiResponse Api::admin_route(Context& c, const QStringList& p) {

@@ -17,6 +17,9 @@
 namespace vorta::server {
 
 inline constexpr qsizetype max_body_bytes = 64 * 1024;
+// A page of a user's history: its games by default, and at most.
+inline constexpr int history_page = 30;
+inline constexpr int history_page_most = 100;
 
 struct ApiRequest {
     QByteArray method; // GET, POST, PUT, DELETE, ...
@@ -71,6 +74,7 @@ private:
     bool handed_over(Context& c, const QString& table_id);
     // `failed`, or nothing when the change went to an owner elsewhere after all.
     ApiResponse or_handed_over(Context& c, const QString& table_id, ApiResponse failed);
+    ApiResponse history_route(Context& c, const QStringList& parts);
 
     documents::UserLookup users() const;
     QByteArray table_text(const Table& table) const;

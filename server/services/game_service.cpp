@@ -1,5 +1,6 @@
 #include "game_service.h"
 
+#include "history.h"
 #include "protocol/names.h"
 #include "server/common/ids.h"
 #include "server/common/stage_trace.h"
@@ -40,8 +41,10 @@ GameService::GameService(Store& store, Clock clock, SeedSource seeds)
 }
 
 void GameService::load(const StoredState& state) {
-    for (const GameRecord& g : state.games)
+    for (const GameRecord& g : state.games) {
         adopt(g);
+        _games[g.id].log_whole = true;
+    }
 }
 
 Outcome<GameRecord> GameService::create_for(const Table& table) const {
@@ -64,6 +67,8 @@ Outcome<GameRecord> GameService::create_for(const Table& table) const {
         engine::Game::create(table.rules, seatings_for(table), _seeds(), now, &refusal, shuffle);
     if (!started) return Refusal{409, QString::fromStdString(refusal)};
     game.engine = started->to_text();
+    keep_change(game, nullptr, *started,
+                history::whole_state_entry(history::log_kind::start, *started, now));
     return game;
 }
 
@@ -78,10 +83,15 @@ void GameService::adopt_entry(Entry& e) {
 
 void GameService::adopt(GameRecord game) {
     const QString id = game.id;
+    // What the store kept of the change is not held in memory.
+    game.log.clear();
+    game.dealt.reset();
+    game.summary.reset();
     _ended.erase(id);
     Entry& e = _games[id];
     e.record = std::move(game);
     e.moves.clear();
+    e.log_whole = false;
     adopt_entry(e);
     file_due(e);
 }
@@ -102,7 +112,9 @@ bool GameService::resume_after(const QString& game_id, qint64 lost_ms) {
         return false;
     engine::Game next = *it->second.live;
     next.pause_for(lost_ms);
-    return commit(it->second, std::move(next));
+    // The deadlines moved: the log takes the state whole, as a replay cannot know by how much.
+    LogEntry logged = history::whole_state_entry(history::log_kind::state, next, _clock());
+    return commit(it->second, std::move(next), std::move(logged));
 }
 
 void GameService::file_due(Entry& e) {
@@ -260,13 +272,36 @@ bool GameService::is_known_action(const QString& action) {
            engine::action_from_name(action.toStdString()).has_value();
 }
 
-GameRecord GameService::record_of(const Entry& e, const engine::Game& next) const {
+GameRecord GameService::record_of(const Entry& e, const engine::Game& next, LogEntry entry) const {
     GameRecord record = e.record;
     record.engine = next.to_text();
     record.status = next.status();
     record.updated_at = iso_of(_clock());
     ++record.version;
+    keep_change(record, e.live ? &*e.live : nullptr, next, std::move(entry), e.log_whole);
     return record;
+}
+
+void GameService::keep_change(GameRecord& record, const engine::Game* before,
+                              const engine::Game& next, LogEntry entry, bool whole_first) const {
+    record.log.clear();
+    if (whole_first && before)
+        record.log.push_back(
+            history::whole_state_entry(history::log_kind::state, *before, entry.at_ms));
+    record.log.push_back(std::move(entry));
+    record.dealt.reset();
+    record.summary.reset();
+    if (!before) {
+        const engine::EngineState& st = next.engine().state();
+        record.dealt = SetRecord{st.current_set, next.to_text()};
+    } else {
+        record.dealt = history::dealt_since(*before, next);
+    }
+    const bool ends = record.status == u"finished" && (!before || before->status() != u"finished");
+    if (ends)
+        record.summary = history::summary_of(
+            record, next, _table_names ? _table_names(record.table_id) : QString(),
+            record.updated_at);
 }
 
 namespace {
@@ -288,6 +323,10 @@ QByteArray move_text(const QString& game_id, const engine::Event& move) {
 void GameService::install(Entry& e, GameRecord record, engine::Game next) {
     for (const engine::Event& ev : next.take_events())
         if (ev.kind == engine::Event::Kind::Move) e.moves.push_back(move_text(record.id, ev));
+    record.log.clear();
+    record.dealt.reset();
+    record.summary.reset();
+    e.log_whole = false;
     e.record = std::move(record);
     e.live = std::move(next);
     forget_views(e);
@@ -299,8 +338,8 @@ bool GameService::save_step(const GameRecord& before, const GameRecord& after) {
     return _store.save_game(after) && (!ends || !_end_writer || _end_writer(after));
 }
 
-bool GameService::commit(Entry& e, engine::Game next) {
-    GameRecord record = record_of(e, next);
+bool GameService::commit(Entry& e, engine::Game next, LogEntry entry) {
+    GameRecord record = record_of(e, next, std::move(entry));
     const bool stored = _store.transaction([&] { return save_step(e.record, record); });
     stage_trace::mark("stored");
     if (!stored) return false;
@@ -320,9 +359,11 @@ Outcome<const GameRecord*> GameService::move(const QString& game_id, const QStri
     if (!is_known_action(action))
         return Refusal{400, QString::fromUtf8(texts::unknown_action).arg(action.left(40))};
     engine::Game next = *e->live;
-    const engine::MoveResult r = next.apply(seat, action, payload, _clock());
+    const qint64 now = _clock();
+    const engine::MoveResult r = next.apply(seat, action, payload, now);
     if (!r.ok) return Refusal{r.malformed ? 400 : 409, r.error};
-    if (!commit(*e, std::move(next))) return refuse(500, texts::store_failed);
+    if (!commit(*e, std::move(next), history::move_entry(seat, action, payload, now)))
+        return refuse(500, texts::store_failed);
     return &e->record;
 }
 
@@ -339,8 +380,11 @@ GameService::mark(const QString& game_id, const QString& user_id, bool away,
     const engine::SeatInfo& now = e->live->engine().state().seats[static_cast<size_t>(seat)];
     if ((now.away_until > 0) == away) return nullptr;
     engine::Game next = *e->live;
-    if (!change(next.engine(), seat, _clock())) return nullptr;
-    if (!commit(*e, std::move(next))) return nullptr;
+    const qint64 at = _clock();
+    if (!change(next.engine(), seat, at)) return nullptr;
+    // A seat's mark is rare and comes from outside the moves: the log takes the state whole.
+    LogEntry logged = history::whole_state_entry(history::log_kind::state, next, at);
+    if (!commit(*e, std::move(next), std::move(logged))) return nullptr;
     return &e->record;
 }
 
@@ -377,6 +421,8 @@ Outcome<GameRecord> GameService::prepare_surrender(const QString& game_id,
     game.status = next.status();
     game.updated_at = iso_of(now);
     ++game.version;
+    keep_change(game, &*e->live, next,
+                history::plain_entry(history::log_kind::surrender, seat, now), e->log_whole);
     return game;
 }
 
@@ -398,7 +444,8 @@ std::vector<QString> GameService::advance(std::size_t at_most) {
         Entry& e = found->second;
         engine::Game next = *e.live;
         next.advance(now);
-        GameRecord record = record_of(e, next);
+        GameRecord record =
+            record_of(e, next, history::plain_entry(history::log_kind::advance, -1, now));
         steps.push_back({&e, std::move(next), std::move(record)});
     }
     if (steps.empty()) return {};
@@ -442,7 +489,10 @@ engine::Game* GameService::live(const QString& game_id) {
 
 bool GameService::store_live(const QString& game_id) {
     Entry* e = entry(game_id);
-    return e && e->live && commit(*e, *e->live);
+    // The state laid out is logged whole: the replay takes it up from there.
+    return e && e->live &&
+           commit(*e, *e->live,
+                  history::whole_state_entry(history::log_kind::state, *e->live, _clock()));
 }
 
 } // namespace vorta::server

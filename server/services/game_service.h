@@ -47,6 +47,9 @@ public:
     // step), for the writes that must commit with it; false fails the whole transaction.
     using EndWriter = std::function<bool(const GameRecord& ended)>;
     void set_end_writer(EndWriter writer) { _end_writer = std::move(writer); }
+    // The name of a table, for what is kept of its games once they end.
+    using TableNames = std::function<QString(const QString& table_id)>;
+    void set_table_names(TableNames names) { _table_names = std::move(names); }
 
     // A new game for the seats of `table`, not yet stored; `adopt` takes it in once stored.
     // Seats the table left empty are played by bots. Refused when the table's rules are (a
@@ -128,6 +131,9 @@ public:
 
     static bool is_known_action(const QString& action);
 
+    // The store the games are kept in, for the reads of the history.
+    Store& store() const { return _store; }
+
     // The live engine of a game, for tests that lay out a deal; store_live() then writes it.
     engine::Game* live(const QString& game_id);
     bool store_live(const QString& game_id);
@@ -145,6 +151,10 @@ private:
         mutable std::array<QByteArray, engine::SEATS + 1> documents;
         mutable quint64 cached = 0; // the turn of _cached under which they are kept; 0: none
         qint64 due = 0;             // when its timers next have work, as filed in _due; 0 for never
+        // Read from the store at the start: its next stored change logs the state it starts
+        // from whole, so that a game whose log began before (or is missing, as in a store from
+        // before the log) replays from here on.
+        bool log_whole = false;
     };
     static void forget_views(Entry& e);
     // The views and documents are written for the readers of one change, who all ask within
@@ -160,9 +170,14 @@ private:
     void retire_ended();
     static int seat_in(const Entry& e, const QString& user_id);
     // Stores `next` as the game's state and, once committed, makes it the live engine.
-    bool commit(Entry& e, engine::Game next);
+    bool commit(Entry& e, engine::Game next, LogEntry entry);
     // The record that stores `next`; install() makes both current once it is stored.
-    GameRecord record_of(const Entry& e, const engine::Game& next) const;
+    // `entry` is what the log keeps of the change.
+    GameRecord record_of(const Entry& e, const engine::Game& next, LogEntry entry) const;
+    // Adds to `record` what is kept of the change from `before` to `next`: its log entry, the
+    // set it dealt, and the summary of a game it ended.
+    void keep_change(GameRecord& record, const engine::Game* before, const engine::Game& next,
+                     LogEntry entry, bool whole_first = false) const;
     void install(Entry& e, GameRecord record, engine::Game next);
     static void adopt_entry(Entry& e);
     // Files the game under the time its timers next have work (none for a game that is over).
@@ -186,6 +201,7 @@ private:
     bool _system_seeds = false;
     qint64 _contribution_wait_ms = 0;
     EndWriter _end_writer;
+    TableNames _table_names;
     std::map<QString, Entry>
         _games; // running games, and those that ended since the last timer step
     mutable RecentCache<Entry> _ended{64};

@@ -51,10 +51,15 @@ Lobby::Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock)
         const std::optional<Table> closed = closed_table_of(ended);
         return !closed || _store.save_table(*closed);
     });
+    _games.set_table_names([this](const QString& table_id) {
+        const Table* t = find(table_id);
+        return t ? t->name : QString();
+    });
 }
 
 Lobby::~Lobby() {
     _games.set_end_writer({});
+    _games.set_table_names({});
 }
 
 void Lobby::load(const StoredState& state) {

@@ -65,6 +65,78 @@ struct Table {
     }
 };
 
+// One entry of a game's move log: what the engine was given, so that the game can be played
+// again from its start. `kind` is one of the history::log_kind names; `detail` is compact JSON
+// (a move's action and payload; the whole engine state for a start or a state laid out).
+struct LogEntry {
+    qint64 at_ms = 0;
+    QString kind;
+    int seat = -1;
+    QByteArray detail;
+    qint64 version = 0; // as read back: the game's version at the change (the record's on write)
+};
+
+// A set as it was dealt: the engine's whole state right after the deal, as its own JSON, so
+// that whatever the engine keeps of a set (its seed and what makes it checkable) comes along.
+struct SetRecord {
+    int set_no = 0;
+    QByteArray state;
+};
+
+// One seat of a finished game as the history lists it, with the facts its statistics add up.
+struct HistorySeat {
+    int seat = 0;
+    QString user_id; // empty for a bot
+    QString name;
+    bool is_ai = false;
+    bool surrendered = false;
+    int placement = 0; // 1 for the winner
+    int score = 0;     // the game's total
+    // Sets the person played, and of those the ones opened, gone double, and their penalties.
+    int sets = 0;
+    int sets_opened = 0;
+    int sets_double = 0;
+    int penalty = 0;
+    // Sets a bot played for the person while away, and the points they brought.
+    int bot_sets = 0;
+    int bot_score = 0;
+};
+
+// What is kept of a game once it has ended, besides its log and its sets.
+struct GameSummary {
+    QString game_id;
+    QString table_id;
+    QString table_name;
+    QByteArray rules;   // the table rules, as the table document writes them
+    QByteArray results; // every set's result, as the engine writes them
+    QString started_at;
+    QString finished_at;
+    int winner_seat = -1;
+    std::vector<HistorySeat> seats;
+};
+
+// One line of a user's history: the game and the user's seat in it.
+struct HistoryLine {
+    QString game_id;
+    QString table_name;
+    QString finished_at;
+    int sets = 0;
+    HistorySeat seat;
+};
+
+// A user's statistics over every finished game.
+struct HistoryStats {
+    int games = 0;
+    int wins = 0;
+    qint64 placement_sum = 0;
+    qint64 sets = 0;
+    qint64 sets_opened = 0;
+    qint64 sets_double = 0;
+    qint64 penalty = 0;
+    qint64 bot_sets = 0;
+    qint64 bot_score = 0;
+};
+
 struct GameRecord {
     QString id;
     QString table_id;
@@ -75,6 +147,11 @@ struct GameRecord {
     QString created_at;
     QString updated_at;
     qint64 version = 0; // grows by one at every stored change
+    // Written with the row and not read back: the log entries of this change, the set it dealt,
+    // and, for the change that ends the game, what the history keeps of it.
+    std::vector<LogEntry> log;
+    std::optional<SetRecord> dealt;
+    std::optional<GameSummary> summary;
 };
 
 struct Settings {

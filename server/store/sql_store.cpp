@@ -154,6 +154,19 @@ private:
     std::thread _thread;
 };
 
+namespace {
+// Written after a CREATE TABLE of the schema: SQLite keeps that table's rows in its key's own
+// tree, one tree to write instead of the rows' and the key's (the move log's rows are written at
+// every move); PostgreSQL, which knows no such table, keeps it as any other.
+constexpr char sqlite_only_without_rowid[] = "/*sqlite*/ WITHOUT ROWID";
+} // namespace
+
+QString SqlStore::in_dialect(const QString& sql) const {
+    if (!sql.endsWith(QLatin1String(sqlite_only_without_rowid))) return sql;
+    const QString plain = sql.chopped(int(qstrlen(sqlite_only_without_rowid)));
+    return is_sqlite() ? plain + QStringLiteral("WITHOUT ROWID") : plain;
+}
+
 const std::vector<Migration>& schema_migrations() {
     static const std::vector<Migration> steps = {
         {
@@ -191,6 +204,33 @@ const std::vector<Migration>& schema_migrations() {
             // it missed; rows from before start at 0.
             QStringLiteral("ALTER TABLE tables ADD COLUMN version BIGINT NOT NULL DEFAULT 0"),
             QStringLiteral("ALTER TABLE games ADD COLUMN version BIGINT NOT NULL DEFAULT 0"),
+        },
+        {
+            // Every game is kept for its replay: the log of what its engine was given, keyed by
+            // the game's version at the change; each set as dealt; and, once it has ended, its
+            // summary and each seat's part. They outlive the game's row, which goes with its
+            // table, and so refer to none.
+            QStringLiteral("CREATE TABLE game_log (game_id VARCHAR(24) NOT NULL, version BIGINT "
+                           "NOT NULL, part INTEGER NOT NULL, at_ms BIGINT NOT NULL, kind "
+                           "VARCHAR(16) NOT NULL, seat INTEGER NOT NULL, detail TEXT NOT NULL, "
+                           "PRIMARY KEY (game_id, version, part)) ") +
+                QLatin1String(sqlite_only_without_rowid),
+            QStringLiteral("CREATE TABLE game_sets (game_id VARCHAR(24) NOT NULL, set_no INTEGER "
+                           "NOT NULL, state TEXT NOT NULL, PRIMARY KEY (game_id, set_no))"),
+            QStringLiteral("CREATE TABLE game_history (game_id VARCHAR(24) PRIMARY KEY, table_id "
+                           "VARCHAR(24) NOT NULL, table_name TEXT NOT NULL, rules TEXT NOT NULL, "
+                           "results TEXT NOT NULL, started_at VARCHAR(40) NOT NULL, finished_at "
+                           "VARCHAR(40) NOT NULL, winner_seat INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE game_seats (game_id VARCHAR(24) NOT NULL, seat INTEGER "
+                           "NOT NULL, user_id VARCHAR(24) NOT NULL, name TEXT NOT NULL, is_ai "
+                           "INTEGER NOT NULL, surrendered INTEGER NOT NULL, placement INTEGER NOT "
+                           "NULL, score INTEGER NOT NULL, sets INTEGER NOT NULL, sets_opened "
+                           "INTEGER NOT NULL, sets_double INTEGER NOT NULL, penalty INTEGER NOT "
+                           "NULL, bot_sets INTEGER NOT NULL, bot_score INTEGER NOT NULL, "
+                           "finished_at VARCHAR(40) NOT NULL, PRIMARY KEY (game_id, seat))"),
+            // A user's games newest first, a page at a time from where the last one ended.
+            QStringLiteral("CREATE INDEX game_seats_user ON game_seats(user_id, finished_at, "
+                           "game_id)"),
         },
     };
     return steps;
@@ -397,7 +437,7 @@ bool SqlStore::migrate() {
     for (int version = found; version < known; ++version) {
         const bool done = transaction([&] {
             for (const QString& sql : _steps[static_cast<size_t>(version)])
-                if (!exec_plain(sql)) return false;
+                if (!exec_plain(in_dialect(sql))) return false;
             return exec(QStringLiteral("INSERT INTO schema_version (version, applied_at) "
                                        "VALUES (?, ?)"),
                         {version + 1, iso_of(QDateTime::currentMSecsSinceEpoch())});
@@ -764,8 +804,14 @@ void SqlStore::forget_indexed(const QString& table_id, const QString& game_id) {
 
 bool SqlStore::delete_table(const QString& table_id) {
     forget_indexed(table_id, {});
+    // A game that ended is kept; the log of one cut off here would replay nothing.
+    const QString unfinished =
+        QStringLiteral(" WHERE game_id IN (SELECT id FROM games WHERE table_id = ? AND status <> "
+                       "'finished')");
     return transaction([&] {
-        return exec(QStringLiteral("DELETE FROM games WHERE table_id = ?"), {table_id}) &&
+        return exec(QStringLiteral("DELETE FROM game_log") + unfinished, {table_id}) &&
+               exec(QStringLiteral("DELETE FROM game_sets") + unfinished, {table_id}) &&
+               exec(QStringLiteral("DELETE FROM games WHERE table_id = ?"), {table_id}) &&
                exec(QStringLiteral("DELETE FROM tables WHERE id = ?"), {table_id});
     });
 }
@@ -796,8 +842,190 @@ bool SqlStore::save_game(const GameRecord& g) {
             return false;
         }
         _pending_indexed.game_table_status.insert_or_assign(g.id, columns);
-        return true;
+        return write_kept(g);
     });
+}
+
+namespace {
+// An empty text as a value, never as NULL, which a driver may make of a null QString.
+QString not_null(const QString& s) {
+    return s.isEmpty() ? QStringLiteral("") : s;
+}
+} // namespace
+
+bool SqlStore::write_kept(const GameRecord& g) {
+    static const TextStatement log(
+        QStringLiteral("INSERT INTO game_log (game_id, version, part, at_ms, kind, seat, detail) "
+                       "VALUES (?, ?, ?, ?, ?, ?, %1)"));
+    for (std::size_t i = 0; i < g.log.size(); ++i) {
+        const LogEntry& e = g.log[i];
+        if (!exec(log.in(is_sqlite()), {g.id, g.version, static_cast<int>(i), e.at_ms, e.kind,
+                                        e.seat, text_value(e.detail)}))
+            return false;
+    }
+    if (g.dealt) {
+        static const TextStatement set(
+            QStringLiteral("INSERT INTO game_sets (game_id, set_no, state) VALUES (?, ?, %1)"));
+        if (!exec(set.in(is_sqlite()), {g.id, g.dealt->set_no, text_value(g.dealt->state)}))
+            return false;
+    }
+    if (!g.summary) return true;
+    const GameSummary& s = *g.summary;
+    static const TextStatement game(QStringLiteral(
+        "INSERT INTO game_history (game_id, table_id, table_name, rules, results, started_at, "
+        "finished_at, winner_seat) VALUES (?, ?, ?, %1, %1, ?, ?, ?)"));
+    // A text the service left unset (a table whose name it did not know) is stored empty: a NULL
+    // would fail the write, and with it the change that ends the game, again and again.
+    if (!exec(game.in(is_sqlite()),
+              {s.game_id, not_null(s.table_id), not_null(s.table_name), text_value(s.rules),
+               text_value(s.results), not_null(s.started_at), not_null(s.finished_at),
+               s.winner_seat}))
+        return false;
+    for (const HistorySeat& h : s.seats)
+        if (!exec(QStringLiteral("INSERT INTO game_seats (game_id, seat, user_id, name, is_ai, "
+                                 "surrendered, placement, score, sets, sets_opened, sets_double, "
+                                 "penalty, bot_sets, bot_score, finished_at) VALUES (?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {s.game_id, h.seat, not_null(h.user_id), not_null(h.name), h.is_ai ? 1 : 0,
+                   h.surrendered ? 1 : 0, h.placement, h.score, h.sets, h.sets_opened,
+                   h.sets_double, h.penalty, h.bot_sets, h.bot_score, s.finished_at}))
+            return false;
+    return true;
+}
+
+namespace {
+
+const QString seat_columns = QStringLiteral(
+    "seat, user_id, name, is_ai, surrendered, placement, score, sets, sets_opened, sets_double, "
+    "penalty, bot_sets, bot_score");
+
+// Reads `seat_columns` from column `at` on.
+HistorySeat seat_of_row(const QSqlQuery& q, int at) {
+    HistorySeat h;
+    h.seat = q.value(at).toInt();
+    h.user_id = q.value(at + 1).toString();
+    h.name = q.value(at + 2).toString();
+    h.is_ai = q.value(at + 3).toInt() != 0;
+    h.surrendered = q.value(at + 4).toInt() != 0;
+    h.placement = q.value(at + 5).toInt();
+    h.score = q.value(at + 6).toInt();
+    h.sets = q.value(at + 7).toInt();
+    h.sets_opened = q.value(at + 8).toInt();
+    h.sets_double = q.value(at + 9).toInt();
+    h.penalty = q.value(at + 10).toInt();
+    h.bot_sets = q.value(at + 11).toInt();
+    h.bot_score = q.value(at + 12).toInt();
+    return h;
+}
+
+QByteArray bytes_of(const QVariant& v) {
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+}
+
+} // namespace
+
+std::vector<HistoryLine> SqlStore::history_of(const QString& user_id, const HistoryCursor& after,
+                                              int limit) {
+    std::vector<HistoryLine> out;
+    // Keyset paging along the index: the page starts where the last one ended, whatever the
+    // number of games before it.
+    const QString head =
+        QStringLiteral("SELECT s.game_id, h.table_name, s.finished_at, "
+                       "(SELECT COUNT(*) FROM game_sets g WHERE g.game_id = "
+                       "s.game_id), s.") +
+        QString(seat_columns).replace(QStringLiteral(", "), QStringLiteral(", s.")) +
+        QStringLiteral(" FROM game_seats s JOIN game_history h ON h.game_id = "
+                       "s.game_id WHERE s.user_id = ?");
+    const QString tail = QStringLiteral(" ORDER BY s.finished_at DESC, s.game_id DESC LIMIT ?");
+    const bool first = after.empty();
+    const QString sql = first ? head + tail
+                              : head +
+                                    QStringLiteral(" AND (s.finished_at < ? OR (s.finished_at "
+                                                   "= ? AND s.game_id < ?))") +
+                                    tail;
+    const QVariantList values =
+        first ? QVariantList{user_id, limit}
+              : QVariantList{user_id, after.finished_at, after.finished_at, after.game_id, limit};
+    select(sql, values, [&](QSqlQuery& q) {
+        while (q.next()) {
+            HistoryLine line;
+            line.game_id = q.value(0).toString();
+            line.table_name = q.value(1).toString();
+            line.finished_at = q.value(2).toString();
+            line.sets = q.value(3).toInt();
+            line.seat = seat_of_row(q, 4);
+            out.push_back(std::move(line));
+        }
+    });
+    return out;
+}
+
+std::optional<KeptGame> SqlStore::kept_game(const QString& game_id) {
+    std::optional<KeptGame> out;
+    const bool found = select(
+        QStringLiteral("SELECT table_id, table_name, rules, results, started_at, finished_at, "
+                       "winner_seat FROM game_history WHERE game_id = ?"),
+        {game_id}, [&](QSqlQuery& q) {
+            if (!q.next()) return;
+            out.emplace();
+            GameSummary& s = out->summary;
+            s.game_id = game_id;
+            s.table_id = q.value(0).toString();
+            s.table_name = q.value(1).toString();
+            s.rules = bytes_of(q.value(2));
+            s.results = bytes_of(q.value(3));
+            s.started_at = q.value(4).toString();
+            s.finished_at = q.value(5).toString();
+            s.winner_seat = q.value(6).toInt();
+        });
+    if (!found || !out) return std::nullopt;
+    const bool read =
+        select(QStringLiteral("SELECT ") + seat_columns +
+                   QStringLiteral(" FROM game_seats WHERE game_id = ? ORDER BY seat"),
+               {game_id},
+               [&](QSqlQuery& q) {
+                   while (q.next())
+                       out->summary.seats.push_back(seat_of_row(q, 0));
+               }) &&
+        select(QStringLiteral("SELECT set_no, state FROM game_sets WHERE game_id = ? ORDER BY "
+                              "set_no"),
+               {game_id},
+               [&](QSqlQuery& q) {
+                   while (q.next())
+                       out->sets.push_back({q.value(0).toInt(), bytes_of(q.value(1))});
+               }) &&
+        select(QStringLiteral("SELECT at_ms, kind, seat, detail, version FROM game_log WHERE "
+                              "game_id = ? ORDER BY version, part"),
+               {game_id}, [&](QSqlQuery& q) {
+                   while (q.next())
+                       out->log.push_back({q.value(0).toLongLong(), q.value(1).toString(),
+                                           q.value(2).toInt(), bytes_of(q.value(3)),
+                                           q.value(4).toLongLong()});
+               });
+    if (!read) return std::nullopt;
+    return out;
+}
+
+HistoryStats SqlStore::history_stats(const QString& user_id) {
+    HistoryStats out;
+    select(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CASE WHEN placement = 1 THEN 1 ELSE 0 "
+                          "END), 0), COALESCE(SUM(placement), 0), COALESCE(SUM(sets), 0), "
+                          "COALESCE(SUM(sets_opened), 0), COALESCE(SUM(sets_double), 0), "
+                          "COALESCE(SUM(penalty), 0), COALESCE(SUM(bot_sets), 0), "
+                          "COALESCE(SUM(bot_score), 0) FROM game_seats WHERE user_id = ?"),
+           {user_id}, [&](QSqlQuery& q) {
+               if (!q.next()) return;
+               out.games = q.value(0).toInt();
+               out.wins = q.value(1).toInt();
+               out.placement_sum = q.value(2).toLongLong();
+               out.sets = q.value(3).toLongLong();
+               out.sets_opened = q.value(4).toLongLong();
+               out.sets_double = q.value(5).toLongLong();
+               out.penalty = q.value(6).toLongLong();
+               out.bot_sets = q.value(7).toLongLong();
+               out.bot_score = q.value(8).toLongLong();
+           });
+    return out;
 }
 
 bool SqlStore::save_settings(const Settings& s) {

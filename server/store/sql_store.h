@@ -96,6 +96,10 @@ public:
     bool set_aside_table(const QString& table_id) override;
     bool set_aside_game(const QString& game_id) override;
     bool touch_session(const QString& token_hash, const QString& last_used_at) override;
+    std::vector<HistoryLine> history_of(const QString& user_id, const HistoryCursor& after,
+                                        int limit) override;
+    std::optional<KeptGame> kept_game(const QString& game_id) override;
+    HistoryStats history_stats(const QString& user_id) override;
 
     // Leases: one owner per table across the processes of a cluster (PostgreSQL only). Once
     // holding is on, every write of a table or its game checks, in its own transaction, that
@@ -139,7 +143,11 @@ private:
     int run(const QString& sql, const QVariantList& values);
     int run_on_handle(const QString& sql, const QVariantList& values);
     bool migrate();
+    // A schema statement as this store's dialect writes it.
+    QString in_dialect(const QString& sql) const;
     bool write(const QString& sql, const QVariantList& values);
+    // The log, the dealt set and the summary a save of the game carries.
+    bool write_kept(const GameRecord& game);
     bool is_sqlite() const;
     QVariant text_value(const QByteArray& utf8) const;
     bool begin_transaction();

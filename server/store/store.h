@@ -31,6 +31,21 @@ struct StoredState {
     std::vector<DamagedRow> damaged; // rows of `tables` and `games` read with a part missing
 };
 
+// Where a page of a user's history starts: after the game of this end time and id, in the
+// order newest first (empty: from the newest).
+struct HistoryCursor {
+    QString finished_at;
+    QString game_id;
+    bool empty() const { return game_id.isEmpty(); }
+};
+
+// A finished game whole, as kept for its replay.
+struct KeptGame {
+    GameSummary summary;
+    std::vector<SetRecord> sets;
+    std::vector<LogEntry> log;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -74,6 +89,22 @@ public:
     virtual std::optional<User> find_user(const QString& user_id) {
         (void)user_id;
         return std::nullopt;
+    }
+
+    // The kept games: a user's newest first, at most `limit` after `after`; one whole; the
+    // statistics over all of a user's. A store that keeps none has none.
+    virtual std::vector<HistoryLine> history_of(const QString& user_id, const HistoryCursor& after,
+                                                int limit) {
+        (void)user_id, (void)after, (void)limit;
+        return {};
+    }
+    virtual std::optional<KeptGame> kept_game(const QString& game_id) {
+        (void)game_id;
+        return std::nullopt;
+    }
+    virtual HistoryStats history_stats(const QString& user_id) {
+        (void)user_id;
+        return {};
     }
 
     // A damaged row is kept for an administrator to look at, but no longer holds anybody:

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -132,6 +134,32 @@ struct Bench {
     }
 };
 
+// What the move log takes on disk for each change it logs: the pages of its table and of its
+// key's index, as SQLite's page statistics count them (the values alone when the library
+// lacks them).
+void log_bytes(benchmark::State& state, const QString& file) {
+    const QString name = QStringLiteral("bench-log-bytes");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            double rows = 0;
+            if (q.exec("SELECT COUNT(*), SUM(LENGTH(detail)) FROM game_log") && q.next()) {
+                rows = q.value(0).toDouble();
+                if (rows > 0)
+                    state.counters["log value bytes/entry"] = q.value(1).toDouble() / rows;
+            }
+            if (rows > 0 &&
+                q.exec("SELECT SUM(pgsize) FROM dbstat WHERE name IN ('game_log', "
+                       "'sqlite_autoindex_game_log_1')") &&
+                q.next())
+                state.counters["log disk bytes/entry"] = q.value(0).toDouble() / rows;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 void service_move(benchmark::State& state, Backend backend) {
     Bench b(backend);
     if (!b.setup()) {
@@ -143,6 +171,7 @@ void service_move(benchmark::State& state, Backend backend) {
         moves += b.step();
     state.counters["moves/s"] =
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+    if (backend != Backend::postgres) log_bytes(state, b.dir.filePath("bench.sqlite"));
 }
 BENCHMARK_CAPTURE(service_move, sqlite, Backend::sqlite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(service_move, sqlite_synced, Backend::sqlite_synced)

@@ -107,16 +107,22 @@ int watch_cards_per_row(QSizeF canvas) {
 // --- the view
 
 void paint_admin_watch(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec) {
+    paint_every_hand(p, canvas, c, rec, u8(texts::WATCH_TITLE), true);
+}
+
+void paint_every_hand(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec,
+                      const QString& title, bool with_quit) {
     const EngineDoc& e = c.doc().engine;
     const double w = canvas.width();
-    draw::text(p, QRectF(0, 24, w, 50), u8(texts::WATCH_TITLE), 34, palette::GOLD, Qt::AlignCenter,
-               true);
+    draw::text(p, QRectF(0, 24, w, 50), title, 34, palette::GOLD, Qt::AlignCenter, true);
     draw::text(p, QRectF(SIDE + 8, 82, w - 2 * SIDE - 16, 36), watch_header(e), 20, palette::TEXT,
                Qt::AlignCenter);
 
-    const QRectF quit(w - 20 - 170, 20, 170, 56);
-    draw::button(p, quit, u8(captions::EXIT), true, 22, palette::RED_FACE);
-    rec.add_zone(ZoneId::QUIT_ADMIN, quit);
+    if (with_quit) {
+        const QRectF quit(w - 20 - 170, 20, 170, 56);
+        draw::button(p, quit, u8(captions::EXIT), true, 22, palette::RED_FACE);
+        rec.add_zone(ZoneId::QUIT_ADMIN, quit);
+    }
 
     double y = 126;
     if (!e.gosterge.empty()) {

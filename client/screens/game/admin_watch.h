@@ -67,5 +67,8 @@ int watch_cards_per_row(QSizeF canvas);
 
 // The view; records `QUIT_ADMIN` only.
 void paint_admin_watch(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record);
+// The same view of every hand under another title, with the way out (`QUIT_ADMIN`) or without.
+void paint_every_hand(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& record,
+                      const QString& title, bool with_quit);
 
 } // namespace vorta::game

@@ -5,6 +5,7 @@
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
+#include "history/history_texts.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "protocol/names.h"
@@ -68,6 +69,8 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
     buttons->addWidget(_new_table, 3);
     buttons->addWidget(_refresh, 2);
+    _history = make_button(u8(history_texts::OPEN), this, "secondary");
+    buttons->addWidget(_history, 2);
     // Made for everybody: rights granted while the lobby lives show it.
     _admin = make_button(u8(T::ADMIN), this, "quiet");
     buttons->addWidget(_admin, 2);
@@ -114,6 +117,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     connect(_new_table, &QPushButton::clicked, this, [this] { _create->open(); });
     connect(_refresh, &QPushButton::clicked, this, &TableList::tick);
     connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
+    connect(_history, &QPushButton::clicked, this, [this] { _host.go(ScreenId::History); });
     connect(_logout, &QPushButton::clicked, this, &TableList::logout);
     connect(_connection, &ConnectionBanner::down_changed, this, &TableList::on_connection);
 

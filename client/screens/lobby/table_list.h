@@ -41,6 +41,7 @@ public:
     QPushButton* new_table_button() const { return _new_table; }
     QPushButton* refresh_button() const { return _refresh; }
     QPushButton* admin_button() const { return _admin; }
+    QPushButton* history_button() const { return _history; }
     QPushButton* logout_button() const { return _logout; }
     QWidget* table_list() const { return _list; }
     QWidget* presence_panel() const { return _presence_list; }
@@ -134,6 +135,7 @@ private:
     QPushButton* _new_table = nullptr;
     QPushButton* _refresh = nullptr;
     QPushButton* _admin = nullptr;
+    QPushButton* _history = nullptr;
     QPushButton* _logout = nullptr;
     QLabel* _banner = nullptr;
     ConnectionBanner* _connection = nullptr;
