@@ -17,8 +17,8 @@ using vorta::server::testing::run_sql;
 namespace {
 
 // Two sets: people draw and throw by hand on every other turn and leave the rest to the turn
-// timer; the server restarts in the first set, and seat 1 gives up in the second. Every state
-// the server stores is noted by version.
+// timer; seat 0's connection goes for a while and comes back, the server restarts in the first
+// set, and seat 1 gives up in the second. Every state the server stores is noted by version.
 bool play_to_the_end(GameTable& g, std::map<qint64, QByteArray>& stored) {
     const auto note = [&] {
         const GameRecord* r = g.server.app().games().find(g.game);
@@ -27,6 +27,14 @@ bool play_to_the_end(GameTable& g, std::map<qint64, QByteArray>& stored) {
     note();
     bool surrendered = false;
     for (int step = 0; step < 20000; ++step) {
+        if (step == 10 || step == 25) {
+            GameService& games = g.server.app().games();
+            const GameRecord* marked = step == 10 ? games.mark_away(g.game, g.people[0].id)
+                                                  : games.mark_back(g.game, g.people[0].id);
+            if (!marked) return false;
+            note();
+            continue;
+        }
         if (step == 40 && (!g.server.restart() || !g.join_peers())) return false;
         const QJsonObject e = g.full();
         if (e.value("phase") == "gameEnd") return true;
