@@ -11,6 +11,10 @@
 
 #include <QApplication>
 
+#ifdef VORTA_WEB_PAGE
+#include "client/app/web_page.h"
+#endif
+
 using namespace vorta;
 
 int main(int argc, char** argv) {
@@ -20,7 +24,13 @@ int main(int argc, char** argv) {
             l << QString::fromLocal8Bit(argv[i]);
         return l;
     }();
+#ifdef VORTA_WEB_PAGE
+    web::prepare_platform();
+#endif
     QApplication app(argc, argv);
+#ifdef VORTA_WEB_PAGE
+    web::follow_text_focus();
+#endif
     QApplication::setApplicationName(QStringLiteral("vorta"));
     fonts::apply_to_application();
 

@@ -1,0 +1,53 @@
+#include "web_page.h"
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QObject>
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+#include <string>
+
+namespace vorta::web {
+
+namespace {
+
+bool takes_text(QObject* object) {
+    if (!object) return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(object, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+// Text from the page: `commit` goes into the focused field, `preedit` is the word an input
+// method is still composing, shown in the field until it is committed or replaced.
+void input_text(const std::string& commit, const std::string& preedit) {
+    QObject* target = QGuiApplication::focusObject();
+    if (!takes_text(target)) return;
+    QInputMethodEvent event(QString::fromStdString(preedit), {});
+    event.setCommitString(QString::fromStdString(commit));
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void tell_page(bool editing) {
+    const emscripten::val page = emscripten::val::global("window");
+    if (page["vortaTextFocus"].isUndefined()) return;
+    page.call<void>("vortaTextFocus", editing);
+}
+
+} // namespace
+
+void prepare_platform() {
+    // A name no input context plugin has: Qt then makes none.
+    qputenv("QT_IM_MODULE", "vorta-page");
+}
+
+void follow_text_focus() {
+    QObject::connect(qGuiApp, &QGuiApplication::focusObjectChanged, qGuiApp,
+                     [](QObject* object) { tell_page(takes_text(object)); });
+}
+
+} // namespace vorta::web
+
+EMSCRIPTEN_BINDINGS(vorta_web_page) {
+    emscripten::function("vortaInputText", &vorta::web::input_text);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The program's side of the browser page (client/web/web_page.js): the text that input
+// methods and on-screen keyboards insert without key events reaches the focused text field,
+// and the page hears when the focus moves into a text field or out of it, so that its
+// hidden field takes the keyboard. Built only for the browser.
+
+namespace vorta::web {
+
+// Before the application object: Qt's own input context of the page stays out, since it
+// would take the focus from the page's field and keeps only the last letter of an insert.
+void prepare_platform();
+
+// After the application object: follows the focus for the page.
+void follow_text_focus();
+
+} // namespace vorta::web

@@ -1,0 +1,116 @@
+'use strict';
+// The page around the wasm program: it starts the program on the canvas, keeps the page's
+// files for the offline game (sw.js), tells Qt when the canvas's pixel ratio changes, and
+// passes the text that input methods and on-screen keyboards insert without key events to
+// the program's focused field.
+(function () {
+  const canvas = document.getElementById('qtcanvas');
+  const loading = document.getElementById('loading');
+  const status = document.getElementById('status');
+  const sink = document.getElementById('textsink');
+
+  // The loader's states, in the player's words.
+  const loaderTexts = {
+    Downloading: 'İndiriliyor…',
+    Compiling: 'Hazırlanıyor…',
+    'Downloading/Compiling': 'İndiriliyor…',
+  };
+
+  const qtLoader = QtLoader({
+    canvasElements: [canvas],
+    showLoader(state) {
+      loading.style.display = 'flex';
+      canvas.style.display = 'none';
+      status.textContent = loaderTexts[state] || 'Yükleniyor…';
+    },
+    showError(text) {
+      loading.style.display = 'flex';
+      canvas.style.display = 'none';
+      status.textContent = 'Hata: ' + text;
+    },
+    showExit() {
+      loading.style.display = 'flex';
+      canvas.style.display = 'none';
+      status.textContent = 'Oyun kapandı. Yeniden başlatmak için sayfayı yenileyin.';
+    },
+    showCanvas() {
+      loading.style.display = 'none';
+      canvas.style.display = 'block';
+    },
+  });
+  window.qtLoader = qtLoader;
+  qtLoader.loadEmscriptenModule('vorta');
+
+  // A change of the device pixel ratio (a zoom, the window moved to another screen) does not
+  // resize the canvas in CSS pixels, so Qt's own observer of its size misses it.
+  function watchPixelRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    query.addEventListener('change', () => {
+      if (qtLoader.status === 'Running') qtLoader.resizeCanvasElement(canvas);
+      watchPixelRatio();
+    }, { once: true });
+  }
+  watchPixelRatio();
+
+  // --- text without key events -------------------------------------------------------------
+  // While one of the program's text fields has the focus, the page's focus is on the hidden
+  // field beside the canvas: an on-screen keyboard opens for it, and what an input method
+  // inserts arrives here as input events, which go to the program as committed text (and the
+  // word being composed as pre-edit text). Its key events are passed on to Qt's handlers on
+  // the canvas; a key Qt takes is cancelled there, and so never becomes an input event too.
+  function passKey(e) {
+    const copy = new KeyboardEvent(e.type, {
+      key: e.key, code: e.code, location: e.location, repeat: e.repeat,
+      isComposing: e.isComposing, ctrlKey: e.ctrlKey, shiftKey: e.shiftKey, altKey: e.altKey,
+      metaKey: e.metaKey, keyCode: e.keyCode, charCode: e.charCode, which: e.which,
+      bubbles: true, cancelable: true,
+    });
+    if (!canvas.dispatchEvent(copy)) e.preventDefault();
+  }
+  sink.addEventListener('keydown', passKey);
+  sink.addEventListener('keyup', passKey);
+  let composing = false;
+  function toProgram(commit, preedit) {
+    const module = qtLoader.module && qtLoader.module();
+    if (module && module.vortaInputText) module.vortaInputText(commit, preedit);
+  }
+  sink.addEventListener('compositionstart', () => { composing = true; });
+  sink.addEventListener('compositionend', (e) => {
+    composing = false;
+    toProgram(e.data || '', '');
+    sink.value = '';
+  });
+  sink.addEventListener('input', (e) => {
+    if (composing || e.isComposing) {
+      toProgram('', sink.value);
+      return;
+    }
+    if ((e.inputType === 'insertText' || e.inputType === 'insertReplacementText') && e.data)
+      toProgram(e.data, '');
+    sink.value = '';
+  });
+  // Called by the program when its focus moves into a text field or out of it.
+  let editing = false;
+  function placeFocus() {
+    if (editing) {
+      if (document.activeElement !== sink) sink.focus({ preventScroll: true });
+    } else if (document.activeElement === sink) {
+      canvas.focus({ preventScroll: true });
+    }
+  }
+  window.vortaTextFocus = function (inField) {
+    editing = inField;
+    placeFocus();
+  };
+  // A press on the canvas gives the page's focus to the canvas even when the program's focus
+  // stays in its field (a second tap into the same field): it goes back to the hidden field.
+  canvas.addEventListener('pointerup', placeFocus);
+  canvas.addEventListener('touchend', placeFocus);
+
+  // --- the offline page ----------------------------------------------------------------------
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sw: ' + e));
+    });
+  }
+})();
