@@ -16,7 +16,6 @@ const QColor gold(242, 200, 75);
 const QColor face(250, 248, 240);
 const QColor red(200, 40, 40);
 
-
 // A maskable icon fills its square and keeps the card inside the middle part that every
 // platform's mask leaves.
 QImage draw(int side, bool maskable) {

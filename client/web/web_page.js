@@ -107,6 +107,65 @@
   canvas.addEventListener('pointerup', placeFocus);
   canvas.addEventListener('touchend', placeFocus);
 
+  // --- sound ------------------------------------------------------------------------------
+  // The game's clips (client/offline/web_sfx_backend.cpp), decoded once by the browser's
+  // audio API and played from memory; a clip played again cuts off its last play. Browsers
+  // start audio only once the person has touched the page, so the first touch or key
+  // resumes it.
+  window.vortaSound = (() => {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    let context = null, out = null, muted = false;
+    const clips = new Map(), playing = new Map();
+    function audio() {
+      if (!context && Context) {
+        context = new Context();
+        out = context.createGain();
+        out.connect(context.destination);
+        out.gain.value = muted ? 0 : 1;
+      }
+      return context;
+    }
+    const resume = () => {
+      if (context && context.state === 'suspended') context.resume().catch(() => {});
+    };
+    for (const type of ['pointerdown', 'touchend', 'keydown'])
+      window.addEventListener(type, resume, { capture: true });
+    function stop(clip) {
+      const source = playing.get(clip);
+      if (!source) return;
+      playing.delete(clip);
+      try { source.stop(); } catch { /* it had ended */ }
+    }
+    return {
+      load(clip, bytes) {
+        if (!audio()) return;
+        // A copy: the view lies in the program's memory, which may move.
+        const decoded = context.decodeAudioData(bytes.slice().buffer).catch(() => null);
+        clips.set(clip, decoded);
+      },
+      play(clip) {
+        const decoded = clips.get(clip);
+        if (!decoded || muted) return;
+        decoded.then((buffer) => {
+          if (!buffer || muted) return;
+          stop(clip);
+          const source = context.createBufferSource();
+          source.buffer = buffer;
+          source.connect(out);
+          source.onended = () => { if (playing.get(clip) === source) playing.delete(clip); };
+          playing.set(clip, source);
+          source.start();
+        });
+      },
+      stop,
+      mute(on) {
+        muted = on;
+        if (out) out.gain.value = on ? 0 : 1;
+        if (on) for (const clip of [...playing.keys()]) stop(clip);
+      },
+    };
+  })();
+
   // --- the offline page ----------------------------------------------------------------------
   if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', () => {

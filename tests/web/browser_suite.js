@@ -7,7 +7,8 @@
 // started by clicks and by taps, and a hand card dragged by touch; text inserted without key
 // events (input methods, on-screen keyboards) reaches the login fields; the manifest and its
 // icons are there for a phone's home screen; the canvas follows the viewport and the pixel
-// ratio; once loaded, the page starts and the offline game plays with the network cut, and a
+// ratio; the offline game's clips play through the browser's audio, and mute; once loaded,
+// the page starts and the offline game plays with the network cut, and a
 // changed file is taken at once; a sign-up survives a reload, and so does the logout; a
 // wrong password shows the server's own words (Qt's wasm network reply, as patched by
 // tools/web, keeps the body of an error); a path outside the page's folder is refused.
@@ -650,6 +651,70 @@ test('text inserted without key events reaches the login fields, Turkish letters
   for (const login of ['ayşeğül', 'ayse.gul@example.com'])
     assert.equal(await postJson(server.port, '/api/auth/login',
       { emailOrUsername: login, password: 'çğıöşü İĞŞ' }), 200, login);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Watches the page's audio from the start: the clips decoded, the sources started (with
+// their clip's length) and the output's gain.
+function watchAudio() {
+  window.audioSeen = { decoded: 0, started: [], gains: [] };
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function (...args) {
+    return decode.apply(this, args).then((buffer) => {
+      ++window.audioSeen.decoded;
+      return buffer;
+    });
+  };
+  const gain = BaseAudioContext.prototype.createGain;
+  BaseAudioContext.prototype.createGain = function (...args) {
+    const node = gain.apply(this, args);
+    window.audioSeen.gains.push(node);
+    return node;
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    window.audioSeen.started.push(this.buffer.duration);
+    return start.apply(this, args);
+  };
+}
+
+// Waits for a condition in the page; a failure names it and keeps the screen.
+async function until(page, condition, arg, what, timeoutMs = 10000) {
+  try {
+    await page.waitForFunction(condition, arg, { timeout: timeoutMs });
+  } catch (e) {
+    const file = path.join(shots, `failed-${what.replace(/\W+/g, '-')}.png`);
+    fs.writeFileSync(file, await page.screenshot());
+    throw new Error(`${what}: not within ${timeoutMs} ms (last screen: ${file})`);
+  }
+}
+
+test('the offline game\'s clips play through the browser\'s audio, and mute', async () => {
+  const context = await browser.newContext(viewports.desktop);
+  await context.addInitScript(watchAudio);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${origin}/`);
+  await waitForFrame(page, loginShown, 'the first frame');
+  const table = await startOffline(page, 'desktop', await settled(page));
+  const seen = () => page.evaluate(() => ({ decoded: window.audioSeen.decoded,
+    started: window.audioSeen.started.length,
+    gain: window.audioSeen.gains.map((g) => g.gain.value) }));
+  // All seven clips, WAV and MP3 alike, decode.
+  await until(page, () => window.audioSeen.decoded === 7, null, 'the seven clips decoded');
+  // A card drawn from the deck ("DESTEDEN AL", the first yellow button) sounds.
+  const before = (await seen()).started;
+  await press(page, 'desktop', widest(table, colours.login, table.height / 2 | 0));
+  await until(page, (n) => window.audioSeen.started.length > n, before, 'a clip started');
+  assert.deepEqual((await seen()).gain, [1]);
+  // The sound button mutes the output, and a second press brings it back.
+  const sound = widest(table, colours.button);
+  await press(page, 'desktop', sound);
+  await until(page, () => window.audioSeen.gains[0].gain.value === 0, null, 'the output muted');
+  await press(page, 'desktop', sound);
+  await until(page, () => window.audioSeen.gains[0].gain.value === 1, null, 'the output back');
   assert.deepEqual(errors, []);
   await context.close();
 });
