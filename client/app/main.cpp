@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
 #endif
     QApplication app(argc, argv);
 #ifdef VORTA_WEB_PAGE
+    web::add_fonts();
     web::follow_text_focus();
 #endif
     QApplication::setApplicationName(QStringLiteral("vorta"));

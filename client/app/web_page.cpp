@@ -1,8 +1,11 @@
 #include "web_page.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QObject>
+#include <QtDebug>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <string>
@@ -39,6 +42,12 @@ void tell_page(bool editing) {
 void prepare_platform() {
     // A name no input context plugin has: Qt then makes none.
     qputenv("QT_IM_MODULE", "vorta-page");
+}
+
+void add_fonts() {
+    const QString emoji = QStringLiteral(":/web/emoji.ttf");
+    if (QFile::exists(emoji) && QFontDatabase::addApplicationFont(emoji) < 0)
+        qWarning().noquote() << QStringLiteral("font not loaded: ") + emoji;
 }
 
 void follow_text_focus() {

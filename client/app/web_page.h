@@ -2,7 +2,8 @@
 // The program's side of the browser page (client/web/web_page.js): the text that input
 // methods and on-screen keyboards insert without key events reaches the focused text field,
 // and the page hears when the focus moves into a text field or out of it, so that its
-// hidden field takes the keyboard. Built only for the browser.
+// hidden field takes the keyboard; the emoji that Qt's fonts in a page lack are drawn.
+// Built only for the browser.
 
 namespace vorta::web {
 
@@ -10,7 +11,9 @@ namespace vorta::web {
 // would take the focus from the page's field and keeps only the last letter of an insert.
 void prepare_platform();
 
-// After the application object: follows the focus for the page.
+// After the application object: adds the emoji font the build carries (tools/web cuts it out
+// of Noto Color Emoji), and follows the focus for the page.
+void add_fonts();
 void follow_text_focus();
 
 } // namespace vorta::web
