@@ -28,11 +28,12 @@ int main(int argc, char** argv) {
     web::prepare_platform();
 #endif
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorta"));
 #ifdef VORTA_WEB_PAGE
     web::add_fonts();
+    web::keep_files();
     web::follow_text_focus();
 #endif
-    QApplication::setApplicationName(QStringLiteral("vorta"));
     fonts::apply_to_application();
 
     // The services come first: the stored sign-in, Net, then the store.

@@ -5,10 +5,30 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QObject>
+#include <QStandardPaths>
 #include <QtDebug>
+#include <emscripten.h>
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <string>
+
+// clang-format off
+// The folder mounted from the browser's IndexedDB and read back; what the program writes
+// there reaches the browser's storage every few seconds, and when the page is hidden or
+// left (a phone that sleeps, a closed tab).
+EM_JS(void, keep_folder, (const char* path), {
+    const dir = UTF8ToString(path);
+    FS.mkdirTree(dir);
+    FS.mount(IDBFS, {}, dir);
+    const sync = (load) => FS.syncfs(load, (e) => { if (e) console.warn("files: " + e); });
+    sync(true);
+    setInterval(() => sync(false), 3000);
+    addEventListener("pagehide", () => sync(false));
+    document.addEventListener("visibilitychange", () => {
+        if (document.visibilityState === "hidden") sync(false);
+    });
+});
+// clang-format on
 
 namespace vorta::web {
 
@@ -42,6 +62,12 @@ void tell_page(bool editing) {
 void prepare_platform() {
     // A name no input context plugin has: Qt then makes none.
     qputenv("QT_IM_MODULE", "vorta-page");
+}
+
+void keep_files() {
+    const QByteArray dir =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toUtf8();
+    keep_folder(dir.constData());
 }
 
 void add_fonts() {

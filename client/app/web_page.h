@@ -2,7 +2,8 @@
 // The program's side of the browser page (client/web/web_page.js): the text that input
 // methods and on-screen keyboards insert without key events reaches the focused text field,
 // and the page hears when the focus moves into a text field or out of it, so that its
-// hidden field takes the keyboard; the emoji that Qt's fonts in a page lack are drawn.
+// hidden field takes the keyboard; the emoji that Qt's fonts in a page lack are drawn; the
+// program's files outlive the page.
 // Built only for the browser.
 
 namespace vorta::web {
@@ -14,6 +15,10 @@ void prepare_platform();
 // After the application object: adds the emoji font the build carries (tools/web cuts it out
 // of Noto Color Emoji), and follows the focus for the page.
 void add_fonts();
+// The program's data folder (the offline game's logs and its sound setting) lives in the
+// browser's storage: read back at start, written back every few seconds.
+// After the application has its name, which names the folder.
+void keep_files();
 void follow_text_focus();
 
 } // namespace vorta::web

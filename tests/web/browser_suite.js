@@ -7,7 +7,8 @@
 // started by clicks and by taps, and a hand card dragged by touch; text inserted without key
 // events (input methods, on-screen keyboards) reaches the login fields; the manifest and its
 // icons are there for a phone's home screen; the canvas follows the viewport and the pixel
-// ratio; the offline game's clips play through the browser's audio, and mute; once loaded,
+// ratio; the offline game's clips play through the browser's audio, and mute; its log and
+// its sound setting outlive the page in the browser's storage; once loaded,
 // the page starts and the offline game plays with the network cut, and a
 // changed file is taken at once; a sign-up survives a reload, and so does the logout; a
 // wrong password shows the server's own words (Qt's wasm network reply, as patched by
@@ -715,6 +716,56 @@ test('the offline game\'s clips play through the browser\'s audio, and mute', as
   await until(page, () => window.audioSeen.gains[0].gain.value === 0, null, 'the output muted');
   await press(page, 'desktop', sound);
   await until(page, () => window.audioSeen.gains[0].gain.value === 1, null, 'the output back');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The paths the page keeps in the browser's storage under the program's data folder.
+const keptFiles = (page, folder) => page.evaluate((db) => new Promise((resolve) => {
+  const open = indexedDB.open(db);
+  open.onerror = () => resolve([]);
+  open.onsuccess = () => {
+    const names = open.result.objectStoreNames;
+    if (!names.contains('FILE_DATA')) return resolve([]);
+    const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+    keys.onsuccess = () => resolve(keys.result.map(String));
+  };
+}), folder);
+
+test('the offline game\'s log and its sound setting outlive the page', async () => {
+  const context = await browser.newContext(viewports.desktop);
+  await context.addInitScript(watchAudio);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const logs = [];
+  page.on('console', (m) => {
+    const found = /^LOG DOSYASI: (.*)$/.exec(m.text());
+    if (found) logs.push(found[1]);
+  });
+  const offlineTable = async () => {
+    await page.goto(`${origin}/`);
+    await waitForFrame(page, loginShown, 'the first frame');
+    return startOffline(page, 'desktop', await settled(page));
+  };
+  const table = await offlineTable();
+  await until(page, () => window.audioSeen.gains.length === 1, null, 'the page\'s sound');
+  await press(page, 'desktop', widest(table, colours.button));
+  await until(page, () => window.audioSeen.gains[0].gain.value === 0, null, 'the output muted');
+  assert.equal(logs.length, 1);
+  const folder = path.dirname(logs[0]);
+  const deadline = Date.now() + 15000;
+  while (Date.now() < deadline && !(await keptFiles(page, folder)).includes(logs[0]))
+    await page.waitForTimeout(200);
+  assert.ok((await keptFiles(page, folder)).includes(logs[0]), `${logs[0]} was not kept`);
+
+  // A new start of the page: the setting is read back (the sound starts muted) and the
+  // first log is still there beside the new one.
+  await offlineTable();
+  await until(page, () => window.audioSeen.gains.length === 1 &&
+    window.audioSeen.gains[0].gain.value === 0, null, 'the sound muted from the start');
+  assert.equal(logs.length, 2);
+  assert.ok((await keptFiles(page, folder)).includes(logs[0]), 'the first log was lost');
   assert.deepEqual(errors, []);
   await context.close();
 });
