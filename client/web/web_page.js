@@ -85,8 +85,9 @@
       toProgram('', sink.value);
       return;
     }
-    if ((e.inputType === 'insertText' || e.inputType === 'insertReplacementText') && e.data)
-      toProgram(e.data, '');
+    // Only inserts: the field stays empty, so there is nothing here for anything else to
+    // change, and pastes reach Qt through its own clipboard handler.
+    if (e.inputType === 'insertText' && e.data) toProgram(e.data, '');
     sink.value = '';
   });
   // Called by the program when its focus moves into a text field or out of it.
