@@ -11,6 +11,10 @@
 
 #include <QApplication>
 
+#ifdef VORTA_WEB_PAGE
+#include "client/app/web_page.h"
+#endif
+
 using namespace vorta;
 
 int main(int argc, char** argv) {
@@ -20,8 +24,16 @@ int main(int argc, char** argv) {
             l << QString::fromLocal8Bit(argv[i]);
         return l;
     }();
+#ifdef VORTA_WEB_PAGE
+    web::prepare_platform();
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorta"));
+#ifdef VORTA_WEB_PAGE
+    web::add_fonts();
+    web::keep_files();
+    web::follow_text_focus();
+#endif
     fonts::apply_to_application();
 
     // The services come first: the stored sign-in, Net, then the store.

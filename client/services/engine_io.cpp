@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 
 namespace vorta::services::engine_io {
@@ -14,6 +15,14 @@ FrameKind classify(const QString& frame) {
     if (frame.startsWith(QLatin1String("42"))) return FrameKind::event;
     if (frame.startsWith(QLatin1Char('0'))) return FrameKind::open;
     return FrameKind::other;
+}
+
+double silence_limit_s(const QString& open_frame) {
+    if (!open_frame.startsWith(QLatin1Char('0'))) return 0.0;
+    const QJsonObject o = QJsonDocument::fromJson(QStringView(open_frame).mid(1).toUtf8()).object();
+    const double interval = o.value(QLatin1String("pingInterval")).toDouble();
+    const double timeout = o.value(QLatin1String("pingTimeout")).toDouble();
+    return interval > 0 && timeout > 0 ? (interval + timeout) / 1000.0 : 0.0;
 }
 
 std::optional<EventFrame> parse_event(const QString& frame) {

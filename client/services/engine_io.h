@@ -29,6 +29,12 @@ struct EventFrame {
 // array is empty, the name is not a text, or the payload is there but not an object.
 std::optional<EventFrame> parse_event(const QString& frame);
 
+// How long a socket may stay silent before it counts as dead, in seconds, from the open
+// packet "0{...}": the server pings every pingInterval and gives up after pingTimeout more,
+// so a socket that heard nothing for both has been dropped at the other end. Zero when the
+// packet names no heartbeat.
+double silence_limit_s(const QString& open_frame);
+
 // "42" followed by the JSON array [name, payload].
 QString encode_event(const QString& name, const QJsonObject& payload);
 

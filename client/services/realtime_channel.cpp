@@ -28,6 +28,8 @@ void RealtimeChannel::open_socket() {
     _transport->open(socket_url());
     _connected = false;
     _ns_connected = false;
+    _silence_limit_s = 0.0;
+    _silent_s = 0.0;
     // Whatever was queued for an earlier socket belongs to rooms that must be joined
     // again anyway; only the room joins are repeated.
     _pending.clear();
@@ -91,7 +93,29 @@ void RealtimeChannel::update(double seconds) {
         set_down(true);
         return;
     }
+    const bool heard = _transport->has_frame();
     drain_frames();
+    drop_if_silent(heard, seconds);
+}
+
+// A socket that heard nothing, not even a ping, for longer than the server's heartbeat has
+// been dropped by the server, though it may still look open here: a phone that slept, or a
+// network that changed, can lose the close. It is closed and a new one opened at once.
+// One long update after a sleep counts its whole time.
+void RealtimeChannel::drop_if_silent(bool heard, double seconds) {
+    _silent_s = heard ? 0.0 : _silent_s + seconds;
+    if (_silence_limit_s <= 0.0 || _silent_s <= _silence_limit_s) return;
+    if (!_transport->has_socket() || _transport->is_closed()) return;
+    _transport->close_and_drop(silent_close_code, QStringLiteral("silent"));
+    if (_connected) {
+        _connected = false;
+        _ns_connected = false;
+        emit disconnected();
+    }
+    set_down(true);
+    _retry_accum = 0.0;
+    _was_reconnect = true;
+    open_socket();
 }
 
 void RealtimeChannel::handle_frame(const QString& frame) {
@@ -126,6 +150,7 @@ void RealtimeChannel::handle_frame(const QString& frame) {
         if (auto ev = engine_io::parse_event(frame)) emit event_received(ev->name, ev->payload);
         return;
     case FrameKind::open:
+        _silence_limit_s = engine_io::silence_limit_s(frame);
         _transport->send_text(QLatin1String(engine_io::namespace_connect_frame));
         return;
     }

@@ -31,6 +31,8 @@ public:
 
     static constexpr double retry_interval_s = 2.0;
     static constexpr int logout_close_code = 1000;
+    // The close of a socket that stayed silent past the server's heartbeat.
+    static constexpr int silent_close_code = 4000;
 
     RealtimeChannel(QUrl ws_url, std::unique_ptr<ChannelTransport> transport, TokenSource token,
                     QObject* parent = nullptr);
@@ -69,6 +71,7 @@ private:
     void open_socket();
     void handle_frame(const QString& frame);
     void drain_frames();
+    void drop_if_silent(bool heard, double seconds);
     void join_rooms_again();
     void set_down(bool down);
 
@@ -84,6 +87,10 @@ private:
     double _retry_accum = 0.0;
     bool _was_reconnect = false;
     bool _down = false;
+    // The server's heartbeat, from its open packet, and the time since the socket last
+    // heard anything.
+    double _silence_limit_s = 0.0;
+    double _silent_s = 0.0;
 };
 
 } // namespace vorta::services

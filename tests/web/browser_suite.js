@@ -4,7 +4,13 @@
 // the real wasm build (tools/web) on loopback. The page's files come with their types and
 // compressed; the first frame is painted at a phone's size (390 x 844, pixel ratio 3,
 // touch) and at a desktop's (1280 x 800), each kept as a screenshot; the offline game is
-// started by clicks and by taps; a sign-up survives a reload, and so does the logout; a
+// started by clicks and by taps, and a hand card dragged by touch; text inserted without key
+// events (input methods, on-screen keyboards) reaches the login fields; the manifest and its
+// icons are there for a phone's home screen; the canvas follows the viewport and the pixel
+// ratio; the offline game's clips play through the browser's audio, and mute; its log and
+// its sound setting outlive the page in the browser's storage; once loaded,
+// the page starts and the offline game plays with the network cut, and a
+// changed file is taken at once; a sign-up survives a reload, and so does the logout; a
 // wrong password shows the server's own words (Qt's wasm network reply, as patched by
 // tools/web, keeps the body of an error); a path outside the page's folder is refused.
 //
@@ -104,6 +110,10 @@ const figures = [];
 function startServer(port = 0, data = fs.mkdtempSync(path.join(os.tmpdir(), 'vorta-web-'))) {
   const child = spawn(serverBinary, ['--address', '127.0.0.1', '--port', String(port), '--data', data,
     '--web-root', site, '--pwhash-ops', '1', '--pwhash-mem', '8'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  return waitForListening(child, data);
+}
+
+function waitForListening(child, data) {
   return new Promise((resolve, reject) => {
     let out = '';
     const timer = setTimeout(() => reject(new Error(`the server did not start: ${out}`)), 20000);
@@ -119,6 +129,14 @@ function startServer(port = 0, data = fs.mkdtempSync(path.join(os.tmpdir(), 'vor
     child.stderr.on('data', read);
     child.on('exit', (code) => reject(new Error(`the server ended (${code}): ${out}`)));
   });
+}
+
+// A server of its own for a test, on the given folder of the page's files.
+async function startServerAt(folder) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'vorta-web-'));
+  const child = spawn(serverBinary, ['--address', '127.0.0.1', '--port', '0', '--data', data,
+    '--web-root', folder, '--pwhash-ops', '1', '--pwhash-mem', '8'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  return waitForListening(child, data);
 }
 
 function stopServer(running) {
@@ -426,5 +444,328 @@ test('a wrong password shows the server\'s words', async () => {
     15000);
   fs.writeFileSync(path.join(shots, 'desktop-wrong-password.png'), await page.screenshot());
   assert.ok(statusWidth(refused, below) > 1.5 * brokenWidth);
+  await context.close();
+});
+
+// A GET of the server's own answer, body as bytes.
+function getBytes(port, target) {
+  return new Promise((resolve, reject) => {
+    http.get({ host: '127.0.0.1', port, path: target }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers,
+        body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
+test('the page can be kept on a phone\'s home screen', async () => {
+  const { context, page } = await openPage('phone');
+  const href = await page.evaluate(() => document.querySelector('link[rel=manifest]').href);
+  const manifest = await getBytes(server.port, new URL(href).pathname);
+  assert.equal(manifest.status, 200);
+  assert.ok(manifest.headers['content-type'].startsWith('application/manifest+json'));
+  const m = JSON.parse(manifest.body.toString('utf8'));
+  assert.equal(m.display, 'fullscreen');
+  assert.equal(m.orientation, 'portrait');
+  assert.equal(new URL(m.start_url, href).href, `${origin}/`);
+  // A launcher wants a 192 and a 512 icon, and a maskable one; each is a PNG of its size.
+  const sizes = new Set();
+  for (const icon of m.icons) {
+    const r = await getBytes(server.port, new URL(icon.src, href).pathname);
+    assert.equal(r.status, 200, icon.src);
+    assert.equal(r.headers['content-type'], 'image/png', icon.src);
+    const img = png.decode(r.body);
+    assert.equal(`${img.width}x${img.height}`, icon.sizes, icon.src);
+    sizes.add(`${icon.sizes} ${icon.purpose}`);
+  }
+  for (const want of ['192x192 any', '512x512 any', '512x512 maskable'])
+    assert.ok(sizes.has(want), `no ${want} icon`);
+  await context.close();
+});
+
+// The canvas's pixels in the page, and the size they should have.
+const canvasSize = (page) => page.evaluate(() => {
+  const c = document.getElementById('qtcanvas');
+  return { width: c.width, height: c.height, css: c.clientWidth, cssHeight: c.clientHeight,
+    ratio: window.devicePixelRatio };
+});
+
+for (const [kind, smaller] of [['phone', { width: 360, height: 740 }],
+  ['desktop', { width: 1000, height: 700 }]]) {
+  test(`the canvas follows the viewport and the pixel ratio (${kind})`, async () => {
+    const { context, page } = await openPage(kind);
+    const { viewport, deviceScaleFactor: ratio } = viewports[kind];
+    let c = await canvasSize(page);
+    assert.deepEqual(c, { width: viewport.width * ratio, height: viewport.height * ratio,
+      css: viewport.width, cssHeight: viewport.height, ratio });
+    await page.setViewportSize(smaller);
+    const deadline = Date.now() + 10000;
+    while (Date.now() < deadline) {
+      c = await canvasSize(page);
+      if (c.width === smaller.width * ratio && c.height === smaller.height * ratio) break;
+      await page.waitForTimeout(50);
+    }
+    assert.deepEqual([c.width, c.height], [smaller.width * ratio, smaller.height * ratio]);
+    // Qt lays the screen out again for the new size: the login is whole on it.
+    await waitForFrame(page, loginShown, `${kind} login after a resize`, 10000);
+    await context.close();
+  });
+}
+
+// Starts the offline game from the login: the offline button, then the setup's start.
+async function startOffline(page, kind, login) {
+  const offline = widest(login, colours.button, login.height / 2 | 0);
+  assert.ok(offline && offline.run > login.width / 2, 'the offline button was not found');
+  await press(page, kind, offline);
+  const setup = await waitForFrame(page, (img) => {
+    const b = widest(img, colours.button);
+    return b && b.run > img.width / 8 && b.run < offline.run * 0.7;
+  }, `${kind} setup screen`);
+  await press(page, kind, widest(setup, colours.button));
+  return waitForFrame(page, (img) => share(img, colours.card) > 0.015, `${kind} offline table`);
+}
+
+test('once loaded, the page starts and the offline game plays with the network cut; a new version is taken at once', async () => {
+  // A copy of the page's folder, so that the test can change a file of it.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'vorta-web-site-'));
+  fs.cpSync(site, copy, { recursive: true, preserveTimestamps: true });
+  const own = await startServerAt(copy);
+  const at = `http://127.0.0.1:${own.port}`;
+  try {
+    const context = await browser.newContext(viewports.phone);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${at}/`);
+    await waitForFrame(page, loginShown, 'the first frame');
+    // The service worker has kept the page's files once it is active and controls the page.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await waitForFrame(page, loginShown, 'the first frame under the service worker');
+    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
+
+    // The network cut: the page starts from the kept files, and the offline game plays.
+    await context.setOffline(true);
+    const started = Date.now();
+    await page.reload();
+    const login = await settled(page);
+    assert.ok(loginShown(login), 'the login did not show with the network cut');
+    figures.push(`phone: first frame with the network cut ${Date.now() - started} ms`);
+    await startOffline(page, 'phone', login);
+    fs.writeFileSync(path.join(shots, 'phone-offline-network-cut.png'), await page.screenshot());
+
+    // Back online, a changed file is what the page reads at once, and what it keeps.
+    await context.setOffline(false);
+    const manifestPath = path.join(copy, 'manifest.webmanifest');
+    const changed = JSON.parse(fs.readFileSync(manifestPath, 'utf8'));
+    changed.short_name = 'Vorta 2';
+    fs.writeFileSync(manifestPath, JSON.stringify(changed));
+    const later = new Date(Date.now() + 5000);
+    fs.utimesSync(manifestPath, later, later);
+    const read = () => page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()));
+    assert.equal((await read()).short_name, 'Vorta 2');
+    await context.setOffline(true);
+    let kept;
+    const deadline = Date.now() + 10000;
+    while (Date.now() < deadline && (kept = (await read()).short_name) !== 'Vorta 2')
+      await page.waitForTimeout(50);
+    assert.equal(kept, 'Vorta 2', 'the kept copy is still the old version');
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await stopServer(own);
+    fs.rmSync(own.data, { recursive: true, force: true });
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+// The hand's rows in a screenshot of the table, each given by its middle: the lowest two
+// bands of card faces are the first and the second row (the deal fills the first and puts
+// the rest in the second), and the third lies as far below the second.
+function handRows(img) {
+  const rowShare = (y) => {
+    let hits = 0;
+    for (let x = 0; x < img.width; x += 2) if (colours.card(...img.pixel(x, y))) ++hits;
+    return hits / (img.width / 2);
+  };
+  const bands = [];
+  for (let y = img.height / 2 | 0; y < img.height; ++y) {
+    if (rowShare(y) < 0.02) continue;
+    const last = bands[bands.length - 1];
+    if (last && last.bottom === y - 1) last.bottom = y;
+    else bands.push({ top: y, bottom: y });
+  }
+  const rows = bands.filter((b) => b.bottom - b.top > img.height / 40);
+  assert.ok(rows.length >= 2, `the hand's rows were not found (${rows.length})`);
+  const [one, two] = rows.slice(-2).map((b) => (b.top + b.bottom) / 2 | 0);
+  let left = 0;
+  while (!colours.card(...img.pixel(left, one))) ++left;
+  let right = left;
+  while (colours.card(...img.pixel(right, one))) ++right;
+  return { first: one, second: two, third: two + (two - one), cardX: (left + right) / 2 | 0, rowShare };
+}
+
+test('a hand card dragged by touch at a phone\'s size moves to the slot where it is let go', async () => {
+  const { context, page, errors, first } = await openPage('phone');
+  await startOffline(page, 'phone', first);
+  // The deal has come to rest; the move's clock keeps running, so the screen never settles.
+  const hand = handRows(await settled(page, 3000));
+  assert.ok(hand.rowShare(hand.third) < 0.01, 'the third row of the hand is not empty');
+  const cdp = await context.newCDPSession(page);
+  const scale = viewports.phone.deviceScaleFactor;
+  const from = { x: hand.cardX / scale, y: hand.first / scale };
+  const to = { x: hand.cardX / scale, y: hand.third / scale };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [from] });
+  for (let i = 1; i <= 8; ++i) {
+    const point = { x: from.x, y: from.y + (to.y - from.y) * i / 8 };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [point] });
+    await page.waitForTimeout(16);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const after = await waitForFrame(page, (img) => handRows(img).rowShare(hand.third) > 0.03,
+    'the card in the hand\'s third row', 10000);
+  fs.writeFileSync(path.join(shots, 'phone-touch-drag.png'), await page.screenshot());
+  // The card left the first row: one card fewer there.
+  assert.ok(handRows(after).rowShare(hand.first) < hand.rowShare(hand.first));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('text inserted without key events reaches the login fields, Turkish letters whole', async () => {
+  const { context, page, errors, first } = await openPage('phone');
+  const form = loginForm(first);
+  const cdp = await context.newCDPSession(page);
+  // The user name as an input method gives it: a word composed, then committed.
+  await press(page, 'phone', form.username);
+  await cdp.send('Input.insertText', { text: 'ayşe' });
+  await cdp.send('Input.imeSetComposition', { text: 'ğü', selectionStart: 2, selectionEnd: 2 });
+  await cdp.send('Input.insertText', { text: 'ğül' });
+  // The e-mail by keys, which must not arrive twice.
+  await press(page, 'phone', form.email);
+  await page.keyboard.type('ayse.gul@example.com');
+  await press(page, 'phone', form.password);
+  await cdp.send('Input.insertText', { text: 'çğıöşü İĞŞ' });
+  await press(page, 'phone', form.signUp);
+  await waitForFrame(page, lobbyShown, 'the lobby after the sign-up');
+  // The server has the account as typed: both names log in with the password.
+  for (const login of ['ayşeğül', 'ayse.gul@example.com'])
+    assert.equal(await postJson(server.port, '/api/auth/login',
+      { emailOrUsername: login, password: 'çğıöşü İĞŞ' }), 200, login);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Watches the page's audio from the start: the clips decoded, the sources started (with
+// their clip's length) and the output's gain.
+function watchAudio() {
+  window.audioSeen = { decoded: 0, started: [], gains: [] };
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function (...args) {
+    return decode.apply(this, args).then((buffer) => {
+      ++window.audioSeen.decoded;
+      return buffer;
+    });
+  };
+  const gain = BaseAudioContext.prototype.createGain;
+  BaseAudioContext.prototype.createGain = function (...args) {
+    const node = gain.apply(this, args);
+    window.audioSeen.gains.push(node);
+    return node;
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    window.audioSeen.started.push(this.buffer.duration);
+    return start.apply(this, args);
+  };
+}
+
+// Waits for a condition in the page; a failure names it and keeps the screen.
+async function until(page, condition, arg, what, timeoutMs = 10000) {
+  try {
+    await page.waitForFunction(condition, arg, { timeout: timeoutMs });
+  } catch (e) {
+    const file = path.join(shots, `failed-${what.replace(/\W+/g, '-')}.png`);
+    fs.writeFileSync(file, await page.screenshot());
+    throw new Error(`${what}: not within ${timeoutMs} ms (last screen: ${file})`);
+  }
+}
+
+test('the offline game\'s clips play through the browser\'s audio, and mute', async () => {
+  const context = await browser.newContext(viewports.desktop);
+  await context.addInitScript(watchAudio);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${origin}/`);
+  await waitForFrame(page, loginShown, 'the first frame');
+  const table = await startOffline(page, 'desktop', await settled(page));
+  const seen = () => page.evaluate(() => ({ decoded: window.audioSeen.decoded,
+    started: window.audioSeen.started.length,
+    gain: window.audioSeen.gains.map((g) => g.gain.value) }));
+  // All seven clips, WAV and MP3 alike, decode.
+  await until(page, () => window.audioSeen.decoded === 7, null, 'the seven clips decoded');
+  // A card drawn from the deck ("DESTEDEN AL", the first yellow button) sounds.
+  const before = (await seen()).started;
+  await press(page, 'desktop', widest(table, colours.login, table.height / 2 | 0));
+  await until(page, (n) => window.audioSeen.started.length > n, before, 'a clip started');
+  assert.deepEqual((await seen()).gain, [1]);
+  // The sound button mutes the output, and a second press brings it back.
+  const sound = widest(table, colours.button);
+  await press(page, 'desktop', sound);
+  await until(page, () => window.audioSeen.gains[0].gain.value === 0, null, 'the output muted');
+  await press(page, 'desktop', sound);
+  await until(page, () => window.audioSeen.gains[0].gain.value === 1, null, 'the output back');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The paths the page keeps in the browser's storage under the program's data folder.
+const keptFiles = (page, folder) => page.evaluate((db) => new Promise((resolve) => {
+  const open = indexedDB.open(db);
+  open.onerror = () => resolve([]);
+  open.onsuccess = () => {
+    const names = open.result.objectStoreNames;
+    if (!names.contains('FILE_DATA')) return resolve([]);
+    const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+    keys.onsuccess = () => resolve(keys.result.map(String));
+  };
+}), folder);
+
+test('the offline game\'s log and its sound setting outlive the page', async () => {
+  const context = await browser.newContext(viewports.desktop);
+  await context.addInitScript(watchAudio);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const logs = [];
+  page.on('console', (m) => {
+    const found = /^LOG DOSYASI: (.*)$/.exec(m.text());
+    if (found) logs.push(found[1]);
+  });
+  const offlineTable = async () => {
+    await page.goto(`${origin}/`);
+    await waitForFrame(page, loginShown, 'the first frame');
+    return startOffline(page, 'desktop', await settled(page));
+  };
+  const table = await offlineTable();
+  await until(page, () => window.audioSeen.gains.length === 1, null, 'the page\'s sound');
+  await press(page, 'desktop', widest(table, colours.button));
+  await until(page, () => window.audioSeen.gains[0].gain.value === 0, null, 'the output muted');
+  assert.equal(logs.length, 1);
+  const folder = path.dirname(logs[0]);
+  const deadline = Date.now() + 15000;
+  while (Date.now() < deadline && !(await keptFiles(page, folder)).includes(logs[0]))
+    await page.waitForTimeout(200);
+  assert.ok((await keptFiles(page, folder)).includes(logs[0]), `${logs[0]} was not kept`);
+
+  // A new start of the page: the setting is read back (the sound starts muted) and the
+  // first log is still there beside the new one.
+  await offlineTable();
+  await until(page, () => window.audioSeen.gains.length === 1 &&
+    window.audioSeen.gains[0].gain.value === 0, null, 'the sound muted from the start');
+  assert.equal(logs.length, 2);
+  assert.ok((await keptFiles(page, folder)).includes(logs[0]), 'the first log was lost');
+  assert.deepEqual(errors, []);
   await context.close();
 });

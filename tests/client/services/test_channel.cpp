@@ -193,6 +193,58 @@ private slots:
         QCOMPARE(c.disconnected.count(), 1);
     }
 
+    // The server pings every pingInterval and drops a socket that stays silent for
+    // pingTimeout more; a socket that heard nothing for both is dead though it looks open
+    // (a phone that slept lost the close) and is replaced at once. Steps: a number is an
+    // update of that many seconds, "2" a ping that arrives first.
+    void a_socket_silent_past_the_heartbeat_is_replaced_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("opened");
+        const QString beat = R"(0{"sid":"a","pingInterval":1000,"pingTimeout":1500})";
+        QTest::newRow("silent past 2.5 s") << beat << QStringList{"1", "1", "0.6"} << 2;
+        QTest::newRow("silent just to the limit") << beat << QStringList{"1", "1", "0.5"} << 1;
+        QTest::newRow("each ping starts the wait again")
+            << beat << QStringList{"1", "2", "1", "2", "1", "2", "1", "2", "1"} << 1;
+        QTest::newRow("one long update after a sleep") << beat << QStringList{"600"} << 2;
+        QTest::newRow("a ping read in the long update") << beat << QStringList{"2", "600"} << 1;
+        QTest::newRow("no heartbeat named")
+            << R"(0{"sid":"a","pingInterval":1000})" << QStringList{"600"} << 1;
+    }
+    void a_socket_silent_past_the_heartbeat_is_replaced() {
+        QFETCH(QString, open);
+        QFETCH(QStringList, steps);
+        QFETCH(int, opened);
+        Channel c;
+        c.rooms.table_id = QStringLiteral("t1");
+        c.channel.connect_socket();
+        c.feed({open, "40"});
+        c.mem.take_sent();
+        QVERIFY(c.channel.is_connected());
+        for (const QString& step : steps) {
+            if (step == QLatin1String("2"))
+                c.mem.push_frame(step);
+            else
+                c.channel.update(step.toDouble());
+        }
+        QCOMPARE(int(c.mem.opened.size()), opened);
+        if (opened == 1) {
+            QVERIFY(c.channel.is_connected());
+            QVERIFY(c.mem.closes.empty());
+            return;
+        }
+        // The dead socket was closed as silent and the loss reported once.
+        QCOMPARE(int(c.mem.closes.size()), 1);
+        QCOMPARE(c.mem.closes[0].code, RealtimeChannel::silent_close_code);
+        QCOMPARE(c.disconnected.count(), 1);
+        QVERIFY(c.channel.is_down());
+        // The new socket joins the table's room again once confirmed.
+        c.feed({open, "40"});
+        QVERIFY(c.channel.is_connected());
+        QVERIFY(!c.channel.is_down());
+        QVERIFY(c.mem.take_sent().join(' ').contains(QStringLiteral("t1")));
+    }
+
     void a_socket_that_never_opens_is_retried_silently() {
         Channel c;
         c.channel.connect_socket();
