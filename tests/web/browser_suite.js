@@ -185,11 +185,11 @@ function share(img, match, area = { x0: 0, y0: 0, x1: img.width, y1: img.height 
   return all ? hits / all : 0;
 }
 
-// The middle of the widest run of a colour along a row, in screenshot pixels: the button
-// that is drawn widest in that colour.
-function widest(img, match, fromY = 0) {
+// The middle of the widest run of a colour along a row between `fromY` and `toY`, in
+// screenshot pixels: the button that is drawn widest in that colour there.
+function widest(img, match, fromY = 0, toY = img.height) {
   let best = null;
-  for (let y = fromY; y < img.height; y += 2) {
+  for (let y = fromY; y < toY; y += 2) {
     let run = 0;
     for (let x = 0; x <= img.width; ++x) {
       if (x < img.width && match(...img.pixel(x, y))) {
@@ -201,6 +201,12 @@ function widest(img, match, fromY = 0) {
     }
   }
   return best;
+}
+
+// The offline table's sound button: the green button of its top bar. Lower down the groups'
+// frames are drawn in greens of the same kind, and wider.
+function soundButton(table) {
+  return widest(table, colours.button, 0, Math.floor(table.height * 0.12));
 }
 
 // Waits until a screenshot satisfies `ready`; returns it.
@@ -710,8 +716,9 @@ test('the offline game\'s clips play through the browser\'s audio, and mute', as
   await press(page, 'desktop', widest(table, colours.login, table.height / 2 | 0));
   await until(page, (n) => window.audioSeen.started.length > n, before, 'a clip started');
   assert.deepEqual((await seen()).gain, [1]);
-  // The sound button mutes the output, and a second press brings it back.
-  const sound = widest(table, colours.button);
+  // The sound button (the green one in the top bar, beside "ÇIKIŞ") mutes the output, and a
+  // second press brings it back.
+  const sound = soundButton(table);
   await press(page, 'desktop', sound);
   await until(page, () => window.audioSeen.gains[0].gain.value === 0, null, 'the output muted');
   await press(page, 'desktop', sound);
@@ -750,7 +757,7 @@ test('the offline game\'s log and its sound setting outlive the page', async () 
   };
   const table = await offlineTable();
   await until(page, () => window.audioSeen.gains.length === 1, null, 'the page\'s sound');
-  await press(page, 'desktop', widest(table, colours.button));
+  await press(page, 'desktop', soundButton(table));
   await until(page, () => window.audioSeen.gains[0].gain.value === 0, null, 'the output muted');
   assert.equal(logs.length, 1);
   const folder = path.dirname(logs[0]);
