@@ -161,6 +161,27 @@ function postJson(port, target, body) {
   });
 }
 
+// A request to the server's API with an optional sign-in; resolves with the status and the
+// answer's JSON (null when it has none).
+function apiRequest(port, method, target, body, token) {
+  return new Promise((resolve, reject) => {
+    const text = body === undefined ? '' : JSON.stringify(body);
+    const headers = { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) };
+    if (token) headers.Authorization = `Bearer ${token}`;
+    const req = http.request({ host: '127.0.0.1', port, path: target, method, headers }, (res) => {
+      let got = '';
+      res.on('data', (c) => { got += c; });
+      res.on('end', () => {
+        let json = null;
+        try { json = JSON.parse(got); } catch { json = null; }
+        resolve({ status: res.statusCode, json });
+      });
+    });
+    req.on('error', reject);
+    req.end(text);
+  });
+}
+
 // A GET with the target exactly as given: no client tidies it on the way.
 function rawGet(port, target) {
   return new Promise((resolve, reject) => {
@@ -464,6 +485,83 @@ function getBytes(port, target) {
     }).on('error', reject);
   });
 }
+
+// The card back's blue, the deck's colour.
+const cardBack = (r, g, b) => Math.abs(r - 24) < 14 && Math.abs(g - 44) < 14 && Math.abs(b - 110) < 16;
+
+// An online game in the page at a desktop's size. The person logs in with the form; their
+// table fills with bots (through the API, as the waiting room's buttons do) and the lobby
+// takes them to the game by itself. On their turn a click on the deck draws, a click on a
+// hand card and one on "AT" throw, and the server holds both moves.
+test('an online game in the page: the lobby leads to it, a click draws and a click throws', async () => {
+  const signed = await apiRequest(server.port, 'POST', '/api/auth/signup',
+    { username: 'deniz', email: 'deniz@example.com', password: 'parola123' });
+  assert.equal(signed.status, 200);
+  const { context, page, errors, first } = await openPage('desktop');
+  const form = loginForm(first);
+  await press(page, 'desktop', form.email);
+  await page.keyboard.type('deniz');
+  await press(page, 'desktop', form.password);
+  await page.keyboard.type('parola123');
+  await page.keyboard.press('Enter');
+  await waitForFrame(page, lobbyShown, 'the lobby after the login');
+  // A sign-in ends the one before it: the test acts with the page's own, as kept in the
+  // browser's storage.
+  const token = await page.evaluate(() =>
+    Object.entries(localStorage).find(([key]) => key.endsWith('/token'))?.[1]);
+  assert.ok(token, 'the page kept no sign-in');
+
+  const made = await apiRequest(server.port, 'POST', '/api/tables', { capacity: 4, minMoveTime: 90 }, token);
+  assert.equal(made.status, 200);
+  const tableId = made.json.table._id;
+  for (let i = 0; i < 3; ++i)
+    assert.equal((await apiRequest(server.port, 'POST', `/api/tables/${tableId}/ai`, {}, token)).status, 200);
+  // The game screen: a hand of faces and the deck's back.
+  await waitForFrame(page, (img) => share(img, colours.card) > 0.02 && widest(img, cardBack)?.run > 30,
+    'the game screen after the table filled', 30000);
+
+  const game = async () => (await apiRequest(server.port, 'GET', '/api/games/mine/active', undefined, token)).json.game;
+  const mine = (g) => g.engineState.players.find((p) => p.seat === 0);
+  const untilGame = async (ready, what, timeoutMs = 30000) => {
+    const deadline = Date.now() + timeoutMs;
+    while (Date.now() < deadline) {
+      const g = await game();
+      if (g && ready(g.engineState)) return g;
+      await page.waitForTimeout(200);
+    }
+    throw new Error(`${what}: not within ${timeoutMs} ms`);
+  };
+  const onTurn = (e) => e.phase === 'playing' && e.currentTurnSeat === 0;
+  await untilGame((e) => onTurn(e) && !e.turnDrawn, 'the person\'s turn');
+  await page.waitForTimeout(500); // the screen has drawn the turn
+  const before = mine(await game()).hand.length;
+
+  // The deck is the widest run of the card back's blue.
+  let shot = png.decode(await page.screenshot());
+  await press(page, 'desktop', widest(shot, cardBack));
+  await untilGame((e) => onTurn(e) && e.turnDrawn, 'the card drawn', 10000);
+  assert.equal(mine(await game()).hand.length, before + 1);
+
+  // A hand card (a face in the bottom rows), then "AT": the first enabled button (the
+  // buttons' green) from the top of the right-hand column.
+  await page.waitForTimeout(500);
+  shot = png.decode(await page.screenshot());
+  await press(page, 'desktop', widest(shot, colours.card, Math.floor(shot.height * 0.9)));
+  await page.waitForTimeout(500);
+  shot = png.decode(await page.screenshot());
+  let at = null;
+  for (let y = Math.floor(shot.height * 0.3); y < shot.height && !at; y += 2) {
+    const row = widest(shot, colours.button, y, y + 1);
+    if (row && row.x > shot.width * 0.6 && row.run > 40) at = { x: row.x, y: y + 12 };
+  }
+  assert.ok(at, 'the AT button was not found');
+  await press(page, 'desktop', at);
+  await untilGame((e) => !onTurn(e) || !e.turnDrawn, 'the card thrown', 10000);
+  assert.equal(mine(await game()).hand.length, before);
+  fs.writeFileSync(path.join(shots, 'desktop-online-game.png'), await page.screenshot());
+  assert.deepEqual(errors, []);
+  await context.close();
+});
 
 test('the page can be kept on a phone\'s home screen', async () => {
   const { context, page } = await openPage('phone');
