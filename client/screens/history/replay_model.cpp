@@ -1,5 +1,6 @@
 #include "replay_model.h"
 
+#include "client/services/shuffle_watch.h"
 #include "protocol/names.h"
 
 #include <algorithm>
@@ -51,7 +52,41 @@ bool ReplayModel::load(const QJsonObject& game, const QString& user_id) {
     _index = 0;
     _playing = false;
     _acc = 0;
+    _deal_checks =
+        _my_seat >= 0 ? deal_checks_of(_frames, _my_seat) : std::map<int, fair::DealFault>{};
     return !_frames.empty();
+}
+
+std::map<int, fair::DealFault> deal_checks_of(const std::vector<ReplayFrame>& frames, int seat) {
+    std::map<int, fair::SeenSet> seen;
+    std::map<int, fair::DealFault> out;
+    const auto seen_set = [&](int set_no) -> fair::SeenSet& {
+        fair::SeenSet& s = seen[set_no];
+        s.set_no = set_no;
+        s.seat = seat;
+        return s;
+    };
+    fair::Glance last;
+    for (const ReplayFrame& f : frames) {
+        const QJsonObject view = seat_view(f.state, seat);
+        const fair::Glance now = services::glance_of(view, seat);
+        // The next set's commitment, while it takes contributions: before its deal.
+        const QJsonObject pending = f.state.value(QLatin1String(doc::shuffle)).toObject();
+        const int pending_no = pending.value(QLatin1String(doc::set_no)).toInt();
+        if (pending_no > now.set_no && !seen.count(pending_no))
+            seen_set(pending_no).commitment =
+                pending.value(QLatin1String(doc::commitment)).toString().toStdString();
+        if (now.playing && now.set_no > 0) fair::note_state(seen_set(now.set_no), last, now);
+        if (const std::optional<fair::RevealedSet> r = services::revealed_of(f.state);
+            r && r->set_no > 0 && !out.count(r->set_no)) {
+            fair::SeenSet& s = seen_set(r->set_no);
+            if (s.commitment.empty()) s.commitment = r->commitment;
+            if (seat < fair::SEATS) s.contribution = r->contributions[static_cast<size_t>(seat)];
+            out[r->set_no] = fair::check_deal(s, *r);
+        }
+        last = now;
+    }
+    return out;
 }
 
 bool ReplayModel::go(int index) {

@@ -4,9 +4,12 @@
 // hands hidden, as during the game) or with every hand shown. No window and no painting:
 // the replay screen shows what this says.
 
+#include "rules/fair/deal_check.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <map>
 #include <vector>
 
 namespace vorta::history {
@@ -56,6 +59,11 @@ public:
     // The game document of the step shown, as the game screen reads one.
     QJsonObject game_document() const;
 
+    const std::vector<ReplayFrame>& frames() const { return _frames; }
+    // The check of each set's shuffle from the own seat, by set number (see deal_checks_of);
+    // empty for a reader who held no seat.
+    const std::map<int, fair::DealFault>& deal_checks() const { return _deal_checks; }
+
 private:
     std::vector<ReplayFrame> _frames;
     QJsonArray _players;
@@ -66,7 +74,17 @@ private:
     int _speed = 1;
     double _acc = 0;
     bool _all_hands = false;
+    std::map<int, fair::DealFault> _deal_checks;
 };
+
+// A past set's shuffle checked from `seat` over the replay's steps, as the client checked it
+// while the set was played: the revealed seed hashes to its commitment, and the seat's hand as
+// dealt, the indicator, the first discard and the seat's draws from the deck follow from the
+// seed and the contributions. Two things only the game itself could show are taken from the
+// record: a commitment shown before the first deal (the log starts at the deal), and the
+// seat's own contribution (this device need not be the one that sent it). A seat that gave
+// none is told so, as during the game.
+std::map<int, fair::DealFault> deal_checks_of(const std::vector<ReplayFrame>& frames, int seat);
 
 // The state of a frame with the results of the sets that had ended by then, taken from the
 // game's list of them (frames do not repeat them).

@@ -48,7 +48,11 @@ void ReplayScreen::take_reply(const QJsonObject& result) {
 void ReplayScreen::rebuild() {
     game::GameLink l;
     l.read_doc = [this] {
-        return game::read_game(_model.game_document(), _model.all_hands() ? -1 : _model.my_seat());
+        game::GameSnapshot doc =
+            game::read_game(_model.game_document(), _model.all_hands() ? -1 : _model.my_seat());
+        // The set-end pop-up and the game's end show each set's check, as in the game.
+        doc.shuffle_checks = _model.deal_checks();
+        return doc;
     };
     // A replay sends nothing: every way to the server does nothing.
     l.apply_game = [](const QJsonObject&) {};

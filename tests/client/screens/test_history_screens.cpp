@@ -48,6 +48,11 @@ srv::GameRecord kept_game(const QString& user_id, int i, bool played) {
     g.log = {srv::history::whole_state_entry(srv::history::log_kind::start, *game, 0)};
     g.dealt = srv::SetRecord{1, game->to_text()};
     if (played) {
+        // The person gives the second set's shuffle a contribution (the first was dealt
+        // before anybody could).
+        const QJsonObject given{{"setNo", 2}, {"contribution", QString(64, QLatin1Char('a'))}};
+        if (!game->apply(0, "KATKI", given, 0).ok) return {};
+        g.log.push_back(srv::history::move_entry(0, "KATKI", given, 0));
         for (int guard = 0; guard < 5000 && game->status() != u"finished"; ++guard) {
             const qint64 due = game->next_due();
             game->advance(due);
@@ -117,6 +122,8 @@ private slots:
     void lobby_opens_the_history();
     void list_pages_on_as_it_is_scrolled();
     void replay_steps_through_the_game();
+    void a_tampered_record_fails_the_replays_check_data();
+    void a_tampered_record_fails_the_replays_check();
     void own_view_hides_the_other_hands_data();
     void own_view_hides_the_other_hands();
     void first_page_of_five_thousand_games();
@@ -164,6 +171,55 @@ void TestHistoryScreens::list_pages_on_as_it_is_scrolled() {
     QCOMPARE(p.requests.filter("GET /api/history?after=").size(), 2);
 }
 
+void TestHistoryScreens::a_tampered_record_fails_the_replays_check_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("seed") << "serverSeed" << int(vorta::fair::DealFault::SeedNotCommitted);
+    QTest::newRow("commitment") << "commitment" << int(vorta::fair::DealFault::CommitmentChanged);
+    QTest::newRow("contribution") << "contributions" << int(vorta::fair::DealFault::HandDiffers);
+}
+
+// The second set's revealed record, changed after the fact in every step that shows it: the
+// replay's check of that set names what no longer holds.
+void TestHistoryScreens::a_tampered_record_fails_the_replays_check() {
+    QFETCH(QString, key);
+    QFETCH(int, fault);
+    std::vector<history::ReplayFrame> frames;
+    {
+        Player p(*_server, "p");
+        p.sign_in(_ayse);
+        p.state.history_game_id = id_of("6c", LISTED - 1);
+        p.open(ScreenId::Replay);
+        auto* replay = dynamic_cast<history::ReplayScreen*>(
+            &static_cast<CanvasWidget*>(p.window.current_screen())->screen());
+        QVERIFY(replay);
+        QTRY_VERIFY(replay->model().size() > 40);
+        frames = replay->model().frames();
+    }
+    const auto flip = [](QString hex) {
+        hex[0] = hex[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+        return hex;
+    };
+    int changed = 0;
+    for (history::ReplayFrame& f : frames) {
+        QJsonObject r = f.state.value("revealedShuffle").toObject();
+        if (r.value("setNo").toInt() != 2) continue;
+        if (key == u"contributions") {
+            QJsonArray c = r.value(key).toArray();
+            c[0] = flip(c[0].toString());
+            r.insert(key, c);
+        } else {
+            r.insert(key, flip(r.value(key).toString()));
+        }
+        f.state.insert("revealedShuffle", r);
+        ++changed;
+    }
+    QVERIFY(changed > 0);
+    const std::map<int, vorta::fair::DealFault> checks = history::deal_checks_of(frames, 0);
+    QCOMPARE(int(checks.at(2)), fault);
+    QCOMPARE(checks.at(1), vorta::fair::DealFault::NoContributionSent);
+}
+
 void TestHistoryScreens::replay_steps_through_the_game() {
     Player p(*_server, "p");
     p.sign_in(_ayse);
@@ -179,6 +235,11 @@ void TestHistoryScreens::replay_steps_through_the_game() {
     const history::ReplayModel& m = replay->model();
     QCOMPARE(m.my_seat(), 0);
     QCOMPARE(m.frame().kind, QStringLiteral("start"));
+    // Each set's shuffle checked from the own seat: the first had no contribution of the
+    // person's, the second checks out.
+    QCOMPARE(m.deal_checks().size(), size_t(2));
+    QCOMPARE(m.deal_checks().at(1), vorta::fair::DealFault::NoContributionSent);
+    QCOMPARE(m.deal_checks().at(2), vorta::fair::DealFault::None);
 
     // Every step painted, one after another, as the play would show them.
     QImage canvas(1080, 1920, QImage::Format_ARGB32_Premultiplied);
