@@ -263,7 +263,6 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
     const qint64 now = _clock();
     Table t;
     t.id = ids::new_object_id(now / 1000);
-    t.name = QString::fromUtf8(texts::table_name).arg(_settings.next_table_number);
     t.rules = rules;
     t.capacity = capacity;
     t.seats.push_back(Seat{0, user.id, false, false, {}});
@@ -271,9 +270,15 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
     t.created_at = iso_of(now);
     t.version = 1;
     Settings next = _settings;
-    ++next.next_table_number;
-    const bool stored =
-        _store.transaction([&] { return _store.save_settings(next) && _store.save_table(t); });
+    const bool stored = _store.transaction([&] {
+        // Processes sharing the store count on from the stored number, not each its own.
+        const std::optional<int> number = _store.take_table_number(_settings.next_table_number);
+        if (!number) return false;
+        next.next_table_number = *number;
+        t.name = QString::fromUtf8(texts::table_name).arg(next.next_table_number);
+        ++next.next_table_number;
+        return _store.save_settings(next) && _store.save_table(t);
+    });
     if (!stored) return refuse(500, texts::store_failed);
     _settings = next;
     const Table* saved = keep(std::move(t));

@@ -76,6 +76,7 @@ private slots:
     void forced_logout_reaches_every_process();
     void removed_table_leaves_every_process();
     void changes_reach_the_owner();
+    void tables_opened_at_both_processes_have_names_of_their_own();
     void timers_run_at_the_owner_only();
     void stale_owner_writes_nothing();
     void limits_count_across_processes();
@@ -121,6 +122,23 @@ bool TestServerCluster::start_cluster(const std::function<void(ServerConfig&)>& 
     return QTest::qWaitFor(
         [this] { return _a->app().redis()->is_connected() && _b->app().redis()->is_connected(); },
         10000);
+}
+
+// Tables opened at one process and then the other each take the next number of the whole
+// cluster, not of the process: two processes counting each their own gave two tables one name.
+void TestServerCluster::tables_opened_at_both_processes_have_names_of_their_own() {
+    QVERIFY(start_cluster());
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        TestServer& at = i % 2 == 0 ? *_a : *_b;
+        const Account creator = at.sign_up(QStringLiteral("kurucu%1").arg(i));
+        const Reply made = at.request("POST", "/api/tables", {{"capacity", 2}}, creator.token);
+        QVERIFY2(made.status == 200, qPrintable(made.error()));
+        names << table_of(made).value("name").toString();
+    }
+    QStringList distinct = names;
+    distinct.removeDuplicates();
+    QVERIFY2(distinct.size() == names.size(), qPrintable(names.join(u", ")));
 }
 
 // Ali signs up and plays at the first process, Veli at the second: the table Ali opens is in
