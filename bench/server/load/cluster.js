@@ -165,8 +165,10 @@ async function runCount(o, scratch, pg, redis, count) {
     }));
     try {
       await pool.all({ cmd: 'connect' });
-      // A short unrecorded pass first, so that nothing pays for cold caches.
-      await pool.all({ cmd: 'fanout', server: 'cluster', durationMs: 1000, periodMs: o.periodList[0] });
+      // An unrecorded pass first, so that nothing pays for cold caches, and long enough for
+      // every process to hear the others' first whole lists of presence (every 10 s), at
+      // which it reads the users it has not met from the store.
+      await pool.all({ cmd: 'fanout', server: 'cluster', durationMs: 11000, periodMs: o.periodList[0] });
       const steps = [];
       for (const periodMs of o.periodList) {
         const cpuBefore = cpuOf(procs.map((p) => p.pid));
