@@ -68,9 +68,12 @@ Table table_of(const QString& id, const QJsonObject& o) {
     return t;
 }
 QJsonObject stored_form(const GameRecord& g) {
-    return {{"table", g.table_id},          {"status", g.status},
-            {"engine", QString::fromUtf8(g.engine)}, {"created", g.created_at},
-            {"updated", g.updated_at},      {"version", g.version}};
+    return {{"table", g.table_id},
+            {"status", g.status},
+            {"engine", QString::fromUtf8(g.engine)},
+            {"created", g.created_at},
+            {"updated", g.updated_at},
+            {"version", g.version}};
 }
 GameRecord game_of(const QString& id, const QJsonObject& o) {
     return GameRecord{id,
@@ -233,8 +236,8 @@ void ClusterRelay::received(const QByteArray& text) {
             moves.push_back(v.toString().toUtf8());
         // A game ends here as elsewhere: its moves are not kept for the hub to take.
         (void)_games.take_moves(id);
-        const GameRecord* game = stored.isEmpty() ? _lobby.refresh_game(id)
-                                                  : _lobby.refresh_game(game_of(id, stored));
+        const GameRecord* game =
+            stored.isEmpty() ? _lobby.refresh_game(id) : _lobby.refresh_game(game_of(id, stored));
         if (game) _hub.deliver_game(*game, m.value(key_started).toBool(), std::move(moves));
     } else if (kind == QLatin1String(kind_removed)) {
         _lobby.refresh_table(id);
