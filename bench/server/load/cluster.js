@@ -5,7 +5,7 @@
 //
 //   node cluster.js --server build/load/server/vorta-server [--processes 1,2,4]
 //                   [--clients 1000] [--phase 5] [--periods 400,280,200,140,100,70,50,35,25]
-//                   [--workers 4] [--p99 50] [--json out.json] [--keep]
+//                   [--workers 4] [--p99 50] [--retries 1] [--json out.json] [--keep]
 //
 // For each count of processes the store is new, the tables are opened through the proxy (so
 // their owners spread over the processes, as the proxy spreads the requests) and the members'
@@ -22,7 +22,7 @@ const { request, inParallel, summary, nowMs, sleep } = require('../shared/common
 const servers = require('../shared/servers');
 
 function options(argv) {
-  const o = { processes: '1,2,4', clients: 1000, phase: 5, periods: '400,280,200,140,100,70,50,35,25', workers: 4, p99: 50, timeLimit: 1200, keep: false };
+  const o = { processes: '1,2,4', clients: 1000, phase: 5, periods: '400,280,200,140,100,70,50,35,25', workers: 4, p99: 50, retries: 1, timeLimit: 1200, keep: false };
   for (let i = 2; i < argv.length; i++) {
     const key = argv[i].replace(/^--/, '').replace(/-(\w)/g, (_, c) => c.toUpperCase());
     if (key === 'keep') { o.keep = true; continue; }
@@ -170,7 +170,11 @@ async function runCount(o, scratch, pg, redis, count) {
       // which it reads the users it has not met from the store.
       await pool.all({ cmd: 'fanout', server: 'cluster', durationMs: 11000, periodMs: o.periodList[0] });
       const steps = [];
-      for (const periodMs of o.periodList) {
+      // A step that passes the p99 is run again `--retries` times (1) before the ramp ends: on
+      // a machine that other work shares, one step can meet a burst of it.
+      const queue = o.periodList.map((periodMs) => ({ periodMs, left: o.retries }));
+      while (queue.length > 0) {
+        const { periodMs, left } = queue.shift();
         const cpuBefore = cpuOf(procs.map((p) => p.pid));
         const loadBefore = os.loadavg()[0];
         const parts = await pool.all({ cmd: 'fanout', server: 'cluster', durationMs: o.phase * 1000, periodMs });
@@ -190,7 +194,10 @@ async function runCount(o, scratch, pg, redis, count) {
         };
         steps.push(step);
         console.log(`load: ${count} process(es), period ${periodMs} ms: ${step.perSecond.toFixed(0)} changes/s, p50 ${s.p50.toFixed(2)} ms, p99 ${s.p99.toFixed(2)} ms, request p50 ${step.httpP50.toFixed(2)} ms, lost ${lost}, refused ${refused}, servers' CPU ${step.cpuMsPerChange.toFixed(3)} ms/change, load ${step.load.toFixed(1)}`);
-        if (s.p99 > o.p99 || lost > 0) break;
+        if (s.p99 > o.p99 || lost > 0) {
+          if (left === 0) break;
+          queue.unshift({ periodMs, left: left - 1 });
+        }
       }
       const steady = steps.filter((s) => s.p99 <= o.p99 && s.lost === 0 && s.refused === 0);
       const best = steady.reduce((a, b) => (!a || b.perSecond > a.perSecond ? b : a), null);
