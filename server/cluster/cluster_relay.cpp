@@ -1,6 +1,7 @@
 #include "cluster_relay.h"
 
 #include "server/common/ids.h"
+#include "server/store/columns.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +38,52 @@ const QString key_started = QStringLiteral("started");
 const QString key_moves = QStringLiteral("moves");
 const QString key_tokens = QStringLiteral("tokens");
 const QString key_frame = QStringLiteral("frame");
+const QString key_stored = QStringLiteral("stored");
+
+// The table or game as stored, in the message that tells of its change, so that the others
+// need not read it back from the store. The nested parts keep their stored forms.
+QJsonObject stored_form(const Table& t) {
+    return {{"name", t.name},
+            {"status", t.status},
+            {"rules", QJsonDocument::fromJson(columns::rules_text(t.rules)).object()},
+            {"capacity", t.capacity},
+            {"seats", QJsonDocument::fromJson(columns::seats_text(t.seats)).array()},
+            {"creator", t.creator_id},
+            {"game", t.current_game},
+            {"created", t.created_at},
+            {"version", t.version}};
+}
+Table table_of(const QString& id, const QJsonObject& o) {
+    Table t;
+    t.id = id;
+    t.name = o.value("name").toString();
+    t.status = o.value("status").toString();
+    t.rules = columns::rules_from_json(o.value("rules").toObject());
+    t.capacity = o.value("capacity").toInt();
+    t.seats = columns::seats_from_json(o.value("seats").toArray());
+    t.creator_id = o.value("creator").toString();
+    t.current_game = o.value("game").toString();
+    t.created_at = o.value("created").toString();
+    t.version = o.value("version").toInteger();
+    return t;
+}
+QJsonObject stored_form(const GameRecord& g) {
+    return {{"table", g.table_id},
+            {"status", g.status},
+            {"engine", QString::fromUtf8(g.engine)},
+            {"created", g.created_at},
+            {"updated", g.updated_at},
+            {"version", g.version}};
+}
+GameRecord game_of(const QString& id, const QJsonObject& o) {
+    return GameRecord{id,
+                      o.value("table").toString(),
+                      o.value("status").toString(),
+                      o.value("engine").toString().toUtf8(),
+                      o.value("created").toString(),
+                      o.value("updated").toString(),
+                      o.value("version").toInteger()};
+}
 } // namespace
 
 ClusterRelay::ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, GameService& games,
@@ -139,7 +186,7 @@ void ClusterRelay::publish_handover() {
 
 void ClusterRelay::table_changed(const Table& table) {
     _hub.table_changed(table);
-    publish(kind_table, {{key_id, table.id}});
+    publish(kind_table, {{key_id, table.id}, {key_stored, stored_form(table)}});
 }
 
 void ClusterRelay::game_changed(const GameRecord& game, bool just_started) {
@@ -148,7 +195,10 @@ void ClusterRelay::game_changed(const GameRecord& game, bool just_started) {
     for (const QByteArray& m : moves)
         published.append(QString::fromUtf8(m));
     _hub.deliver_game(game, just_started, std::move(moves));
-    publish(kind_game, {{key_id, game.id}, {key_started, just_started}, {key_moves, published}});
+    publish(kind_game, {{key_id, game.id},
+                        {key_started, just_started},
+                        {key_moves, published},
+                        {key_stored, stored_form(game)}});
 }
 
 void ClusterRelay::table_removed(const QString& table_id, const QString& game_id) {
@@ -172,8 +222,11 @@ void ClusterRelay::received(const QByteArray& text) {
     const QString kind = m.value(key_kind).toString();
     const QString id = m.value(key_id).toString();
     ++_heard;
+    const QJsonObject stored = m.value(key_stored).toObject();
     if (kind == QLatin1String(kind_table)) {
-        if (const Table* table = _lobby.refresh_table(id))
+        const Table* table = stored.isEmpty() ? _lobby.refresh_table(id)
+                                              : _lobby.refresh_table(table_of(id, stored));
+        if (table)
             _hub.table_changed(*table);
         else
             _hub.deliver_lobby_update();
@@ -183,8 +236,9 @@ void ClusterRelay::received(const QByteArray& text) {
             moves.push_back(v.toString().toUtf8());
         // A game ends here as elsewhere: its moves are not kept for the hub to take.
         (void)_games.take_moves(id);
-        if (const GameRecord* game = _lobby.refresh_game(id))
-            _hub.deliver_game(*game, m.value(key_started).toBool(), std::move(moves));
+        const GameRecord* game =
+            stored.isEmpty() ? _lobby.refresh_game(id) : _lobby.refresh_game(game_of(id, stored));
+        if (game) _hub.deliver_game(*game, m.value(key_started).toBool(), std::move(moves));
     } else if (kind == QLatin1String(kind_removed)) {
         _lobby.refresh_table(id);
         _games.forget_table(id);

@@ -118,18 +118,31 @@ const Table* Lobby::keep(Table table) {
 
 const Table* Lobby::refresh_table(const QString& table_id) {
     std::optional<Table> table = _store.find_table(table_id);
-    ++_revision;
     if (!table) {
+        ++_revision;
         forget(table_id);
         return nullptr;
     }
     // The game first: the table's seats are read through it.
     if (!table->current_game.isEmpty()) refresh_game(table->current_game);
+    return take_in_from_elsewhere(std::move(*table));
+}
+
+const Table* Lobby::refresh_table(Table stored) {
+    const Table* held = find(stored.id);
+    if (!held || stored.version != held->version + 1) return refresh_table(stored.id);
+    // The table's seats are read through its game, which the message does not carry.
+    if (!stored.current_game.isEmpty()) refresh_game(stored.current_game);
+    return take_in_from_elsewhere(std::move(stored));
+}
+
+const Table* Lobby::take_in_from_elsewhere(Table table) {
+    ++_revision;
     // The people it names may have signed up at another process.
-    _accounts.find_or_read(table->creator_id);
-    for (const Seat& s : table->seats)
+    _accounts.find_or_read(table.creator_id);
+    for (const Seat& s : table.seats)
         if (!s.is_ai) _accounts.find_or_read(s.user_id);
-    return keep(std::move(*table));
+    return keep(std::move(table));
 }
 
 const GameRecord* Lobby::refresh_game(const QString& game_id) {
@@ -137,6 +150,14 @@ const GameRecord* Lobby::refresh_game(const QString& game_id) {
     if (!game) return _games.find(game_id);
     _games.adopt_from_elsewhere(std::move(*game));
     return _games.find(game_id);
+}
+
+const GameRecord* Lobby::refresh_game(GameRecord stored) {
+    const GameRecord* held = _games.find(stored.id);
+    if (!held || stored.version != held->version + 1) return refresh_game(stored.id);
+    const QString id = stored.id;
+    _games.adopt_from_elsewhere(std::move(stored));
+    return _games.find(id);
 }
 
 void Lobby::forget(const QString& table_id) {
@@ -268,7 +289,6 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
     const qint64 now = _clock();
     Table t;
     t.id = ids::new_object_id(now / 1000);
-    t.name = QString::fromUtf8(texts::table_name).arg(_settings.next_table_number);
     t.rules = rules;
     t.capacity = capacity;
     t.seats.push_back(Seat{0, user.id, false, false, {}});
@@ -276,9 +296,15 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
     t.created_at = iso_of(now);
     t.version = 1;
     Settings next = _settings;
-    ++next.next_table_number;
-    const bool stored =
-        _store.transaction([&] { return _store.save_settings(next) && _store.save_table(t); });
+    const bool stored = _store.transaction([&] {
+        // Processes sharing the store count on from the stored number, not each its own.
+        const std::optional<int> number = _store.take_table_number(_settings.next_table_number);
+        if (!number) return false;
+        next.next_table_number = *number;
+        t.name = QString::fromUtf8(texts::table_name).arg(next.next_table_number);
+        ++next.next_table_number;
+        return _store.save_settings(next) && _store.save_table(t);
+    });
     if (!stored) return refuse(500, texts::store_failed);
     _settings = next;
     const Table* saved = keep(std::move(t));

@@ -89,6 +89,11 @@ public:
     // anew from the store. Empty when the store no longer holds it (or cannot be read now).
     const Table* refresh_table(const QString& table_id);
     const GameRecord* refresh_game(const QString& game_id);
+    // The same with the table or game as stored, when the message that told of the change
+    // carried it and it follows the working copy by one version: no store read then. Anything
+    // else (no copy here, a version missed) is read from the store as above.
+    const Table* refresh_table(Table stored);
+    const GameRecord* refresh_game(GameRecord stored);
 
 private:
     // Stores the changed table (and a started game) and then takes them in.
@@ -103,6 +108,8 @@ private:
     // Every change of `_tables` goes through these two, which keep the indexes below right.
     const Table* keep(Table table);
     void forget(const QString& table_id);
+    // A table as another process stored it, with the people it names.
+    const Table* take_in_from_elsewhere(Table table);
 
     Store& _store;
     Accounts& _accounts;

@@ -1033,13 +1033,33 @@ bool SqlStore::save_settings(const Settings& s) {
         for (const auto& [name, value] :
              {std::pair{QStringLiteral("maxOpenTables"), s.max_open_tables},
               std::pair{QStringLiteral("nextTableNumber"), s.next_table_number}}) {
-            if (!exec(QStringLiteral("DELETE FROM settings WHERE name = ?"), {name}) ||
-                !exec(QStringLiteral("INSERT INTO settings (name, value) VALUES (?, ?)"),
+            // One statement: a delete and an insert of two processes at once would meet at
+            // the insert, and the later one fail on the name.
+            if (!exec(QStringLiteral("INSERT INTO settings (name, value) VALUES (?, ?) ON "
+                                     "CONFLICT (name) DO UPDATE SET value = excluded.value"),
                       {name, QString::number(value)}))
                 return false;
         }
         return true;
     });
+}
+
+std::optional<int> SqlStore::take_table_number(int own) {
+    // The update locks the row until the transaction ends, so a second process waits and
+    // then reads the number this one left.
+    const QString name = QStringLiteral("nextTableNumber");
+    if (!exec(QStringLiteral("INSERT INTO settings (name, value) VALUES (?, ?) ON CONFLICT "
+                             "(name) DO NOTHING"),
+              {name, QString::number(own)}) ||
+        run(QStringLiteral("UPDATE settings SET value = CAST(CAST(value AS INTEGER) + 1 AS "
+                           "VARCHAR(16)) WHERE name = ?"),
+            {name}) != 1)
+        return std::nullopt;
+    std::optional<int> taken;
+    select(QStringLiteral("SELECT value FROM settings WHERE name = ?"), {name}, [&](QSqlQuery& q) {
+        if (q.next()) taken = q.value(0).toInt() - 1;
+    });
+    return taken;
 }
 
 } // namespace vorta::server

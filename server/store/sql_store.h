@@ -86,6 +86,7 @@ public:
     bool delete_table(const QString& table_id) override;
     bool save_game(const GameRecord& game) override;
     bool save_settings(const Settings& settings) override;
+    std::optional<int> take_table_number(int own) override;
     QString last_error() const override { return _last_error; }
 
     std::optional<Table> find_table(const QString& table_id) override;

@@ -74,6 +74,11 @@ public:
     virtual bool save_game(const GameRecord& game) = 0;
 
     virtual bool save_settings(const Settings& settings) = 0;
+    // Inside a transaction: the next table number as stored (`own`, the caller's count, when
+    // none is stored yet), counted on by one there, so that processes sharing the store never
+    // give two tables one number. Empty when it cannot be read. A store that serves one process
+    // only keeps the caller's count.
+    virtual std::optional<int> take_table_number(int own) { return own; }
 
     // One table or game by id, open or not; empty when there is none or it cannot be read.
     virtual std::optional<Table> find_table(const QString& table_id) = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// What the cluster suites share: the Redis and the haproxy of a test's cluster, and what a
-// lobby lists.
+// What the cluster suites share: the Redis and the haproxy of a test's cluster, a whole
+// cluster behind its proxy, and what a lobby lists.
 
+#include "program_fixture.h"
 #include "server_fixture.h"
 
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 namespace vorta::server::testing {
 
@@ -103,6 +106,54 @@ private:
     QTemporaryDir _dir;
     QProcess _process;
     quint16 _port = 0;
+};
+
+// A cluster as clients meet it: `count` vorta-server processes on one PostgreSQL store (the
+// suite's) and one Redis, and haproxy in front of them. Every request and socket goes through
+// the proxy, which spreads them over the processes.
+class ProxiedCluster {
+public:
+    ~ProxiedCluster() {
+        _processes.clear();
+        _proxy.reset();
+    }
+    // `args` go to every process.
+    bool start(int count, const QStringList& args = {}) {
+        if (!_redis.start()) return false;
+        const QStringList cluster =
+            QStringList{"--redis", QStringLiteral("127.0.0.1:%1").arg(_redis.port())} + args;
+        QList<quint16> ports;
+        for (int i = 0; i < count; ++i) {
+            // The first lays out the store; later options win, so the others run on its store.
+            _processes.push_back(std::make_unique<ServerProgram>(
+                i == 0 ? cluster : cluster + _processes.front()->store().arguments));
+            if (!_processes.back()->start()) return false;
+            ports << _processes.back()->port();
+        }
+        _proxy = std::make_unique<ScratchHaproxy>();
+        return _proxy->start(ports);
+    }
+    quint16 port() const { return _proxy ? _proxy->port() : 0; }
+    ServerProgram& process(size_t i) { return *_processes.at(i); }
+
+    Reply request(const QByteArray& method, const QString& path, const QJsonObject& body = {},
+                  const QString& token = {}) {
+        return http_request(_net, port(), method, path, body, token);
+    }
+    Account sign_up(const QString& name) {
+        return account_of(request("POST", QStringLiteral("/api/auth/signup"), sign_up_body(name)),
+                          name);
+    }
+    Account log_in(const QString& name) {
+        return account_of(request("POST", QStringLiteral("/api/auth/login"), log_in_body(name)),
+                          name);
+    }
+
+private:
+    ScratchRedis _redis;
+    std::vector<std::unique_ptr<ServerProgram>> _processes;
+    std::unique_ptr<ScratchHaproxy> _proxy;
+    QNetworkAccessManager _net;
 };
 
 // The names in the last whole presence list the peer heard.

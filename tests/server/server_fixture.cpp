@@ -96,6 +96,11 @@ QJsonObject sign_up_body(const QString& name) {
             {QStringLiteral("password"), QStringLiteral("parola123")}};
 }
 
+QJsonObject log_in_body(const QString& name) {
+    return {{QStringLiteral("emailOrUsername"), name},
+            {QStringLiteral("password"), QStringLiteral("parola123")}};
+}
+
 Account account_of(const Reply& r, const QString& name) {
     const QJsonObject user = r.json.value(QStringLiteral("user")).toObject();
     return {r.json.value(QStringLiteral("token")).toString(),
@@ -130,10 +135,7 @@ Account TestServer::sign_up(const QString& name) {
 }
 
 Account TestServer::log_in(const QString& name) {
-    return account_of(request("POST", QStringLiteral("/api/auth/login"),
-                              {{QStringLiteral("emailOrUsername"), name},
-                               {QStringLiteral("password"), QStringLiteral("parola123")}}),
-                      name);
+    return account_of(request("POST", QStringLiteral("/api/auth/login"), log_in_body(name)), name);
 }
 
 void TestServer::make_admin(const QString& name) {

@@ -52,6 +52,8 @@ Reply http_request_raw(QNetworkAccessManager& net, quint16 port, const QByteArra
                        const QString& path, const QByteArray& body, const QString& token = {});
 // The sign-up body of the account `name` (e-mail name@example.com, password "parola123").
 QJsonObject sign_up_body(const QString& name);
+// The log-in body of that account.
+QJsonObject log_in_body(const QString& name);
 Account account_of(const Reply& sign_in, const QString& name);
 QString channel_url(quint16 port, const QString& token,
                     const QString& path = QStringLiteral("/socket.io/"));

@@ -76,6 +76,8 @@ private slots:
     void forced_logout_reaches_every_process();
     void removed_table_leaves_every_process();
     void changes_reach_the_owner();
+    void tables_opened_at_both_processes_have_names_of_their_own();
+    void changes_read_alike_at_both_processes();
     void timers_run_at_the_owner_only();
     void stale_owner_writes_nothing();
     void limits_count_across_processes();
@@ -121,6 +123,70 @@ bool TestServerCluster::start_cluster(const std::function<void(ServerConfig&)>& 
     return QTest::qWaitFor(
         [this] { return _a->app().redis()->is_connected() && _b->app().redis()->is_connected(); },
         10000);
+}
+
+// Tables opened at one process and then the other each take the next number of the whole
+// cluster, not of the process: two processes counting each their own gave two tables one name.
+void TestServerCluster::tables_opened_at_both_processes_have_names_of_their_own() {
+    QVERIFY(start_cluster());
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        TestServer& at = i % 2 == 0 ? *_a : *_b;
+        const Account creator = at.sign_up(QStringLiteral("kurucu%1").arg(i));
+        const Reply made = at.request("POST", "/api/tables", {{"capacity", 2}}, creator.token);
+        QVERIFY2(made.status == 200, qPrintable(made.error()));
+        names << table_of(made).value("name").toString();
+    }
+    QStringList distinct = names;
+    distinct.removeDuplicates();
+    QVERIFY2(distinct.size() == names.size(), qPrintable(names.join(u", ")));
+}
+
+// A change travels with the table or game as stored, and the other process takes that in
+// without reading the store: what its members are pushed, and what it answers, must be what the
+// owner answered, with the table's own rules, a bot's seat and the game's state.
+void TestServerCluster::changes_read_alike_at_both_processes() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const Reply made = _a->request("POST", QStringLiteral("/api/tables"),
+                                   {{"setCount", 13},
+                                    {"arttirmali", false},
+                                    {"minBaraj", 101},
+                                    {"minMoveTime", 30},
+                                    {"capacity", 3}},
+                                   ali.token);
+    QCOMPARE(made.status, 200);
+    const QString table = id_of(table_of(made));
+    const auto veli_at_b = peer_at(*_b, veli);
+    QVERIFY(veli_at_b);
+    QVERIFY(enter(*veli_at_b, QStringLiteral("table:join"), {{"tableId", table}}));
+    veli_at_b->clear();
+
+    // Handed to the owner; Veli's process takes in the table the owner stored.
+    const Reply joined = _b->request("POST", "/api/tables/" + table + "/join", {}, veli.token);
+    QCOMPARE(joined.status, 200);
+    const auto pushed = veli_at_b->wait_event(QStringLiteral("table:state"));
+    QVERIFY(pushed);
+    QCOMPARE(pushed->value("table").toObject(), table_of(joined));
+    QCOMPARE(table_of(_b->request("GET", "/api/tables/" + table, {}, veli.token)),
+             table_of(joined));
+
+    // A bot fills the table and the game starts; a person's draw at the owner then reads
+    // alike at the other process, with the table's rules in it.
+    const Reply bot = _a->request("POST", "/api/tables/" + table + "/ai", {}, ali.token);
+    QCOMPARE(bot.status, 200);
+    const QString game = table_of(bot).value("currentGame").toString();
+    QVERIFY(ids_like(game));
+    const Account* mover = person_on_turn(*_a, game, ali, veli);
+    QVERIFY(mover);
+    const Reply drawn = _a->request("POST", "/api/games/" + game + "/move",
+                                    {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
+    QCOMPARE(drawn.status, 200);
+    QTRY_COMPARE(game_of(_b->request("GET", "/api/games/" + game, {}, mover->token)),
+                 game_of(drawn));
+    QCOMPARE(game_of(drawn).value("engineState").toObject().value("rules").toObject(),
+             (QJsonObject{{"setCount", 13}, {"baraj", 101}, {"kdv", false}, {"moveSecs", 30}}));
 }
 
 // Ali signs up and plays at the first process, Veli at the second: the table Ali opens is in

@@ -2,7 +2,8 @@
 // test starts on loopback. The table is opened at the first, which owns it; the two players talk
 // to the other two. The owner then goes away in each of the ways a process does, and the game
 // must go on at a survivor: killed (SIGKILL), stopped by an operator (SIGTERM), and paused
-// (SIGSTOP) past its lease and then resumed.
+// (SIGSTOP) past its lease and then resumed. The engines under them restart too: Redis, which
+// carries the pushes, and PostgreSQL, the store.
 
 #include "cluster_fixture.h"
 #include "program_fixture.h"
@@ -53,6 +54,8 @@ private slots:
     void owner_killed_mid_game();
     void owner_stopped_hands_over_at_once();
     void paused_owner_writes_nothing();
+    void redis_restarted_mid_game();
+    void store_restarted_mid_game();
     void handed_request_latency();
 
 private:
@@ -68,6 +71,9 @@ private:
     QJsonArray hand(ServerProgram& at, const Account& who);
     // "owner:epoch" of the table's lease as stored.
     QString lease() const;
+    qint64 stored_version() const;
+    // Throws one of the mover's cards through the proxy; the game as the reply has it.
+    std::optional<QJsonObject> throw_a_card(ServerProgram& at, const Account& mover);
 
     // Through the proxy in front of all three.
     Reply via_proxy(const QByteArray& method, const QString& path, const QJsonObject& body,
@@ -184,6 +190,28 @@ QString TestServerFailover::lease() const {
         .value.toString();
 }
 
+qint64 TestServerFailover::stored_version() const {
+    return run_sql(_owner->store(),
+                   {QStringLiteral("SELECT version FROM games WHERE id = '%1'").arg(_game)})
+        .value.toLongLong();
+}
+
+std::optional<QJsonObject> TestServerFailover::throw_a_card(ServerProgram& at,
+                                                            const Account& mover) {
+    // Cards that may not be thrown (one just drawn from the discards) are refused with 409.
+    for (const QJsonValue& card : hand(at, mover)) {
+        const Reply r = via_proxy(
+            "POST", "/api/games/" + _game + "/move",
+            {{"action", "KAGITAT"}, {"payload", QJsonObject{{"cardId", card}}}}, mover.token);
+        if (r.status == 200) return game_of(r);
+        if (r.status != 409) {
+            qWarning().noquote() << "a throw was answered" << r.status << r.error();
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 // The owner dies in the middle of a turn: once its lease has run out, a survivor takes the
 // table, and both players' processes push the game, with the draw the owner acknowledged in
 // it and the drawing player's deadline moved by the time the game stood without an owner. The
@@ -239,15 +267,7 @@ void TestServerFailover::owner_killed_mid_game() {
     QTRY_VERIFY(!present(lobby_at_b).contains(QStringLiteral("ayse")));
 
     // The player goes on through the proxy, which may still take the dead process for alive.
-    bool thrown = false;
-    for (const QJsonValue& card : hand(own, *mover)) {
-        const Reply r = via_proxy(
-            "POST", "/api/games/" + _game + "/move",
-            {{"action", "KAGITAT"}, {"payload", QJsonObject{{"cardId", card}}}}, mover->token);
-        QVERIFY2(r.status == 200 || r.status == 409, qPrintable(r.error()));
-        if ((thrown = r.status == 200)) break;
-    }
-    QVERIFY(thrown);
+    QVERIFY(throw_a_card(own, *mover));
 }
 
 // An operator stops the owner: it lets go of its table as it goes, and a survivor takes it at
@@ -329,6 +349,77 @@ void TestServerFailover::paused_owner_writes_nothing() {
     QVERIFY(stored >= version);
     QTRY_VERIFY(version_of(game_of(
                     _owner->request("GET", "/api/games/" + _game, {}, _ali.token))) >= version);
+}
+
+// Redis goes away in the middle of a game and comes back empty. A draw made meanwhile is
+// stored by the owner, but its push reaches neither player, each at another process; once
+// the processes have subscribed again both get the game as stored, and the next move is pushed
+// to both as before. Ayse, who came online at the owner meanwhile, shows in Veli's lobby at
+// once, not at the next whole list of presence (ten seconds on).
+void TestServerFailover::redis_restarted_mid_game() {
+    QVERIFY(start_cluster({"--lease-ms", "3000", "--lease-renew-ms", "250"}));
+    QVERIFY(!start_game(*_c, *_b).isEmpty());
+    const Account* mover = person_on_turn(*_b);
+    QVERIFY(mover);
+    ServerProgram& own = mover == &_ali ? *_c : *_b;
+    const Account ayse = _owner->sign_up(QStringLiteral("ayse"));
+    WsPeer ayse_peer, lobby_at_b;
+    QVERIFY(lobby_at_b.open(_b->ws_url(_veli.token)));
+    QVERIFY(lobby_at_b.emit_with_ack(QStringLiteral("lobby:join")));
+
+    _redis->stop();
+    QVERIFY(ayse_peer.open(_owner->ws_url(ayse.token)));
+    QVERIFY(ayse_peer.emit_with_ack(QStringLiteral("lobby:join")));
+    const Reply drawn = via_proxy("POST", "/api/games/" + _game + "/move",
+                                  {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
+    QCOMPARE(drawn.status, 200);
+    const qint64 version = version_of(game_of(drawn));
+    _ali_peer->clear();
+    _veli_peer->clear();
+    QVERIFY(_redis->start());
+    // The mover is on turn with the card drawn: nothing moves until the mover throws.
+    for (WsPeer* p : {_ali_peer.get(), _veli_peer.get()}) {
+        const auto caught_up = next_state(*p, version - 1, 15000);
+        QVERIFY2(caught_up, "no push after Redis came back");
+        QCOMPARE(version_of(*caught_up), version);
+        QVERIFY(engine_of(*caught_up).value("turnDrawn").toBool());
+    }
+    QCOMPARE(stored_version(), version);
+    QTRY_VERIFY(present(lobby_at_b).contains(QStringLiteral("ayse")));
+
+    const auto thrown = throw_a_card(own, *mover);
+    QVERIFY(thrown);
+    for (WsPeer* p : {_ali_peer.get(), _veli_peer.get()})
+        QVERIFY2(next_state(*p, version, 5000), "pushes did not resume");
+}
+
+// PostgreSQL restarts under the cluster in the middle of a game, ending every connection of
+// every process. The owner keeps its table and its timers, and the players' next moves, asked
+// through the proxy of any process, are stored and pushed as before.
+void TestServerFailover::store_restarted_mid_game() {
+    QVERIFY(start_cluster({"--lease-ms", "3000", "--lease-renew-ms", "250"}));
+    QVERIFY(!start_game(*_c, *_b).isEmpty());
+    const Account* mover = person_on_turn(*_b);
+    QVERIFY(mover);
+    ServerProgram& own = mover == &_ali ? *_c : *_b;
+    const QString held = lease();
+
+    QVERIFY(restart_postgres());
+    _ali_peer->clear();
+    _veli_peer->clear();
+    const Reply drawn = via_proxy("POST", "/api/games/" + _game + "/move",
+                                  {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
+    QVERIFY2(drawn.status == 200, qPrintable(QString::number(drawn.status) + u' ' + drawn.error()));
+    const qint64 version = version_of(game_of(drawn));
+    for (WsPeer* p : {_ali_peer.get(), _veli_peer.get()})
+        QVERIFY2(next_state(*p, version - 1, 5000), "the draw was not pushed");
+    const auto thrown = throw_a_card(own, *mover);
+    QVERIFY(thrown);
+    QCOMPARE(stored_version(), version_of(*thrown));
+    for (WsPeer* p : {_ali_peer.get(), _veli_peer.get()})
+        QVERIFY(next_state(*p, version, 5000));
+    // A restart shorter than the lease takes the table from nobody.
+    QCOMPARE(lease(), held);
 }
 
 // What handing a change to its owner costs: the same change (a seated person's "ready",

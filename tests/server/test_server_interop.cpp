@@ -1,7 +1,12 @@
 // The real socket.io-client from npm against the server: the proof that the server speaks the
 // protocol, not just our own reading of it. The client script prints what it sees, one JSON
 // line per event (tests/server/interop/socketio_client.js).
+//
+// With VORTA_INTEROP_THROUGH=cluster the same cases run against a cluster, as its clients
+// meet it: haproxy in front of three vorta-server processes on one PostgreSQL and one Redis,
+// so the socket, the requests and the sign-ins land on different processes.
 
+#include "cluster_fixture.h"
 #include "npm_peers.h"
 #include "server_fixture.h"
 #include "server_test_main.h"
@@ -16,9 +21,55 @@ using namespace vorta::server::testing;
 
 namespace {
 
+bool through_cluster() {
+    return qEnvironmentVariable("VORTA_INTEROP_THROUGH") == u"cluster";
+}
+
+// Where the client talks: a server in this program, or the proxy in front of a cluster.
+class Target {
+public:
+    // Pings every `ping_ms`, given up `timeout_ms` later; 0 keeps the server's own settings.
+    bool start(int ping_ms = 0, int timeout_ms = 0) {
+        if (through_cluster()) {
+            QStringList args;
+            if (ping_ms > 0)
+                args << "--ping-interval" << QString::number(ping_ms) << "--ping-timeout"
+                     << QString::number(timeout_ms);
+            _cluster = std::make_unique<ProxiedCluster>();
+            return _cluster->start(3, args);
+        }
+        _server = std::make_unique<TestServer>([=](ServerConfig& c) {
+            if (ping_ms == 0) return;
+            c.hub.ping_interval_ms = ping_ms;
+            c.hub.ping_timeout_ms = timeout_ms;
+        });
+        return _server->start();
+    }
+    quint16 port() const { return _cluster ? _cluster->port() : _server->port(); }
+    Account sign_up(const QString& name) {
+        return _cluster ? _cluster->sign_up(name) : _server->sign_up(name);
+    }
+    Account log_in(const QString& name) {
+        return _cluster ? _cluster->log_in(name) : _server->log_in(name);
+    }
+    Reply request(const QByteArray& method, const QString& path, const QJsonObject& body,
+                  const QString& token) {
+        return _cluster ? _cluster->request(method, path, body, token)
+                        : _server->request(method, path, body, token);
+    }
+    QString create_table(const Account& creator, int capacity) {
+        return id_of(table_of(request("POST", QStringLiteral("/api/tables"),
+                                      {{QStringLiteral("capacity"), capacity}}, creator.token)));
+    }
+
+private:
+    std::unique_ptr<TestServer> _server;
+    std::unique_ptr<ProxiedCluster> _cluster;
+};
+
 class NodeClient {
 public:
-    NodeClient(const TestServer& s, const QString& token, const QString& table_id) {
+    NodeClient(const Target& s, const QString& token, const QString& table_id) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NODE_PATH"), vorta::testing::npm_peer_modules());
         _process.setProcessEnvironment(env);
@@ -83,18 +134,26 @@ private:
 class TestServerInterop : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init() { VORTA_NEED_NPM_PEERS(); }
     void lobby_table_and_forced_logout();
     void unknown_token_is_refused();
 };
 
+void TestServerInterop::initTestCase() {
+    if (!through_cluster()) return;
+    const bool required = qEnvironmentVariable("VORTA_REQUIRE_PEERS") == u"1";
+    if (!on_postgres()) QSKIP("a cluster runs on PostgreSQL only");
+    if (!ScratchRedis::installed() || ScratchHaproxy::program().isEmpty()) {
+        if (required) QFAIL("redis-server or haproxy is missing: run tools/setup");
+        QSKIP("redis-server or haproxy is missing: run tools/setup");
+    }
+}
+
 void TestServerInterop::lobby_table_and_forced_logout() {
-    TestServer s([](ServerConfig& c) {
-        // quick heartbeats, so that the client's answers are seen to keep it connected
-        c.hub.ping_interval_ms = 50;
-        c.hub.ping_timeout_ms = 200;
-    });
-    QVERIFY(s.start());
+    Target s;
+    // quick heartbeats, so that the client's answers are seen to keep it connected
+    QVERIFY(s.start(50, 200));
     const Account ali = s.sign_up(QStringLiteral("ali"));
     const QString table = s.create_table(ali, 3);
     NodeClient client(s, ali.token, table);
@@ -137,7 +196,7 @@ void TestServerInterop::lobby_table_and_forced_logout() {
 }
 
 void TestServerInterop::unknown_token_is_refused() {
-    TestServer s;
+    Target s;
     QVERIFY(s.start());
     NodeClient client(s, QStringLiteral("bm90LWEtdG9rZW4"), QString());
     const auto refused = client.wait(QStringLiteral("connect_error"));
