@@ -76,13 +76,16 @@ QJsonObject stored_form(const GameRecord& g) {
             {"version", g.version}};
 }
 GameRecord game_of(const QString& id, const QJsonObject& o) {
-    return GameRecord{id,
-                      o.value("table").toString(),
-                      o.value("status").toString(),
-                      o.value("engine").toString().toUtf8(),
-                      o.value("created").toString(),
-                      o.value("updated").toString(),
-                      o.value("version").toInteger()};
+    // The log, the set dealt and the summary go with the owner's write only.
+    GameRecord g;
+    g.id = id;
+    g.table_id = o.value("table").toString();
+    g.status = o.value("status").toString();
+    g.engine = o.value("engine").toString().toUtf8();
+    g.created_at = o.value("created").toString();
+    g.updated_at = o.value("updated").toString();
+    g.version = o.value("version").toInteger();
+    return g;
 }
 } // namespace
 
