@@ -87,6 +87,7 @@ public:
     RedisLink* redis() { return _redis.get(); }
     TableLeases* leases() { return _leases.get(); }
     ClusterRelay* relay() { return _relay.get(); }
+    RateLimiter* limiter() { return _limiter.get(); }
     // A process of a cluster that stops lets go of its tables first, for another to take
     // them at once; nothing elsewhere.
     void hand_over();

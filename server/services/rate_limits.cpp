@@ -65,6 +65,7 @@ bool RateLimiter::allow(std::initializer_list<Budget> budgets) {
 
 void RateLimiter::charge(const QString& key, int per_minute, int count) {
     if (per_minute <= 0 || key.isEmpty() || count <= 0) return;
+    _charged += count;
     const qint64 now = _clock();
     sweep(now);
     auto it = _buckets.find(key);

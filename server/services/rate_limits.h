@@ -45,6 +45,8 @@ public:
     // Another process let `count` tries through on this budget; a budget spent out stays at
     // nothing until it comes back.
     void charge(const QString& key, int per_minute, int count);
+    // The tries charged so far that others let through, on every budget.
+    long charged() const { return _charged; }
 
 private:
     struct Budget {
@@ -69,6 +71,7 @@ private:
     QHash<QString, int> _per_minute; // of each bucket, for the sweep
     qint64 _last_sweep = 0;
     SpentListener _spent;
+    long _charged = 0;
 };
 
 } // namespace vorta::server

@@ -18,6 +18,10 @@
 
 namespace vorta::server::testing {
 
+// The processes of a cluster share the test's machine with each other, PostgreSQL and Redis,
+// in CI on two cores under the sanitizers: a condition the suites wait for gets this long.
+inline constexpr int CLUSTER_WAIT_MS = 20000;
+
 // redis-server on 127.0.0.1 at a port that was free, keeping nothing on disk.
 class ScratchRedis {
 public:

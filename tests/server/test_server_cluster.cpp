@@ -183,8 +183,8 @@ void TestServerCluster::changes_read_alike_at_both_processes() {
     const Reply drawn = _a->request("POST", "/api/games/" + game + "/move",
                                     {{"action", "DKAL"}, {"payload", QJsonObject()}}, mover->token);
     QCOMPARE(drawn.status, 200);
-    QTRY_COMPARE(game_of(_b->request("GET", "/api/games/" + game, {}, mover->token)),
-                 game_of(drawn));
+    QTRY_COMPARE_WITH_TIMEOUT(game_of(_b->request("GET", "/api/games/" + game, {}, mover->token)),
+                              game_of(drawn), CLUSTER_WAIT_MS);
     QCOMPARE(game_of(drawn).value("engineState").toObject().value("rules").toObject(),
              (QJsonObject{{"setCount", 13}, {"baraj", 101}, {"kdv", false}, {"moveSecs", 30}}));
 }
@@ -231,9 +231,9 @@ void TestServerCluster::pushes_cross_processes() {
     QVERIFY(enter(*at_b, QStringLiteral("game:join"), {{"gameId", game}}));
 
     QVERIFY(enter(*at_a, QStringLiteral("game:chat"), {{"gameId", game}, {"text", "selam"}}));
-    QTRY_COMPARE(last_line(*at_b), QStringLiteral("selam"));
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(*at_b), QStringLiteral("selam"), CLUSTER_WAIT_MS);
     QVERIFY(enter(*at_b, QStringLiteral("game:chat"), {{"gameId", game}, {"text", "merhaba"}}));
-    QTRY_COMPARE(last_line(*at_a), QStringLiteral("merhaba"));
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(*at_a), QStringLiteral("merhaba"), CLUSTER_WAIT_MS);
     QCOMPARE(at_a->count(QStringLiteral("game:chat")), 2); // each line once, not once per hop
 
     const auto version_of = [](const QJsonObject& doc) {
@@ -244,7 +244,8 @@ void TestServerCluster::pushes_cross_processes() {
 
     // Redis goes away, and Ali gives up meanwhile: Ali's process still tells Ali.
     _redis->stop();
-    QTRY_VERIFY(!a.app().redis()->is_connected() && !b.app().redis()->is_connected());
+    QTRY_VERIFY_WITH_TIMEOUT(!a.app().redis()->is_connected() && !b.app().redis()->is_connected(),
+                             CLUSTER_WAIT_MS);
     at_a->clear();
     at_b->clear();
     QCOMPARE(a.request("POST", "/api/games/" + game + "/surrender", {}, ali.token).status, 200);
@@ -269,9 +270,10 @@ void TestServerCluster::pushes_cross_processes() {
     QVERIFY(version_of(resent->value("game").toObject()) >= version_of(current));
     QVERIFY(surrendered(game_of(b.request("GET", "/api/games/" + game, {}, veli.token))));
     // And the pushes flow again.
-    QTRY_VERIFY(a.app().redis()->is_connected() && b.app().redis()->is_connected());
+    QTRY_VERIFY_WITH_TIMEOUT(a.app().redis()->is_connected() && b.app().redis()->is_connected(),
+                             CLUSTER_WAIT_MS);
     QVERIFY(enter(*at_b, QStringLiteral("game:chat"), {{"gameId", game}, {"text", "tekrar"}}));
-    QTRY_COMPARE(last_line(*at_a), QStringLiteral("tekrar"));
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(*at_a), QStringLiteral("tekrar"), CLUSTER_WAIT_MS);
 }
 
 // A sign-in made at one process opens the other too (a proxy sends the socket where it
@@ -301,7 +303,9 @@ void TestServerCluster::removed_table_leaves_every_process() {
     auto at_b = peer_at(*_b, veli);
     QVERIFY(at_b);
     QVERIFY(enter(*at_b, QStringLiteral("table:join"), {{"tableId", table}}));
-    QTRY_VERIFY(table_ids(_a->request("GET", "/api/tables", {}, admin.token)).contains(table));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        table_ids(_a->request("GET", "/api/tables", {}, admin.token)).contains(table),
+        CLUSTER_WAIT_MS);
     QCOMPARE(_a->request("DELETE", "/api/admin/tables/" + table, {}, admin.token).status, 200);
     QVERIFY(at_b->wait_event(QStringLiteral("table:killed")));
     QVERIFY(!table_ids(_b->request("GET", "/api/tables", {}, veli.token)).contains(table));
@@ -343,7 +347,7 @@ void TestServerCluster::changes_reach_the_owner() {
         return s && s->user_id == veli.id && s->ready;
     };
     QVERIFY(veli_ready(*_a));
-    QTRY_VERIFY(veli_ready(*_b));
+    QTRY_VERIFY_WITH_TIMEOUT(veli_ready(*_b), CLUSTER_WAIT_MS);
     // At the owner, nothing is handed anywhere.
     QCOMPARE(_a->request("POST", "/api/tables/" + table + "/ready", {{"ready", false}}, veli.token)
                  .status,
@@ -404,7 +408,7 @@ void TestServerCluster::stale_owner_writes_nothing() {
     // Stored once, by the new owner.
     QCOMPARE(run_sql(store, {stored_game}).value.toLongLong(), taken + 1);
     QCOMPARE(_a->app().leases()->handed(), quint64{1});
-    QTRY_COMPARE(_a->app().games().next_due(), qint64{0});
+    QTRY_COMPARE_WITH_TIMEOUT(_a->app().games().next_due(), qint64{0}, CLUSTER_WAIT_MS);
     QVERIFY(_b->app().games().next_due() > 0);
 
     // With the new owner gone too, a change asked of the old one says so.
@@ -468,13 +472,13 @@ void TestServerCluster::limits_count_across_processes() {
                      {{"emailOrUsername", "ali"}, {"password", "yanlis-parola"}})
             .status;
     };
-    const quint64 heard = _b->app().relay()->heard();
     QCOMPARE(guess(*_a), 401);
     QCOMPARE(guess(*_a), 401);
-    QTRY_VERIFY(_b->app().relay()->heard() > heard);
+    // Both tries reach the other process, whatever else it hears meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(_b->app().limiter()->charged() >= 2, 15000);
     QCOMPARE(guess(*_b), 401);
     QCOMPARE(guess(*_b), 429);
-    QTRY_COMPARE(guess(*_a), 429);
+    QTRY_COMPARE_WITH_TIMEOUT(guess(*_a), 429, CLUSTER_WAIT_MS);
 }
 
 // Each lobby lists the people online at every process: Ali at the first and Veli at the
@@ -488,10 +492,10 @@ void TestServerCluster::presence_crosses_processes() {
     QVERIFY(at_a && at_b);
     QVERIFY(enter(*at_a, QStringLiteral("lobby:join")));
     QVERIFY(enter(*at_b, QStringLiteral("lobby:join")));
-    QTRY_VERIFY(present(*at_b).contains(QStringLiteral("ali")));
-    QTRY_VERIFY(present(*at_a).contains(QStringLiteral("veli")));
+    QTRY_VERIFY_WITH_TIMEOUT(present(*at_b).contains(QStringLiteral("ali")), CLUSTER_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(present(*at_a).contains(QStringLiteral("veli")), CLUSTER_WAIT_MS);
     at_a.reset();
-    QTRY_VERIFY(!present(*at_b).contains(QStringLiteral("ali")));
+    QTRY_VERIFY_WITH_TIMEOUT(!present(*at_b).contains(QStringLiteral("ali")), CLUSTER_WAIT_MS);
     QVERIFY(present(*at_b).contains(QStringLiteral("veli")));
 }
 

@@ -227,7 +227,7 @@ void TestServerFailover::owner_killed_mid_game() {
     QVERIFY(lobby_at_b.open(_b->ws_url(_veli.token)));
     QVERIFY(ayse_peer.emit_with_ack(QStringLiteral("lobby:join")));
     QVERIFY(lobby_at_b.emit_with_ack(QStringLiteral("lobby:join")));
-    QTRY_VERIFY(present(lobby_at_b).contains(QStringLiteral("ayse")));
+    QTRY_VERIFY_WITH_TIMEOUT(present(lobby_at_b).contains(QStringLiteral("ayse")), 20000);
     const Account* mover = person_on_turn(*_b);
     QVERIFY(mover);
     ServerProgram& own = mover == &_ali ? *_c : *_b;
@@ -264,7 +264,8 @@ void TestServerFailover::owner_killed_mid_game() {
              qPrintable(QStringLiteral("%1 ms given back after %2 ms").arg(given_back).arg(took)));
 
     // Ayse's process is gone, and so is she from the lists of the others.
-    QTRY_VERIFY(!present(lobby_at_b).contains(QStringLiteral("ayse")));
+    QTRY_VERIFY_WITH_TIMEOUT(!present(lobby_at_b).contains(QStringLiteral("ayse")),
+                             CLUSTER_WAIT_MS);
 
     // The player goes on through the proxy, which may still take the dead process for alive.
     QVERIFY(throw_a_card(own, *mover));
@@ -283,8 +284,9 @@ void TestServerFailover::owner_stopped_hands_over_at_once() {
     QTRY_VERIFY_WITH_TIMEOUT(lease() != held, 5000);
     qInfo("the table had a new owner %lld ms after its owner was told to stop (lease 60 s)",
           static_cast<long long>(since_stop.elapsed()));
-    QTRY_VERIFY(_b->log().contains(QStringLiteral("took table ") + _table) ||
-                _c->log().contains(QStringLiteral("took table ") + _table));
+    QTRY_VERIFY_WITH_TIMEOUT(_b->log().contains(QStringLiteral("took table ") + _table) ||
+                                 _c->log().contains(QStringLiteral("took table ") + _table),
+                             CLUSTER_WAIT_MS);
     // The new owner runs the game: the bots and the players' moves go on.
     const Account* mover = person_on_turn(*_b);
     QVERIFY(mover);
@@ -347,8 +349,9 @@ void TestServerFailover::paused_owner_writes_nothing() {
                 {QStringLiteral("SELECT version FROM games WHERE id = '%1'").arg(_game)})
             .value.toLongLong();
     QVERIFY(stored >= version);
-    QTRY_VERIFY(version_of(game_of(
-                    _owner->request("GET", "/api/games/" + _game, {}, _ali.token))) >= version);
+    QTRY_VERIFY_WITH_TIMEOUT(version_of(game_of(_owner->request("GET", "/api/games/" + _game, {},
+                                                                _ali.token))) >= version,
+                             CLUSTER_WAIT_MS);
 }
 
 // Redis goes away in the middle of a game and comes back empty. A draw made meanwhile is
@@ -385,7 +388,7 @@ void TestServerFailover::redis_restarted_mid_game() {
         QVERIFY(engine_of(*caught_up).value("turnDrawn").toBool());
     }
     QCOMPARE(stored_version(), version);
-    QTRY_VERIFY(present(lobby_at_b).contains(QStringLiteral("ayse")));
+    QTRY_VERIFY_WITH_TIMEOUT(present(lobby_at_b).contains(QStringLiteral("ayse")), 20000);
 
     const auto thrown = throw_a_card(own, *mover);
     QVERIFY(thrown);
