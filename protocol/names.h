@@ -40,6 +40,9 @@ inline constexpr char after_query[] = "after";
 inline constexpr char limit_query[] = "limit";
 // the administrator's: the history of another user
 inline constexpr char user_query[] = "user";
+// the standings of the ratings, best first (`/api/standings`, paged by `after` and `limit`),
+// and what a game did to its people's ratings (`/api/standings/games/{id}`)
+inline constexpr char standings[] = "standings";
 } // namespace path
 
 // Keys of the requests' and the answers' bodies besides the documents.
@@ -302,6 +305,25 @@ inline constexpr char average_penalty[] = "averagePenalty";
 inline constexpr char bot_sets[] = "botSets";
 inline constexpr char bot_score[] = "botScore";
 } // namespace history_key
+
+// Keys of the standings' documents: a page, the reader's own place and the places around it,
+// and a game's changes of rating. A rating is shown in whole points, with "?" while provisional.
+namespace standing_key {
+inline constexpr char standings[] = "standings";
+inline constexpr char next[] = "next"; // the cursor of the next page; null after the last
+inline constexpr char me[] = "me";     // null before the reader's first rated game
+inline constexpr char around[] = "around";
+inline constexpr char place[] = "place";
+inline constexpr char user_id[] = "userId";
+inline constexpr char name[] = "name";
+inline constexpr char rating[] = "rating";
+inline constexpr char provisional[] = "provisional";
+inline constexpr char games[] = "games";
+inline constexpr char changes[] = "changes";
+inline constexpr char before[] = "before";
+inline constexpr char after[] = "after";
+inline constexpr char first[] = "first"; // the person's first rated game
+} // namespace standing_key
 
 // Values of the documents' `status` (tables and games; also the stored status of each) and of
 // the engine state's `phase`.

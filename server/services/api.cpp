@@ -208,7 +208,7 @@ ApiResponse Api::route(Context& c) {
         return is(p[2], path::login) ? log_in(c) : sign_up(c);
     }
     const bool known = is(p[1], path::tables) || is(p[1], path::games) || is(p[1], path::admin) ||
-                       is(p[1], path::history);
+                       is(p[1], path::history) || is(p[1], path::standings);
     if (!known) return refused(404, texts::no_route);
     if (!c.user) return refused(401, c.token_given ? texts::session_invalid : texts::not_signed_in);
     if (!c.body_ok) return refused(400, texts::bad_json);
@@ -219,6 +219,7 @@ ApiResponse Api::route(Context& c) {
     }
     if (is(p[1], path::games)) return game_route(c, p);
     if (is(p[1], path::history)) return history_route(c, p);
+    if (is(p[1], path::standings)) return standings_route(c, p);
 
     // /api/tables...
     if (p.size() == 2) {
@@ -515,6 +516,88 @@ QJsonObject frame_state(const engine::Game& game) {
 }
 
 } // namespace
+
+namespace {
+
+namespace sk = protocol::standing_key;
+
+QJsonObject standing_document(const Standing& st, const documents::UserLookup& users) {
+    const User* u = users ? users(st.user_id) : nullptr;
+    return {{QLatin1String(sk::place), double(st.place)},
+            {QLatin1String(sk::user_id), st.user_id},
+            {QLatin1String(sk::name), u ? u->username : QString()},
+            {QLatin1String(sk::rating), rating::points(st.rating)},
+            {QLatin1String(sk::provisional), rating::provisional(st.rating)},
+            {QLatin1String(sk::games), st.games}};
+}
+
+// A page of the standings ends at its last row: its place, points and user id.
+QString standing_cursor(const Standing& last) {
+    return QStringLiteral("%1,%2,%3")
+        .arg(last.place)
+        .arg(rating::points(last.rating))
+        .arg(last.user_id);
+}
+std::optional<std::optional<Standing>> standing_cursor_of(const QString& text) {
+    if (text.isEmpty()) return std::optional<Standing>{};
+    const QStringList parts = text.split(u',');
+    bool place_ok = false;
+    bool points_ok = false;
+    if (parts.size() != 3) return std::nullopt;
+    Standing st;
+    st.place = parts[0].toLongLong(&place_ok);
+    st.rating.rating = parts[1].toInt(&points_ok);
+    st.user_id = parts[2];
+    if (!place_ok || !points_ok || st.place < 0 || !ids::is_object_id(st.user_id))
+        return std::nullopt;
+    return std::optional<Standing>{st};
+}
+
+} // namespace
+
+ApiResponse Api::standings_route(Context& c, const QStringList& p) {
+    if (!c.is("GET")) return refused(405, texts::wrong_method);
+    Store& store = _games.store();
+    if (p.size() == 4 && is(p[2], path::games)) {
+        QJsonArray changes;
+        for (const RatingChange& ch : store.rating_changes(p[3])) {
+            const User* u = _accounts.find(ch.user_id);
+            changes.append(QJsonObject{
+                {QLatin1String(sk::user_id), ch.user_id},
+                {QLatin1String(sk::name), u ? u->username : QString()},
+                {QLatin1String(sk::before),
+                 ch.first ? QJsonValue(QJsonValue::Null) : QJsonValue(rating::points(ch.before))},
+                {QLatin1String(sk::after), rating::points(ch.after)},
+                {QLatin1String(sk::provisional), rating::provisional(ch.after)}});
+        }
+        return ok(QJsonObject{{QLatin1String(sk::changes), changes}});
+    }
+    if (p.size() != 2) return refused(404, texts::no_route);
+    const std::optional<std::optional<Standing>> after = standing_cursor_of(
+        c.request.query.queryItemValue(QLatin1String(path::after_query), QUrl::FullyDecoded));
+    if (!after) return refused(400, texts::bad_cursor);
+    bool number = false;
+    int limit = c.request.query.queryItemValue(QLatin1String(path::limit_query)).toInt(&number);
+    if (!number) limit = standings_page;
+    limit = std::clamp(limit, 1, standings_page);
+    const std::vector<Standing> page = store.standings(*after, limit);
+    QJsonArray rows;
+    for (const Standing& st : page)
+        rows.append(standing_document(st, users()));
+    const QJsonValue next = int(page.size()) == limit ? QJsonValue(standing_cursor(page.back()))
+                                                      : QJsonValue(QJsonValue::Null);
+    QJsonValue me(QJsonValue::Null);
+    QJsonArray around;
+    if (const std::optional<Standing> mine = store.standing_of(c.user->id)) {
+        me = standing_document(*mine, users());
+        for (const Standing& st : store.standings_around(*mine, standings_around))
+            around.append(standing_document(st, users()));
+    }
+    return ok(QJsonObject{{QLatin1String(sk::standings), rows},
+                          {QLatin1String(sk::next), next},
+                          {QLatin1String(sk::me), me},
+                          {QLatin1String(sk::around), around}});
+}
 
 ApiResponse Api::history_route(Context& c, const QStringList& p) {
     if (!c.is("GET")) return refused(405, texts::wrong_method);

@@ -20,6 +20,9 @@ inline constexpr qsizetype max_body_bytes = 64 * 1024;
 // A page of a user's history: its games by default, and at most.
 inline constexpr int history_page = 30;
 inline constexpr int history_page_most = 100;
+// The standings: a page, at most, and the places shown either side of the reader's.
+inline constexpr int standings_page = 100;
+inline constexpr int standings_around = 5;
 
 struct ApiRequest {
     QByteArray method; // GET, POST, PUT, DELETE, ...
@@ -75,6 +78,7 @@ private:
     // `failed`, or nothing when the change went to an owner elsewhere after all.
     ApiResponse or_handed_over(Context& c, const QString& table_id, ApiResponse failed);
     ApiResponse history_route(Context& c, const QStringList& parts);
+    ApiResponse standings_route(Context& c, const QStringList& parts);
 
     documents::UserLookup users() const;
     QByteArray table_text(const Table& table) const;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sqlite3.h>
@@ -231,6 +232,24 @@ const std::vector<Migration>& schema_migrations() {
             // A user's games newest first, a page at a time from where the last one ended.
             QStringLiteral("CREATE INDEX game_seats_user ON game_seats(user_id, finished_at, "
                            "game_id)"),
+        },
+        {
+            // Each person's rating once a game has counted for it, in the order of the
+            // standings; how many people stand at each whole point, so that a place is counted
+            // from those rows and the person's own point, never from everybody above; and what
+            // each game did to its people's ratings.
+            QStringLiteral("CREATE TABLE ratings (user_id VARCHAR(24) PRIMARY KEY, rating DOUBLE "
+                           "PRECISION NOT NULL, deviation DOUBLE PRECISION NOT NULL, volatility "
+                           "DOUBLE PRECISION NOT NULL, points INTEGER NOT NULL, games INTEGER NOT "
+                           "NULL)"),
+            QStringLiteral("CREATE INDEX ratings_standing ON ratings(points DESC, user_id)"),
+            QStringLiteral("CREATE TABLE rating_points (points INTEGER PRIMARY KEY, players BIGINT "
+                           "NOT NULL)"),
+            QStringLiteral("CREATE TABLE rating_changes (game_id VARCHAR(24) NOT NULL, user_id "
+                           "VARCHAR(24) NOT NULL, rating_before DOUBLE PRECISION NOT NULL, "
+                           "deviation_before DOUBLE PRECISION NOT NULL, rating_after DOUBLE "
+                           "PRECISION NOT NULL, deviation_after DOUBLE PRECISION NOT NULL, "
+                           "first_game INTEGER NOT NULL, PRIMARY KEY (game_id, user_id))"),
         },
     };
     return steps;
@@ -890,6 +909,79 @@ bool SqlStore::write_kept(const GameRecord& g) {
                    h.surrendered ? 1 : 0, h.placement, h.score, h.sets, h.sets_opened,
                    h.sets_double, h.penalty, h.bot_sets, h.bot_score, s.finished_at}))
             return false;
+    return !s.rated || write_ratings(s);
+}
+
+bool SqlStore::write_ratings(const GameSummary& s) {
+    std::vector<rating::Seat> seats;
+    std::vector<QString> people;
+    for (const HistorySeat& h : s.seats) {
+        rating::Seat seat;
+        if (!h.is_ai && !h.user_id.isEmpty()) {
+            seat.user_id = h.user_id.toStdString();
+            if (std::find(people.begin(), people.end(), h.user_id) == people.end())
+                people.push_back(h.user_id);
+        }
+        seat.placement = h.placement;
+        seat.absent = h.bot_sets > 0;
+        seats.push_back(std::move(seat));
+    }
+    if (people.size() < 2) return true;
+    // The rows are taken in the order of their ids, so that two processes ending games of the
+    // same people at once wait for each other rather than lock each other out. A person's first
+    // rated game makes their row; until it commits nobody else reads it.
+    std::sort(people.begin(), people.end());
+    const rating::Rating start;
+    const QString lock = is_sqlite() ? QString() : QStringLiteral(" FOR UPDATE");
+    std::map<QString, int> games_before;
+    for (const QString& id : people) {
+        if (!exec(QStringLiteral("INSERT INTO ratings (user_id, rating, deviation, volatility, "
+                                 "points, games) VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (user_id) "
+                                 "DO NOTHING"),
+                  {id, start.rating, start.deviation, start.volatility, rating::points(start)}))
+            return false;
+        bool found = false;
+        if (!select(QStringLiteral("SELECT rating, deviation, volatility, games FROM ratings "
+                                   "WHERE user_id = ?") +
+                        lock,
+                    {id},
+                    [&](QSqlQuery& q) {
+                        if (!q.next()) return;
+                        found = true;
+                        const rating::Rating r{q.value(0).toDouble(), q.value(1).toDouble(),
+                                               q.value(2).toDouble()};
+                        for (rating::Seat& seat : seats)
+                            if (QString::fromStdString(seat.user_id) == id) seat.before = r;
+                        games_before[id] = q.value(3).toInt();
+                    }) ||
+            !found)
+            return false;
+    }
+    const auto count = [&](int points, int by) {
+        return exec(QStringLiteral("INSERT INTO rating_points (points, players) VALUES (?, 0) ON "
+                                   "CONFLICT (points) DO NOTHING"),
+                    {points}) &&
+               exec(QStringLiteral(
+                        "UPDATE rating_points SET players = players + ? WHERE points = ?"),
+                    {by, points});
+    };
+    for (const rating::Change& c : rating::game_changes(seats)) {
+        const QString id = QString::fromStdString(c.user_id);
+        const bool first = games_before[id] == 0;
+        const int before = rating::points(c.before);
+        const int after = rating::points(c.after);
+        if (!exec(QStringLiteral("UPDATE ratings SET rating = ?, deviation = ?, volatility = ?, "
+                                 "points = ?, games = games + 1 WHERE user_id = ?"),
+                  {c.after.rating, c.after.deviation, c.after.volatility, after, id}) ||
+            (!first && before != after && !count(before, -1)) ||
+            ((first || before != after) && !count(after, 1)) ||
+            !exec(QStringLiteral("INSERT INTO rating_changes (game_id, user_id, rating_before, "
+                                 "deviation_before, rating_after, deviation_after, first_game) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {s.game_id, id, c.before.rating, c.before.deviation, c.after.rating,
+                   c.after.deviation, first ? 1 : 0}))
+            return false;
+    }
     return true;
 }
 
@@ -1040,6 +1132,123 @@ bool SqlStore::save_settings(const Settings& s) {
         }
         return true;
     });
+}
+
+namespace {
+
+const QString standing_columns =
+    QStringLiteral("SELECT user_id, rating, deviation, volatility, games FROM ratings WHERE ");
+
+Standing standing_of_row(const QSqlQuery& q) {
+    Standing st;
+    st.user_id = q.value(0).toString();
+    st.rating = {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()};
+    st.games = q.value(4).toInt();
+    return st;
+}
+
+} // namespace
+
+std::vector<Standing> SqlStore::standings(const std::optional<Standing>& after, int limit) {
+    std::vector<Standing> out;
+    const auto take = [&](QSqlQuery& q) {
+        while (q.next())
+            out.push_back(standing_of_row(q));
+    };
+    const qint64 from = after ? after->place : 0;
+    // Along the index from where the page starts: first the rest of the cursor's point, then
+    // the points below it. Each part is one range of the index, so the page costs the same
+    // wherever it starts.
+    const QString order = QStringLiteral(" ORDER BY points DESC, user_id LIMIT ?");
+    bool read = true;
+    if (after) {
+        const int p = rating::points(after->rating);
+        read = select(standing_columns + QStringLiteral("points = ? AND user_id > ?") + order,
+                      {p, after->user_id, limit}, take);
+        if (read && int(out.size()) < limit)
+            read = select(standing_columns + QStringLiteral("points < ?") + order,
+                          {p, limit - int(out.size())}, take);
+    } else {
+        read = select(standing_columns + QStringLiteral("1 = 1") + order, {limit}, take);
+    }
+    if (!read) return {};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i].place = from + qint64(i) + 1;
+    return out;
+}
+
+std::optional<Standing> SqlStore::standing_of(const QString& user_id) {
+    std::optional<Standing> out;
+    if (!select(standing_columns + QStringLiteral("user_id = ?"), {user_id},
+                [&](QSqlQuery& q) {
+                    if (q.next()) out = standing_of_row(q);
+                }) ||
+        !out || out->games == 0)
+        return std::nullopt;
+    // The place: everybody at a higher point, from one row per point, and those at the same
+    // point before the person by id, from the index.
+    const int p = rating::points(out->rating);
+    qint64 above = 0;
+    const bool counted =
+        select(QStringLiteral("SELECT COALESCE(SUM(players), 0) FROM rating_points WHERE points "
+                              "> ?"),
+               {p},
+               [&](QSqlQuery& q) {
+                   if (q.next()) above += q.value(0).toLongLong();
+               }) &&
+        select(QStringLiteral("SELECT COUNT(*) FROM ratings WHERE points = ? AND user_id < ?"),
+               {p, user_id}, [&](QSqlQuery& q) {
+                   if (q.next()) above += q.value(0).toLongLong();
+               });
+    if (!counted) return std::nullopt;
+    out->place = above + 1;
+    return out;
+}
+
+std::vector<Standing> SqlStore::standings_around(const Standing& of, int count) {
+    // Those just above, nearest first, then read back in the order of the standings.
+    std::vector<Standing> above;
+    const int p = rating::points(of.rating);
+    const auto take = [](std::vector<Standing>& into) {
+        return [&into](QSqlQuery& q) {
+            while (q.next())
+                into.push_back(standing_of_row(q));
+        };
+    };
+    bool read = select(standing_columns +
+                           QStringLiteral("points = ? AND user_id < ? ORDER BY points, user_id "
+                                          "DESC LIMIT ?"),
+                       {p, of.user_id, count}, take(above));
+    if (read && int(above.size()) < count)
+        read = select(standing_columns +
+                          QStringLiteral("points > ? ORDER BY points, user_id DESC LIMIT ?"),
+                      {p, count - int(above.size())}, take(above));
+    if (!read) return {};
+    std::vector<Standing> out(above.rbegin(), above.rend());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i].place = of.place - qint64(out.size() - i);
+    out.push_back(of);
+    for (const Standing& below : standings(of, count))
+        out.push_back(below);
+    return out;
+}
+
+std::vector<RatingChange> SqlStore::rating_changes(const QString& game_id) {
+    std::vector<RatingChange> out;
+    select(QStringLiteral("SELECT user_id, rating_before, deviation_before, rating_after, "
+                          "deviation_after, first_game FROM rating_changes WHERE game_id = ? "
+                          "ORDER BY user_id"),
+           {game_id}, [&](QSqlQuery& q) {
+               while (q.next()) {
+                   RatingChange c;
+                   c.user_id = q.value(0).toString();
+                   c.before = {q.value(1).toDouble(), q.value(2).toDouble(), 0.0};
+                   c.after = {q.value(3).toDouble(), q.value(4).toDouble(), 0.0};
+                   c.first = q.value(5).toInt() != 0;
+                   out.push_back(std::move(c));
+               }
+           });
+    return out;
 }
 
 } // namespace vorta::server

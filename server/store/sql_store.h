@@ -100,6 +100,10 @@ public:
                                         int limit) override;
     std::optional<KeptGame> kept_game(const QString& game_id) override;
     HistoryStats history_stats(const QString& user_id) override;
+    std::vector<Standing> standings(const std::optional<Standing>& after, int limit) override;
+    std::optional<Standing> standing_of(const QString& user_id) override;
+    std::vector<Standing> standings_around(const Standing& of, int count) override;
+    std::vector<RatingChange> rating_changes(const QString& game_id) override;
 
     // Leases: one owner per table across the processes of a cluster (PostgreSQL only). Once
     // holding is on, every write of a table or its game checks, in its own transaction, that
@@ -148,6 +152,7 @@ private:
     bool write(const QString& sql, const QVariantList& values);
     // The log, the dealt set and the summary a save of the game carries.
     bool write_kept(const GameRecord& game);
+    bool write_ratings(const GameSummary& summary);
     bool is_sqlite() const;
     QVariant text_value(const QByteArray& utf8) const;
     bool begin_transaction();

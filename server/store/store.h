@@ -107,6 +107,26 @@ public:
         return {};
     }
 
+    // The standings, best first: at most `limit` after the place of `after` (none: from the
+    // top); the person's own (none before a rated game); up to `count` places either side of
+    // the person; what a game did to its people's ratings. A store that keeps none has none.
+    virtual std::vector<Standing> standings(const std::optional<Standing>& after, int limit) {
+        (void)after, (void)limit;
+        return {};
+    }
+    virtual std::optional<Standing> standing_of(const QString& user_id) {
+        (void)user_id;
+        return std::nullopt;
+    }
+    virtual std::vector<Standing> standings_around(const Standing& of, int count) {
+        (void)of, (void)count;
+        return {};
+    }
+    virtual std::vector<RatingChange> rating_changes(const QString& game_id) {
+        (void)game_id;
+        return {};
+    }
+
     // A damaged row is kept for an administrator to look at, but no longer holds anybody:
     // the table is cancelled, the game marked damaged. Nothing else of the row is rewritten.
     virtual bool set_aside_table(const QString& table_id) = 0;
