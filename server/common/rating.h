@@ -38,7 +38,7 @@ Rating updated(const Rating& before, const std::vector<Result>& results, double 
 struct Seat {
     std::string user_id; // empty for a bot
     int placement = 0;   // 1 for the winner
-    bool absent = false; // a bot played the seat, or some of its sets, for the person
+    bool absent = false; // a bot played some of the seat's sets for the person, or it was given up
     Rating before;
 };
 

@@ -907,7 +907,7 @@ bool SqlStore::write_kept(const GameRecord& g) {
                                  "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {s.game_id, h.seat, not_null(h.user_id), not_null(h.name), h.is_ai ? 1 : 0,
                    h.surrendered ? 1 : 0, h.placement, h.score, h.sets, h.sets_opened,
-                   h.sets_double, h.penalty, h.bot_sets, h.bot_score, s.finished_at}))
+                   h.sets_double, h.penalty, h.bot_sets, h.bot_score, not_null(s.finished_at)}))
             return false;
     return !s.rated || write_ratings(s);
 }
@@ -923,7 +923,8 @@ bool SqlStore::write_ratings(const GameSummary& s) {
                 people.push_back(h.user_id);
         }
         seat.placement = h.placement;
-        seat.absent = h.bot_sets > 0;
+        // Away while a bot played some of the seat's sets, or gone for good.
+        seat.absent = h.bot_sets > 0 || h.surrendered;
         seats.push_back(std::move(seat));
     }
     if (people.size() < 2) return true;
