@@ -5,6 +5,7 @@
 #include "game/game_screen.h"
 #include "history/history_list.h"
 #include "history/replay_screen.h"
+#include "history/standings_list.h"
 #include "lobby/table_list.h"
 #include "login.h"
 #include "online_context.h"
@@ -48,6 +49,9 @@ void register_online_screens(AppWindow& window, OnlineContext& ctx) {
     });
     window.register_screen(ScreenId::Replay, [&ctx](ScreenHost& host) -> QWidget* {
         return history::make_replay_screen(host, ctx);
+    });
+    window.register_screen(ScreenId::Standings, [&ctx](ScreenHost& host) -> QWidget* {
+        return new history::StandingsList(host, ctx);
     });
 }
 

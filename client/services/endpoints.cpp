@@ -116,4 +116,11 @@ QString history_stats() {
     return join({path::api, path::history, path::stats});
 }
 
+QString standings_page(const QString& cursor) {
+    const QString list = join({path::api, path::standings});
+    if (cursor.isEmpty()) return list;
+    return list + u'?' + QLatin1String(path::after_query) + u'=' +
+           QString::fromLatin1(QUrl::toPercentEncoding(cursor));
+}
+
 } // namespace vorta::services::endpoints

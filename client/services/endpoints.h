@@ -38,5 +38,7 @@ QString admin_game(const QString& game_id);
 QString history_page(const QString& cursor);
 QString history_game(const QString& game_id);
 QString history_stats();
+// The standings of the ratings, best first: the page after `cursor` (empty: the first).
+QString standings_page(const QString& cursor);
 
 } // namespace vorta::services::endpoints

@@ -69,14 +69,19 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
     buttons->addWidget(_new_table, 3);
     buttons->addWidget(_refresh, 2);
-    _history = make_button(u8(history_texts::OPEN), this, "secondary");
-    buttons->addWidget(_history, 2);
     // Made for everybody: rights granted while the lobby lives show it.
     _admin = make_button(u8(T::ADMIN), this, "quiet");
     buttons->addWidget(_admin, 2);
     _logout = make_button(u8(captions::EXIT), this, "danger");
     buttons->addWidget(_logout, 2);
     _column->addLayout(buttons);
+    // The user's own past: the kept games and the standings, a row of their own.
+    auto* past = new QHBoxLayout();
+    _history = make_button(u8(history_texts::OPEN), this, "secondary");
+    past->addWidget(_history, 1);
+    _standings = make_button(u8(history_texts::STANDINGS), this, "secondary");
+    past->addWidget(_standings, 1);
+    _column->addLayout(past);
     show_admin_controls();
 
     _connection = new ConnectionBanner(_ctx.net, this);
@@ -118,6 +123,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     connect(_refresh, &QPushButton::clicked, this, &TableList::tick);
     connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
     connect(_history, &QPushButton::clicked, this, [this] { _host.go(ScreenId::History); });
+    connect(_standings, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Standings); });
     connect(_logout, &QPushButton::clicked, this, &TableList::logout);
     connect(_connection, &ConnectionBanner::down_changed, this, &TableList::on_connection);
 

@@ -136,6 +136,7 @@ private:
     QPushButton* _refresh = nullptr;
     QPushButton* _admin = nullptr;
     QPushButton* _history = nullptr;
+    QPushButton* _standings = nullptr;
     QPushButton* _logout = nullptr;
     QLabel* _banner = nullptr;
     ConnectionBanner* _connection = nullptr;
