@@ -127,6 +127,22 @@ struct Standing {
     qint64 place = 0;
 };
 
+// A person's friends, the friend requests they got and sent, and those they blocked: user ids.
+struct FriendLinks {
+    std::vector<QString> friends;
+    std::vector<QString> requests_in;
+    std::vector<QString> requests_out;
+    std::vector<QString> blocked;
+};
+
+// An invitation to sit at a table, waiting for its answer while the table waits.
+struct Invitation {
+    QString to_id;
+    QString table_id;
+    QString from_id;
+    QString created_at;
+};
+
 // What one game did to a person's rating.
 struct RatingChange {
     QString user_id;

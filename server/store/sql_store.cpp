@@ -250,6 +250,20 @@ const std::vector<Migration>& schema_migrations() {
                            "deviation_before DOUBLE PRECISION NOT NULL, rating_after DOUBLE "
                            "PRECISION NOT NULL, deviation_after DOUBLE PRECISION NOT NULL, "
                            "first_game INTEGER NOT NULL, PRIMARY KEY (game_id, user_id))"),
+            // Friends (a row each way), friend requests, blocks, and invitations to tables.
+            QStringLiteral("CREATE TABLE friends (user_id VARCHAR(24) NOT NULL, friend_id "
+                           "VARCHAR(24) NOT NULL, since VARCHAR(40) NOT NULL, PRIMARY KEY "
+                           "(user_id, friend_id))"),
+            QStringLiteral("CREATE TABLE friend_requests (to_id VARCHAR(24) NOT NULL, from_id "
+                           "VARCHAR(24) NOT NULL, created_at VARCHAR(40) NOT NULL, PRIMARY KEY "
+                           "(to_id, from_id))"),
+            QStringLiteral("CREATE INDEX friend_requests_from ON friend_requests(from_id)"),
+            QStringLiteral("CREATE TABLE blocks (user_id VARCHAR(24) NOT NULL, blocked_id "
+                           "VARCHAR(24) NOT NULL, created_at VARCHAR(40) NOT NULL, PRIMARY KEY "
+                           "(user_id, blocked_id))"),
+            QStringLiteral("CREATE TABLE invitations (to_id VARCHAR(24) NOT NULL, table_id "
+                           "VARCHAR(24) NOT NULL, from_id VARCHAR(24) NOT NULL, created_at "
+                           "VARCHAR(40) NOT NULL, PRIMARY KEY (to_id, table_id))"),
         },
     };
     return steps;
@@ -1250,6 +1264,114 @@ std::vector<RatingChange> SqlStore::rating_changes(const QString& game_id) {
                }
            });
     return out;
+}
+
+FriendLinks SqlStore::friend_links(const QString& user_id) {
+    FriendLinks out;
+    const auto ids = [&](const char* sql, std::vector<QString>& into) {
+        select(QString::fromLatin1(sql), {user_id}, [&](QSqlQuery& q) {
+            while (q.next())
+                into.push_back(q.value(0).toString());
+        });
+    };
+    ids("SELECT friend_id FROM friends WHERE user_id = ? ORDER BY since, friend_id", out.friends);
+    ids("SELECT from_id FROM friend_requests WHERE to_id = ? ORDER BY created_at, from_id",
+        out.requests_in);
+    ids("SELECT to_id FROM friend_requests WHERE from_id = ? ORDER BY created_at, to_id",
+        out.requests_out);
+    ids("SELECT blocked_id FROM blocks WHERE user_id = ? ORDER BY created_at, blocked_id",
+        out.blocked);
+    return out;
+}
+
+bool SqlStore::put_friend_request(const QString& from_id, const QString& to_id, const QString& at) {
+    return write(QStringLiteral("INSERT INTO friend_requests (to_id, from_id, created_at) VALUES "
+                                "(?, ?, ?) ON CONFLICT (to_id, from_id) DO NOTHING"),
+                 {to_id, from_id, at});
+}
+
+bool SqlStore::drop_friend_request(const QString& from_id, const QString& to_id) {
+    return write(QStringLiteral("DELETE FROM friend_requests WHERE to_id = ? AND from_id = ?"),
+                 {to_id, from_id});
+}
+
+bool SqlStore::befriend(const QString& a, const QString& b, const QString& at) {
+    return transaction([&] {
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}})
+            if (!exec(QStringLiteral("INSERT INTO friends (user_id, friend_id, since) VALUES (?, "
+                                     "?, ?) ON CONFLICT (user_id, friend_id) DO NOTHING"),
+                      {x, y, at}) ||
+                !exec(QStringLiteral("DELETE FROM friend_requests WHERE to_id = ? AND from_id = ?"),
+                      {x, y}))
+                return false;
+        return true;
+    });
+}
+
+bool SqlStore::unfriend(const QString& a, const QString& b) {
+    return write(QStringLiteral("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?) OR "
+                                "(user_id = ? AND friend_id = ?)"),
+                 {a, b, b, a});
+}
+
+bool SqlStore::block(const QString& user_id, const QString& other_id, const QString& at) {
+    return transaction([&] {
+        return exec(QStringLiteral("INSERT INTO blocks (user_id, blocked_id, created_at) VALUES "
+                                   "(?, ?, ?) ON CONFLICT (user_id, blocked_id) DO NOTHING"),
+                    {user_id, other_id, at}) &&
+               exec(QStringLiteral("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?) OR "
+                                   "(user_id = ? AND friend_id = ?)"),
+                    {user_id, other_id, other_id, user_id}) &&
+               exec(QStringLiteral("DELETE FROM friend_requests WHERE (to_id = ? AND from_id = ?) "
+                                   "OR (to_id = ? AND from_id = ?)"),
+                    {user_id, other_id, other_id, user_id}) &&
+               exec(QStringLiteral("DELETE FROM invitations WHERE (to_id = ? AND from_id = ?) OR "
+                                   "(to_id = ? AND from_id = ?)"),
+                    {user_id, other_id, other_id, user_id});
+    });
+}
+
+bool SqlStore::unblock(const QString& user_id, const QString& other_id) {
+    return write(QStringLiteral("DELETE FROM blocks WHERE user_id = ? AND blocked_id = ?"),
+                 {user_id, other_id});
+}
+
+bool SqlStore::put_invitation(const Invitation& i) {
+    // Asked again, the invitation is the newer one.
+    return transaction([&] {
+        return exec(QStringLiteral("DELETE FROM invitations WHERE to_id = ? AND table_id = ?"),
+                    {i.to_id, i.table_id}) &&
+               exec(QStringLiteral("INSERT INTO invitations (to_id, table_id, from_id, "
+                                   "created_at) VALUES (?, ?, ?, ?)"),
+                    {i.to_id, i.table_id, i.from_id, i.created_at});
+    });
+}
+
+bool SqlStore::drop_invitation(const QString& to_id, const QString& table_id) {
+    return write(QStringLiteral("DELETE FROM invitations WHERE to_id = ? AND table_id = ?"),
+                 {to_id, table_id});
+}
+
+std::vector<Invitation> SqlStore::invitations_to(const QString& user_id) {
+    std::vector<Invitation> out;
+    select(QStringLiteral("SELECT to_id, table_id, from_id, created_at FROM invitations WHERE "
+                          "to_id = ? ORDER BY created_at, table_id"),
+           {user_id}, [&](QSqlQuery& q) {
+               while (q.next())
+                   out.push_back({q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString(), q.value(3).toString()});
+           });
+    return out;
+}
+
+std::optional<User> SqlStore::find_user_by_name(const QString& username) {
+    QString id;
+    select(QStringLiteral("SELECT id FROM users WHERE username_key = ?"), {username.toCaseFolded()},
+           [&](QSqlQuery& q) {
+               if (q.next()) id = q.value(0).toString();
+           });
+    if (id.isEmpty()) return std::nullopt;
+    return find_user(id);
 }
 
 } // namespace vorta::server

@@ -104,6 +104,18 @@ public:
     std::optional<Standing> standing_of(const QString& user_id) override;
     std::vector<Standing> standings_around(const Standing& of, int count) override;
     std::vector<RatingChange> rating_changes(const QString& game_id) override;
+    FriendLinks friend_links(const QString& user_id) override;
+    bool put_friend_request(const QString& from_id, const QString& to_id,
+                            const QString& at) override;
+    bool drop_friend_request(const QString& from_id, const QString& to_id) override;
+    bool befriend(const QString& a, const QString& b, const QString& at) override;
+    bool unfriend(const QString& a, const QString& b) override;
+    bool block(const QString& user_id, const QString& other_id, const QString& at) override;
+    bool unblock(const QString& user_id, const QString& other_id) override;
+    bool put_invitation(const Invitation& invitation) override;
+    bool drop_invitation(const QString& to_id, const QString& table_id) override;
+    std::vector<Invitation> invitations_to(const QString& user_id) override;
+    std::optional<User> find_user_by_name(const QString& username) override;
 
     // Leases: one owner per table across the processes of a cluster (PostgreSQL only). Once
     // holding is on, every write of a table or its game checks, in its own transaction, that

@@ -1,6 +1,7 @@
 // The ratings the store keeps: a finished game moves its people's ratings in the same write that
 // keeps it, unless it does not count; the standings page along their index with each place
-// counted as the walk from the top counts it; a store from before the ratings takes them up.
+// counted as the walk from the top counts it; a store from before the ratings and the friends
+// takes them up.
 
 #include "server/store/sql_store.h"
 #include "server_test_main.h"
@@ -111,7 +112,7 @@ private slots:
     void a_finished_game_rates_its_people_data();
     void a_finished_game_rates_its_people();
     void pages_and_places_agree_with_the_walk_from_the_top();
-    void store_from_before_rates_from_its_upgrade();
+    void store_from_before_takes_up_ratings_and_friends();
 };
 
 void TestServerStandings::a_finished_game_rates_its_people_data() {
@@ -212,7 +213,7 @@ void TestServerStandings::pages_and_places_agree_with_the_walk_from_the_top() {
     }
 }
 
-void TestServerStandings::store_from_before_rates_from_its_upgrade() {
+void TestServerStandings::store_from_before_takes_up_ratings_and_friends() {
     FreshStore fresh;
     QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     const std::vector<Migration>& all = schema_migrations();
@@ -236,6 +237,12 @@ void TestServerStandings::store_from_before_rates_from_its_upgrade() {
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(rows[0].user_id, user_id(2));
     QCOMPARE(rows[1].place, qint64(2));
+    // Friends and invitations, too, are kept from the upgrade on.
+    QVERIFY(store.befriend(user_id(1), user_id(2), QStringLiteral("2026-01-03T00:00:00.000Z")));
+    QVERIFY(store.put_invitation({user_id(2), QStringLiteral("6a0000000000000000000009"),
+                                  user_id(1), QStringLiteral("2026-01-03T00:00:00.000Z")}));
+    QCOMPARE(store.friend_links(user_id(2)).friends, std::vector<QString>{user_id(1)});
+    QCOMPARE(store.invitations_to(user_id(2)).size(), size_t(1));
 }
 
 VORTA_SERVER_TEST_MAIN(TestServerStandings)
