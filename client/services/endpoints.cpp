@@ -123,4 +123,17 @@ QString standings_page(const QString& cursor) {
            QString::fromLatin1(QUrl::toPercentEncoding(cursor));
 }
 
+QString friends() {
+    return join({path::api, path::friends});
+}
+QString table_invite(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::invite});
+}
+QString invitations() {
+    return join({path::api, path::invitations});
+}
+QString invitation_decline(const QString& id) {
+    return join({path::api, path::invitations, Part::id(id), path::decline});
+}
+
 } // namespace vorta::services::endpoints

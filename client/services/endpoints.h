@@ -40,5 +40,11 @@ QString history_game(const QString& game_id);
 QString history_stats();
 // The standings of the ratings, best first: the page after `cursor` (empty: the first).
 QString standings_page(const QString& cursor);
+// Friends and invitations: the lists, an invitation to the table one sits at, those waiting
+// for the user and one declined.
+QString friends();
+QString table_invite(const QString& table_id);
+QString invitations();
+QString invitation_decline(const QString& table_id);
 
 } // namespace vorta::services::endpoints

@@ -40,6 +40,10 @@ inline constexpr char MARK_TABLE[] = "o";
 inline constexpr char MARK_GAME[] = "x";
 inline constexpr char MARK_LOBBY[] = "*";
 
+// An invitation from a friend, live or waiting since the last sign-in.
+inline constexpr char INVITATION[] = "%1 seni \"%2\" masasına davet ediyor";
+inline constexpr char INVITATION_NO[] = "HAYIR";
+
 inline constexpr char PANEL_TITLE[] = "MASA KUR";
 inline constexpr char ROW_CAPACITY[] = "Kişi";
 inline constexpr char ROW_SETS[] = "Set sayısı";

@@ -90,6 +90,17 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _banner->hide();
     _column->addWidget(_banner);
 
+    _invite_card = make_card(this);
+    auto* invite_layout = new QHBoxLayout(_invite_card);
+    _invite_text = make_label(QString(), "header", _invite_card, true);
+    invite_layout->addWidget(_invite_text, 3);
+    _invite_join = make_button(u8(T::JOIN), _invite_card);
+    invite_layout->addWidget(_invite_join, 1);
+    _invite_no = make_button(u8(T::INVITATION_NO), _invite_card, "secondary");
+    invite_layout->addWidget(_invite_no, 1);
+    _invite_card->hide();
+    _column->addWidget(_invite_card);
+
     _tables_stale = make_label(u8(T::TABLES_STALE), "dim", this);
     _tables_stale->setAlignment(Qt::AlignCenter);
     _tables_stale->hide();
@@ -125,6 +136,17 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     connect(_history, &QPushButton::clicked, this, [this] { _host.go(ScreenId::History); });
     connect(_standings, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Standings); });
     connect(_logout, &QPushButton::clicked, this, &TableList::logout);
+    connect(_invite_join, &QPushButton::clicked, this, [this] {
+        if (!_invite_table.isEmpty()) join(_invite_table);
+    });
+    connect(_invite_no, &QPushButton::clicked, this, [this] {
+        if (_invite_table.isEmpty()) return;
+        _ctx.net.post(E::invitation_decline(std::exchange(_invite_table, QString())), this,
+                      [this](const QJsonObject&) {
+                          if (_host.shows(this)) check_invitations();
+                      });
+        _invite_card->hide();
+    });
     connect(_connection, &ConnectionBanner::down_changed, this, &TableList::on_connection);
 
     // Opening.
@@ -135,6 +157,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     join_lobby();
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
     draw_presence();
+    check_invitations();
     mark_stale(_ctx.net.connection_down());
     // The record of the login may be old: rights granted since show without a new login.
     refresh_user();
@@ -246,6 +269,10 @@ void TableList::apply_unit() {
 
 void TableList::on_event(const QString& name, const QJsonObject& payload) {
     if (!_host.shows(this)) return;
+    if (name == QLatin1String(protocol::event::invitation_new)) {
+        check_invitations();
+        return;
+    }
     if (name == QLatin1String(protocol::event::lobby_update)) {
         refresh();
     } else if (name == QLatin1String(protocol::event::presence_update)) {
@@ -266,6 +293,28 @@ void TableList::join_lobby() {
 void TableList::tick() {
     join_lobby();
     refresh();
+    // Heard at once from this server process; one written at another comes with the tick.
+    check_invitations();
+}
+
+void TableList::check_invitations() {
+    _ctx.net.get_(E::invitations(), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this) || is_failure(r)) return;
+        const QJsonArray waiting =
+            r.value(QLatin1String(protocol::friend_key::invitations)).toArray();
+        if (waiting.isEmpty()) {
+            _invite_table.clear();
+            _invite_card->hide();
+            return;
+        }
+        namespace fk = protocol::friend_key;
+        const QJsonObject first = waiting.first().toObject();
+        _invite_table = first.value(QLatin1String(fk::table_id)).toString();
+        _invite_text->setText(u8(T::INVITATION)
+                                  .arg(first.value(QLatin1String(fk::from_name)).toString(),
+                                       first.value(QLatin1String(fk::table_name)).toString()));
+        _invite_card->show();
+    });
 }
 
 void TableList::check_active_game(std::function<void()> then) {

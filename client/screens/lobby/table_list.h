@@ -48,6 +48,10 @@ public:
     QLabel* presence_title() const { return _presence_header; }
     QLabel* banner() const { return _banner; }
     CreatePanel* create_panel() const { return _create; }
+    // The invitation shown (its table's id), empty when none waits.
+    QString invitation_table() const { return _invite_table; }
+    QPushButton* invitation_join_button() const { return _invite_join; }
+    QPushButton* invitation_no_button() const { return _invite_no; }
 
     QLabel* connection_banner() const;
     // Shown over the table list while the channel is down.
@@ -103,6 +107,8 @@ private:
     QString row_key(const services::TableDoc& table) const;
     QWidget* make_settings_card(const services::SettingsRecord& settings, QWidget* parent);
     void draw_presence();
+    // Asks for the invitations waiting and shows the first.
+    void check_invitations();
     void show_notice(const QString& notice);
 
     void join(const QString& table_id);
@@ -139,6 +145,11 @@ private:
     QPushButton* _standings = nullptr;
     QPushButton* _logout = nullptr;
     QLabel* _banner = nullptr;
+    QFrame* _invite_card = nullptr;
+    QLabel* _invite_text = nullptr;
+    QPushButton* _invite_join = nullptr;
+    QPushButton* _invite_no = nullptr;
+    QString _invite_table;
     ConnectionBanner* _connection = nullptr;
     QLabel* _tables_stale = nullptr;
     QScrollArea* _list_area = nullptr;

@@ -13,6 +13,7 @@
 #include "online_fixture.h"
 #include "program_fixture.h"
 
+#include <QJsonArray>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -109,6 +110,44 @@ private slots:
         QTRY_COMPARE(v.shown(), ScreenId::Table);
         QCOMPARE(v.state.current_table_id, table);
         QTRY_COMPARE(v.state.table_doc().seats().size(), size_t(2));
+    }
+
+    void an_invitation_waits_for_the_sign_in_and_comes_live() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        QVERIFY(_server->request("POST", "/api/friends/requests", {{"username", "veli"}}, ali.token)
+                    .status == 200);
+        QVERIFY(
+            _server
+                ->request("POST", "/api/friends/requests/" + ali.id() + "/accept", {}, veli.token)
+                .status == 200);
+        const QString table = create_table(*_server, ali);
+        const auto invite = [&] {
+            return _server
+                       ->request("POST", "/api/tables/" + table + "/invite",
+                                 {{"userId", veli.id()}}, ali.token)
+                       .status == 200;
+        };
+        // Invited while away: the invitation is there when he opens the lobby.
+        QVERIFY(invite());
+        Player v(*_server, "v");
+        TableList* lobby = open_lobby(v, veli);
+        QVERIFY(lobby);
+        QTRY_COMPARE(lobby->invitation_table(), table);
+        QVERIFY(kept(lobby->invitation_no_button()));
+        QVERIFY(label_texts(lobby).contains(u8("ali seni \"Masa 1\" masasına davet ediyor")));
+        // "HAYIR": gone, on the server too.
+        click(lobby->invitation_no_button());
+        QTRY_VERIFY(!kept(lobby->invitation_join_button()));
+        QTRY_VERIFY(_server->request("GET", "/api/invitations", {}, veli.token)
+                        .json.value("invitations")
+                        .toArray()
+                        .isEmpty());
+        // Invited again while in the lobby: it comes at once, and "KATIL" seats him.
+        QVERIFY(invite());
+        QTRY_COMPARE(lobby->invitation_table(), table);
+        click(lobby->invitation_join_button());
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
+        QCOMPARE(v.state.current_table_id, table);
     }
 
     void a_join_refused_says_why() {
