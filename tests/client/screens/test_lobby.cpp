@@ -12,6 +12,7 @@
 #include "login.h"
 #include "online_fixture.h"
 #include "program_fixture.h"
+#include "table/waiting_room.h"
 
 #include <QJsonArray>
 #include <QLayout>
@@ -142,8 +143,22 @@ private slots:
                         .json.value("invitations")
                         .toArray()
                         .isEmpty());
-        // Invited again while in the lobby: it comes at once, and "KATIL" seats him.
-        QVERIFY(invite());
+        // Invited again from the waiting room while he is in the lobby: it comes at once, and
+        // "KATIL" seats him.
+        Player a(*_server, "a");
+        a.sign_in(ali);
+        QVERIFY(a.wait_connected());
+        a.state.current_table_id = table;
+        a.net.emit_event(QStringLiteral("table:join"), {{QStringLiteral("tableId"), table}});
+        a.open(ScreenId::Table);
+        auto* room = a.screen<Table>();
+        QVERIFY(room);
+        click(room->invite_button());
+        QAbstractButton* name = nullptr;
+        QTRY_VERIFY((name = button_named(room->friend_list(), "veli")));
+        click(name);
+        QTRY_COMPARE(room->status_text(), u8("veli davet edildi"));
+        QVERIFY(!kept(room->friend_list()));
         QTRY_COMPARE(lobby->invitation_table(), table);
         click(lobby->invitation_join_button());
         QTRY_COMPARE(v.shown(), ScreenId::Table);
