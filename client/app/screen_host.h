@@ -19,7 +19,8 @@ enum class ScreenId {
     Game,
     History,
     Replay,
-    Standings
+    Standings,
+    Friends
 };
 
 enum class SwitchWhen {

@@ -2,6 +2,7 @@
 
 #include "admin/table_manager.h"
 #include "client/app/app_window.h"
+#include "friends/friends_screen.h"
 #include "game/game_screen.h"
 #include "history/history_list.h"
 #include "history/replay_screen.h"
@@ -52,6 +53,9 @@ void register_online_screens(AppWindow& window, OnlineContext& ctx) {
     });
     window.register_screen(ScreenId::Standings, [&ctx](ScreenHost& host) -> QWidget* {
         return new history::StandingsList(host, ctx);
+    });
+    window.register_screen(ScreenId::Friends, [&ctx](ScreenHost& host) -> QWidget* {
+        return new FriendsScreen(host, ctx);
     });
 }
 

@@ -126,6 +126,19 @@ QString standings_page(const QString& cursor) {
 QString friends() {
     return join({path::api, path::friends});
 }
+QString friend_requests() {
+    return join({path::api, path::friends, path::requests});
+}
+QString friend_answer(const QString& id, bool accept) {
+    return join({path::api, path::friends, path::requests, Part::id(id),
+                 accept ? path::accept : path::decline});
+}
+QString friend_of(const QString& id) {
+    return join({path::api, path::friends, Part::id(id)});
+}
+QString friend_block(const QString& id) {
+    return join({path::api, path::friends, path::blocks, Part::id(id)});
+}
 QString table_invite(const QString& id) {
     return join({path::api, path::tables, Part::id(id), path::invite});
 }

@@ -5,6 +5,7 @@
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
+#include "friends/friends_texts.h"
 #include "history/history_texts.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
@@ -75,12 +76,14 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _logout = make_button(u8(captions::EXIT), this, "danger");
     buttons->addWidget(_logout, 2);
     _column->addLayout(buttons);
-    // The user's own past: the kept games and the standings, a row of their own.
+    // The kept games, the standings and the friends, a row of their own.
     auto* past = new QHBoxLayout();
     _history = make_button(u8(history_texts::OPEN), this, "secondary");
     past->addWidget(_history, 1);
     _standings = make_button(u8(history_texts::STANDINGS), this, "secondary");
     past->addWidget(_standings, 1);
+    _friends = make_button(u8(friends_texts::OPEN), this, "secondary");
+    past->addWidget(_friends, 1);
     _column->addLayout(past);
     show_admin_controls();
 
@@ -135,6 +138,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
     connect(_history, &QPushButton::clicked, this, [this] { _host.go(ScreenId::History); });
     connect(_standings, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Standings); });
+    connect(_friends, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Friends); });
     connect(_logout, &QPushButton::clicked, this, &TableList::logout);
     connect(_invite_join, &QPushButton::clicked, this, [this] {
         if (!_invite_table.isEmpty()) join(_invite_table);

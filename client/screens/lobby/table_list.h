@@ -143,6 +143,7 @@ private:
     QPushButton* _admin = nullptr;
     QPushButton* _history = nullptr;
     QPushButton* _standings = nullptr;
+    QPushButton* _friends = nullptr;
     QPushButton* _logout = nullptr;
     QLabel* _banner = nullptr;
     QFrame* _invite_card = nullptr;
