@@ -32,6 +32,10 @@ inline constexpr char PRESENCE_HEADER[] = "Su an online (%1)";
 inline constexpr char PRESENCE_STALE[] = " · güncel değil";
 inline constexpr char TABLES_STALE[] = "Masa listesi güncel değil";
 inline constexpr char PRESENCE_NOBODY[] = "—";
+// Friends come first in the list of who is online, with the way to their table.
+inline constexpr char FRIENDS_ONLINE[] = "Arkadaşların";
+inline constexpr char OTHERS_ONLINE[] = "Diğerleri";
+inline constexpr char WATCH_FRIEND[] = "İZLE";
 inline constexpr char PRESENCE_LINE[] = "%1  %2 — %3";
 inline constexpr char AT_TABLE[] = "%1 · bekliyor";
 inline constexpr char AT_GAME[] = "%1 · oyunda";

@@ -162,6 +162,7 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
     draw_presence();
     check_invitations();
+    check_friends();
     mark_stale(_ctx.net.connection_down());
     // The record of the login may be old: rights granted since show without a new login.
     refresh_user();
@@ -299,6 +300,20 @@ void TableList::tick() {
     refresh();
     // Heard at once from this server process; one written at another comes with the tick.
     check_invitations();
+    check_friends();
+}
+
+void TableList::check_friends() {
+    _ctx.net.get_(E::friends(), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this) || is_failure(r)) return;
+        QSet<QString> names;
+        for (const QJsonValue& v : r.value(QLatin1String(protocol::friend_key::friends)).toArray())
+            names.insert(v.toObject().value(QLatin1String(protocol::friend_key::name)).toString());
+        if (names == _friend_names) return;
+        _friend_names = std::move(names);
+        _last_presence_sig = QStringLiteral("?");
+        draw_presence();
+    });
 }
 
 void TableList::check_invitations() {
@@ -392,6 +407,9 @@ void TableList::show_list(const QJsonObject& tables_reply,
     if (sig == _last_sig) return;
     _last_sig = std::move(sig);
     rebuild_list(tables, unlisted, settings);
+    // The friends' buttons follow the rows of their tables.
+    _last_presence_sig = QStringLiteral("?");
+    draw_presence();
 }
 
 void TableList::rebuild_list(const QJsonArray& tables, qsizetype unlisted,
@@ -507,6 +525,8 @@ TableList::Row TableList::make_row(const services::TableDoc& table, QWidget* par
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(px(10));
     const QString id = table.id();
+    row->setProperty("joinable", b.main == lobby::MainButton::join);
+    row->setProperty("watchable", b.watch);
     if (b.main == lobby::MainButton::enter) {
         auto* enter = make_button(u8(T::ENTER), row);
         connect(enter, &QPushButton::clicked, this, [this, id] { _open_table(id); });
@@ -564,13 +584,53 @@ void TableList::draw_presence() {
     if (_presence.users.isEmpty()) {
         layout->addWidget(make_label(u8(T::PRESENCE_NOBODY), "dim", list));
     } else {
-        for (const QJsonValue& v : std::as_const(_presence.users)) {
-            const lobby::PresenceLine line =
-                lobby::presence_line(services::PresenceRecord{services::json_object(v)});
+        // Friends first, with the way to their table where the list offers one.
+        const auto line_of = [&](const services::PresenceRecord& record, bool buttons) {
+            const lobby::PresenceLine line = lobby::presence_line(record);
             auto* label = make_label(line.text, nullptr, list, true);
             label->setProperty(online_style::WHERE, line.at);
-            layout->addWidget(label);
+            QWidget* row_frame = nullptr;
+            if (buttons && (line.at == u"table" || line.at == u"game"))
+                for (const auto& [id, row] : _rows)
+                    if (row.name->text() == record.table_name()) row_frame = row.frame;
+            const bool join_there =
+                row_frame && line.at == u"table" && row_frame->property("joinable").toBool();
+            const bool watch_there = row_frame && row_frame->property("watchable").toBool();
+            if (!join_there && !watch_there) {
+                layout->addWidget(label);
+                return;
+            }
+            auto* line_row = new QHBoxLayout();
+            line_row->addWidget(label, 1);
+            const QString id = row_frame->property("tableId").toString();
+            if (join_there) {
+                auto* b = make_button(u8(T::JOIN), list, "secondary");
+                connect(b, &QPushButton::clicked, this, [this, id] { join(id); });
+                line_row->addWidget(b);
+            }
+            if (watch_there) {
+                auto* b = make_button(u8(T::WATCH_FRIEND), list, "quiet");
+                connect(b, &QPushButton::clicked, this, [this, id] { watch(id); });
+                line_row->addWidget(b);
+            }
+            layout->addLayout(line_row);
+        };
+        std::vector<services::PresenceRecord> others;
+        bool friends_shown = false;
+        for (const QJsonValue& v : std::as_const(_presence.users)) {
+            const services::PresenceRecord record{services::json_object(v)};
+            if (!_friend_names.contains(record.username())) {
+                others.push_back(record);
+                continue;
+            }
+            if (!std::exchange(friends_shown, true))
+                layout->addWidget(make_label(u8(T::FRIENDS_ONLINE), "header", list));
+            line_of(record, true);
         }
+        if (friends_shown && !others.empty())
+            layout->addWidget(make_label(u8(T::OTHERS_ONLINE), "header", list));
+        for (const services::PresenceRecord& record : others)
+            line_of(record, false);
     }
     layout->addStretch(1);
     _presence_area->setWidget(list);

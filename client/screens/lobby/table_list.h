@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -109,6 +110,8 @@ private:
     void draw_presence();
     // Asks for the invitations waiting and shows the first.
     void check_invitations();
+    // Asks for the friends, whom the list of who is online shows first.
+    void check_friends();
     void show_notice(const QString& notice);
 
     void join(const QString& table_id);
@@ -151,6 +154,7 @@ private:
     QPushButton* _invite_join = nullptr;
     QPushButton* _invite_no = nullptr;
     QString _invite_table;
+    QSet<QString> _friend_names;
     ConnectionBanner* _connection = nullptr;
     QLabel* _tables_stale = nullptr;
     QScrollArea* _list_area = nullptr;

@@ -165,6 +165,33 @@ private slots:
         QCOMPARE(v.state.current_table_id, table);
     }
 
+    void friends_come_first_with_the_way_to_their_table() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli"),
+                     can = sign_up(*_server, "can");
+        QVERIFY(_server->request("POST", "/api/friends/requests", {{"username", "ali"}}, veli.token)
+                    .status == 200);
+        QVERIFY(
+            _server
+                ->request("POST", "/api/friends/requests/" + veli.id() + "/accept", {}, ali.token)
+                .status == 200);
+        create_table(*_server, ali);
+        Player a(*_server, "a"), c(*_server, "c"), v(*_server, "v");
+        QVERIFY(open_lobby(a, ali));
+        QVERIFY(open_lobby(c, can));
+        TableList* lobby = open_lobby(v, veli);
+        QVERIFY(lobby);
+        const QStringList expected{u8(lobby_texts::FRIENDS_ONLINE),
+                                   u8("o  ali — Masa 1 · bekliyor"),
+                                   u8(lobby_texts::OTHERS_ONLINE)};
+        QTRY_COMPARE(label_texts(lobby->presence_panel()).mid(0, 3), expected);
+        QAbstractButton* join = button_named(lobby->presence_panel(), "KATIL");
+        QVERIFY(join);
+        // Nobody else has a way in from the list: only the friend's line has buttons.
+        QCOMPARE(lobby->presence_panel()->findChildren<QPushButton*>().size(), 1);
+        click(join);
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
+    }
+
     void a_join_refused_says_why() {
         const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
         const QString table = create_table(*_server, ali);
