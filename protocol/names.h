@@ -40,6 +40,21 @@ inline constexpr char after_query[] = "after";
 inline constexpr char limit_query[] = "limit";
 // the administrator's: the history of another user
 inline constexpr char user_query[] = "user";
+// the standings of the ratings, best first (`/api/standings`, paged by `after` and `limit`),
+// and what a game did to its people's ratings (`/api/standings/games/{id}`)
+inline constexpr char standings[] = "standings";
+// friends: the lists (`GET /api/friends`), a request by user name (`POST /api/friends/requests`),
+// its answer (`POST /api/friends/requests/{userId}/accept|decline`), a friend removed
+// (`DELETE /api/friends/{userId}`), a block and its end (`POST|DELETE /api/friends/blocks/{id}`);
+// an invitation to the table one sits at (`POST /api/tables/{id}/invite`), those waiting
+// (`GET /api/invitations`) and one declined (`POST /api/invitations/{tableId}/decline`)
+inline constexpr char friends[] = "friends";
+inline constexpr char requests[] = "requests";
+inline constexpr char accept[] = "accept";
+inline constexpr char decline[] = "decline";
+inline constexpr char blocks[] = "blocks";
+inline constexpr char invite[] = "invite";
+inline constexpr char invitations[] = "invitations";
 } // namespace path
 
 // Keys of the requests' and the answers' bodies besides the documents.
@@ -77,6 +92,8 @@ inline constexpr char table_killed[] = "table:killed";
 inline constexpr char game_state[] = "game:state";
 inline constexpr char game_move[] = "game:move";
 inline constexpr char force_logout[] = "force:logout"; // the sign-in ended elsewhere
+// server -> client: an invitation to a table waits (`GET /api/invitations` lists them)
+inline constexpr char invitation_new[] = "invitation:new";
 } // namespace event
 
 // Keys of the events' payloads.
@@ -302,6 +319,44 @@ inline constexpr char average_penalty[] = "averagePenalty";
 inline constexpr char bot_sets[] = "botSets";
 inline constexpr char bot_score[] = "botScore";
 } // namespace history_key
+
+// Keys of the standings' documents: a page, the reader's own place and the places around it,
+// and a game's changes of rating. A rating is shown in whole points, with "?" while provisional.
+namespace standing_key {
+inline constexpr char standings[] = "standings";
+inline constexpr char next[] = "next"; // the cursor of the next page; null after the last
+inline constexpr char me[] = "me";     // null before the reader's first rated game
+inline constexpr char around[] = "around";
+inline constexpr char place[] = "place";
+inline constexpr char user_id[] = "userId";
+inline constexpr char name[] = "name";
+inline constexpr char rating[] = "rating";
+inline constexpr char provisional[] = "provisional";
+inline constexpr char games[] = "games";
+inline constexpr char changes[] = "changes";
+inline constexpr char before[] = "before";
+inline constexpr char after[] = "after";
+inline constexpr char first[] = "first"; // the person's first rated game
+} // namespace standing_key
+
+// Keys of the friends' documents and the invitations.
+namespace friend_key {
+inline constexpr char friends[] = "friends";
+inline constexpr char requests_in[] = "requestsIn";
+inline constexpr char requests_out[] = "requestsOut";
+inline constexpr char blocked[] = "blocked";
+inline constexpr char user_id[] = "userId";
+inline constexpr char name[] = "name";
+// the answer to a request: "sent", or "friends" when the other had asked too
+inline constexpr char state[] = "state";
+inline constexpr char state_sent[] = "sent";
+inline constexpr char state_friends[] = "friends";
+inline constexpr char invitations[] = "invitations";
+inline constexpr char table_id[] = "tableId";
+inline constexpr char table_name[] = "tableName";
+inline constexpr char from_id[] = "fromId";
+inline constexpr char from_name[] = "fromName";
+} // namespace friend_key
 
 // Values of the documents' `status` (tables and games; also the stored status of each) and of
 // the engine state's `phase`.

@@ -130,6 +130,7 @@ bool ServerApp::start(bool listen) {
     _lobby->set_notifier(notifier);
     _hub->set_notifier(notifier);
     _api->set_notifier(notifier);
+    _api->set_invited([this](const QString& user_id) { _hub->tell_invited(user_id); });
     _hub->set_limiter(_limiter.get());
     if (_relay) _relay->share_limits(*_limiter);
     if (!listen) return true;

@@ -9,7 +9,19 @@ namespace vorta {
 // Every screen the window can show. `Game` is the one way into a running online game,
 // played or watched: whoever enters it sets the ids (and `admin_watch` for a watch)
 // on GameState first, and the game screen reads them there.
-enum class ScreenId { Main, Login, Offline, TableList, Table, Admin, Game, History, Replay };
+enum class ScreenId {
+    Main,
+    Login,
+    Offline,
+    TableList,
+    Table,
+    Admin,
+    Game,
+    History,
+    Replay,
+    Standings,
+    Friends
+};
 
 enum class SwitchWhen {
     AtOnce,     // the new screen shows now; the old one is deleted after the event

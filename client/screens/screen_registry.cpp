@@ -2,9 +2,11 @@
 
 #include "admin/table_manager.h"
 #include "client/app/app_window.h"
+#include "friends/friends_screen.h"
 #include "game/game_screen.h"
 #include "history/history_list.h"
 #include "history/replay_screen.h"
+#include "history/standings_list.h"
 #include "lobby/table_list.h"
 #include "login.h"
 #include "online_context.h"
@@ -48,6 +50,12 @@ void register_online_screens(AppWindow& window, OnlineContext& ctx) {
     });
     window.register_screen(ScreenId::Replay, [&ctx](ScreenHost& host) -> QWidget* {
         return history::make_replay_screen(host, ctx);
+    });
+    window.register_screen(ScreenId::Standings, [&ctx](ScreenHost& host) -> QWidget* {
+        return new history::StandingsList(host, ctx);
+    });
+    window.register_screen(ScreenId::Friends, [&ctx](ScreenHost& host) -> QWidget* {
+        return new FriendsScreen(host, ctx);
     });
 }
 

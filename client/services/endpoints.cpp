@@ -116,4 +116,37 @@ QString history_stats() {
     return join({path::api, path::history, path::stats});
 }
 
+QString standings_page(const QString& cursor) {
+    const QString list = join({path::api, path::standings});
+    if (cursor.isEmpty()) return list;
+    return list + u'?' + QLatin1String(path::after_query) + u'=' +
+           QString::fromLatin1(QUrl::toPercentEncoding(cursor));
+}
+
+QString friends() {
+    return join({path::api, path::friends});
+}
+QString friend_requests() {
+    return join({path::api, path::friends, path::requests});
+}
+QString friend_answer(const QString& id, bool accept) {
+    return join({path::api, path::friends, path::requests, Part::id(id),
+                 accept ? path::accept : path::decline});
+}
+QString friend_of(const QString& id) {
+    return join({path::api, path::friends, Part::id(id)});
+}
+QString friend_block(const QString& id) {
+    return join({path::api, path::friends, path::blocks, Part::id(id)});
+}
+QString table_invite(const QString& id) {
+    return join({path::api, path::tables, Part::id(id), path::invite});
+}
+QString invitations() {
+    return join({path::api, path::invitations});
+}
+QString invitation_decline(const QString& id) {
+    return join({path::api, path::invitations, Part::id(id), path::decline});
+}
+
 } // namespace vorta::services::endpoints

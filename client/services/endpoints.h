@@ -38,5 +38,17 @@ QString admin_game(const QString& game_id);
 QString history_page(const QString& cursor);
 QString history_game(const QString& game_id);
 QString history_stats();
+// The standings of the ratings, best first: the page after `cursor` (empty: the first).
+QString standings_page(const QString& cursor);
+// Friends and invitations: the lists, an invitation to the table one sits at, those waiting
+// for the user and one declined.
+QString friends();
+QString friend_requests();
+QString friend_answer(const QString& user_id, bool accept);
+QString friend_of(const QString& user_id);
+QString friend_block(const QString& user_id);
+QString table_invite(const QString& table_id);
+QString invitations();
+QString invitation_decline(const QString& table_id);
 
 } // namespace vorta::services::endpoints

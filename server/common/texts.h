@@ -77,5 +77,10 @@ inline constexpr char kept_game_not_found[] = "Bu oyun geçmişte yok";
 inline constexpr char not_your_game[] = "Bu oyun senin geçmişinde değil";
 inline constexpr char replay_failed[] = "Oyun yeniden oynatılamadı";
 inline constexpr char bad_cursor[] = "Geçersiz sayfa imi";
+inline constexpr char user_not_found[] = "Böyle bir kullanıcı yok";
+inline constexpr char not_yourself[] = "Kendine istek gönderemezsin";
+inline constexpr char you_blocked_them[] = "Bu kişiyi engelledin; önce engeli kaldır";
+inline constexpr char no_friend_request[] = "Böyle bir arkadaşlık isteği yok";
+inline constexpr char not_a_friend[] = "Yalnızca arkadaşlarını davet edebilirsin";
 
 } // namespace vorta::server::texts

@@ -623,4 +623,11 @@ void RealtimeHub::run_presence_pass() {
     if (again) push_presence();
 }
 
+void RealtimeHub::tell_invited(const QString& user_id) {
+    const OutFrame frame =
+        OutFrame::from_utf8(wire::event_frame_utf8(event::invitation_new, QByteArrayLiteral("{}")));
+    for (auto& [socket, c] : _connections)
+        if (c->ns_connected && c->user_id == user_id) send(*c, frame);
+}
+
 } // namespace vorta::server

@@ -106,6 +106,8 @@ public:
     // Where the hub's own changes of a game (a seat's connection gone or back) are told; by
     // default the hub itself, in a cluster the relay that tells the other processes too.
     void set_notifier(Notifier* notifier) { _notifier = notifier; }
+    // "invitation:new" to the user's connections at this process.
+    void tell_invited(const QString& user_id);
     // The server is going down and its fronts end every connection: those ends hold no seat
     // (a store write and a push per person at shutdown), and people come back to the restarted
     // server to the seats as they were.

@@ -208,7 +208,8 @@ ApiResponse Api::route(Context& c) {
         return is(p[2], path::login) ? log_in(c) : sign_up(c);
     }
     const bool known = is(p[1], path::tables) || is(p[1], path::games) || is(p[1], path::admin) ||
-                       is(p[1], path::history);
+                       is(p[1], path::history) || is(p[1], path::standings) ||
+                       is(p[1], path::friends) || is(p[1], path::invitations);
     if (!known) return refused(404, texts::no_route);
     if (!c.user) return refused(401, c.token_given ? texts::session_invalid : texts::not_signed_in);
     if (!c.body_ok) return refused(400, texts::bad_json);
@@ -219,6 +220,9 @@ ApiResponse Api::route(Context& c) {
     }
     if (is(p[1], path::games)) return game_route(c, p);
     if (is(p[1], path::history)) return history_route(c, p);
+    if (is(p[1], path::standings)) return standings_route(c, p);
+    if (is(p[1], path::friends)) return friends_route(c, p);
+    if (is(p[1], path::invitations)) return invitations_route(c, p);
 
     // /api/tables...
     if (p.size() == 2) {
@@ -236,6 +240,10 @@ ApiResponse Api::route(Context& c) {
         const Table* t = _lobby.find(p[2]);
         if (!t) return refused(404, texts::table_not_found);
         return one_document("table", table_text(*t));
+    }
+    if (p.size() == 4 && is(p[3], path::invite)) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        return invite(c, p[2]);
     }
     if (p.size() == 4 || (p.size() == 5 && is(p[3], path::ai) && is(p[4], path::remove))) {
         const QString action =
@@ -515,6 +523,237 @@ QJsonObject frame_state(const engine::Game& game) {
 }
 
 } // namespace
+
+namespace {
+
+namespace sk = protocol::standing_key;
+
+QJsonObject standing_document(const Standing& st, const documents::UserLookup& users) {
+    const User* u = users ? users(st.user_id) : nullptr;
+    return {{QLatin1String(sk::place), double(st.place)},
+            {QLatin1String(sk::user_id), st.user_id},
+            {QLatin1String(sk::name), u ? u->username : QString()},
+            {QLatin1String(sk::rating), rating::points(st.rating)},
+            {QLatin1String(sk::provisional), rating::provisional(st.rating)},
+            {QLatin1String(sk::games), st.games}};
+}
+
+// A page of the standings ends at its last row: its place, points and user id.
+QString standing_cursor(const Standing& last) {
+    return QStringLiteral("%1,%2,%3")
+        .arg(last.place)
+        .arg(rating::points(last.rating))
+        .arg(last.user_id);
+}
+std::optional<std::optional<Standing>> standing_cursor_of(const QString& text) {
+    if (text.isEmpty()) return std::optional<Standing>{};
+    const QStringList parts = text.split(u',');
+    bool place_ok = false;
+    bool points_ok = false;
+    if (parts.size() != 3) return std::nullopt;
+    Standing st;
+    st.place = parts[0].toLongLong(&place_ok);
+    st.rating.rating = parts[1].toInt(&points_ok);
+    st.user_id = parts[2];
+    if (!place_ok || !points_ok || st.place < 0 || !ids::is_object_id(st.user_id))
+        return std::nullopt;
+    return std::optional<Standing>{st};
+}
+
+} // namespace
+
+ApiResponse Api::standings_route(Context& c, const QStringList& p) {
+    if (!c.is("GET")) return refused(405, texts::wrong_method);
+    Store& store = _games.store();
+    if (p.size() == 4 && is(p[2], path::games)) {
+        QJsonArray changes;
+        for (const RatingChange& ch : store.rating_changes(p[3])) {
+            const User* u = _accounts.find(ch.user_id);
+            changes.append(QJsonObject{
+                {QLatin1String(sk::user_id), ch.user_id},
+                {QLatin1String(sk::name), u ? u->username : QString()},
+                {QLatin1String(sk::before),
+                 ch.first ? QJsonValue(QJsonValue::Null) : QJsonValue(rating::points(ch.before))},
+                {QLatin1String(sk::after), rating::points(ch.after)},
+                {QLatin1String(sk::provisional), rating::provisional(ch.after)}});
+        }
+        return ok(QJsonObject{{QLatin1String(sk::changes), changes}});
+    }
+    if (p.size() != 2) return refused(404, texts::no_route);
+    const std::optional<std::optional<Standing>> after = standing_cursor_of(
+        c.request.query.queryItemValue(QLatin1String(path::after_query), QUrl::FullyDecoded));
+    if (!after) return refused(400, texts::bad_cursor);
+    bool number = false;
+    int limit = c.request.query.queryItemValue(QLatin1String(path::limit_query)).toInt(&number);
+    if (!number) limit = standings_page;
+    limit = std::clamp(limit, 1, standings_page);
+    const std::vector<Standing> page = store.standings(*after, limit);
+    QJsonArray rows;
+    for (const Standing& st : page)
+        rows.append(standing_document(st, users()));
+    const QJsonValue next = int(page.size()) == limit ? QJsonValue(standing_cursor(page.back()))
+                                                      : QJsonValue(QJsonValue::Null);
+    QJsonValue me(QJsonValue::Null);
+    QJsonArray around;
+    if (const std::optional<Standing> mine = store.standing_of(c.user->id)) {
+        me = standing_document(*mine, users());
+        for (const Standing& st : store.standings_around(*mine, standings_around))
+            around.append(standing_document(st, users()));
+    }
+    return ok(QJsonObject{{QLatin1String(sk::standings), rows},
+                          {QLatin1String(sk::next), next},
+                          {QLatin1String(sk::me), me},
+                          {QLatin1String(sk::around), around}});
+}
+
+namespace {
+
+namespace fk = protocol::friend_key;
+
+bool listed(const std::vector<QString>& ids, const QString& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool table_open(const Table& t) {
+    return t.status == u"waiting" || t.status == u"ready";
+}
+
+} // namespace
+
+const User* Api::user_by_name(const QString& name) {
+    if (const User* u = _accounts.find_by_name(name)) return u;
+    const std::optional<User> stored = _games.store().find_user_by_name(name);
+    return stored ? _accounts.find_or_read(stored->id) : nullptr;
+}
+
+ApiResponse Api::friends_route(Context& c, const QStringList& p) {
+    Store& store = _games.store();
+    const QString me = c.user->id;
+    const QString now = iso_of(QDateTime::currentMSecsSinceEpoch());
+    const auto person = [this](const QString& id) {
+        const User* u = _accounts.find_or_read(id);
+        return QJsonObject{{QLatin1String(fk::user_id), id},
+                           {QLatin1String(fk::name), u ? u->username : QString()}};
+    };
+    const auto done = [](bool written) {
+        return written ? ok(QJsonObject{{QLatin1String(body::ok), true}})
+                       : refused(503, texts::store_failed);
+    };
+    if (p.size() == 2) {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        const FriendLinks links = store.friend_links(me);
+        const auto people = [&](const std::vector<QString>& ids) {
+            QJsonArray out;
+            for (const QString& id : ids)
+                out.append(person(id));
+            return out;
+        };
+        return ok(QJsonObject{{QLatin1String(fk::friends), people(links.friends)},
+                              {QLatin1String(fk::requests_in), people(links.requests_in)},
+                              {QLatin1String(fk::requests_out), people(links.requests_out)},
+                              {QLatin1String(fk::blocked), people(links.blocked)}});
+    }
+    // A request by user name.
+    if (p.size() == 3 && is(p[2], path::requests)) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        Fields f(c.body);
+        const auto name = f.text(QLatin1String(body::username), 256);
+        if (f.failed()) return f.refusal();
+        const User* other = user_by_name(name->trimmed());
+        if (!other) return refused(404, texts::user_not_found);
+        if (other->id == me) return refused(400, texts::not_yourself);
+        const FriendLinks mine = store.friend_links(me);
+        if (listed(mine.blocked, other->id)) return refused(409, texts::you_blocked_them);
+        const auto answer = [](const char* state) {
+            return ok(QJsonObject{{QLatin1String(fk::state), QLatin1String(state)}});
+        };
+        if (listed(mine.friends, other->id)) return answer(fk::state_friends);
+        // Somebody who blocked the sender is not asked, and the sender is not told.
+        if (listed(store.friend_links(other->id).blocked, me)) return answer(fk::state_sent);
+        if (listed(mine.requests_in, other->id))
+            return store.befriend(me, other->id, now) ? answer(fk::state_friends)
+                                                      : refused(503, texts::store_failed);
+        return store.put_friend_request(me, other->id, now) ? answer(fk::state_sent)
+                                                            : refused(503, texts::store_failed);
+    }
+    if (p.size() == 5 && is(p[2], path::requests) &&
+        (is(p[4], path::accept) || is(p[4], path::decline))) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        if (!listed(store.friend_links(me).requests_in, p[3]))
+            return refused(404, texts::no_friend_request);
+        return done(is(p[4], path::accept) ? store.befriend(me, p[3], now)
+                                           : store.drop_friend_request(p[3], me));
+    }
+    if (p.size() == 4 && is(p[2], path::blocks)) {
+        if (!ids::is_object_id(p[3]) || !_accounts.find_or_read(p[3]))
+            return refused(404, texts::user_not_found);
+        if (p[3] == me) return refused(400, texts::not_yourself);
+        if (c.is("POST")) return done(store.block(me, p[3], now));
+        if (c.is("DELETE")) return done(store.unblock(me, p[3]));
+        return refused(405, texts::wrong_method);
+    }
+    if (p.size() == 3) {
+        if (!c.is("DELETE")) return refused(405, texts::wrong_method);
+        return done(store.unfriend(me, p[2]));
+    }
+    return refused(404, texts::no_route);
+}
+
+ApiResponse Api::invite(Context& c, const QString& table_id) {
+    Store& store = _games.store();
+    Fields f(c.body);
+    const auto to = f.text(QLatin1String(fk::user_id), 64);
+    if (f.failed()) return f.refusal();
+    const Table* t = _lobby.find(table_id);
+    if (!t || !table_open(*t)) return refused(404, texts::table_not_found);
+    if (std::none_of(t->seats.begin(), t->seats.end(),
+                     [&](const Seat& s) { return s.user_id == c.user->id; }))
+        return refused(403, texts::not_seated);
+    if (!listed(store.friend_links(c.user->id).friends, *to))
+        return refused(403, texts::not_a_friend);
+    const auto sent = ok(QJsonObject{{QLatin1String(body::ok), true}});
+    // Somebody who blocked the one who invites is not asked, and that one is not told.
+    if (listed(store.friend_links(*to).blocked, c.user->id)) return sent;
+    if (!store.put_invitation(
+            {*to, table_id, c.user->id, iso_of(QDateTime::currentMSecsSinceEpoch())}))
+        return refused(503, texts::store_failed);
+    if (_invited) _invited(*to);
+    return sent;
+}
+
+ApiResponse Api::invitations_route(Context& c, const QStringList& p) {
+    Store& store = _games.store();
+    const QString me = c.user->id;
+    if (p.size() == 2) {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        // An invitation lasts while its table waits; one to a table the user already sits
+        // at is answered.
+        QJsonArray out;
+        for (const Invitation& i : store.invitations_to(me)) {
+            const Table* t = _lobby.find(i.table_id);
+            if (!t || !table_open(*t)) {
+                store.drop_invitation(me, i.table_id);
+                continue;
+            }
+            if (std::any_of(t->seats.begin(), t->seats.end(),
+                            [&](const Seat& s) { return s.user_id == me; }))
+                continue;
+            const User* from = _accounts.find_or_read(i.from_id);
+            out.append(
+                QJsonObject{{QLatin1String(fk::table_id), i.table_id},
+                            {QLatin1String(fk::table_name), t->name},
+                            {QLatin1String(fk::from_id), i.from_id},
+                            {QLatin1String(fk::from_name), from ? from->username : QString()}});
+        }
+        return ok(QJsonObject{{QLatin1String(fk::invitations), out}});
+    }
+    if (p.size() == 4 && is(p[3], path::decline)) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        return store.drop_invitation(me, p[2]) ? ok(QJsonObject{{QLatin1String(body::ok), true}})
+                                               : refused(503, texts::store_failed);
+    }
+    return refused(404, texts::no_route);
+}
 
 ApiResponse Api::history_route(Context& c, const QStringList& p) {
     if (!c.is("GET")) return refused(405, texts::wrong_method);

@@ -20,6 +20,9 @@ inline constexpr qsizetype max_body_bytes = 64 * 1024;
 // A page of a user's history: its games by default, and at most.
 inline constexpr int history_page = 30;
 inline constexpr int history_page_most = 100;
+// The standings: a page, at most, and the places shown either side of the reader's.
+inline constexpr int standings_page = 100;
+inline constexpr int standings_around = 5;
 
 struct ApiRequest {
     QByteArray method; // GET, POST, PUT, DELETE, ...
@@ -42,6 +45,10 @@ class Api {
 public:
     Api(Accounts& accounts, Lobby& lobby, GameService& games);
     void set_notifier(Notifier* notifier) { _notifier = notifier; }
+    // Told of every invitation written, with the id of the one invited.
+    void set_invited(std::function<void(const QString& user_id)> invited) {
+        _invited = std::move(invited);
+    }
     // Without one, nothing is limited.
     void set_limiter(RateLimiter* limiter) { _limiter = limiter; }
 
@@ -75,6 +82,12 @@ private:
     // `failed`, or nothing when the change went to an owner elsewhere after all.
     ApiResponse or_handed_over(Context& c, const QString& table_id, ApiResponse failed);
     ApiResponse history_route(Context& c, const QStringList& parts);
+    ApiResponse standings_route(Context& c, const QStringList& parts);
+    ApiResponse friends_route(Context& c, const QStringList& parts);
+    ApiResponse invitations_route(Context& c, const QStringList& parts);
+    ApiResponse invite(Context& c, const QString& table_id);
+    // A user by id or by name, from this process or the store.
+    const User* user_by_name(const QString& name);
 
     documents::UserLookup users() const;
     QByteArray table_text(const Table& table) const;
@@ -84,6 +97,7 @@ private:
     Lobby& _lobby;
     GameService& _games;
     Notifier* _notifier = nullptr;
+    std::function<void(const QString& user_id)> _invited;
     NullNotifier _null_notifier;
     RateLimiter* _limiter = nullptr;
     OwnerCall _owner_call;

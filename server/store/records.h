@@ -2,6 +2,7 @@
 // The server's own records. They are kept in memory by the services and written through the
 // Store on every change; documents.h turns them into the JSON the client reads.
 
+#include "server/common/rating.h"
 #include "server/engine/table_rules.h"
 
 #include <QByteArray>
@@ -113,6 +114,41 @@ struct GameSummary {
     QString finished_at;
     int winner_seat = -1;
     std::vector<HistorySeat> seats;
+    // Whether the game counts for its people's ratings (a private table's does not).
+    bool rated = true;
+};
+
+// A person's place in the standings: the rating, the games it counts, and the place (1 the
+// best; ties of points go by user id).
+struct Standing {
+    QString user_id;
+    rating::Rating rating;
+    int games = 0;
+    qint64 place = 0;
+};
+
+// A person's friends, the friend requests they got and sent, and those they blocked: user ids.
+struct FriendLinks {
+    std::vector<QString> friends;
+    std::vector<QString> requests_in;
+    std::vector<QString> requests_out;
+    std::vector<QString> blocked;
+};
+
+// An invitation to sit at a table, waiting for its answer while the table waits.
+struct Invitation {
+    QString to_id;
+    QString table_id;
+    QString from_id;
+    QString created_at;
+};
+
+// What one game did to a person's rating.
+struct RatingChange {
+    QString user_id;
+    rating::Rating before;
+    rating::Rating after;
+    bool first = false; // the person had no rating before
 };
 
 // One line of a user's history: the game and the user's seat in it.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <pthread.h>
 #include <sqlite3.h>
@@ -231,6 +232,38 @@ const std::vector<Migration>& schema_migrations() {
             // A user's games newest first, a page at a time from where the last one ended.
             QStringLiteral("CREATE INDEX game_seats_user ON game_seats(user_id, finished_at, "
                            "game_id)"),
+        },
+        {
+            // Each person's rating once a game has counted for it, in the order of the
+            // standings; how many people stand at each whole point, so that a place is counted
+            // from those rows and the person's own point, never from everybody above; and what
+            // each game did to its people's ratings.
+            QStringLiteral("CREATE TABLE ratings (user_id VARCHAR(24) PRIMARY KEY, rating DOUBLE "
+                           "PRECISION NOT NULL, deviation DOUBLE PRECISION NOT NULL, volatility "
+                           "DOUBLE PRECISION NOT NULL, points INTEGER NOT NULL, games INTEGER NOT "
+                           "NULL)"),
+            QStringLiteral("CREATE INDEX ratings_standing ON ratings(points DESC, user_id)"),
+            QStringLiteral("CREATE TABLE rating_points (points INTEGER PRIMARY KEY, players BIGINT "
+                           "NOT NULL)"),
+            QStringLiteral("CREATE TABLE rating_changes (game_id VARCHAR(24) NOT NULL, user_id "
+                           "VARCHAR(24) NOT NULL, rating_before DOUBLE PRECISION NOT NULL, "
+                           "deviation_before DOUBLE PRECISION NOT NULL, rating_after DOUBLE "
+                           "PRECISION NOT NULL, deviation_after DOUBLE PRECISION NOT NULL, "
+                           "first_game INTEGER NOT NULL, PRIMARY KEY (game_id, user_id))"),
+            // Friends (a row each way), friend requests, blocks, and invitations to tables.
+            QStringLiteral("CREATE TABLE friends (user_id VARCHAR(24) NOT NULL, friend_id "
+                           "VARCHAR(24) NOT NULL, since VARCHAR(40) NOT NULL, PRIMARY KEY "
+                           "(user_id, friend_id))"),
+            QStringLiteral("CREATE TABLE friend_requests (to_id VARCHAR(24) NOT NULL, from_id "
+                           "VARCHAR(24) NOT NULL, created_at VARCHAR(40) NOT NULL, PRIMARY KEY "
+                           "(to_id, from_id))"),
+            QStringLiteral("CREATE INDEX friend_requests_from ON friend_requests(from_id)"),
+            QStringLiteral("CREATE TABLE blocks (user_id VARCHAR(24) NOT NULL, blocked_id "
+                           "VARCHAR(24) NOT NULL, created_at VARCHAR(40) NOT NULL, PRIMARY KEY "
+                           "(user_id, blocked_id))"),
+            QStringLiteral("CREATE TABLE invitations (to_id VARCHAR(24) NOT NULL, table_id "
+                           "VARCHAR(24) NOT NULL, from_id VARCHAR(24) NOT NULL, created_at "
+                           "VARCHAR(40) NOT NULL, PRIMARY KEY (to_id, table_id))"),
         },
     };
     return steps;
@@ -888,8 +921,82 @@ bool SqlStore::write_kept(const GameRecord& g) {
                                  "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {s.game_id, h.seat, not_null(h.user_id), not_null(h.name), h.is_ai ? 1 : 0,
                    h.surrendered ? 1 : 0, h.placement, h.score, h.sets, h.sets_opened,
-                   h.sets_double, h.penalty, h.bot_sets, h.bot_score, s.finished_at}))
+                   h.sets_double, h.penalty, h.bot_sets, h.bot_score, not_null(s.finished_at)}))
             return false;
+    return !s.rated || write_ratings(s);
+}
+
+bool SqlStore::write_ratings(const GameSummary& s) {
+    std::vector<rating::Seat> seats;
+    std::vector<QString> people;
+    for (const HistorySeat& h : s.seats) {
+        rating::Seat seat;
+        if (!h.is_ai && !h.user_id.isEmpty()) {
+            seat.user_id = h.user_id.toStdString();
+            if (std::find(people.begin(), people.end(), h.user_id) == people.end())
+                people.push_back(h.user_id);
+        }
+        seat.placement = h.placement;
+        // Away while a bot played some of the seat's sets, or gone for good.
+        seat.absent = h.bot_sets > 0 || h.surrendered;
+        seats.push_back(std::move(seat));
+    }
+    if (people.size() < 2) return true;
+    // The rows are taken in the order of their ids, so that two processes ending games of the
+    // same people at once wait for each other rather than lock each other out. A person's first
+    // rated game makes their row; until it commits nobody else reads it.
+    std::sort(people.begin(), people.end());
+    const rating::Rating start;
+    const QString lock = is_sqlite() ? QString() : QStringLiteral(" FOR UPDATE");
+    std::map<QString, int> games_before;
+    for (const QString& id : people) {
+        if (!exec(QStringLiteral("INSERT INTO ratings (user_id, rating, deviation, volatility, "
+                                 "points, games) VALUES (?, ?, ?, ?, ?, 0) ON CONFLICT (user_id) "
+                                 "DO NOTHING"),
+                  {id, start.rating, start.deviation, start.volatility, rating::points(start)}))
+            return false;
+        bool found = false;
+        if (!select(QStringLiteral("SELECT rating, deviation, volatility, games FROM ratings "
+                                   "WHERE user_id = ?") +
+                        lock,
+                    {id},
+                    [&](QSqlQuery& q) {
+                        if (!q.next()) return;
+                        found = true;
+                        const rating::Rating r{q.value(0).toDouble(), q.value(1).toDouble(),
+                                               q.value(2).toDouble()};
+                        for (rating::Seat& seat : seats)
+                            if (QString::fromStdString(seat.user_id) == id) seat.before = r;
+                        games_before[id] = q.value(3).toInt();
+                    }) ||
+            !found)
+            return false;
+    }
+    const auto count = [&](int points, int by) {
+        return exec(QStringLiteral("INSERT INTO rating_points (points, players) VALUES (?, 0) ON "
+                                   "CONFLICT (points) DO NOTHING"),
+                    {points}) &&
+               exec(QStringLiteral(
+                        "UPDATE rating_points SET players = players + ? WHERE points = ?"),
+                    {by, points});
+    };
+    for (const rating::Change& c : rating::game_changes(seats)) {
+        const QString id = QString::fromStdString(c.user_id);
+        const bool first = games_before[id] == 0;
+        const int before = rating::points(c.before);
+        const int after = rating::points(c.after);
+        if (!exec(QStringLiteral("UPDATE ratings SET rating = ?, deviation = ?, volatility = ?, "
+                                 "points = ?, games = games + 1 WHERE user_id = ?"),
+                  {c.after.rating, c.after.deviation, c.after.volatility, after, id}) ||
+            (!first && before != after && !count(before, -1)) ||
+            ((first || before != after) && !count(after, 1)) ||
+            !exec(QStringLiteral("INSERT INTO rating_changes (game_id, user_id, rating_before, "
+                                 "deviation_before, rating_after, deviation_after, first_game) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {s.game_id, id, c.before.rating, c.before.deviation, c.after.rating,
+                   c.after.deviation, first ? 1 : 0}))
+            return false;
+    }
     return true;
 }
 
@@ -1060,6 +1167,231 @@ std::optional<int> SqlStore::take_table_number(int own) {
         if (q.next()) taken = q.value(0).toInt() - 1;
     });
     return taken;
+}
+
+namespace {
+
+const QString standing_columns =
+    QStringLiteral("SELECT user_id, rating, deviation, volatility, games FROM ratings WHERE ");
+
+Standing standing_of_row(const QSqlQuery& q) {
+    Standing st;
+    st.user_id = q.value(0).toString();
+    st.rating = {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()};
+    st.games = q.value(4).toInt();
+    return st;
+}
+
+} // namespace
+
+std::vector<Standing> SqlStore::standings(const std::optional<Standing>& after, int limit) {
+    std::vector<Standing> out;
+    const auto take = [&](QSqlQuery& q) {
+        while (q.next())
+            out.push_back(standing_of_row(q));
+    };
+    const qint64 from = after ? after->place : 0;
+    // Along the index from where the page starts: first the rest of the cursor's point, then
+    // the points below it. Each part is one range of the index, so the page costs the same
+    // wherever it starts.
+    const QString order = QStringLiteral(" ORDER BY points DESC, user_id LIMIT ?");
+    bool read = true;
+    if (after) {
+        const int p = rating::points(after->rating);
+        read = select(standing_columns + QStringLiteral("points = ? AND user_id > ?") + order,
+                      {p, after->user_id, limit}, take);
+        if (read && int(out.size()) < limit)
+            read = select(standing_columns + QStringLiteral("points < ?") + order,
+                          {p, limit - int(out.size())}, take);
+    } else {
+        read = select(standing_columns + QStringLiteral("1 = 1") + order, {limit}, take);
+    }
+    if (!read) return {};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i].place = from + qint64(i) + 1;
+    return out;
+}
+
+std::optional<Standing> SqlStore::standing_of(const QString& user_id) {
+    std::optional<Standing> out;
+    if (!select(standing_columns + QStringLiteral("user_id = ?"), {user_id},
+                [&](QSqlQuery& q) {
+                    if (q.next()) out = standing_of_row(q);
+                }) ||
+        !out || out->games == 0)
+        return std::nullopt;
+    // The place: everybody at a higher point, from one row per point, and those at the same
+    // point before the person by id, from the index.
+    const int p = rating::points(out->rating);
+    qint64 above = 0;
+    const bool counted =
+        select(QStringLiteral("SELECT COALESCE(SUM(players), 0) FROM rating_points WHERE points "
+                              "> ?"),
+               {p},
+               [&](QSqlQuery& q) {
+                   if (q.next()) above += q.value(0).toLongLong();
+               }) &&
+        select(QStringLiteral("SELECT COUNT(*) FROM ratings WHERE points = ? AND user_id < ?"),
+               {p, user_id}, [&](QSqlQuery& q) {
+                   if (q.next()) above += q.value(0).toLongLong();
+               });
+    if (!counted) return std::nullopt;
+    out->place = above + 1;
+    return out;
+}
+
+std::vector<Standing> SqlStore::standings_around(const Standing& of, int count) {
+    // Those just above, nearest first, then read back in the order of the standings.
+    std::vector<Standing> above;
+    const int p = rating::points(of.rating);
+    const auto take = [](std::vector<Standing>& into) {
+        return [&into](QSqlQuery& q) {
+            while (q.next())
+                into.push_back(standing_of_row(q));
+        };
+    };
+    bool read = select(standing_columns +
+                           QStringLiteral("points = ? AND user_id < ? ORDER BY points, user_id "
+                                          "DESC LIMIT ?"),
+                       {p, of.user_id, count}, take(above));
+    if (read && int(above.size()) < count)
+        read = select(standing_columns +
+                          QStringLiteral("points > ? ORDER BY points, user_id DESC LIMIT ?"),
+                      {p, count - int(above.size())}, take(above));
+    if (!read) return {};
+    std::vector<Standing> out(above.rbegin(), above.rend());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i].place = of.place - qint64(out.size() - i);
+    out.push_back(of);
+    for (const Standing& below : standings(of, count))
+        out.push_back(below);
+    return out;
+}
+
+std::vector<RatingChange> SqlStore::rating_changes(const QString& game_id) {
+    std::vector<RatingChange> out;
+    select(QStringLiteral("SELECT user_id, rating_before, deviation_before, rating_after, "
+                          "deviation_after, first_game FROM rating_changes WHERE game_id = ? "
+                          "ORDER BY user_id"),
+           {game_id}, [&](QSqlQuery& q) {
+               while (q.next()) {
+                   RatingChange c;
+                   c.user_id = q.value(0).toString();
+                   c.before = {q.value(1).toDouble(), q.value(2).toDouble(), 0.0};
+                   c.after = {q.value(3).toDouble(), q.value(4).toDouble(), 0.0};
+                   c.first = q.value(5).toInt() != 0;
+                   out.push_back(std::move(c));
+               }
+           });
+    return out;
+}
+
+FriendLinks SqlStore::friend_links(const QString& user_id) {
+    FriendLinks out;
+    const auto ids = [&](const char* sql, std::vector<QString>& into) {
+        select(QString::fromLatin1(sql), {user_id}, [&](QSqlQuery& q) {
+            while (q.next())
+                into.push_back(q.value(0).toString());
+        });
+    };
+    ids("SELECT friend_id FROM friends WHERE user_id = ? ORDER BY since, friend_id", out.friends);
+    ids("SELECT from_id FROM friend_requests WHERE to_id = ? ORDER BY created_at, from_id",
+        out.requests_in);
+    ids("SELECT to_id FROM friend_requests WHERE from_id = ? ORDER BY created_at, to_id",
+        out.requests_out);
+    ids("SELECT blocked_id FROM blocks WHERE user_id = ? ORDER BY created_at, blocked_id",
+        out.blocked);
+    return out;
+}
+
+bool SqlStore::put_friend_request(const QString& from_id, const QString& to_id, const QString& at) {
+    return write(QStringLiteral("INSERT INTO friend_requests (to_id, from_id, created_at) VALUES "
+                                "(?, ?, ?) ON CONFLICT (to_id, from_id) DO NOTHING"),
+                 {to_id, from_id, at});
+}
+
+bool SqlStore::drop_friend_request(const QString& from_id, const QString& to_id) {
+    return write(QStringLiteral("DELETE FROM friend_requests WHERE to_id = ? AND from_id = ?"),
+                 {to_id, from_id});
+}
+
+bool SqlStore::befriend(const QString& a, const QString& b, const QString& at) {
+    return transaction([&] {
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}})
+            if (!exec(QStringLiteral("INSERT INTO friends (user_id, friend_id, since) VALUES (?, "
+                                     "?, ?) ON CONFLICT (user_id, friend_id) DO NOTHING"),
+                      {x, y, at}) ||
+                !exec(QStringLiteral("DELETE FROM friend_requests WHERE to_id = ? AND from_id = ?"),
+                      {x, y}))
+                return false;
+        return true;
+    });
+}
+
+bool SqlStore::unfriend(const QString& a, const QString& b) {
+    return write(QStringLiteral("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?) OR "
+                                "(user_id = ? AND friend_id = ?)"),
+                 {a, b, b, a});
+}
+
+bool SqlStore::block(const QString& user_id, const QString& other_id, const QString& at) {
+    return transaction([&] {
+        return exec(QStringLiteral("INSERT INTO blocks (user_id, blocked_id, created_at) VALUES "
+                                   "(?, ?, ?) ON CONFLICT (user_id, blocked_id) DO NOTHING"),
+                    {user_id, other_id, at}) &&
+               exec(QStringLiteral("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?) OR "
+                                   "(user_id = ? AND friend_id = ?)"),
+                    {user_id, other_id, other_id, user_id}) &&
+               exec(QStringLiteral("DELETE FROM friend_requests WHERE (to_id = ? AND from_id = ?) "
+                                   "OR (to_id = ? AND from_id = ?)"),
+                    {user_id, other_id, other_id, user_id}) &&
+               exec(QStringLiteral("DELETE FROM invitations WHERE (to_id = ? AND from_id = ?) OR "
+                                   "(to_id = ? AND from_id = ?)"),
+                    {user_id, other_id, other_id, user_id});
+    });
+}
+
+bool SqlStore::unblock(const QString& user_id, const QString& other_id) {
+    return write(QStringLiteral("DELETE FROM blocks WHERE user_id = ? AND blocked_id = ?"),
+                 {user_id, other_id});
+}
+
+bool SqlStore::put_invitation(const Invitation& i) {
+    // Asked again, the invitation is the newer one.
+    return transaction([&] {
+        return exec(QStringLiteral("DELETE FROM invitations WHERE to_id = ? AND table_id = ?"),
+                    {i.to_id, i.table_id}) &&
+               exec(QStringLiteral("INSERT INTO invitations (to_id, table_id, from_id, "
+                                   "created_at) VALUES (?, ?, ?, ?)"),
+                    {i.to_id, i.table_id, i.from_id, i.created_at});
+    });
+}
+
+bool SqlStore::drop_invitation(const QString& to_id, const QString& table_id) {
+    return write(QStringLiteral("DELETE FROM invitations WHERE to_id = ? AND table_id = ?"),
+                 {to_id, table_id});
+}
+
+std::vector<Invitation> SqlStore::invitations_to(const QString& user_id) {
+    std::vector<Invitation> out;
+    select(QStringLiteral("SELECT to_id, table_id, from_id, created_at FROM invitations WHERE "
+                          "to_id = ? ORDER BY created_at, table_id"),
+           {user_id}, [&](QSqlQuery& q) {
+               while (q.next())
+                   out.push_back({q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString(), q.value(3).toString()});
+           });
+    return out;
+}
+
+std::optional<User> SqlStore::find_user_by_name(const QString& username) {
+    QString id;
+    select(QStringLiteral("SELECT id FROM users WHERE username_key = ?"), {username.toCaseFolded()},
+           [&](QSqlQuery& q) {
+               if (q.next()) id = q.value(0).toString();
+           });
+    if (id.isEmpty()) return std::nullopt;
+    return find_user(id);
 }
 
 } // namespace vorta::server

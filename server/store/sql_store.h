@@ -101,6 +101,22 @@ public:
                                         int limit) override;
     std::optional<KeptGame> kept_game(const QString& game_id) override;
     HistoryStats history_stats(const QString& user_id) override;
+    std::vector<Standing> standings(const std::optional<Standing>& after, int limit) override;
+    std::optional<Standing> standing_of(const QString& user_id) override;
+    std::vector<Standing> standings_around(const Standing& of, int count) override;
+    std::vector<RatingChange> rating_changes(const QString& game_id) override;
+    FriendLinks friend_links(const QString& user_id) override;
+    bool put_friend_request(const QString& from_id, const QString& to_id,
+                            const QString& at) override;
+    bool drop_friend_request(const QString& from_id, const QString& to_id) override;
+    bool befriend(const QString& a, const QString& b, const QString& at) override;
+    bool unfriend(const QString& a, const QString& b) override;
+    bool block(const QString& user_id, const QString& other_id, const QString& at) override;
+    bool unblock(const QString& user_id, const QString& other_id) override;
+    bool put_invitation(const Invitation& invitation) override;
+    bool drop_invitation(const QString& to_id, const QString& table_id) override;
+    std::vector<Invitation> invitations_to(const QString& user_id) override;
+    std::optional<User> find_user_by_name(const QString& username) override;
 
     // Leases: one owner per table across the processes of a cluster (PostgreSQL only). Once
     // holding is on, every write of a table or its game checks, in its own transaction, that
@@ -149,6 +165,7 @@ private:
     bool write(const QString& sql, const QVariantList& values);
     // The log, the dealt set and the summary a save of the game carries.
     bool write_kept(const GameRecord& game);
+    bool write_ratings(const GameSummary& summary);
     bool is_sqlite() const;
     QVariant text_value(const QByteArray& utf8) const;
     bool begin_transaction();

@@ -112,6 +112,76 @@ public:
         return {};
     }
 
+    // The standings, best first: at most `limit` after the place of `after` (none: from the
+    // top); the person's own (none before a rated game); up to `count` places either side of
+    // the person; what a game did to its people's ratings. A store that keeps none has none.
+    virtual std::vector<Standing> standings(const std::optional<Standing>& after, int limit) {
+        (void)after, (void)limit;
+        return {};
+    }
+    virtual std::optional<Standing> standing_of(const QString& user_id) {
+        (void)user_id;
+        return std::nullopt;
+    }
+    virtual std::vector<Standing> standings_around(const Standing& of, int count) {
+        (void)of, (void)count;
+        return {};
+    }
+    virtual std::vector<RatingChange> rating_changes(const QString& game_id) {
+        (void)game_id;
+        return {};
+    }
+
+    // Friends, friend requests, blocks and invitations. `befriend` makes two people friends
+    // and drops the requests between them; `block` drops the friendship, the requests and the
+    // invitations between them too. A store that keeps none has none, and refuses to write them.
+    virtual FriendLinks friend_links(const QString& user_id) {
+        (void)user_id;
+        return {};
+    }
+    virtual bool put_friend_request(const QString& from_id, const QString& to_id,
+                                    const QString& at) {
+        (void)from_id, (void)to_id, (void)at;
+        return false;
+    }
+    virtual bool drop_friend_request(const QString& from_id, const QString& to_id) {
+        (void)from_id, (void)to_id;
+        return false;
+    }
+    virtual bool befriend(const QString& a, const QString& b, const QString& at) {
+        (void)a, (void)b, (void)at;
+        return false;
+    }
+    virtual bool unfriend(const QString& a, const QString& b) {
+        (void)a, (void)b;
+        return false;
+    }
+    virtual bool block(const QString& user_id, const QString& other_id, const QString& at) {
+        (void)user_id, (void)other_id, (void)at;
+        return false;
+    }
+    virtual bool unblock(const QString& user_id, const QString& other_id) {
+        (void)user_id, (void)other_id;
+        return false;
+    }
+    virtual bool put_invitation(const Invitation& invitation) {
+        (void)invitation;
+        return false;
+    }
+    virtual bool drop_invitation(const QString& to_id, const QString& table_id) {
+        (void)to_id, (void)table_id;
+        return false;
+    }
+    virtual std::vector<Invitation> invitations_to(const QString& user_id) {
+        (void)user_id;
+        return {};
+    }
+    // A user by user name, for a process that does not hold every user.
+    virtual std::optional<User> find_user_by_name(const QString& username) {
+        (void)username;
+        return std::nullopt;
+    }
+
     // A damaged row is kept for an administrator to look at, but no longer holds anybody:
     // the table is cancelled, the game marked damaged. Nothing else of the row is rewritten.
     virtual bool set_aside_table(const QString& table_id) = 0;

@@ -80,6 +80,7 @@ private slots:
     void kept_game_is_read_by_its_own_players_alone_data();
     void kept_game_is_read_by_its_own_players_alone();
     void history_lists_the_game_with_its_placement();
+    void game_end_rates_its_people_in_the_standings();
     void cleanupTestCase() { _g.reset(); }
 };
 
@@ -251,6 +252,47 @@ void TestGameHistory::history_lists_the_game_with_its_placement() {
     QCOMPARE(stats.value("sets").toInt(), 2);
     QCOMPARE(stats.value("wins").toInt(), placement == 1 ? 1 : 0);
     QCOMPARE(stats.value("averagePlacement").toDouble(), double(placement));
+}
+
+void TestGameHistory::game_end_rates_its_people_in_the_standings() {
+    const Reply changes =
+        _g->server.request("GET", "/api/standings/games/" + _g->game, {}, _g->people[0].token);
+    QCOMPARE(changes.status, 200);
+    std::map<QString, QJsonObject> by_name;
+    for (const QJsonValue& v : changes.json.value("changes").toArray())
+        by_name[v.toObject().value("name").toString()] = v.toObject();
+    // The two people, and no bot; both rated for the first time, still provisional. The one
+    // who gave the seat up ranks below the one who stayed, whatever the bots did.
+    QCOMPARE(by_name.size(), size_t(2));
+    const QJsonObject ayse = by_name["ayse"];
+    const QJsonObject mehmet = by_name["mehmet"];
+    QVERIFY(ayse.value("before").isNull());
+    QVERIFY(ayse.value("provisional").toBool());
+    QVERIFY(ayse.value("after").toInt() > 1500);
+    QVERIFY(mehmet.value("after").toInt() < 1500);
+
+    const Reply top = _g->server.request("GET", "/api/standings", {}, _g->people[1].token);
+    QCOMPARE(top.status, 200);
+    const QJsonArray rows = top.json.value("standings").toArray();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].toObject().value("name").toString(), QString("ayse"));
+    QCOMPARE(rows[0].toObject().value("rating").toInt(), ayse.value("after").toInt());
+    QVERIFY(top.json.value("next").isNull());
+    QCOMPARE(top.json.value("me").toObject().value("place").toInt(), 2);
+    QCOMPARE(top.json.value("around").toArray().size(), 2);
+    // A page from the first row on; somebody without a rated game has no place.
+    const Reply page = _g->server.request("GET", "/api/standings?limit=1", {}, _stranger.token);
+    QCOMPARE(page.json.value("standings").toArray().size(), 1);
+    const QString next = page.json.value("next").toString();
+    QVERIFY(!next.isEmpty());
+    QVERIFY(page.json.value("me").isNull());
+    const Reply rest =
+        _g->server.request("GET", "/api/standings?limit=1&after=" + QUrl::toPercentEncoding(next),
+                           {}, _stranger.token);
+    QCOMPARE(rest.json.value("standings").toArray().size(), 1);
+    QCOMPARE(rest.json.value("standings").toArray()[0].toObject().value("place").toInt(), 2);
+    QCOMPARE(_g->server.request("GET", "/api/standings?after=1,2,x", {}, _stranger.token).status,
+             400);
 }
 
 VORTA_SERVER_TEST_MAIN(TestGameHistory)

@@ -124,8 +124,9 @@ void TestServerKeptGames::store_from_before_keeps_games_from_its_upgrade() {
     FreshStore fresh;
     QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     const std::vector<Migration>& all = schema_migrations();
-    // The schema as it stood before games were kept, with a finished game in it.
-    std::vector<Migration> before(all.begin(), all.end() - 1);
+    // The schema as it stood before games were kept (its first three steps), with a finished
+    // game in it.
+    std::vector<Migration> before(all.begin(), all.begin() + 3);
     {
         SqlStore store(fresh.config, before);
         QVERIFY2(store.open(), qPrintable(store.last_error()));

@@ -63,4 +63,17 @@ inline constexpr char ALL_HANDS[] = "TÜM ELLER";
 inline constexpr char OWN_VIEW[] = "BENİM ELİM";
 inline constexpr char QUIT[] = "ÇIK";
 
+// The standings of the ratings: the lobby's button opens them.
+inline constexpr char STANDINGS[] = "SIRALAMA";
+inline constexpr char STANDINGS_MINE[] = "SENİN YERİN";
+inline constexpr char STANDINGS_TOP[] = "EN İYİLER";
+inline constexpr char STANDINGS_NONE[] = "Henüz puanın yok: herkese açık bir masada başka biriyle "
+                                         "bir oyun bitirince sıralamaya girersin.";
+inline constexpr char STANDINGS_EMPTY[] = "Henüz sıralamada kimse yok.";
+inline constexpr char STANDINGS_FAILED[] = "Sıralama alınamadı: ";
+// place, name, rating; the mark of a provisional rating goes after it
+inline constexpr char STANDINGS_ROW[] = "%1. %2";
+inline constexpr char STANDINGS_RATING[] = "%1%2 · %3 oyun";
+inline constexpr char PROVISIONAL[] = "?";
+
 } // namespace vorta::history_texts

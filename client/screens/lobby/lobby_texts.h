@@ -32,6 +32,10 @@ inline constexpr char PRESENCE_HEADER[] = "Su an online (%1)";
 inline constexpr char PRESENCE_STALE[] = " · güncel değil";
 inline constexpr char TABLES_STALE[] = "Masa listesi güncel değil";
 inline constexpr char PRESENCE_NOBODY[] = "—";
+// Friends come first in the list of who is online, with the way to their table.
+inline constexpr char FRIENDS_ONLINE[] = "Arkadaşların";
+inline constexpr char OTHERS_ONLINE[] = "Diğerleri";
+inline constexpr char WATCH_FRIEND[] = "İZLE";
 inline constexpr char PRESENCE_LINE[] = "%1  %2 — %3";
 inline constexpr char AT_TABLE[] = "%1 · bekliyor";
 inline constexpr char AT_GAME[] = "%1 · oyunda";
@@ -39,6 +43,10 @@ inline constexpr char IN_LOBBY[] = "lobide (boşta)";
 inline constexpr char MARK_TABLE[] = "o";
 inline constexpr char MARK_GAME[] = "x";
 inline constexpr char MARK_LOBBY[] = "*";
+
+// An invitation from a friend, live or waiting since the last sign-in.
+inline constexpr char INVITATION[] = "%1 seni \"%2\" masasına davet ediyor";
+inline constexpr char INVITATION_NO[] = "HAYIR";
 
 inline constexpr char PANEL_TITLE[] = "MASA KUR";
 inline constexpr char ROW_CAPACITY[] = "Kişi";

@@ -5,6 +5,7 @@
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
+#include "friends/friends_texts.h"
 #include "history/history_texts.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
@@ -69,14 +70,21 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
     buttons->addWidget(_new_table, 3);
     buttons->addWidget(_refresh, 2);
-    _history = make_button(u8(history_texts::OPEN), this, "secondary");
-    buttons->addWidget(_history, 2);
     // Made for everybody: rights granted while the lobby lives show it.
     _admin = make_button(u8(T::ADMIN), this, "quiet");
     buttons->addWidget(_admin, 2);
     _logout = make_button(u8(captions::EXIT), this, "danger");
     buttons->addWidget(_logout, 2);
     _column->addLayout(buttons);
+    // The kept games, the standings and the friends, a row of their own.
+    auto* past = new QHBoxLayout();
+    _history = make_button(u8(history_texts::OPEN), this, "secondary");
+    past->addWidget(_history, 1);
+    _standings = make_button(u8(history_texts::STANDINGS), this, "secondary");
+    past->addWidget(_standings, 1);
+    _friends = make_button(u8(friends_texts::OPEN), this, "secondary");
+    past->addWidget(_friends, 1);
+    _column->addLayout(past);
     show_admin_controls();
 
     _connection = new ConnectionBanner(_ctx.net, this);
@@ -84,6 +92,17 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _banner = make_label(QString(), "banner", this, true);
     _banner->hide();
     _column->addWidget(_banner);
+
+    _invite_card = make_card(this);
+    auto* invite_layout = new QHBoxLayout(_invite_card);
+    _invite_text = make_label(QString(), "header", _invite_card, true);
+    invite_layout->addWidget(_invite_text, 3);
+    _invite_join = make_button(u8(T::JOIN), _invite_card);
+    invite_layout->addWidget(_invite_join, 1);
+    _invite_no = make_button(u8(T::INVITATION_NO), _invite_card, "secondary");
+    invite_layout->addWidget(_invite_no, 1);
+    _invite_card->hide();
+    _column->addWidget(_invite_card);
 
     _tables_stale = make_label(u8(T::TABLES_STALE), "dim", this);
     _tables_stale->setAlignment(Qt::AlignCenter);
@@ -118,7 +137,20 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     connect(_refresh, &QPushButton::clicked, this, &TableList::tick);
     connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
     connect(_history, &QPushButton::clicked, this, [this] { _host.go(ScreenId::History); });
+    connect(_standings, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Standings); });
+    connect(_friends, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Friends); });
     connect(_logout, &QPushButton::clicked, this, &TableList::logout);
+    connect(_invite_join, &QPushButton::clicked, this, [this] {
+        if (!_invite_table.isEmpty()) join(_invite_table);
+    });
+    connect(_invite_no, &QPushButton::clicked, this, [this] {
+        if (_invite_table.isEmpty()) return;
+        _ctx.net.post(E::invitation_decline(std::exchange(_invite_table, QString())), this,
+                      [this](const QJsonObject&) {
+                          if (_host.shows(this)) check_invitations();
+                      });
+        _invite_card->hide();
+    });
     connect(_connection, &ConnectionBanner::down_changed, this, &TableList::on_connection);
 
     // Opening.
@@ -129,6 +161,8 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     join_lobby();
     _timer = _ctx.clock.start(REFRESH_SECONDS, true, [this] { tick(); });
     draw_presence();
+    check_invitations();
+    check_friends();
     mark_stale(_ctx.net.connection_down());
     // The record of the login may be old: rights granted since show without a new login.
     refresh_user();
@@ -240,6 +274,10 @@ void TableList::apply_unit() {
 
 void TableList::on_event(const QString& name, const QJsonObject& payload) {
     if (!_host.shows(this)) return;
+    if (name == QLatin1String(protocol::event::invitation_new)) {
+        check_invitations();
+        return;
+    }
     if (name == QLatin1String(protocol::event::lobby_update)) {
         refresh();
     } else if (name == QLatin1String(protocol::event::presence_update)) {
@@ -260,6 +298,42 @@ void TableList::join_lobby() {
 void TableList::tick() {
     join_lobby();
     refresh();
+    // Heard at once from this server process; one written at another comes with the tick.
+    check_invitations();
+    check_friends();
+}
+
+void TableList::check_friends() {
+    _ctx.net.get_(E::friends(), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this) || is_failure(r)) return;
+        QSet<QString> names;
+        for (const QJsonValue& v : r.value(QLatin1String(protocol::friend_key::friends)).toArray())
+            names.insert(v.toObject().value(QLatin1String(protocol::friend_key::name)).toString());
+        if (names == _friend_names) return;
+        _friend_names = std::move(names);
+        _last_presence_sig = QStringLiteral("?");
+        draw_presence();
+    });
+}
+
+void TableList::check_invitations() {
+    _ctx.net.get_(E::invitations(), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this) || is_failure(r)) return;
+        const QJsonArray waiting =
+            r.value(QLatin1String(protocol::friend_key::invitations)).toArray();
+        if (waiting.isEmpty()) {
+            _invite_table.clear();
+            _invite_card->hide();
+            return;
+        }
+        namespace fk = protocol::friend_key;
+        const QJsonObject first = waiting.first().toObject();
+        _invite_table = first.value(QLatin1String(fk::table_id)).toString();
+        _invite_text->setText(u8(T::INVITATION)
+                                  .arg(first.value(QLatin1String(fk::from_name)).toString(),
+                                       first.value(QLatin1String(fk::table_name)).toString()));
+        _invite_card->show();
+    });
 }
 
 void TableList::check_active_game(std::function<void()> then) {
@@ -333,6 +407,9 @@ void TableList::show_list(const QJsonObject& tables_reply,
     if (sig == _last_sig) return;
     _last_sig = std::move(sig);
     rebuild_list(tables, unlisted, settings);
+    // The friends' buttons follow the rows of their tables.
+    _last_presence_sig = QStringLiteral("?");
+    draw_presence();
 }
 
 void TableList::rebuild_list(const QJsonArray& tables, qsizetype unlisted,
@@ -448,6 +525,8 @@ TableList::Row TableList::make_row(const services::TableDoc& table, QWidget* par
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(px(10));
     const QString id = table.id();
+    row->setProperty("joinable", b.main == lobby::MainButton::join);
+    row->setProperty("watchable", b.watch);
     if (b.main == lobby::MainButton::enter) {
         auto* enter = make_button(u8(T::ENTER), row);
         connect(enter, &QPushButton::clicked, this, [this, id] { _open_table(id); });
@@ -505,13 +584,53 @@ void TableList::draw_presence() {
     if (_presence.users.isEmpty()) {
         layout->addWidget(make_label(u8(T::PRESENCE_NOBODY), "dim", list));
     } else {
-        for (const QJsonValue& v : std::as_const(_presence.users)) {
-            const lobby::PresenceLine line =
-                lobby::presence_line(services::PresenceRecord{services::json_object(v)});
+        // Friends first, with the way to their table where the list offers one.
+        const auto line_of = [&](const services::PresenceRecord& record, bool buttons) {
+            const lobby::PresenceLine line = lobby::presence_line(record);
             auto* label = make_label(line.text, nullptr, list, true);
             label->setProperty(online_style::WHERE, line.at);
-            layout->addWidget(label);
+            QWidget* row_frame = nullptr;
+            if (buttons && (line.at == u"table" || line.at == u"game"))
+                for (const auto& [id, row] : _rows)
+                    if (row.name->text() == record.table_name()) row_frame = row.frame;
+            const bool join_there =
+                row_frame && line.at == u"table" && row_frame->property("joinable").toBool();
+            const bool watch_there = row_frame && row_frame->property("watchable").toBool();
+            if (!join_there && !watch_there) {
+                layout->addWidget(label);
+                return;
+            }
+            auto* line_row = new QHBoxLayout();
+            line_row->addWidget(label, 1);
+            const QString id = row_frame->property("tableId").toString();
+            if (join_there) {
+                auto* b = make_button(u8(T::JOIN), list, "secondary");
+                connect(b, &QPushButton::clicked, this, [this, id] { join(id); });
+                line_row->addWidget(b);
+            }
+            if (watch_there) {
+                auto* b = make_button(u8(T::WATCH_FRIEND), list, "quiet");
+                connect(b, &QPushButton::clicked, this, [this, id] { watch(id); });
+                line_row->addWidget(b);
+            }
+            layout->addLayout(line_row);
+        };
+        std::vector<services::PresenceRecord> others;
+        bool friends_shown = false;
+        for (const QJsonValue& v : std::as_const(_presence.users)) {
+            const services::PresenceRecord record{services::json_object(v)};
+            if (!_friend_names.contains(record.username())) {
+                others.push_back(record);
+                continue;
+            }
+            if (!std::exchange(friends_shown, true))
+                layout->addWidget(make_label(u8(T::FRIENDS_ONLINE), "header", list));
+            line_of(record, true);
         }
+        if (friends_shown && !others.empty())
+            layout->addWidget(make_label(u8(T::OTHERS_ONLINE), "header", list));
+        for (const services::PresenceRecord& record : others)
+            line_of(record, false);
     }
     layout->addStretch(1);
     _presence_area->setWidget(list);

@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     QLabel* presence_title() const { return _presence_header; }
     QLabel* banner() const { return _banner; }
     CreatePanel* create_panel() const { return _create; }
+    // The invitation shown (its table's id), empty when none waits.
+    QString invitation_table() const { return _invite_table; }
+    QPushButton* invitation_join_button() const { return _invite_join; }
+    QPushButton* invitation_no_button() const { return _invite_no; }
 
     QLabel* connection_banner() const;
     // Shown over the table list while the channel is down.
@@ -103,6 +108,10 @@ private:
     QString row_key(const services::TableDoc& table) const;
     QWidget* make_settings_card(const services::SettingsRecord& settings, QWidget* parent);
     void draw_presence();
+    // Asks for the invitations waiting and shows the first.
+    void check_invitations();
+    // Asks for the friends, whom the list of who is online shows first.
+    void check_friends();
     void show_notice(const QString& notice);
 
     void join(const QString& table_id);
@@ -136,8 +145,16 @@ private:
     QPushButton* _refresh = nullptr;
     QPushButton* _admin = nullptr;
     QPushButton* _history = nullptr;
+    QPushButton* _standings = nullptr;
+    QPushButton* _friends = nullptr;
     QPushButton* _logout = nullptr;
     QLabel* _banner = nullptr;
+    QFrame* _invite_card = nullptr;
+    QLabel* _invite_text = nullptr;
+    QPushButton* _invite_join = nullptr;
+    QPushButton* _invite_no = nullptr;
+    QString _invite_table;
+    QSet<QString> _friend_names;
     ConnectionBanner* _connection = nullptr;
     QLabel* _tables_stale = nullptr;
     QScrollArea* _list_area = nullptr;

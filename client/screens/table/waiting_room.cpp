@@ -12,6 +12,7 @@
 #include "widgets.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,6 +44,11 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _start = make_button(u8(T::START), this);
     _start->hide();
     _leave = make_button(u8(T::LEAVE), this, "danger");
+    _invite = make_button(u8(T::INVITE), this, "secondary");
+    _friends = new QWidget(this);
+    new QVBoxLayout(_friends);
+    _friends->layout()->setContentsMargins(0, 0, 0, 0);
+    _friends->hide();
     _status = make_label(QString(), "status", this, true);
     _status->setAlignment(Qt::AlignCenter);
 
@@ -55,6 +61,8 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _column->addWidget(_bots_note);
     _column->addWidget(_ready_button);
     _column->addWidget(_start);
+    _column->addWidget(_invite);
+    _column->addWidget(_friends);
     _column->addWidget(_leave);
     _column->addWidget(_status);
     _column->addStretch(1);
@@ -63,6 +71,7 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     connect(_ready_button, &QPushButton::clicked, this, &Table::toggle_ready);
     connect(_start, &QPushButton::clicked, this, &Table::start);
     connect(_leave, &QPushButton::clicked, this, &Table::leave);
+    connect(_invite, &QPushButton::clicked, this, &Table::toggle_friends);
     connect(&_ctx.state, &services::GameState::state_changed, this, &Table::redraw_if_shown);
 
     apply_unit();
@@ -253,6 +262,46 @@ void Table::_show_leave_confirm() {
         leave();
     });
     overlay->show();
+}
+
+void Table::toggle_friends() {
+    if (_friends->isVisible()) {
+        _friends->hide();
+        return;
+    }
+    _ctx.net.get_(E::friends(), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        if (services::is_failure(r)) {
+            set_status(u8(T::INVITE_FAILED) + services::failure_text(r));
+            return;
+        }
+        for (QWidget* old : _friends->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            delete old;
+        namespace fk = protocol::friend_key;
+        const QJsonArray friends = r.value(QLatin1String(fk::friends)).toArray();
+        if (friends.isEmpty())
+            _friends->layout()->addWidget(make_label(u8(T::NO_FRIENDS), "dim", _friends, true));
+        for (const QJsonValue& v : friends) {
+            const QString id = v.toObject().value(QLatin1String(fk::user_id)).toString();
+            const QString name = v.toObject().value(QLatin1String(fk::name)).toString();
+            auto* b = make_button(name, _friends, "quiet");
+            connect(b, &QPushButton::clicked, this, [this, id, name] { invite(id, name); });
+            _friends->layout()->addWidget(b);
+        }
+        _friends->show();
+    });
+}
+
+void Table::invite(const QString& user_id, const QString& name) {
+    _ctx.net.post(E::table_invite(_ctx.state.current_table_id),
+                  QJsonObject{{QLatin1String(protocol::friend_key::user_id), user_id}}, this,
+                  [this, name](const QJsonObject& r) {
+                      if (!_host.shows(this)) return;
+                      set_status(services::is_failure(r)
+                                     ? u8(T::INVITE_FAILED) + services::failure_text(r)
+                                     : u8(T::INVITED).arg(name));
+                      if (!services::is_failure(r)) _friends->hide();
+                  });
 }
 
 } // namespace vorta

@@ -28,6 +28,9 @@ public:
     QPushButton* ready_button() const { return _ready_button; }
     QPushButton* start_button() const { return _start; }
     QPushButton* leave_button() const { return _leave; }
+    QPushButton* invite_button() const { return _invite; }
+    // The friends offered for an invitation, one button each; empty until asked for.
+    QWidget* friend_list() const { return _friends; }
     QString status_text() const;
     QLabel* connection_banner() const { return _connection; }
     bool ready_flag() const { return _ready; }
@@ -50,6 +53,9 @@ private:
     void toggle_ready();
     void start();
     void leave();
+    // Shows the friends, or hides them when shown; a name's button invites that friend.
+    void toggle_friends();
+    void invite(const QString& user_id, const QString& name);
     // Stores the table of a reply and draws, or shows the failure behind `prefix`.
     void take_table_reply(const QJsonObject& result, const char* prefix);
     void set_status(const QString& text);
@@ -68,6 +74,8 @@ private:
     QPushButton* _ready_button = nullptr;
     QPushButton* _start = nullptr;
     QPushButton* _leave = nullptr;
+    QPushButton* _invite = nullptr;
+    QWidget* _friends = nullptr;
     QLabel* _status = nullptr;
     ConnectionBanner* _connection = nullptr;
     QPointer<Overlay> _confirm;

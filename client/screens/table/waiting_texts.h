@@ -30,4 +30,10 @@ inline constexpr char CONFIRM_TEXT[] =
     "Masayı bozduğun için 100 puan kaybedersin.\nYine de ayrılmak istiyor musun?";
 inline constexpr char CONFIRM_LEAVE[] = "AYRIL (\u2212100)";
 
+// Inviting a friend to the table: the button opens the list of friends, a name invites.
+inline constexpr char INVITE[] = "DAVET ET";
+inline constexpr char INVITED[] = "%1 davet edildi";
+inline constexpr char NO_FRIENDS[] = "Davet edecek arkadaşın yok";
+inline constexpr char INVITE_FAILED[] = "Davet: ";
+
 } // namespace vorta::waiting_texts

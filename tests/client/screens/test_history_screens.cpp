@@ -6,6 +6,7 @@
 #include "client/screens/history/history_list.h"
 #include "client/screens/history/history_texts.h"
 #include "client/screens/history/replay_screen.h"
+#include "client/screens/history/standings_list.h"
 #include "online_fixture.h"
 #include "server/common/clock.h"
 #include "server/services/history.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -127,6 +129,7 @@ private slots:
     void own_view_hides_the_other_hands_data();
     void own_view_hides_the_other_hands();
     void first_page_of_five_thousand_games();
+    void standings_show_the_users_place();
 };
 
 void TestHistoryScreens::lobby_opens_the_history() {
@@ -360,6 +363,62 @@ void TestHistoryScreens::first_page_of_five_thousand_games() {
     QTRY_COMPARE(list->rows(), 30);
     qInfo("history of 5,000 games: first page shown %lld ms after opening", t.elapsed());
     QCOMPARE(p.count("GET /api/history"), 1);
+}
+
+void TestHistoryScreens::standings_show_the_users_place() {
+    // Six people, rated by three games of two against two bots.
+    std::vector<SignIn> people;
+    for (int i = 0; i < 6; ++i)
+        people.push_back(sign_up(*_server, QStringLiteral("siralama%1").arg(i)));
+    srv::Store& store = _server->app().games().store();
+    for (int i = 0; i < 3; ++i) {
+        srv::GameRecord g = kept_game(people[size_t(2 * i)].id(), 200'000 + i, false);
+        g.summary->seats[1].user_id = people[size_t(2 * i + 1)].id();
+        g.summary->seats[1].is_ai = false;
+        g.summary->seats[1].placement = 1;
+        g.summary->seats[0].placement = 2;
+        QVERIFY(store.transaction([&] { return keep(store, g, _ayse.id()); }));
+    }
+    Player p(*_server, "p");
+    p.sign_in(people[0]);
+    p.window.resize(PHONE);
+    p.open(ScreenId::TableList);
+    QAbstractButton* open = button_named(p.window.current_screen(), u8(history_texts::STANDINGS));
+    QVERIFY(open);
+    click(open);
+    QTRY_COMPARE(p.shown(), ScreenId::Standings);
+    auto* list = p.screen<history::StandingsList>();
+    QVERIFY(list);
+    QTRY_COMPARE(list->rows(), 6);
+    QVERIFY(!list->has_more());
+    // Everybody is within five places of everybody: all six are around the user too, who lost,
+    // and each rating is provisional after one game.
+    QCOMPARE(list->rows_around(), 6);
+    QVERIFY(list->mine_label()->isHidden());
+    const QStringList texts = label_texts(list);
+    // Ties go by user id: the user is among the three who lost.
+    QVERIFY2(texts.filter(QRegularExpression(QStringLiteral("^[456]\\. siralama0$"))).size() == 2,
+             qPrintable(texts.join("; ")));
+    QVERIFY(std::any_of(texts.begin(), texts.end(),
+                        [](const QString& t) { return t.contains(QStringLiteral("? · 1 oyun")); }));
+    for (const QSize size : {PHONE, QSize(1000, 600)}) {
+        p.window.resize(size);
+        QTest::qWait(50); // layouts settle; nothing here waits on time
+        QVERIFY(p.window.grab().save(_shots.filePath(
+            QStringLiteral("standings_%1x%2.png").arg(size.width()).arg(size.height()))));
+        const QStringList bad = overflowing(list);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join("; ")));
+    }
+
+    // Somebody without a rated game is told how to get one.
+    Player q(*_server, "q");
+    q.sign_in(sign_up(*_server, QStringLiteral("yeni")));
+    q.open(ScreenId::Standings);
+    auto* empty = q.screen<history::StandingsList>();
+    QVERIFY(empty);
+    QTRY_COMPARE(empty->mine_label()->text(), u8(history_texts::STANDINGS_NONE));
+    QCOMPARE(empty->rows_around(), 0);
+    QTRY_COMPARE(empty->rows(), 6);
 }
 
 QTEST_MAIN(TestHistoryScreens)

@@ -12,7 +12,9 @@
 #include "login.h"
 #include "online_fixture.h"
 #include "program_fixture.h"
+#include "table/waiting_room.h"
 
+#include <QJsonArray>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -109,6 +111,85 @@ private slots:
         QTRY_COMPARE(v.shown(), ScreenId::Table);
         QCOMPARE(v.state.current_table_id, table);
         QTRY_COMPARE(v.state.table_doc().seats().size(), size_t(2));
+    }
+
+    void an_invitation_waits_for_the_sign_in_and_comes_live() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        QVERIFY(_server->request("POST", "/api/friends/requests", {{"username", "veli"}}, ali.token)
+                    .status == 200);
+        QVERIFY(
+            _server
+                ->request("POST", "/api/friends/requests/" + ali.id() + "/accept", {}, veli.token)
+                .status == 200);
+        const QString table = create_table(*_server, ali);
+        const auto invite = [&] {
+            return _server
+                       ->request("POST", "/api/tables/" + table + "/invite",
+                                 {{"userId", veli.id()}}, ali.token)
+                       .status == 200;
+        };
+        // Invited while away: the invitation is there when he opens the lobby.
+        QVERIFY(invite());
+        Player v(*_server, "v");
+        TableList* lobby = open_lobby(v, veli);
+        QVERIFY(lobby);
+        QTRY_COMPARE(lobby->invitation_table(), table);
+        QVERIFY(kept(lobby->invitation_no_button()));
+        QVERIFY(label_texts(lobby).contains(u8("ali seni \"Masa 1\" masasına davet ediyor")));
+        // "HAYIR": gone, on the server too.
+        click(lobby->invitation_no_button());
+        QTRY_VERIFY(!kept(lobby->invitation_join_button()));
+        QTRY_VERIFY(_server->request("GET", "/api/invitations", {}, veli.token)
+                        .json.value("invitations")
+                        .toArray()
+                        .isEmpty());
+        // Invited again from the waiting room while he is in the lobby: it comes at once, and
+        // "KATIL" seats him.
+        Player a(*_server, "a");
+        a.sign_in(ali);
+        QVERIFY(a.wait_connected());
+        a.state.current_table_id = table;
+        a.net.emit_event(QStringLiteral("table:join"), {{QStringLiteral("tableId"), table}});
+        a.open(ScreenId::Table);
+        auto* room = a.screen<Table>();
+        QVERIFY(room);
+        click(room->invite_button());
+        QAbstractButton* name = nullptr;
+        QTRY_VERIFY((name = button_named(room->friend_list(), "veli")));
+        click(name);
+        QTRY_COMPARE(room->status_text(), u8("veli davet edildi"));
+        QVERIFY(!kept(room->friend_list()));
+        QTRY_COMPARE(lobby->invitation_table(), table);
+        click(lobby->invitation_join_button());
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
+        QCOMPARE(v.state.current_table_id, table);
+    }
+
+    void friends_come_first_with_the_way_to_their_table() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli"),
+                     can = sign_up(*_server, "can");
+        QVERIFY(_server->request("POST", "/api/friends/requests", {{"username", "ali"}}, veli.token)
+                    .status == 200);
+        QVERIFY(
+            _server
+                ->request("POST", "/api/friends/requests/" + veli.id() + "/accept", {}, ali.token)
+                .status == 200);
+        create_table(*_server, ali);
+        Player a(*_server, "a"), c(*_server, "c"), v(*_server, "v");
+        QVERIFY(open_lobby(a, ali));
+        QVERIFY(open_lobby(c, can));
+        TableList* lobby = open_lobby(v, veli);
+        QVERIFY(lobby);
+        const QStringList expected{u8(lobby_texts::FRIENDS_ONLINE),
+                                   u8("o  ali — Masa 1 · bekliyor"),
+                                   u8(lobby_texts::OTHERS_ONLINE)};
+        QTRY_COMPARE(label_texts(lobby->presence_panel()).mid(0, 3), expected);
+        QAbstractButton* join = button_named(lobby->presence_panel(), "KATIL");
+        QVERIFY(join);
+        // Nobody else has a way in from the list: only the friend's line has buttons.
+        QCOMPARE(lobby->presence_panel()->findChildren<QPushButton*>().size(), 1);
+        click(join);
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
     }
 
     void a_join_refused_says_why() {
