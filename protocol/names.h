@@ -40,6 +40,8 @@ inline constexpr char after_query[] = "after";
 inline constexpr char limit_query[] = "limit";
 // the administrator's: the history of another user
 inline constexpr char user_query[] = "user";
+// a private table, joined by its code (`/api/tables/code/join`)
+inline constexpr char code[] = "code";
 } // namespace path
 
 // Keys of the requests' and the answers' bodies besides the documents.
@@ -56,6 +58,10 @@ inline constexpr char ok[] = "ok";
 // the table lists: the tables listed and, in the lobby's list, how many tables are open
 inline constexpr char tables[] = "tables";
 inline constexpr char total[] = "total";
+// the code a private table is joined by
+inline constexpr char code[] = "code";
+// the create request: a table kept out of the lists, joined by its code
+inline constexpr char private_table[] = "private";
 } // namespace body
 
 // The realtime channel's events, in both directions.
@@ -171,6 +177,9 @@ inline constexpr char user[] = "user";
 inline constexpr char creator[] = "creator";
 inline constexpr char current_game[] = "currentGame";
 inline constexpr char created_at[] = "createdAt";
+// a private table: kept out of the lists, and the code it is joined by
+inline constexpr char is_private[] = "private";
+inline constexpr char private_code[] = "code";
 inline constexpr char updated_at[] = "updatedAt";
 // a table's or game's stored changes so far: a push with a version the reader has seen already,
 // or one that skips some, shows what it missed

@@ -367,7 +367,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
     if (name == QLatin1String(event::table_join)) {
         const Table* table =
             _lobby.find(payload.value(QLatin1String(event_key::table_id)).toString());
-        if (!table) return text_of(texts::table_not_found);
+        if (!table || !_lobby.may_see(*table, c.user_id)) return text_of(texts::table_not_found);
         // One table room at a time: the waiting room shows one table.
         for (const QString& room : QStringList(c.rooms))
             if (room.startsWith(u"table:")) leave_room(c, room);
@@ -450,7 +450,8 @@ void RealtimeHub::table_changed(const Table& table) {
     const OutFrame state = table_state_frame(table);
     stage_trace::mark("built");
     send_to_room(table_room(table.id), state);
-    lobby_changed();
+    // A private table is in no list: the lobbies have nothing to fetch again.
+    if (!table.is_private()) lobby_changed();
     _presence.table_changed(table);
 }
 

@@ -231,10 +231,24 @@ ApiResponse Api::route(Context& c) {
         const Table* t = _lobby.table_of(c.user->id);
         return one_document("table", t ? table_text(*t) : QByteArray());
     }
+    if (p.size() == 4 && is(p[2], path::code) && is(p[3], path::join)) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        Fields f(c.body);
+        const auto code = f.text(QLatin1String(body::code), 64);
+        if (f.failed()) return f.refusal();
+        if (_limiter && !_limiter->code_try(c.user->id, c.request.peer_address))
+            return refused(429, texts::too_many_tries);
+        const Table* t = _lobby.find_by_code(*code);
+        if (t && handed_over(c, t->id)) return {answered_later, {}};
+        auto done = _lobby.join_by_code(*c.user, *code);
+        if (!done.ok()) return or_handed_over(c, t ? t->id : QString(), refused(done.refusal()));
+        return {200, "{\"ok\":true,\"table\":" + table_text(*done.value()) + '}'};
+    }
     if (p.size() == 3) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Table* t = _lobby.find(p[2]);
-        if (!t) return refused(404, texts::table_not_found);
+        if (!t || (!c.user->is_admin && !_lobby.may_see(*t, c.user->id)))
+            return refused(404, texts::table_not_found);
         return one_document("table", table_text(*t));
     }
     if (p.size() == 4 || (p.size() == 5 && is(p[3], path::ai) && is(p[4], path::remove))) {
@@ -349,6 +363,7 @@ ApiResponse Api::create_table(Context& c) {
     const auto wins = f.integer(QLatin1String(doc::min_wins_required), 0, -any, any);
     const auto played = f.integer(QLatin1String(doc::min_games_required), 0, -any, any);
     const auto capacity = f.integer(QLatin1String(doc::capacity), 4, 2, 4);
+    const auto is_private = f.boolean(QLatin1String(body::private_table), false);
     if (f.failed()) return f.refusal();
     rules.set_count = static_cast<int>(*set_count);
     rules.baraj = static_cast<int>(*baraj);
@@ -359,7 +374,7 @@ ApiResponse Api::create_table(Context& c) {
     rules.min_games_required = static_cast<int>(*played);
     if (_limiter && !_limiter->new_table(c.user->id, c.request.peer_address))
         return refused(429, texts::too_many_tries);
-    auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity));
+    auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity), *is_private);
     if (!done.ok()) return refused(done.refusal());
     return one_document("table", table_text(*done.value()));
 }

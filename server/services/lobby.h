@@ -60,8 +60,21 @@ public:
     // Grows with every change of a table, so that list replies can be cached.
     quint64 revision() const { return _revision; }
 
-    Outcome<const Table*> create(const User& user, const TableRules& rules, int capacity);
+    // A private table gets a code and is in no list; it is joined by the code alone.
+    Outcome<const Table*> create(const User& user, const TableRules& rules, int capacity,
+                                 bool is_private = false);
     Outcome<const Table*> join(const User& user, const QString& table_id);
+    // A code no open table has gets one answer, whether it never was or its table has closed.
+    Outcome<const Table*> join_by_code(const User& user, const QString& code);
+    // The open table of the code (as typed: case and blanks around it do not matter).
+    const Table* find_by_code(const QString& code) const;
+    // Whether the user may see a table that is not in the lists: a public one, or a private
+    // one the user sits at.
+    bool may_see(const Table& table, const QString& user_id) const;
+    // The letters of the codes: none that is read as another (0/O, 1/I/L).
+    static constexpr char code_alphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+    static constexpr int code_length = 6;
+    static QString new_code();
     Outcome<const Table*> leave(const User& user, const QString& table_id);
     Outcome<const Table*> set_ready(const User& user, const QString& table_id, bool ready);
     Outcome<const Table*> add_bot(const User& user, const QString& table_id,
@@ -96,6 +109,7 @@ private:
     std::optional<Refusal> start_game_in(Table& table, std::optional<GameRecord>& started);
     void reconcile();
     bool holds_seat(const Table& table, const QString& user_id) const;
+    Outcome<const Table*> sit_at(const User& user, const Table& table);
     // The table of a game that has just ended is finished: its seats are free again. The
     // game's last step stores it; take_in_closed_table() then takes it into memory.
     std::optional<Table> closed_table_of(const GameRecord& game) const;
@@ -117,6 +131,7 @@ private:
     mutable std::vector<Table> _closed_list;
     std::set<QString> _open_ids;
     QHash<QString, QString> _open_table_of_user;     // user id -> the open table the user sits at
+    QHash<QString, QString> _open_table_of_code;     // code -> the open private table
     mutable QHash<QString, QByteArray> _document_of; // open table id -> its document text
     Settings _settings;
     quint64 _revision = 1;

@@ -54,7 +54,11 @@ struct Table {
     QString current_game; // empty while no game runs
     QString created_at;
     qint64 version = 0; // grows by one at every stored change
+    // A private table's code, unique among the open tables; empty for a public table. The
+    // table is in no list and is joined by the code alone.
+    QString code;
 
+    bool is_private() const { return !code.isEmpty(); }
     bool is_open() const {
         return status == u"waiting" || status == u"ready" || status == u"playing";
     }
@@ -113,6 +117,8 @@ struct GameSummary {
     QString finished_at;
     int winner_seat = -1;
     std::vector<HistorySeat> seats;
+    // Played at a private table: a rating leaves it out.
+    bool private_table = false;
 };
 
 // One line of a user's history: the game and the user's seat in it.
