@@ -58,6 +58,9 @@ QString table(const QString& id) {
 QString table_join(const QString& id) {
     return join({path::api, path::tables, Part::id(id), path::join});
 }
+QString table_code_join() {
+    return join({path::api, path::tables, path::code, path::join});
+}
 QString table_leave(const QString& id) {
     return join({path::api, path::tables, Part::id(id), path::leave});
 }

@@ -19,6 +19,8 @@ QString tables();
 QString tables_mine();
 QString table(const QString& table_id);
 QString table_join(const QString& table_id);
+// A private table, joined by its code (the body's `code`).
+QString table_code_join();
 QString table_leave(const QString& table_id);
 QString table_ready(const QString& table_id);
 QString table_ai(const QString& table_id);

@@ -36,6 +36,8 @@ public:
     // The finished game the replay screen shows.
     QString history_game_id;
     QString pending_notice;
+    // A private table's code the program was opened with (a link), for the lobby to join.
+    QString pending_table_code;
     QJsonObject table;
 
     // The game and its engine state change together: `engine` is always the

@@ -188,22 +188,24 @@ QJsonObject CreateChoices::body() const {
             {QLatin1String(doc::min_wins_required), 0},
             {QLatin1String(doc::min_games_required), 0},
             {QLatin1String(doc::entry_chips), 0},
-            {QLatin1String(doc::capacity), capacity}};
+            {QLatin1String(doc::capacity), capacity},
+            {QLatin1String(protocol::body::private_table), private_table != 0}};
 }
 
-const std::array<ChoiceRow, 5>& choice_rows() {
-    static const std::array<ChoiceRow, 5> rows{{
+const std::array<ChoiceRow, 6>& choice_rows() {
+    static const std::array<ChoiceRow, 6> rows{{
         {T::ROW_CAPACITY, &CreateChoices::capacity, {2, 3, 4, 0}, 3},
         {T::ROW_SETS, &CreateChoices::set_count, {5, 7, 9, 13}, 4},
         {T::ROW_BARAJ, &CreateChoices::baraj, {51, 71, 101, 0}, 3},
         {T::ROW_MOVE_TIME, &CreateChoices::move_time, {30, 60, 90, 0}, 3},
         {T::ROW_KDV, &CreateChoices::escalating, {0, 1, 0, 0}, 2},
+        {T::ROW_PRIVATE, &CreateChoices::private_table, {0, 1, 0, 0}, 2},
     }};
     return rows;
 }
 
 QString option_text(const ChoiceRow& row, int value) {
-    if (row.field == &CreateChoices::escalating)
+    if (row.field == &CreateChoices::escalating || row.field == &CreateChoices::private_table)
         return QString::fromUtf8(value ? T::KDV_ON : T::KDV_OFF);
     return QString::number(value);
 }

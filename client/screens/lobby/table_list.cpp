@@ -6,6 +6,7 @@
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
 #include "history/history_texts.h"
+#include "lobby/code_panel.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "protocol/names.h"
@@ -64,10 +65,15 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _status = new StatusLine(this);
     _column->addWidget(_status);
 
-    auto* buttons = new QHBoxLayout();
+    // The ways to a table above, the rest below: one row holds too few letters for all.
+    auto* to_table = new QHBoxLayout();
     _new_table = make_button(u8(T::NEW_TABLE), this);
+    _by_code = make_button(u8(T::JOIN_BY_CODE), this, "secondary");
+    to_table->addWidget(_new_table, 1);
+    to_table->addWidget(_by_code, 1);
+    _column->addLayout(to_table);
+    auto* buttons = new QHBoxLayout();
     _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
-    buttons->addWidget(_new_table, 3);
     buttons->addWidget(_refresh, 2);
     _history = make_button(u8(history_texts::OPEN), this, "secondary");
     buttons->addWidget(_history, 2);
@@ -113,9 +119,12 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
 
     _create = new CreatePanel(*this, _choices, _ctx);
     _create->hide();
+    _code = new CodePanel(*this, _ctx);
+    _code->hide();
 
     connect(_new_table, &QPushButton::clicked, this, [this] { _create->open(); });
     connect(_refresh, &QPushButton::clicked, this, &TableList::tick);
+    connect(_by_code, &QPushButton::clicked, this, [this] { _code->open(); });
     connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
     connect(_history, &QPushButton::clicked, this, [this] { _host.go(ScreenId::History); });
     connect(_logout, &QPushButton::clicked, this, &TableList::logout);
@@ -140,6 +149,9 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
         _refresh_state.finish();
         refresh();
     });
+    // Opened by a private table's link: sit there once, as if the code had been typed.
+    if (!_ctx.state.pending_table_code.isEmpty())
+        _code->join(std::exchange(_ctx.state.pending_table_code, QString()));
     apply_unit();
 }
 

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace vorta {
 
+class CodePanel;
 class ConnectionBanner;
 class CreatePanel;
 class StatusLine;
@@ -48,6 +49,8 @@ public:
     QLabel* presence_title() const { return _presence_header; }
     QLabel* banner() const { return _banner; }
     CreatePanel* create_panel() const { return _create; }
+    QPushButton* code_button() const { return _by_code; }
+    CodePanel* code_panel() const { return _code; }
 
     QLabel* connection_banner() const;
     // Shown over the table list while the channel is down.
@@ -149,6 +152,8 @@ private:
     QScrollArea* _presence_area = nullptr;
     QWidget* _presence_list = nullptr;
     CreatePanel* _create = nullptr;
+    QPushButton* _by_code = nullptr;
+    CodePanel* _code = nullptr;
     QVBoxLayout* _column = nullptr;
 
     std::unique_ptr<ClockTimer> _timer;

@@ -6,14 +6,19 @@
 
 #include "client/services/endpoints.h"
 #include "client/services/realtime_channel.h"
+#include "lobby/code_panel.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
 #include "login.h"
 #include "online_fixture.h"
 #include "program_fixture.h"
+#include "table/waiting_room.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
@@ -254,6 +259,67 @@ private slots:
                      u8("Kurma: Açık masa sınırına ulaşıldı (1); biraz sonra tekrar dene"));
         QVERIFY(!lobby->create_panel()->isVisible());
         QCOMPARE(v.shown(), ScreenId::TableList);
+    }
+
+    // Two friends: one makes a private table in the panel and passes its code on, the other
+    // types it in; a third, who sees no such table in the list, types a wrong one.
+    void a_private_table_is_joined_by_its_code() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const SignIn can = sign_up(*_server, "can");
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        click(lobby->new_table_button());
+        CreatePanel* panel = lobby->create_panel();
+        QCOMPARE(panel->options(5).front()->property("chosen").toBool(), true); // public first
+        click(panel->options(5).back());
+        click(panel->create_button());
+        QTRY_COMPARE(a.shown(), ScreenId::Table);
+        QTRY_VERIFY(!a.state.table_doc().code().isEmpty());
+        const QString code = a.state.table_doc().code();
+        auto* room = a.screen<Table>();
+        QTRY_VERIFY(kept(room->private_card()));
+        QVERIFY(room->code_label()->text().contains(code));
+        QVERIFY(room->links_label()->text().contains("vorta:masa/" + code));
+        QVERIFY(room->links_label()->text().contains("/?masa=" + code));
+        click(room->copy_code_button());
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+
+        Player c(*_server, "c");
+        TableList* outside = open_lobby(c, can);
+        QVERIFY(outside);
+        QTRY_VERIFY(rows(outside).isEmpty());
+        click(outside->code_button());
+        QVERIFY(kept(outside->code_panel()->code_field()));
+        outside->code_panel()->code_field()->setText("ZZZZZZ");
+        click(outside->code_panel()->join_button());
+        QTRY_COMPARE(outside->status_text(), u8("Katılma: Bu koda açık bir masa yok"));
+        QCOMPARE(c.shown(), ScreenId::TableList);
+
+        Player v(*_server, "v");
+        TableList* friend_lobby = open_lobby(v, veli);
+        QVERIFY(friend_lobby);
+        click(friend_lobby->code_button());
+        friend_lobby->code_panel()->code_field()->setText(code.toLower());
+        click(friend_lobby->code_panel()->join_button());
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
+        QTRY_COMPARE(int(v.state.table_doc().seats().size()), 2);
+        QTRY_COMPARE(int(a.state.table_doc().seats().size()), 2);
+    }
+
+    // Opened by the table's link: once in the lobby, the user sits at the table.
+    void a_link_opened_at_start_takes_the_user_to_the_table() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const QJsonObject table =
+            post(*_server, E::tables(), ali, {{"private", true}}).value("table").toObject();
+        Player v(*_server, "v");
+        v.state.pending_table_code = table.value("code").toString();
+        v.sign_in(veli);
+        QVERIFY(v.wait_connected());
+        v.open(ScreenId::TableList);
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
+        QCOMPARE(v.state.current_table_id, table.value("_id").toString());
+        QVERIFY(v.state.pending_table_code.isEmpty());
     }
 
     void creating_while_seated_goes_to_the_own_table_or_its_game() {
