@@ -42,6 +42,11 @@ inline constexpr char limit_query[] = "limit";
 inline constexpr char user_query[] = "user";
 // a private table, joined by its code (`/api/tables/code/join`)
 inline constexpr char code[] = "code";
+// a running game watched by anybody signed in (`/api/games/{id}/watch`, `code` the query of
+// a private table's), and the administrators' list of their full watches
+inline constexpr char watch[] = "watch";
+inline constexpr char code_query[] = "code";
+inline constexpr char watches[] = "watches";
 } // namespace path
 
 // Keys of the requests' and the answers' bodies besides the documents.
@@ -72,6 +77,9 @@ inline constexpr char lobby_leave[] = "lobby:leave";
 inline constexpr char table_join[] = "table:join";
 inline constexpr char table_leave[] = "table:leave";
 inline constexpr char game_join[] = "game:join";
+// a game watched: its public state only, pushed as "game:state"; no chat either way
+inline constexpr char game_watch[] = "game:watch";
+inline constexpr char game_unwatch[] = "game:unwatch";
 // both ways: a line of the table's chat
 inline constexpr char game_chat[] = "game:chat";
 // server -> client
@@ -83,6 +91,8 @@ inline constexpr char table_killed[] = "table:killed";
 inline constexpr char game_state[] = "game:state";
 inline constexpr char game_move[] = "game:move";
 inline constexpr char force_logout[] = "force:logout"; // the sign-in ended elsewhere
+// to the players and the watchers: how many people watch the game (`count`)
+inline constexpr char game_watchers[] = "game:watchers";
 } // namespace event
 
 // Keys of the events' payloads.
@@ -91,6 +101,9 @@ inline constexpr char table_id[] = "tableId";
 inline constexpr char game_id[] = "gameId";
 inline constexpr char text[] = "text";
 inline constexpr char reason[] = "reason";
+// "game:watch": a private table's code; "game:watchers": how many watch
+inline constexpr char code[] = "code";
+inline constexpr char count[] = "count";
 // "lobby:join": true from a client that takes presence as changes to the list it holds
 inline constexpr char presence_changes[] = "presenceChanges";
 } // namespace event_key
@@ -195,6 +208,9 @@ inline constexpr char min_games_required[] = "minGamesRequired";
 // the same rules as the engine state carries them
 inline constexpr char kdv[] = "kdv";
 inline constexpr char move_secs[] = "moveSecs";
+// a use of the administrators' full watch: `user` who watched, `table`, and these
+inline constexpr char watched_game[] = "game";
+inline constexpr char watched_at[] = "at";
 // the game document and its players
 inline constexpr char table[] = "table";
 inline constexpr char players[] = "players";

@@ -16,6 +16,7 @@ constexpr char kind_removed[] = "removed";
 constexpr char kind_ended[] = "ended";
 constexpr char kind_signed_out[] = "signed-out";
 constexpr char kind_chat[] = "chat";
+constexpr char kind_watchers[] = "watchers"; // how many watch a game at the sending process
 constexpr char kind_handover[] = "handover";
 constexpr char kind_spent[] = "spent";
 constexpr char kind_seat[] = "seat"; // a seat's mark, for the game's owner to make
@@ -37,6 +38,7 @@ const QString key_started = QStringLiteral("started");
 const QString key_moves = QStringLiteral("moves");
 const QString key_tokens = QStringLiteral("tokens");
 const QString key_frame = QStringLiteral("frame");
+const QString key_count = QStringLiteral("count");
 } // namespace
 
 ClusterRelay::ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, GameService& games,
@@ -64,6 +66,9 @@ ClusterRelay::ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, G
     });
     _hub.set_chat_relay([this](const QString& game_id, const QByteArray& frame) {
         publish(kind_chat, {{key_id, game_id}, {key_frame, QString::fromUtf8(frame)}});
+    });
+    _hub.set_watch_relay([this](const QString& game_id, int count) {
+        publish(kind_watchers, {{key_id, game_id}, {key_count, count}});
     });
 }
 
@@ -96,6 +101,7 @@ ClusterRelay::~ClusterRelay() {
     // nobody.
     _hub.set_presence_relay({});
     _hub.set_chat_relay({});
+    _hub.set_watch_relay({});
     _hub.set_seat_relay({});
     if (_limiter) _limiter->set_spent_listener({});
 }
@@ -200,6 +206,8 @@ void ClusterRelay::received(const QByteArray& text) {
             for (const QString& t : tokens)
                 _hub.signed_out(t);
         _accounts.forget_sign_ins(tokens);
+    } else if (kind == QLatin1String(kind_watchers)) {
+        _hub.remote_watchers(m.value(key_from).toString(), id, m.value(key_count).toInt());
     } else if (kind == QLatin1String(kind_chat)) {
         _hub.deliver_chat(id, m.value(key_frame).toString().toUtf8());
     } else if (kind == QLatin1String(kind_handover)) {

@@ -442,6 +442,16 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         if (_games.seat_of(*g, c.user->id) < 0) return refused(403, texts::not_a_player);
         return one_document("game", game_text_for(*g, c.user->id));
     }
+    if (p.size() == 4 && is(p[3], path::watch)) {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        // A game nobody may watch is not there: a private table's game without its code
+        // answers as a game that never was.
+        const GameRecord* g = _games.find(p[2]);
+        const QString code = c.request.query.queryItemValue(QLatin1String(path::code_query));
+        if (!g || !_lobby.may_watch(*g, c.user->id, code))
+            return refused(404, texts::game_not_found);
+        return one_document("game", game_text_for(*g, c.user->id));
+    }
     if (p.size() == 4 && (is(p[3], path::move) || is(p[3], path::surrender))) {
         if (!c.is("POST")) return refused(405, texts::wrong_method);
         const GameRecord* g = _owner_call ? _games.find(p[2]) : nullptr;
@@ -656,13 +666,33 @@ ApiResponse Api::admin_route(Context& c, const QStringList& p) {
         const Table* t = _lobby.find(p[3]);
         if (!t) return refused(404, texts::table_not_found);
         const GameRecord* g = t->current_game.isEmpty() ? nullptr : _games.find(t->current_game);
+        if (g)
+            if (auto recorded = _lobby.record_admin_watch(*c.user, *g); !recorded.ok())
+                return refused(recorded.refusal());
         return one_document("game", g ? _games.full_document_text(*g, users()) : QByteArray());
     }
     if (p.size() == 4 && is(p[2], path::games)) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const GameRecord* g = _games.find(p[3]);
         if (!g) return refused(404, texts::game_not_found);
+        if (auto recorded = _lobby.record_admin_watch(*c.user, *g); !recorded.ok())
+            return refused(recorded.refusal());
         return one_document("game", _games.full_document_text(*g, users()));
+    }
+    if (p.size() == 3 && is(p[2], path::watches)) {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        QJsonArray list;
+        for (const AdminWatch& w : _lobby.admin_watches(admin_watches_listed)) {
+            const User* who = _accounts.find_or_read(w.admin_id);
+            list.append(QJsonObject{
+                {QLatin1String(doc::user),
+                 QJsonObject{{QLatin1String(doc::ref_id), w.admin_id},
+                             {QLatin1String(doc::username), who ? who->username : QString()}}},
+                {QLatin1String(doc::watched_game), w.game_id},
+                {QLatin1String(doc::table), w.table_id},
+                {QLatin1String(doc::watched_at), w.at}});
+        }
+        return ok(QJsonObject{{QLatin1String(path::watches), list}});
     }
     if (p.size() == 3 && is(p[2], path::settings)) {
         if (c.is("PUT")) {

@@ -20,6 +20,8 @@ inline constexpr qsizetype max_body_bytes = 64 * 1024;
 // A page of a user's history: its games by default, and at most.
 inline constexpr int history_page = 30;
 inline constexpr int history_page_most = 100;
+// The uses of the administrators' full watch that their list shows, newest first.
+inline constexpr int admin_watches_listed = 200;
 
 struct ApiRequest {
     QByteArray method; // GET, POST, PUT, DELETE, ...

@@ -287,6 +287,14 @@ bool Lobby::may_see(const Table& table, const QString& user_id) const {
     return !table.is_private() || holds_seat(table, user_id);
 }
 
+bool Lobby::may_watch(const GameRecord& game, const QString& user_id, const QString& code) const {
+    if (game.status != u"playing") return false;
+    const Table* table = find(game.table_id);
+    if (!table) return false;
+    return !table->is_private() || code.trimmed().toUpper() == table->code ||
+           holds_seat(*table, user_id);
+}
+
 Outcome<const Table*> Lobby::join_by_code(const User& user, const QString& code) {
     const Table* found = find_by_code(code);
     if (!found) return refuse(404, texts::code_not_found);
@@ -534,6 +542,21 @@ Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {
         _notifier->table_changed(*kept);
     }
     _notifier->game_changed(*_games.find(id), false);
+    return true;
+}
+
+Outcome<bool> Lobby::record_admin_watch(const User& admin, const GameRecord& game) {
+    const qint64 now = _clock();
+    const QString key = admin.id + u'/' + game.id;
+    const auto seen = _admin_watch_seen.constFind(key);
+    const bool same_use = seen != _admin_watch_seen.cend() && now - *seen < watch_gap_ms;
+    if (!same_use && !_store.record_admin_watch({admin.id, game.id, game.table_id, iso_of(now)}))
+        return refuse(500, texts::store_failed);
+    // Watches long over are forgotten now and then, so the map does not grow for ever.
+    if (_admin_watch_seen.size() > 4096)
+        for (auto it = _admin_watch_seen.begin(); it != _admin_watch_seen.end();)
+            it = now - *it >= watch_gap_ms ? _admin_watch_seen.erase(it) : std::next(it);
+    _admin_watch_seen.insert(key, now);
     return true;
 }
 

@@ -71,6 +71,9 @@ public:
     // Whether the user may see a table that is not in the lists: a public one, or a private
     // one the user sits at.
     bool may_see(const Table& table, const QString& user_id) const;
+    // Whether the user may watch the game: a running game at a public table, or at a private
+    // one the user sits at or has the code of.
+    bool may_watch(const GameRecord& game, const QString& user_id, const QString& code) const;
     // The letters of the codes: none that is read as another (0/O, 1/I/L).
     static constexpr char code_alphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
     static constexpr int code_length = 6;
@@ -97,6 +100,12 @@ public:
     bool advance_games(std::size_t at_most = std::numeric_limits<std::size_t>::max());
 
     Presence presence_of(const QString& user_id) const;
+
+    // An administrator's full watch of the game is recorded before it is shown. The watch's
+    // polls that follow within `watch_gap_ms` of each other are the same use of it.
+    static constexpr qint64 watch_gap_ms = 60'000;
+    Outcome<bool> record_admin_watch(const User& admin, const GameRecord& game);
+    std::vector<AdminWatch> admin_watches(int limit) const { return _store.admin_watches(limit); }
 
     // Another process of a cluster changed the table or the game: the working copy is read
     // anew from the store. Empty when the store no longer holds it (or cannot be read now).
@@ -135,6 +144,7 @@ private:
     mutable QHash<QString, QByteArray> _document_of; // open table id -> its document text
     Settings _settings;
     quint64 _revision = 1;
+    QHash<QString, qint64> _admin_watch_seen; // admin id + game id -> the last poll of the watch
 };
 
 } // namespace vorta::server

@@ -160,6 +160,14 @@ struct GameRecord {
     std::optional<GameSummary> summary;
 };
 
+// One use of an administrator's full watch, with every hand: who watched which game, when.
+struct AdminWatch {
+    QString admin_id;
+    QString game_id;
+    QString table_id;
+    QString at; // ISO 8601, UTC
+};
+
 struct Settings {
     int max_open_tables = 20;
     int next_table_number = 1;

@@ -242,6 +242,11 @@ const std::vector<Migration>& schema_migrations() {
                            "NOT NULL AND status IN ('waiting', 'ready', 'playing')"),
             QStringLiteral("ALTER TABLE game_history ADD COLUMN private_table INTEGER NOT NULL "
                            "DEFAULT 0"),
+            // Every use of an administrator's full watch, which shows every hand.
+            QStringLiteral("CREATE TABLE admin_watches (admin_id VARCHAR(24) NOT NULL, game_id "
+                           "VARCHAR(24) NOT NULL, table_id VARCHAR(24) NOT NULL, at VARCHAR(40) "
+                           "NOT NULL)"),
+            QStringLiteral("CREATE INDEX admin_watches_at ON admin_watches(at)"),
         },
     };
     return steps;
@@ -1055,6 +1060,24 @@ bool SqlStore::save_settings(const Settings& s) {
         }
         return true;
     });
+}
+
+bool SqlStore::record_admin_watch(const AdminWatch& w) {
+    return write(QStringLiteral("INSERT INTO admin_watches (admin_id, game_id, table_id, at) "
+                                "VALUES (?, ?, ?, ?)"),
+                 {w.admin_id, w.game_id, not_null(w.table_id), w.at});
+}
+
+std::vector<AdminWatch> SqlStore::admin_watches(int limit) {
+    std::vector<AdminWatch> out;
+    select(QStringLiteral("SELECT admin_id, game_id, table_id, at FROM admin_watches ORDER BY at "
+                          "DESC LIMIT ?"),
+           {limit}, [&](QSqlQuery& q) {
+               while (q.next())
+                   out.push_back(AdminWatch{q.value(0).toString(), q.value(1).toString(),
+                                            q.value(2).toString(), q.value(3).toString()});
+           });
+    return out;
 }
 
 } // namespace vorta::server

@@ -100,6 +100,8 @@ public:
                                         int limit) override;
     std::optional<KeptGame> kept_game(const QString& game_id) override;
     HistoryStats history_stats(const QString& user_id) override;
+    bool record_admin_watch(const AdminWatch& watch) override;
+    std::vector<AdminWatch> admin_watches(int limit) override;
 
     // Leases: one owner per table across the processes of a cluster (PostgreSQL only). Once
     // holding is on, every write of a table or its game checks, in its own transaction, that
