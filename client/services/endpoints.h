@@ -35,6 +35,8 @@ QString admin_table(const QString& table_id);
 QString admin_table_game(const QString& table_id);
 QString admin_settings();
 QString admin_game(const QString& game_id);
+// A running game as anybody outside it may see it; `code` for a private table's.
+QString game_watch(const QString& game_id, const QString& code = {});
 // The signed-in user's finished games, newest first: the page after `cursor` (empty: the
 // first), one game whole for its replay, and the statistics over them all.
 QString history_page(const QString& cursor);

@@ -21,6 +21,8 @@ inline constexpr char SEAT_TABLE[] = "Masa";
 
 // header and zones
 inline constexpr char SET_OF[] = "%1/%2. EL";
+// Under the build mark while anybody watches.
+inline constexpr char WATCHERS[] = "%1 kişi izliyor";
 inline constexpr char TURN[] = "SIRA: ";
 inline constexpr char SHUFFLING[] = "Kartlar karıştırılıyor...";
 inline constexpr char SCORE_ENTRY[] = "K%1:%2   ";

@@ -129,11 +129,10 @@ RowButtons row_buttons(const services::TableDoc& table, const QString& my_id, bo
     else if (status == QLatin1String(protocol::status::waiting) ||
              status == QLatin1String(protocol::status::ready))
         b.main = MainButton::join;
-    if (admin) {
-        b.watch =
-            status == QLatin1String(protocol::status::playing) && !table.current_game().isEmpty();
-        b.remove = true;
-    }
+    // An administrator watches every hand; anybody else a game not their own, without them.
+    b.watch = status == QLatin1String(protocol::status::playing) &&
+              !table.current_game().isEmpty() && (admin || b.main != MainButton::enter);
+    b.remove = admin;
     return b;
 }
 
@@ -181,15 +180,17 @@ int clamp_limit(int limit) {
 }
 
 QJsonObject CreateChoices::body() const {
-    return {{QLatin1String(doc::set_count), set_count},
-            {QLatin1String(doc::arttirmali), escalating != 0},
-            {QLatin1String(doc::min_baraj), baraj},
-            {QLatin1String(doc::min_move_time), move_time},
-            {QLatin1String(doc::min_wins_required), 0},
-            {QLatin1String(doc::min_games_required), 0},
-            {QLatin1String(doc::entry_chips), 0},
-            {QLatin1String(doc::capacity), capacity},
-            {QLatin1String(protocol::body::private_table), private_table != 0}};
+    QJsonObject body{{QLatin1String(doc::set_count), set_count},
+                     {QLatin1String(doc::arttirmali), escalating != 0},
+                     {QLatin1String(doc::min_baraj), baraj},
+                     {QLatin1String(doc::min_move_time), move_time},
+                     {QLatin1String(doc::min_wins_required), 0},
+                     {QLatin1String(doc::min_games_required), 0},
+                     {QLatin1String(doc::entry_chips), 0},
+                     {QLatin1String(doc::capacity), capacity}};
+    // A public table's request is as it always was.
+    if (private_table != 0) body.insert(QLatin1String(protocol::body::private_table), true);
+    return body;
 }
 
 const std::array<ChoiceRow, 6>& choice_rows() {

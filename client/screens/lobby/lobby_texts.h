@@ -17,6 +17,8 @@ inline constexpr char ROW_STATUS_SEPARATOR[] = " · ";
 inline constexpr char ENTER[] = "GİR";
 inline constexpr char JOIN[] = "KATIL";
 inline constexpr char WATCH[] = "İzle";
+// Anybody's watch of a running public game, without the hands.
+inline constexpr char WATCH_GAME[] = "İZLE";
 inline constexpr char DELETE[] = "SİL";
 
 inline constexpr char REFRESH_FAILED[] = "Yenileme hatası: ";

@@ -470,8 +470,14 @@ TableList::Row TableList::make_row(const services::TableDoc& table, QWidget* par
         buttons->addWidget(join_button);
     }
     if (b.watch) {
-        auto* watch_button = make_button(u8(T::WATCH), row, "quiet");
-        connect(watch_button, &QPushButton::clicked, this, [this, id] { watch(id); });
+        auto* watch_button = make_button(u8(is_admin() ? T::WATCH : T::WATCH_GAME), row, "quiet");
+        const QString game = table.current_game();
+        connect(watch_button, &QPushButton::clicked, this, [this, id, game] {
+            if (is_admin())
+                watch(id);
+            else
+                watch_game(game);
+        });
         buttons->addWidget(watch_button);
     }
     if (b.remove) {
@@ -544,6 +550,7 @@ void TableList::_open_table(const QString& table_id) {
     s.clear_game();
     s.current_game_id.clear();
     s.admin_watch = false;
+    s.watching = false;
     s.current_table_id = table_id;
     _ctx.net.emit_event(QLatin1String(protocol::event::table_join),
                         {{QLatin1String(protocol::event_key::table_id), table_id}});
@@ -555,6 +562,7 @@ void TableList::_rejoin() {
     s.current_game_id = _active_gid;
     s.current_table_id = _active_tid;
     s.admin_watch = false;
+    s.watching = false;
     _ctx.net.emit_event(QLatin1String(protocol::event::game_join),
                         {{QLatin1String(protocol::event_key::game_id), _active_gid}});
     _host.go(ScreenId::Game);
@@ -565,6 +573,7 @@ void TableList::enter_game(const QJsonObject& game) {
     s.set_game(game);
     s.current_game_id = services::GameDoc{game}.id();
     s.admin_watch = false;
+    s.watching = false;
     _ctx.net.emit_event(QLatin1String(protocol::event::game_join),
                         {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
     _host.go(ScreenId::Game);
@@ -593,6 +602,27 @@ void TableList::watch(const QString& table_id) {
         s.set_game(*game);
         s.current_game_id = services::GameDoc{*game}.id();
         s.admin_watch = true;
+        s.watching = false;
+        _host.go(ScreenId::Game);
+    });
+}
+
+void TableList::watch_game(const QString& game_id) {
+    _ctx.net.get_(E::game_watch(game_id), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        const auto game = active_game_of(r);
+        if (!game) {
+            set_status(u8(T::NOTHING_TO_WATCH));
+            return;
+        }
+        services::GameState& s = _ctx.state;
+        s.set_game(*game);
+        s.current_game_id = services::GameDoc{*game}.id();
+        s.admin_watch = false;
+        s.watching = true;
+        // The state then comes as it changes, as to the players.
+        _ctx.net.emit_event(QLatin1String(protocol::event::game_watch),
+                            {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
         _host.go(ScreenId::Game);
     });
 }

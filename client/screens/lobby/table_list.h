@@ -110,6 +110,7 @@ private:
 
     void join(const QString& table_id);
     void watch(const QString& table_id);
+    void watch_game(const QString& game_id);
     void remove(const QString& table_id);
     void set_limit(int limit);
     void _rejoin();

@@ -322,6 +322,49 @@ private slots:
         QVERIFY(v.state.pending_table_code.isEmpty());
     }
 
+    // A running public game has "İZLE" for anybody outside it: the watch shows no hand, and
+    // the players hear that one watches until the watcher goes back to the lobby.
+    void a_running_game_is_watched_from_the_lobby() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const SignIn can = sign_up(*_server, "can");
+        const QString table = create_table(*_server, ali, 2);
+        const QString game = post(*_server, E::table_join(table), veli)
+                                 .value("table")
+                                 .toObject()
+                                 .value("currentGame")
+                                 .toString();
+        QVERIFY(!game.isEmpty());
+        Player a(*_server, "a");
+        a.sign_in(ali);
+        QVERIFY(a.wait_connected());
+        a.state.current_game_id = game;
+        a.net.emit_event("game:join", {{"gameId", game}});
+        QTRY_VERIFY(!a.state.game_doc().id().isEmpty());
+
+        Player c(*_server, "c");
+        TableList* lobby = open_lobby(c, can);
+        QVERIFY(lobby);
+        QTRY_COMPARE(rows(lobby).size(), 1);
+        QCOMPARE(row_buttons(rows(lobby)[0]), QStringList{u8("İZLE")});
+        click(button_named(rows(lobby)[0], u8("İZLE")));
+        QTRY_COMPARE(c.shown(), ScreenId::Game);
+        QVERIFY(c.state.watching);
+        QCOMPARE(c.state.my_seat(), -1);
+        for (const QJsonValue& p : c.state.engine().value("players").toArray())
+            QVERIFY(!p.toObject().contains("hand"));
+        QTRY_COMPARE(a.state.watchers, 1);
+        // the seated see their own way in, and no watch of their own game
+        Player v(*_server, "v");
+        TableList* seated = open_lobby(v, veli);
+        QVERIFY(seated);
+        QTRY_COMPARE(rows(seated).size(), 1);
+        QCOMPARE(row_buttons(rows(seated)[0]), QStringList{u8("GİR")});
+
+        c.window.go(ScreenId::TableList); // as the watch's own way back does
+        c.net.emit_event("game:unwatch", {{"gameId", game}});
+        QTRY_COMPARE(a.state.watchers, 0);
+    }
+
     void creating_while_seated_goes_to_the_own_table_or_its_game() {
         const SignIn ali = sign_up(*_server, "ali");
         const QString table = create_table(*_server, ali, 2);
