@@ -767,10 +767,13 @@ bool SqlStore::save_table(const Table& t) {
         "creator_id = ?, current_game = ?, created_at = ?, version = ? WHERE id = ?"));
     static const TextStatement insert(QStringLiteral(
         "INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
-        "current_game, created_at, version, code, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?, "
-        "?, ?)"));
-    // A table's code is given once, when it is made.
-    const QVariant code = t.code.isEmpty() ? QVariant() : QVariant(t.code);
+        "current_game, created_at, version, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?, ?)"));
+    // A private table's code is given once, when it is made. A public table's row is written
+    // as before there were codes, which a store of before the codes takes too.
+    static const TextStatement insert_private(QStringLiteral(
+        "INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
+        "current_game, created_at, version, id, code) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?, ?, "
+        "?)"));
     return transaction([&] {
         const bool held = holds_lease(t.id);
         if (held && !lease_guard(t.id)) return false;
@@ -781,9 +784,10 @@ bool SqlStore::save_table(const Table& t) {
         // A table another process holds is not this one's to change.
         if (updated > 0 && !held) return lease_guard(t.id);
         if (updated == 0) {
-            if (!exec(insert.in(is_sqlite()),
-                      {t.name, t.status, t.capacity, rules, seats, t.creator_id, game, t.created_at,
-                       t.version, code, t.id}))
+            QVariantList values{t.name,       t.status, t.capacity,   rules,     seats,
+                                t.creator_id, game,     t.created_at, t.version, t.id};
+            if (t.is_private()) values.append(t.code);
+            if (!exec((t.is_private() ? insert_private : insert).in(is_sqlite()), values))
                 return false;
             if (!lease_new_table(t.id)) return false;
             _pending_indexed.table_status.insert_or_assign(t.id, t.status);

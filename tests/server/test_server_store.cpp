@@ -313,8 +313,12 @@ void TestServerStore::upgrade_runs_only_the_new_steps() {
 void TestServerStore::private_codes_are_unique_among_open_tables() {
     FreshStore fresh;
     QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
-    std::vector<Migration> before = schema_migrations();
-    before.pop_back();
+    const std::vector<Migration>& all = schema_migrations();
+    const auto codes_step = std::find_if(all.begin(), all.end(), [](const Migration& m) {
+        return !m.empty() && m.front().contains(QLatin1String("ADD COLUMN code"));
+    });
+    QVERIFY(codes_step != all.end());
+    const std::vector<Migration> before(all.begin(), codes_step);
     {
         SqlStore store(fresh.config, before);
         QVERIFY(store.open());
