@@ -129,6 +129,7 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
     l.admin_watch = [this] { return _state.admin_watch || _state.watching; };
     l.connection_down = [this] { return _net.connection_down(); };
     l.watchers = [this] { return _state.watchers; };
+    l.watching_in_public = [this] { return _state.watching && !_state.admin_watch; };
     l.log_error = [](const QString& line) { qWarning("%s", qPrintable(line)); };
     l.now_ms = std::move(clock);
     l.unix_ms = [] { return QDateTime::currentMSecsSinceEpoch(); };

@@ -171,6 +171,8 @@ inline constexpr char CHAT_NO_SENDER[] = "?";
 
 // the administrator's watch
 inline constexpr char WATCH_TITLE[] = "ADMIN İZLİYOR";
+// A person's watch of a game not their own: no hand is shown.
+inline constexpr char WATCH_TITLE_PUBLIC[] = "İZLİYORSUN";
 inline constexpr char WATCH_LINE[] = "Set %1/%2 · Sıra: Koltuk %3 · Deste %4 · Yer %5";
 inline constexpr char WATCH_NO_DISCARD[] = "-";
 inline constexpr char WATCH_NO_INDICATOR[] = "Gösterge: yok";

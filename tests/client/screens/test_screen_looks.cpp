@@ -194,6 +194,20 @@ private slots:
             click(f.screen<TableList>()->code_button());
             check(f, "code_panel", size);
         }
+        // A running game watched from the lobby, and the players' count of watchers.
+        {
+            const SignIn gul = sign_up(*_server, "gul");
+            Player w(*_server, "w");
+            w.window.resize(size);
+            w.sign_in(gul);
+            QVERIFY(w.wait_connected());
+            w.open(ScreenId::TableList);
+            QTRY_VERIFY(!buttons_named(w.window.current_screen(), u8("İZLE")).isEmpty());
+            click(buttons_named(w.window.current_screen(), u8("İZLE")).front());
+            QTRY_COMPARE(w.shown(), ScreenId::Game);
+            QTRY_VERIFY(w.state.watching && !w.state.engine().isEmpty());
+            check(w, "game_watched", size);
+        }
 
         // The server goes away: the lobby marks its lists, and both screens say so.
         a.open(ScreenId::TableList);
