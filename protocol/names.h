@@ -55,6 +55,13 @@ inline constexpr char decline[] = "decline";
 inline constexpr char blocks[] = "blocks";
 inline constexpr char invite[] = "invite";
 inline constexpr char invitations[] = "invitations";
+// a private table, joined by its code (`/api/tables/code/join`)
+inline constexpr char code[] = "code";
+// a running game watched by anybody signed in (`/api/games/{id}/watch`, `code` the query of
+// a private table's), and the administrators' list of their full watches
+inline constexpr char watch[] = "watch";
+inline constexpr char code_query[] = "code";
+inline constexpr char watches[] = "watches";
 } // namespace path
 
 // Keys of the requests' and the answers' bodies besides the documents.
@@ -71,6 +78,10 @@ inline constexpr char ok[] = "ok";
 // the table lists: the tables listed and, in the lobby's list, how many tables are open
 inline constexpr char tables[] = "tables";
 inline constexpr char total[] = "total";
+// the code a private table is joined by
+inline constexpr char code[] = "code";
+// the create request: a table kept out of the lists, joined by its code
+inline constexpr char private_table[] = "private";
 } // namespace body
 
 // The realtime channel's events, in both directions.
@@ -81,6 +92,9 @@ inline constexpr char lobby_leave[] = "lobby:leave";
 inline constexpr char table_join[] = "table:join";
 inline constexpr char table_leave[] = "table:leave";
 inline constexpr char game_join[] = "game:join";
+// a game watched: its public state only, pushed as "game:state"; no chat either way
+inline constexpr char game_watch[] = "game:watch";
+inline constexpr char game_unwatch[] = "game:unwatch";
 // both ways: a line of the table's chat
 inline constexpr char game_chat[] = "game:chat";
 // server -> client
@@ -94,6 +108,8 @@ inline constexpr char game_move[] = "game:move";
 inline constexpr char force_logout[] = "force:logout"; // the sign-in ended elsewhere
 // server -> client: an invitation to a table waits (`GET /api/invitations` lists them)
 inline constexpr char invitation_new[] = "invitation:new";
+// to the players and the watchers: how many people watch the game (`count`)
+inline constexpr char game_watchers[] = "game:watchers";
 } // namespace event
 
 // Keys of the events' payloads.
@@ -102,6 +118,9 @@ inline constexpr char table_id[] = "tableId";
 inline constexpr char game_id[] = "gameId";
 inline constexpr char text[] = "text";
 inline constexpr char reason[] = "reason";
+// "game:watch": a private table's code; "game:watchers": how many watch
+inline constexpr char code[] = "code";
+inline constexpr char count[] = "count";
 // "lobby:join": true from a client that takes presence as changes to the list it holds
 inline constexpr char presence_changes[] = "presenceChanges";
 } // namespace event_key
@@ -188,6 +207,9 @@ inline constexpr char user[] = "user";
 inline constexpr char creator[] = "creator";
 inline constexpr char current_game[] = "currentGame";
 inline constexpr char created_at[] = "createdAt";
+// a private table: kept out of the lists, and the code it is joined by
+inline constexpr char is_private[] = "private";
+inline constexpr char private_code[] = "code";
 inline constexpr char updated_at[] = "updatedAt";
 // a table's or game's stored changes so far: a push with a version the reader has seen already,
 // or one that skips some, shows what it missed
@@ -203,6 +225,9 @@ inline constexpr char min_games_required[] = "minGamesRequired";
 // the same rules as the engine state carries them
 inline constexpr char kdv[] = "kdv";
 inline constexpr char move_secs[] = "moveSecs";
+// a use of the administrators' full watch: `user` who watched, `table`, and these
+inline constexpr char watched_game[] = "game";
+inline constexpr char watched_at[] = "at";
 // the game document and its players
 inline constexpr char table[] = "table";
 inline constexpr char players[] = "players";

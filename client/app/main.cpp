@@ -8,6 +8,7 @@
 #include "client/screens/screen_clock.h"
 #include "client/screens/screen_registry.h"
 #include "client/services/online_services.h"
+#include "client/services/table_link.h"
 
 #include <QApplication>
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
 
     // The services come first: the stored sign-in, Net, then the store.
     services::OnlineServices services(all_args);
+    // Opened by a private table's link: the lobby sits the user there once signed in.
+    services.state.pending_table_code = services::table_link::code_at_start(
+        QApplication::arguments(), services::table_link::page_address());
     QtScreenClock clock;
     OnlineContext online{services.auth, services.net, services.state, clock};
     // The offline setup choices keep their last value while the program runs.

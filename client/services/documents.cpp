@@ -101,6 +101,10 @@ std::vector<SeatRecord> TableDoc::seats() const {
     return out;
 }
 
+QString TableDoc::code() const {
+    return key_bool(raw, doc::is_private) ? key_text(raw, doc::private_code) : QString();
+}
+
 QString TableDoc::creator_id() const {
     return uid_of(raw.value(QLatin1String(doc::creator)));
 }

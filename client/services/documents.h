@@ -56,6 +56,8 @@ struct TableDoc {
     // Empty when null or missing: no game runs.
     QString current_game() const;
     QString created_at() const;
+    // A private table's code, which those seated there pass on; empty for a public table.
+    QString code() const;
 };
 
 struct PresenceRecord {

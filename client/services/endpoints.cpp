@@ -58,6 +58,15 @@ QString table(const QString& id) {
 QString table_join(const QString& id) {
     return join({path::api, path::tables, Part::id(id), path::join});
 }
+QString game_watch(const QString& id, const QString& code) {
+    const QString path = join({path::api, path::games, Part::id(id), path::watch});
+    return code.isEmpty() ? path
+                          : path + u'?' + QLatin1String(path::code_query) + u'=' +
+                                QString::fromLatin1(QUrl::toPercentEncoding(code));
+}
+QString table_code_join() {
+    return join({path::api, path::tables, path::code, path::join});
+}
 QString table_leave(const QString& id) {
     return join({path::api, path::tables, Part::id(id), path::leave});
 }

@@ -19,6 +19,8 @@ QString tables();
 QString tables_mine();
 QString table(const QString& table_id);
 QString table_join(const QString& table_id);
+// A private table, joined by its code (the body's `code`).
+QString table_code_join();
 QString table_leave(const QString& table_id);
 QString table_ready(const QString& table_id);
 QString table_ai(const QString& table_id);
@@ -33,6 +35,8 @@ QString admin_table(const QString& table_id);
 QString admin_table_game(const QString& table_id);
 QString admin_settings();
 QString admin_game(const QString& game_id);
+// A running game as anybody outside it may see it; `code` for a private table's.
+QString game_watch(const QString& game_id, const QString& code = {});
 // The signed-in user's finished games, newest first: the page after `cursor` (empty: the
 // first), one game whole for its replay, and the statistics over them all.
 QString history_page(const QString& cursor);

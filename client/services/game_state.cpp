@@ -26,11 +26,13 @@ GameState::GameState(Auth& auth, NetworkClient& net, QObject* parent)
 }
 
 void GameState::set_game(const QJsonObject& game) {
+    // The count of watchers is of one game: another starts from none until the server says.
+    if (document_id(game) != document_id(_game)) watchers = 0;
     _game = game;
     _engine = json_object(game.value(QLatin1String("engineState")));
     const QString id = document_id(_game);
     if (id.isEmpty()) return;
-    _shuffle.observe(id, _engine, admin_watch ? -1 : my_seat());
+    _shuffle.observe(id, _engine, admin_watch || watching ? -1 : my_seat());
     if (const std::optional<ShuffleWatch::Contribution> due = _shuffle.take_due()) {
         const int set_no = due->set_no;
         _net.post(endpoints::game_move(id),
@@ -105,6 +107,12 @@ void GameState::handle_event(const QString& name, const QJsonObject& payload) {
     } else if (name == QLatin1String(protocol::event::game_move) ||
                name == QLatin1String(protocol::event::lobby_update)) {
         emit state_changed();
+    } else if (name == QLatin1String(protocol::event::game_watchers)) {
+        if (payload.value(QLatin1String(protocol::event_key::game_id)).toString() !=
+            current_game_id)
+            return;
+        watchers = payload.value(QLatin1String(protocol::event_key::count)).toInt();
+        emit state_changed();
     } else if (name == QLatin1String(protocol::event::game_chat)) {
         emit chat_received(payload);
     } else if (name == QLatin1String(protocol::event::table_killed)) {
@@ -121,6 +129,7 @@ void GameState::on_table_killed(const QJsonObject& payload) {
     table = QJsonObject{};
     clear_game();
     admin_watch = false;
+    watching = false;
     if (_router) _router->switch_to(OnlineScreen::lobby, SwitchTiming::now);
 }
 
@@ -129,6 +138,7 @@ void GameState::on_force_logout(const QJsonObject& payload) {
     _net.disconnect_socket();
     _auth.logout();
     admin_watch = false;
+    watching = false;
     if (_router) _router->switch_to(OnlineScreen::login, SwitchTiming::now);
 }
 

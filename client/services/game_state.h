@@ -33,9 +33,15 @@ public:
     QString current_table_id;
     QString current_game_id;
     bool admin_watch = false;
+    // Watching a game one does not play: its public state only, as anybody signed in may.
+    bool watching = false;
+    // How many watch the game shown, as the server last said.
+    int watchers = 0;
     // The finished game the replay screen shows.
     QString history_game_id;
     QString pending_notice;
+    // A private table's code the program was opened with (a link), for the lobby to join.
+    QString pending_table_code;
     QJsonObject table;
 
     // The game and its engine state change together: `engine` is always the

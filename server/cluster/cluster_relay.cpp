@@ -17,6 +17,7 @@ constexpr char kind_removed[] = "removed";
 constexpr char kind_ended[] = "ended";
 constexpr char kind_signed_out[] = "signed-out";
 constexpr char kind_chat[] = "chat";
+constexpr char kind_watchers[] = "watchers"; // how many watch a game at the sending process
 constexpr char kind_handover[] = "handover";
 constexpr char kind_spent[] = "spent";
 constexpr char kind_seat[] = "seat"; // a seat's mark, for the game's owner to make
@@ -51,6 +52,7 @@ QJsonObject stored_form(const Table& t) {
             {"creator", t.creator_id},
             {"game", t.current_game},
             {"created", t.created_at},
+            {"code", t.code},
             {"version", t.version}};
 }
 Table table_of(const QString& id, const QJsonObject& o) {
@@ -64,6 +66,7 @@ Table table_of(const QString& id, const QJsonObject& o) {
     t.creator_id = o.value("creator").toString();
     t.current_game = o.value("game").toString();
     t.created_at = o.value("created").toString();
+    t.code = o.value("code").toString();
     t.version = o.value("version").toInteger();
     return t;
 }
@@ -87,6 +90,7 @@ GameRecord game_of(const QString& id, const QJsonObject& o) {
     g.version = o.value("version").toInteger();
     return g;
 }
+const QString key_count = QStringLiteral("count");
 } // namespace
 
 ClusterRelay::ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, GameService& games,
@@ -114,6 +118,9 @@ ClusterRelay::ClusterRelay(RealtimeHub& hub, Accounts& accounts, Lobby& lobby, G
     });
     _hub.set_chat_relay([this](const QString& game_id, const QByteArray& frame) {
         publish(kind_chat, {{key_id, game_id}, {key_frame, QString::fromUtf8(frame)}});
+    });
+    _hub.set_watch_relay([this](const QString& game_id, int count) {
+        publish(kind_watchers, {{key_id, game_id}, {key_count, count}});
     });
 }
 
@@ -146,6 +153,7 @@ ClusterRelay::~ClusterRelay() {
     // nobody.
     _hub.set_presence_relay({});
     _hub.set_chat_relay({});
+    _hub.set_watch_relay({});
     _hub.set_seat_relay({});
     if (_limiter) _limiter->set_spent_listener({});
 }
@@ -257,6 +265,8 @@ void ClusterRelay::received(const QByteArray& text) {
             for (const QString& t : tokens)
                 _hub.signed_out(t);
         _accounts.forget_sign_ins(tokens);
+    } else if (kind == QLatin1String(kind_watchers)) {
+        _hub.remote_watchers(m.value(key_from).toString(), id, m.value(key_count).toInt());
     } else if (kind == QLatin1String(kind_chat)) {
         _hub.deliver_chat(id, m.value(key_frame).toString().toUtf8());
     } else if (kind == QLatin1String(kind_handover)) {

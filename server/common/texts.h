@@ -45,6 +45,8 @@ inline constexpr char table_name[] = "Masa %1";
 inline constexpr char already_seated[] = "Sen zaten bir masadasın";
 inline constexpr char table_limit[] = "Açık masa sınırına ulaşıldı (%1); biraz sonra tekrar dene";
 inline constexpr char table_not_found[] = "Masa bulunamadı";
+// a code that no open table has: never there, or its table has closed
+inline constexpr char code_not_found[] = "Bu koda açık bir masa yok";
 inline constexpr char table_not_open[] = "Bu masa artık oyuncu almıyor";
 inline constexpr char table_full[] = "Masa dolu";
 inline constexpr char not_seated[] = "Bu masada oturmuyorsun";

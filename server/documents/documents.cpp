@@ -69,6 +69,8 @@ QByteArray table_document_text(const Table& table, const std::vector<Seat>& seat
     else
         w.key(doc::current_game).text(table.current_game);
     w.key(doc::created_at).text(table.created_at);
+    w.key(doc::is_private).boolean(table.is_private());
+    if (table.is_private()) w.key(doc::private_code).text(table.code);
     w.key(doc::version).integer(table.version);
     w.close('}');
     return QByteArray::fromStdString(w.out);

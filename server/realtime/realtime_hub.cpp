@@ -24,6 +24,13 @@ QString table_room(const QString& id) {
 QString game_room(const QString& id) {
     return QStringLiteral("game:") + id;
 }
+// The watchers of a game: its state reaches them, its chat does not.
+QString watch_room(const QString& id) {
+    return QStringLiteral("watch:") + id;
+}
+QString game_of_watch_room(const QString& room) {
+    return room.startsWith(u"watch:") ? room.mid(6) : QString();
+}
 QString text_of(const char* t) {
     return QString::fromUtf8(t);
 }
@@ -139,6 +146,8 @@ void RealtimeHub::closed(ChannelSocket& socket) {
         }
     }
     left_games(c, c.rooms);
+    for (const QString& room : c.rooms)
+        if (const QString game = game_of_watch_room(room); !game.isEmpty()) watchers_changed(game);
     went_offline(c);
     if (c.filed > 0) _due.erase({c.filed, &c});
     _connections.erase(it);
@@ -239,6 +248,53 @@ void RealtimeHub::leave_room(Connection& c, const QString& room) {
         it->remove(&c);
         if (it->isEmpty()) _rooms.erase(it);
     }
+    if (const QString game = game_of_watch_room(room); !game.isEmpty()) watchers_changed(game);
+}
+
+int RealtimeHub::local_watchers(const QString& game_id) const {
+    // People, not connections: one person watching in two windows is one watcher.
+    QSet<QString> people;
+    if (const auto it = _rooms.constFind(watch_room(game_id)); it != _rooms.cend())
+        for (const Connection* c : *it)
+            people.insert(c->user_id);
+    return static_cast<int>(people.size());
+}
+
+int RealtimeHub::watchers_of(const QString& game_id) const {
+    int n = local_watchers(game_id);
+    if (const auto it = _remote_watchers.constFind(game_id); it != _remote_watchers.cend())
+        for (const int count : *it)
+            n += count;
+    return n;
+}
+
+OutFrame RealtimeHub::watchers_frame(const QString& game_id) const {
+    return OutFrame(
+        wire::event_frame(QLatin1String(event::game_watchers),
+                          QJsonObject{{QLatin1String(event_key::game_id), game_id},
+                                      {QLatin1String(event_key::count), watchers_of(game_id)}}));
+}
+
+void RealtimeHub::watchers_changed(const QString& game_id) {
+    if (_shutting_down) return;
+    if (_watch_relay) _watch_relay(game_id, local_watchers(game_id));
+    send_watchers(game_id);
+}
+
+void RealtimeHub::send_watchers(const QString& game_id) {
+    const OutFrame frame = watchers_frame(game_id);
+    send_to_room(game_room(game_id), frame);
+    send_to_room(watch_room(game_id), frame);
+}
+
+void RealtimeHub::remote_watchers(const QString& node, const QString& game_id, int count) {
+    if (count > 0)
+        _remote_watchers[game_id].insert(node, count);
+    else if (auto it = _remote_watchers.find(game_id); it != _remote_watchers.end()) {
+        it->remove(node);
+        if (it->isEmpty()) _remote_watchers.erase(it);
+    }
+    send_watchers(game_id);
 }
 
 void RealtimeHub::left_games(const Connection& c, const QStringList& rooms) {
@@ -367,7 +423,7 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
     if (name == QLatin1String(event::table_join)) {
         const Table* table =
             _lobby.find(payload.value(QLatin1String(event_key::table_id)).toString());
-        if (!table) return text_of(texts::table_not_found);
+        if (!table || !_lobby.may_see(*table, c.user_id)) return text_of(texts::table_not_found);
         // One table room at a time: the waiting room shows one table.
         for (const QString& room : QStringList(c.rooms))
             if (room.startsWith(u"table:")) leave_room(c, room);
@@ -398,10 +454,33 @@ QString RealtimeHub::handle_event(Connection& c, const QString& name, const QJso
             }
         join_room(c, game_room(game->id));
         left_games(c, left);
+        if (watchers_of(game->id) > 0) send(c, watchers_frame(game->id));
         // A person back at a seat held for them: everybody in the room, this connection
         // included, hears that the mark is gone.
         if (!mark_seat(game->id, c.user_id, false, true))
             send(c, game_state_frame(*game, c.user_id));
+        return {};
+    }
+    if (name == QLatin1String(event::game_watch)) {
+        const GameRecord* game =
+            _games.find(payload.value(QLatin1String(event_key::game_id)).toString());
+        const QString code = payload.value(QLatin1String(event_key::code)).toString();
+        // As over HTTP: a game this person may not watch answers as one that is not there.
+        if (!game || !_lobby.may_watch(*game, c.user_id, code))
+            return text_of(texts::game_not_found);
+        for (const QString& room : QStringList(c.rooms))
+            if (room.startsWith(u"watch:") && room != watch_room(game->id)) leave_room(c, room);
+        const bool came = !c.rooms.contains(watch_room(game->id));
+        join_room(c, watch_room(game->id));
+        send(c, game_state_frame(*game, c.user_id));
+        if (came)
+            watchers_changed(game->id);
+        else
+            send(c, watchers_frame(game->id));
+        return {};
+    }
+    if (name == QLatin1String(event::game_unwatch)) {
+        leave_room(c, watch_room(payload.value(QLatin1String(event_key::game_id)).toString()));
         return {};
     }
     if (name == QLatin1String(event::game_chat)) {
@@ -450,7 +529,8 @@ void RealtimeHub::table_changed(const Table& table) {
     const OutFrame state = table_state_frame(table);
     stage_trace::mark("built");
     send_to_room(table_room(table.id), state);
-    lobby_changed();
+    // A private table is in no list: the lobbies have nothing to fetch again.
+    if (!table.is_private()) lobby_changed();
     _presence.table_changed(table);
 }
 
@@ -486,6 +566,9 @@ void RealtimeHub::deliver_game(const GameRecord& game, bool just_started,
     if (just_started)
         if (const auto it = _rooms.constFind(table_room(game.table_id)); it != _rooms.cend())
             readers.unite(*it);
+    // The watchers get the state as anybody outside the game sees it, and no moves.
+    if (const auto it = _rooms.constFind(watch_room(game.id)); it != _rooms.cend())
+        readers.unite(*it);
     std::vector<OutFrame> moves;
     for (const QByteArray& move : taken_moves)
         moves.push_back(OutFrame::from_utf8(wire::event_frame_utf8(event::game_move, move)));

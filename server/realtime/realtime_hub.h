@@ -137,6 +137,12 @@ public:
     QStringList rooms_held() const { return _rooms.keys(); }
     using ChatRelay = std::function<void(const QString& game_id, const QByteArray& frame)>;
     void set_chat_relay(ChatRelay relay) { _chat_relay = std::move(relay); }
+    // In a cluster, how many watch a game here goes to the others, which add it to theirs.
+    using WatchRelay = std::function<void(const QString& game_id, int local_count)>;
+    void set_watch_relay(WatchRelay relay) { _watch_relay = std::move(relay); }
+    void remote_watchers(const QString& node, const QString& game_id, int count);
+    // How many people watch the game, at every process.
+    int watchers_of(const QString& game_id) const;
     // Presence across processes: `relay` hears when a user comes online here (the first
     // connection at this process) or goes (the last); the others' users are counted in with
     // remote_came() and remote_went().
@@ -215,6 +221,12 @@ private:
     OutFrame _presence_frame;
     quint64 _presence_frame_revision = 0;
     ChatRelay _chat_relay;
+    WatchRelay _watch_relay;
+    QHash<QString, QHash<QString, int>> _remote_watchers; // game id -> node -> watchers there
+    int local_watchers(const QString& game_id) const;
+    OutFrame watchers_frame(const QString& game_id) const;
+    void watchers_changed(const QString& game_id);
+    void send_watchers(const QString& game_id);
     QElapsedTimer _clock;
     std::set<std::pair<qint64, Connection*>> _due; // (when, connection) of every connection
     QTimer _due_timer;

@@ -235,10 +235,24 @@ ApiResponse Api::route(Context& c) {
         const Table* t = _lobby.table_of(c.user->id);
         return one_document("table", t ? table_text(*t) : QByteArray());
     }
+    if (p.size() == 4 && is(p[2], path::code) && is(p[3], path::join)) {
+        if (!c.is("POST")) return refused(405, texts::wrong_method);
+        Fields f(c.body);
+        const auto code = f.text(QLatin1String(body::code), 64);
+        if (f.failed()) return f.refusal();
+        if (_limiter && !_limiter->code_try(c.user->id, c.request.peer_address))
+            return refused(429, texts::too_many_tries);
+        const Table* t = _lobby.find_by_code(*code);
+        if (t && handed_over(c, t->id)) return {answered_later, {}};
+        auto done = _lobby.join_by_code(*c.user, *code);
+        if (!done.ok()) return or_handed_over(c, t ? t->id : QString(), refused(done.refusal()));
+        return {200, "{\"ok\":true,\"table\":" + table_text(*done.value()) + '}'};
+    }
     if (p.size() == 3) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const Table* t = _lobby.find(p[2]);
-        if (!t) return refused(404, texts::table_not_found);
+        if (!t || (!c.user->is_admin && !_lobby.may_see(*t, c.user->id)))
+            return refused(404, texts::table_not_found);
         return one_document("table", table_text(*t));
     }
     if (p.size() == 4 && is(p[3], path::invite)) {
@@ -357,6 +371,7 @@ ApiResponse Api::create_table(Context& c) {
     const auto wins = f.integer(QLatin1String(doc::min_wins_required), 0, -any, any);
     const auto played = f.integer(QLatin1String(doc::min_games_required), 0, -any, any);
     const auto capacity = f.integer(QLatin1String(doc::capacity), 4, 2, 4);
+    const auto is_private = f.boolean(QLatin1String(body::private_table), false);
     if (f.failed()) return f.refusal();
     rules.set_count = static_cast<int>(*set_count);
     rules.baraj = static_cast<int>(*baraj);
@@ -367,7 +382,7 @@ ApiResponse Api::create_table(Context& c) {
     rules.min_games_required = static_cast<int>(*played);
     if (_limiter && !_limiter->new_table(c.user->id, c.request.peer_address))
         return refused(429, texts::too_many_tries);
-    auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity));
+    auto done = _lobby.create(*c.user, rules, static_cast<int>(*capacity), *is_private);
     if (!done.ok()) return refused(done.refusal());
     return one_document("table", table_text(*done.value()));
 }
@@ -433,6 +448,16 @@ ApiResponse Api::game_route(Context& c, const QStringList& p) {
         if (!_games.seats_of(*g))
             return Api::error_response(409, QString::fromUtf8(engine::texts::GAME_UNREADABLE));
         if (_games.seat_of(*g, c.user->id) < 0) return refused(403, texts::not_a_player);
+        return one_document("game", game_text_for(*g, c.user->id));
+    }
+    if (p.size() == 4 && is(p[3], path::watch)) {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        // A game nobody may watch is not there: a private table's game without its code
+        // answers as a game that never was.
+        const GameRecord* g = _games.find(p[2]);
+        const QString code = c.request.query.queryItemValue(QLatin1String(path::code_query));
+        if (!g || !_lobby.may_watch(*g, c.user->id, code))
+            return refused(404, texts::game_not_found);
         return one_document("game", game_text_for(*g, c.user->id));
     }
     if (p.size() == 4 && (is(p[3], path::move) || is(p[3], path::surrender))) {
@@ -880,13 +905,33 @@ ApiResponse Api::admin_route(Context& c, const QStringList& p) {
         const Table* t = _lobby.find(p[3]);
         if (!t) return refused(404, texts::table_not_found);
         const GameRecord* g = t->current_game.isEmpty() ? nullptr : _games.find(t->current_game);
+        if (g)
+            if (auto recorded = _lobby.record_admin_watch(*c.user, *g); !recorded.ok())
+                return refused(recorded.refusal());
         return one_document("game", g ? _games.full_document_text(*g, users()) : QByteArray());
     }
     if (p.size() == 4 && is(p[2], path::games)) {
         if (!c.is("GET")) return refused(405, texts::wrong_method);
         const GameRecord* g = _games.find(p[3]);
         if (!g) return refused(404, texts::game_not_found);
+        if (auto recorded = _lobby.record_admin_watch(*c.user, *g); !recorded.ok())
+            return refused(recorded.refusal());
         return one_document("game", _games.full_document_text(*g, users()));
+    }
+    if (p.size() == 3 && is(p[2], path::watches)) {
+        if (!c.is("GET")) return refused(405, texts::wrong_method);
+        QJsonArray list;
+        for (const AdminWatch& w : _lobby.admin_watches(admin_watches_listed)) {
+            const User* who = _accounts.find_or_read(w.admin_id);
+            list.append(QJsonObject{
+                {QLatin1String(doc::user),
+                 QJsonObject{{QLatin1String(doc::ref_id), w.admin_id},
+                             {QLatin1String(doc::username), who ? who->username : QString()}}},
+                {QLatin1String(doc::watched_game), w.game_id},
+                {QLatin1String(doc::table), w.table_id},
+                {QLatin1String(doc::watched_at), w.at}});
+        }
+        return ok(QJsonObject{{QLatin1String(path::watches), list}});
     }
     if (p.size() == 3 && is(p[2], path::settings)) {
         if (c.is("PUT")) {

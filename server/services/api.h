@@ -23,6 +23,8 @@ inline constexpr int history_page_most = 100;
 // The standings: a page, at most, and the places shown either side of the reader's.
 inline constexpr int standings_page = 100;
 inline constexpr int standings_around = 5;
+// The uses of the administrators' full watch that their list shows, newest first.
+inline constexpr int admin_watches_listed = 200;
 
 struct ApiRequest {
     QByteArray method; // GET, POST, PUT, DELETE, ...

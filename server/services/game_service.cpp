@@ -298,10 +298,12 @@ void GameService::keep_change(GameRecord& record, const engine::Game* before,
         record.dealt = history::dealt_since(*before, next);
     }
     const bool ends = record.status == u"finished" && (!before || before->status() != u"finished");
-    if (ends)
+    if (ends) {
         record.summary = history::summary_of(
             record, next, _table_names ? _table_names(record.table_id) : QString(),
             record.updated_at);
+        record.summary->private_table = _table_private && _table_private(record.table_id);
+    }
 }
 
 namespace {

@@ -50,6 +50,9 @@ public:
     // The name of a table, for what is kept of its games once they end.
     using TableNames = std::function<QString(const QString& table_id)>;
     void set_table_names(TableNames names) { _table_names = std::move(names); }
+    // Whether a table is private, for the mark on what is kept of its games.
+    using TablePrivate = std::function<bool(const QString& table_id)>;
+    void set_table_private(TablePrivate is_private) { _table_private = std::move(is_private); }
 
     // A new game for the seats of `table`, not yet stored; `adopt` takes it in once stored.
     // Seats the table left empty are played by bots. Refused when the table's rules are (a
@@ -202,6 +205,7 @@ private:
     qint64 _contribution_wait_ms = 0;
     EndWriter _end_writer;
     TableNames _table_names;
+    TablePrivate _table_private;
     std::map<QString, Entry>
         _games; // running games, and those that ended since the last timer step
     mutable RecentCache<Entry> _ended{64};

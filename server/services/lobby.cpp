@@ -7,6 +7,7 @@
 #include "server/engine/texts.h"
 
 #include <algorithm>
+#include <sodium.h>
 
 namespace vorta::server {
 
@@ -55,11 +56,16 @@ Lobby::Lobby(Store& store, Accounts& accounts, GameService& games, Clock clock)
         const Table* t = find(table_id);
         return t ? t->name : QString();
     });
+    _games.set_table_private([this](const QString& table_id) {
+        const Table* t = find(table_id);
+        return t && t->is_private();
+    });
 }
 
 Lobby::~Lobby() {
     _games.set_end_writer({});
     _games.set_table_names({});
+    _games.set_table_private({});
 }
 
 void Lobby::load(const StoredState& state) {
@@ -111,6 +117,7 @@ const Table* Lobby::keep(Table table) {
     if (!table.is_open()) return &_closed.put(id, std::move(table));
     const Table& kept = _tables.insert_or_assign(id, std::move(table)).first->second;
     _open_ids.insert(id);
+    if (kept.is_private()) _open_table_of_code.insert(kept.code, id);
     for (const Seat& s : seats_now(kept))
         if (!s.is_ai) _open_table_of_user.insert(s.user_id, id);
     return &kept;
@@ -169,6 +176,8 @@ void Lobby::forget(const QString& table_id) {
     for (const Seat& s : it->second.seats)
         if (!s.is_ai && _open_table_of_user.value(s.user_id) == table_id)
             _open_table_of_user.remove(s.user_id);
+    if (it->second.is_private() && _open_table_of_code.value(it->second.code) == table_id)
+        _open_table_of_code.remove(it->second.code);
     _open_ids.erase(table_id);
     _tables.erase(it);
 }
@@ -222,6 +231,7 @@ std::vector<const Table*> Lobby::tables(bool all) const {
 
 std::vector<const Table*> Lobby::lobby_tables(std::size_t limit) const {
     std::vector<const Table*> out = tables(false);
+    std::erase_if(out, [](const Table* t) { return t->is_private(); });
     const auto joinable = [](const Table* t) { return t->status != u"playing"; };
     std::stable_partition(out.begin(), out.end(), joinable);
     if (out.size() > limit) out.resize(limit);
@@ -279,7 +289,41 @@ std::optional<Refusal> Lobby::start_game_in(Table& table, std::optional<GameReco
     return std::nullopt;
 }
 
-Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, int capacity) {
+QString Lobby::new_code() {
+    constexpr std::uint32_t letters = sizeof(code_alphabet) - 1;
+    QString code;
+    for (int i = 0; i < code_length; ++i)
+        code += QLatin1Char(code_alphabet[randombytes_uniform(letters)]);
+    return code;
+}
+
+const Table* Lobby::find_by_code(const QString& code) const {
+    const auto it = _open_table_of_code.constFind(code.trimmed().toUpper());
+    if (it == _open_table_of_code.cend()) return nullptr;
+    const auto t = _tables.find(*it);
+    return t == _tables.end() ? nullptr : &t->second;
+}
+
+bool Lobby::may_see(const Table& table, const QString& user_id) const {
+    return !table.is_private() || holds_seat(table, user_id);
+}
+
+bool Lobby::may_watch(const GameRecord& game, const QString& user_id, const QString& code) const {
+    if (game.status != u"playing") return false;
+    const Table* table = find(game.table_id);
+    if (!table) return false;
+    return !table->is_private() || code.trimmed().toUpper() == table->code ||
+           holds_seat(*table, user_id);
+}
+
+Outcome<const Table*> Lobby::join_by_code(const User& user, const QString& code) {
+    const Table* found = find_by_code(code);
+    if (!found) return refuse(404, texts::code_not_found);
+    return sit_at(user, *found);
+}
+
+Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, int capacity,
+                                    bool is_private) {
     if (const std::string bad = engine::refused_rule(rules); !bad.empty())
         return Refusal{400, QString::fromStdString(bad)};
     if (table_of(user.id)) return refuse(409, texts::already_seated);
@@ -295,6 +339,13 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
     t.creator_id = user.id;
     t.created_at = iso_of(now);
     t.version = 1;
+    if (is_private) {
+        // Some 887 million codes: a clash with an open table is rare, and a few tries end it.
+        // The store's index holds the codes of every process's open tables.
+        for (int tries = 0; tries < 16 && (t.code.isEmpty() || find_by_code(t.code)); ++tries)
+            t.code = new_code();
+        if (find_by_code(t.code)) return refuse(500, texts::store_failed);
+    }
     Settings next = _settings;
     const bool stored = _store.transaction([&] {
         // Processes sharing the store count on from the stored number, not each its own.
@@ -315,7 +366,13 @@ Outcome<const Table*> Lobby::create(const User& user, const TableRules& rules, i
 
 Outcome<const Table*> Lobby::join(const User& user, const QString& table_id) {
     const Table* found = find(table_id);
-    if (!found) return refuse(404, texts::table_not_found);
+    // A private table is joined by its code; by its id it is not there for anyone outside.
+    if (!found || !may_see(*found, user.id)) return refuse(404, texts::table_not_found);
+    return sit_at(user, *found);
+}
+
+Outcome<const Table*> Lobby::sit_at(const User& user, const Table& table) {
+    const Table* found = &table;
     if (found->is_open() && holds_seat(*found, user.id))
         return found; // already there: nothing changes
     if (table_of(user.id)) return refuse(409, texts::already_seated);
@@ -511,6 +568,21 @@ Outcome<bool> Lobby::surrender(const User& user, const QString& game_id) {
         _notifier->table_changed(*kept);
     }
     _notifier->game_changed(*_games.find(id), false);
+    return true;
+}
+
+Outcome<bool> Lobby::record_admin_watch(const User& admin, const GameRecord& game) {
+    const qint64 now = _clock();
+    const QString key = admin.id + u'/' + game.id;
+    const auto seen = _admin_watch_seen.constFind(key);
+    const bool same_use = seen != _admin_watch_seen.cend() && now - *seen < watch_gap_ms;
+    if (!same_use && !_store.record_admin_watch({admin.id, game.id, game.table_id, iso_of(now)}))
+        return refuse(500, texts::store_failed);
+    // Watches long over are forgotten now and then, so the map does not grow for ever.
+    if (_admin_watch_seen.size() > 4096)
+        for (auto it = _admin_watch_seen.begin(); it != _admin_watch_seen.end();)
+            it = now - *it >= watch_gap_ms ? _admin_watch_seen.erase(it) : std::next(it);
+    _admin_watch_seen.insert(key, now);
     return true;
 }
 

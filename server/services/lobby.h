@@ -60,8 +60,24 @@ public:
     // Grows with every change of a table, so that list replies can be cached.
     quint64 revision() const { return _revision; }
 
-    Outcome<const Table*> create(const User& user, const TableRules& rules, int capacity);
+    // A private table gets a code and is in no list; it is joined by the code alone.
+    Outcome<const Table*> create(const User& user, const TableRules& rules, int capacity,
+                                 bool is_private = false);
     Outcome<const Table*> join(const User& user, const QString& table_id);
+    // A code no open table has gets one answer, whether it never was or its table has closed.
+    Outcome<const Table*> join_by_code(const User& user, const QString& code);
+    // The open table of the code (as typed: case and blanks around it do not matter).
+    const Table* find_by_code(const QString& code) const;
+    // Whether the user may see a table that is not in the lists: a public one, or a private
+    // one the user sits at.
+    bool may_see(const Table& table, const QString& user_id) const;
+    // Whether the user may watch the game: a running game at a public table, or at a private
+    // one the user sits at or has the code of.
+    bool may_watch(const GameRecord& game, const QString& user_id, const QString& code) const;
+    // The letters of the codes: none that is read as another (0/O, 1/I/L).
+    static constexpr char code_alphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+    static constexpr int code_length = 6;
+    static QString new_code();
     Outcome<const Table*> leave(const User& user, const QString& table_id);
     Outcome<const Table*> set_ready(const User& user, const QString& table_id, bool ready);
     Outcome<const Table*> add_bot(const User& user, const QString& table_id,
@@ -85,6 +101,12 @@ public:
 
     Presence presence_of(const QString& user_id) const;
 
+    // An administrator's full watch of the game is recorded before it is shown. The watch's
+    // polls that follow within `watch_gap_ms` of each other are the same use of it.
+    static constexpr qint64 watch_gap_ms = 60'000;
+    Outcome<bool> record_admin_watch(const User& admin, const GameRecord& game);
+    std::vector<AdminWatch> admin_watches(int limit) const { return _store.admin_watches(limit); }
+
     // Another process of a cluster changed the table or the game: the working copy is read
     // anew from the store. Empty when the store no longer holds it (or cannot be read now).
     const Table* refresh_table(const QString& table_id);
@@ -101,6 +123,7 @@ private:
     std::optional<Refusal> start_game_in(Table& table, std::optional<GameRecord>& started);
     void reconcile();
     bool holds_seat(const Table& table, const QString& user_id) const;
+    Outcome<const Table*> sit_at(const User& user, const Table& table);
     // The table of a game that has just ended is finished: its seats are free again. The
     // game's last step stores it; take_in_closed_table() then takes it into memory.
     std::optional<Table> closed_table_of(const GameRecord& game) const;
@@ -124,9 +147,11 @@ private:
     mutable std::vector<Table> _closed_list;
     std::set<QString> _open_ids;
     QHash<QString, QString> _open_table_of_user;     // user id -> the open table the user sits at
+    QHash<QString, QString> _open_table_of_code;     // code -> the open private table
     mutable QHash<QString, QByteArray> _document_of; // open table id -> its document text
     Settings _settings;
     quint64 _revision = 1;
+    QHash<QString, qint64> _admin_watch_seen; // admin id + game id -> the last poll of the watch
 };
 
 } // namespace vorta::server

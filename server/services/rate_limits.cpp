@@ -41,6 +41,11 @@ bool RateLimiter::new_table(const QString& user_id, const QString& address) {
                   {address_key("table-address:", address), _limits.tables_per_address}});
 }
 
+bool RateLimiter::code_try(const QString& user_id, const QString& address) {
+    return allow({{QStringLiteral("code-user:") + user_id, _limits.logins_per_account},
+                  {address_key("code-address:", address), _limits.logins_per_address}});
+}
+
 bool RateLimiter::allow(std::initializer_list<Budget> budgets) {
     const qint64 now = _clock();
     sweep(now);

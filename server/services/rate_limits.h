@@ -36,6 +36,8 @@ public:
     bool sign_up(const QString& address);
     bool chat(const QString& user_id, const QString& address);
     bool new_table(const QString& user_id, const QString& address);
+    // A private table's code tried: guessing is held to the pace of guessing passwords.
+    bool code_try(const QString& user_id, const QString& address);
 
     // In a cluster every process spends from its own budgets what the others let through
     // too, so that a limit holds for all of them together rather than once per process.

@@ -55,7 +55,11 @@ struct Table {
     QString current_game; // empty while no game runs
     QString created_at;
     qint64 version = 0; // grows by one at every stored change
+    // A private table's code, unique among the open tables; empty for a public table. The
+    // table is in no list and is joined by the code alone.
+    QString code;
 
+    bool is_private() const { return !code.isEmpty(); }
     bool is_open() const {
         return status == u"waiting" || status == u"ready" || status == u"playing";
     }
@@ -114,8 +118,8 @@ struct GameSummary {
     QString finished_at;
     int winner_seat = -1;
     std::vector<HistorySeat> seats;
-    // Whether the game counts for its people's ratings (a private table's does not).
-    bool rated = true;
+    // Played at a private table: a rating leaves it out.
+    bool private_table = false;
 };
 
 // A person's place in the standings: the rating, the games it counts, and the place (1 the
@@ -188,6 +192,14 @@ struct GameRecord {
     std::vector<LogEntry> log;
     std::optional<SetRecord> dealt;
     std::optional<GameSummary> summary;
+};
+
+// One use of an administrator's full watch, with every hand: who watched which game, when.
+struct AdminWatch {
+    QString admin_id;
+    QString game_id;
+    QString table_id;
+    QString at; // ISO 8601, UTC
 };
 
 struct Settings {

@@ -34,8 +34,8 @@ QJsonArray array_of(const QString& text, const char* column, QStringList& damage
     return doc.array();
 }
 
-const QString table_columns = QStringLiteral(
-    "id, name, status, capacity, rules, seats, creator_id, current_game, created_at, version");
+const QString table_columns = QStringLiteral("id, name, status, capacity, rules, seats, "
+                                             "creator_id, current_game, created_at, version, code");
 const QString game_columns =
     QStringLiteral("id, table_id, status, players, engine, created_at, updated_at, version");
 
@@ -52,6 +52,7 @@ Table table_of_row(const QSqlQuery& q, QStringList& damage) {
     t.current_game = q.value(7).toString();
     t.created_at = q.value(8).toString();
     t.version = q.value(9).toLongLong();
+    t.code = q.value(10).toString();
     return t;
 }
 
@@ -232,6 +233,21 @@ const std::vector<Migration>& schema_migrations() {
             // A user's games newest first, a page at a time from where the last one ended.
             QStringLiteral("CREATE INDEX game_seats_user ON game_seats(user_id, finished_at, "
                            "game_id)"),
+        },
+        {
+            // Private tables: the code they are joined by, unique among the open tables and
+            // free again once its table has closed; and the games played at one, which a
+            // rating leaves out. Rows from before are public.
+            QStringLiteral("ALTER TABLE tables ADD COLUMN code VARCHAR(8)"),
+            QStringLiteral("CREATE UNIQUE INDEX tables_open_code ON tables(code) WHERE code IS "
+                           "NOT NULL AND status IN ('waiting', 'ready', 'playing')"),
+            QStringLiteral("ALTER TABLE game_history ADD COLUMN private_table INTEGER NOT NULL "
+                           "DEFAULT 0"),
+            // Every use of an administrator's full watch, which shows every hand.
+            QStringLiteral("CREATE TABLE admin_watches (admin_id VARCHAR(24) NOT NULL, game_id "
+                           "VARCHAR(24) NOT NULL, table_id VARCHAR(24) NOT NULL, at VARCHAR(40) "
+                           "NOT NULL)"),
+            QStringLiteral("CREATE INDEX admin_watches_at ON admin_watches(at)"),
         },
         {
             // Each person's rating once a game has counted for it, in the order of the
@@ -784,7 +800,12 @@ bool SqlStore::save_table(const Table& t) {
         "creator_id = ?, current_game = ?, created_at = ?, version = ? WHERE id = ?"));
     static const TextStatement insert(QStringLiteral(
         "INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
-        "current_game, created_at, version, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?, "
+        "current_game, created_at, version, id) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?, ?)"));
+    // A private table's code is given once, when it is made. A public table's row is written
+    // as before there were codes, which a store of before the codes takes too.
+    static const TextStatement insert_private(QStringLiteral(
+        "INSERT INTO tables (name, status, capacity, rules, seats, creator_id, "
+        "current_game, created_at, version, id, code) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?, ?, "
         "?)"));
     return transaction([&] {
         const bool held = holds_lease(t.id);
@@ -796,8 +817,10 @@ bool SqlStore::save_table(const Table& t) {
         // A table another process holds is not this one's to change.
         if (updated > 0 && !held) return lease_guard(t.id);
         if (updated == 0) {
-            if (!exec(insert.in(is_sqlite()), {t.name, t.status, t.capacity, rules, seats,
-                                               t.creator_id, game, t.created_at, t.version, t.id}))
+            QVariantList values{t.name,       t.status, t.capacity,   rules,     seats,
+                                t.creator_id, game,     t.created_at, t.version, t.id};
+            if (t.is_private()) values.append(t.code);
+            if (!exec((t.is_private() ? insert_private : insert).in(is_sqlite()), values))
                 return false;
             if (!lease_new_table(t.id)) return false;
             _pending_indexed.table_status.insert_or_assign(t.id, t.status);
@@ -906,13 +929,13 @@ bool SqlStore::write_kept(const GameRecord& g) {
     const GameSummary& s = *g.summary;
     static const TextStatement game(QStringLiteral(
         "INSERT INTO game_history (game_id, table_id, table_name, rules, results, started_at, "
-        "finished_at, winner_seat) VALUES (?, ?, ?, %1, %1, ?, ?, ?)"));
+        "finished_at, winner_seat, private_table) VALUES (?, ?, ?, %1, %1, ?, ?, ?, ?)"));
     // A text the service left unset (a table whose name it did not know) is stored empty: a NULL
     // would fail the write, and with it the change that ends the game, again and again.
     if (!exec(game.in(is_sqlite()),
               {s.game_id, not_null(s.table_id), not_null(s.table_name), text_value(s.rules),
                text_value(s.results), not_null(s.started_at), not_null(s.finished_at),
-               s.winner_seat}))
+               s.winner_seat, s.private_table ? 1 : 0}))
         return false;
     for (const HistorySeat& h : s.seats)
         if (!exec(QStringLiteral("INSERT INTO game_seats (game_id, seat, user_id, name, is_ai, "
@@ -923,7 +946,7 @@ bool SqlStore::write_kept(const GameRecord& g) {
                    h.surrendered ? 1 : 0, h.placement, h.score, h.sets, h.sets_opened,
                    h.sets_double, h.penalty, h.bot_sets, h.bot_score, not_null(s.finished_at)}))
             return false;
-    return !s.rated || write_ratings(s);
+    return s.private_table || write_ratings(s);
 }
 
 bool SqlStore::write_ratings(const GameSummary& s) {
@@ -1071,7 +1094,7 @@ std::optional<KeptGame> SqlStore::kept_game(const QString& game_id) {
     std::optional<KeptGame> out;
     const bool found = select(
         QStringLiteral("SELECT table_id, table_name, rules, results, started_at, finished_at, "
-                       "winner_seat FROM game_history WHERE game_id = ?"),
+                       "winner_seat, private_table FROM game_history WHERE game_id = ?"),
         {game_id}, [&](QSqlQuery& q) {
             if (!q.next()) return;
             out.emplace();
@@ -1081,6 +1104,7 @@ std::optional<KeptGame> SqlStore::kept_game(const QString& game_id) {
             s.table_name = q.value(1).toString();
             s.rules = bytes_of(q.value(2));
             s.results = bytes_of(q.value(3));
+            s.private_table = q.value(7).toInt() != 0;
             s.started_at = q.value(4).toString();
             s.finished_at = q.value(5).toString();
             s.winner_seat = q.value(6).toInt();
@@ -1380,6 +1404,24 @@ std::vector<Invitation> SqlStore::invitations_to(const QString& user_id) {
                while (q.next())
                    out.push_back({q.value(0).toString(), q.value(1).toString(),
                                   q.value(2).toString(), q.value(3).toString()});
+           });
+    return out;
+}
+
+bool SqlStore::record_admin_watch(const AdminWatch& w) {
+    return write(QStringLiteral("INSERT INTO admin_watches (admin_id, game_id, table_id, at) "
+                                "VALUES (?, ?, ?, ?)"),
+                 {w.admin_id, w.game_id, not_null(w.table_id), w.at});
+}
+
+std::vector<AdminWatch> SqlStore::admin_watches(int limit) {
+    std::vector<AdminWatch> out;
+    select(QStringLiteral("SELECT admin_id, game_id, table_id, at FROM admin_watches ORDER BY at "
+                          "DESC LIMIT ?"),
+           {limit}, [&](QSqlQuery& q) {
+               while (q.next())
+                   out.push_back(AdminWatch{q.value(0).toString(), q.value(1).toString(),
+                                            q.value(2).toString(), q.value(3).toString()});
            });
     return out;
 }

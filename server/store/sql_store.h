@@ -117,6 +117,8 @@ public:
     bool drop_invitation(const QString& to_id, const QString& table_id) override;
     std::vector<Invitation> invitations_to(const QString& user_id) override;
     std::optional<User> find_user_by_name(const QString& username) override;
+    bool record_admin_watch(const AdminWatch& watch) override;
+    std::vector<AdminWatch> admin_watches(int limit) override;
 
     // Leases: one owner per table across the processes of a cluster (PostgreSQL only). Once
     // holding is on, every write of a table or its game checks, in its own transaction, that

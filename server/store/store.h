@@ -182,6 +182,17 @@ public:
         return std::nullopt;
     }
 
+    // The uses of the administrators' full watch, newest first. A store that keeps none
+    // refuses to record one: a watch nobody could account for is not shown.
+    virtual bool record_admin_watch(const AdminWatch& watch) {
+        (void)watch;
+        return false;
+    }
+    virtual std::vector<AdminWatch> admin_watches(int limit) {
+        (void)limit;
+        return {};
+    }
+
     // A damaged row is kept for an administrator to look at, but no longer holds anybody:
     // the table is cancelled, the game marked damaged. Nothing else of the row is rewritten.
     virtual bool set_aside_table(const QString& table_id) = 0;

@@ -78,6 +78,7 @@ private slots:
     void changes_reach_the_owner();
     void tables_opened_at_both_processes_have_names_of_their_own();
     void changes_read_alike_at_both_processes();
+    void a_private_table_is_joined_and_watched_at_another_process();
     void timers_run_at_the_owner_only();
     void stale_owner_writes_nothing();
     void limits_count_across_processes();
@@ -353,6 +354,38 @@ void TestServerCluster::changes_reach_the_owner() {
                  .status,
              200);
     QCOMPARE(_a->app().leases()->handed(), quint64{0});
+}
+
+// A code made at one process is known at the other, whose join by it goes to the owner; a
+// watcher there counts for the players here.
+void TestServerCluster::a_private_table_is_joined_and_watched_at_another_process() {
+    QVERIFY(start_cluster());
+    const Account ali = _a->sign_up(QStringLiteral("ali"));
+    const Account veli = _b->sign_up(QStringLiteral("veli"));
+    const Account can = _b->sign_up(QStringLiteral("can"));
+    const QString code = table_of(_a->request("POST", "/api/tables",
+                                              {{"capacity", 2}, {"private", true}}, ali.token))
+                             .value("code")
+                             .toString();
+    QVERIFY(!code.isEmpty());
+    QTRY_VERIFY(_b->app().lobby().find_by_code(code));
+    const quint64 handed = _b->app().leases()->handed();
+    const Reply joined = _b->request("POST", "/api/tables/code/join", {{"code", code}}, veli.token);
+    QCOMPARE(joined.status, 200);
+    QCOMPARE(_b->app().leases()->handed(), handed + 1);
+    const QString game = table_of(joined).value("currentGame").toString();
+    QVERIFY(!game.isEmpty());
+    QVERIFY(!table_ids(_b->request("GET", "/api/tables", {}, can.token))
+                 .contains(id_of(table_of(joined))));
+
+    auto player = peer_at(*_a, ali);
+    QVERIFY(player && enter(*player, QStringLiteral("game:join"), {{"gameId", game}}));
+    auto watcher = peer_at(*_b, can);
+    QVERIFY(watcher);
+    QTRY_VERIFY(_b->app().games().find(game));
+    QVERIFY(enter(*watcher, QStringLiteral("game:watch"), {{"gameId", game}, {"code", code}}));
+    QTRY_VERIFY(player->last(QStringLiteral("game:watchers")) &&
+                player->last(QStringLiteral("game:watchers"))->value("count").toInt() == 1);
 }
 
 // A process that starts on a store with a running game loads it as every process does, but

@@ -124,9 +124,12 @@ void TestServerKeptGames::store_from_before_keeps_games_from_its_upgrade() {
     FreshStore fresh;
     QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
     const std::vector<Migration>& all = schema_migrations();
-    // The schema as it stood before games were kept (its first three steps), with a finished
-    // game in it.
-    std::vector<Migration> before(all.begin(), all.begin() + 3);
+    // The schema as it stood before games were kept, with a finished game in it.
+    const auto kept_step = std::find_if(all.begin(), all.end(), [](const Migration& m) {
+        return !m.empty() && m.front().contains(QLatin1String("CREATE TABLE game_log"));
+    });
+    QVERIFY(kept_step != all.end());
+    std::vector<Migration> before(all.begin(), kept_step);
     {
         SqlStore store(fresh.config, before);
         QVERIFY2(store.open(), qPrintable(store.last_error()));

@@ -63,7 +63,7 @@ GameRecord finished_game(int i, const std::vector<Place>& places, bool rated = t
     s.results = "[]";
     s.started_at = g.created_at;
     s.finished_at = g.updated_at;
-    s.rated = rated;
+    s.private_table = !rated;
     for (int seat = 0; seat < int(places.size()); ++seat) {
         const Place& p = places[size_t(seat)];
         HistorySeat h;

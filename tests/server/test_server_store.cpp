@@ -61,6 +61,7 @@ private slots:
     void file_is_wal_with_foreign_keys();
     void fresh_store_is_at_the_latest_version();
     void upgrade_runs_only_the_new_steps();
+    void private_codes_are_unique_among_open_tables();
     void failing_step_is_rolled_back();
     void newer_schema_is_refused();
     void database_restart_is_outlived_data();
@@ -305,6 +306,51 @@ void TestServerStore::upgrade_runs_only_the_new_steps() {
     StoredState s;
     QVERIFY(store.load(s));
     QCOMPARE(s.users.size(), size_t(1));
+}
+
+// A store from before private tables: its tables come up public, and from then on a code is
+// held by one open table at a time and free again once that table has closed.
+void TestServerStore::private_codes_are_unique_among_open_tables() {
+    FreshStore fresh;
+    QVERIFY2(fresh.store.ok(), qPrintable(fresh.store.error));
+    const std::vector<Migration>& all = schema_migrations();
+    const auto codes_step = std::find_if(all.begin(), all.end(), [](const Migration& m) {
+        return !m.empty() && m.front().contains(QLatin1String("ADD COLUMN code"));
+    });
+    QVERIFY(codes_step != all.end());
+    const std::vector<Migration> before(all.begin(), codes_step);
+    {
+        SqlStore store(fresh.config, before);
+        QVERIFY(store.open());
+        QVERIFY(store.insert_user(user(ali_id, QStringLiteral("ali"))));
+        // the rows as the program before wrote them
+        QVERIFY(run_sql(fresh.store,
+                        {QStringLiteral("INSERT INTO tables (id, name, status, capacity, rules, "
+                                        "seats, creator_id, created_at) VALUES "
+                                        "('6b00000000000000000000aa', 'Masa 1', 'waiting', 4, "
+                                        "'{}', '[]', '%1', '2026-01-02T03:04:05.006Z')")
+                             .arg(ali_id)})
+                    .ok);
+    }
+    SqlStore store(fresh.config);
+    QVERIFY2(store.open(), qPrintable(store.last_error()));
+    StoredState s;
+    QVERIFY(store.load(s));
+    QCOMPARE(s.tables.size(), size_t(1));
+    QVERIFY(!s.tables[0].is_private());
+
+    Table first = table_of_ali(QStringLiteral("6b00000000000000000000bb"));
+    first.code = QStringLiteral("ABCDEF");
+    QVERIFY(store.save_table(first));
+    Table second = table_of_ali(QStringLiteral("6b00000000000000000000cc"));
+    second.code = first.code;
+    QVERIFY(!store.save_table(second));
+    first.status = QStringLiteral("finished");
+    ++first.version;
+    QVERIFY2(store.save_table(first), qPrintable(store.last_error()));
+    QVERIFY2(store.save_table(second), qPrintable(store.last_error()));
+    QCOMPARE(store.find_table(first.id)->code, first.code);
+    QCOMPARE(store.find_table(second.id)->code, first.code);
 }
 
 void TestServerStore::failing_step_is_rolled_back() {

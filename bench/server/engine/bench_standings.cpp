@@ -158,7 +158,7 @@ void keep_game(benchmark::State& state, Backend backend, bool rated) {
         s.rules = "{}";
         s.results = "[]";
         s.started_at = s.finished_at = g.created_at;
-        s.rated = rated;
+        s.private_table = !rated;
         for (int seat = 0; seat < 4; ++seat) {
             HistorySeat h;
             h.seat = seat;

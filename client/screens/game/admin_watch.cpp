@@ -92,10 +92,11 @@ QString watch_melds(const EngineDoc& e) {
 }
 
 QString watch_seat_line(const EngineDoc& e, const PlayerDoc& player) {
+    // A person's watch carries the counts alone, the administrator's the hands.
     return u8(texts::WATCH_SEAT)
         .arg(player.seat)
         .arg(player.seat == e.current_turn_seat ? u8(texts::WATCH_ON_TURN) : QString())
-        .arg(player.hand.size())
+        .arg(std::max<qsizetype>(player.hand_count, player.hand.size()))
         .arg(player.opened ? u8(texts::WATCH_OPENED) : QString());
 }
 
@@ -107,7 +108,9 @@ int watch_cards_per_row(QSizeF canvas) {
 // --- the view
 
 void paint_admin_watch(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec) {
-    paint_every_hand(p, canvas, c, rec, u8(texts::WATCH_TITLE), true);
+    paint_every_hand(p, canvas, c, rec,
+                     u8(c.watching_in_public() ? texts::WATCH_TITLE_PUBLIC : texts::WATCH_TITLE),
+                     true);
 }
 
 void paint_every_hand(QPainter& p, QSizeF canvas, const GameController& c, PaintRecord& rec,

@@ -41,6 +41,10 @@ struct GameLink {
     std::function<bool()> admin_watch;
     // The realtime channel is gone: the table shows no pushes until it is back.
     std::function<bool()> connection_down;
+    // How many people outside the game watch it.
+    std::function<int()> watchers;
+    // The watch is a person's, who sees no hand; otherwise an administrator's.
+    std::function<bool()> watching_in_public;
     std::function<void(const QString& line)> log_error;
     // Milliseconds since the program started, and since the Unix epoch.
     std::function<qint64()> now_ms;
@@ -87,6 +91,10 @@ public:
     const online_rules::HandAnalysis& analysis() const { return _analysis; }
     bool admin_watch() const { return _link.admin_watch && _link.admin_watch(); }
     bool connection_down() const { return _link.connection_down && _link.connection_down(); }
+    int watchers() const { return _link.watchers ? _link.watchers() : 0; }
+    bool watching_in_public() const {
+        return _link.watching_in_public && _link.watching_in_public();
+    }
 
     // --- input (canvas units)
     void press(QPointF pos);

@@ -69,8 +69,10 @@ void GameScreen::install_overlays() {
     WatchLink w;
     w.has_game_id = [this] { return !_state.current_game_id.isEmpty(); };
     w.fetch = [this](WatchLink::Done done) {
-        _net.get_(services::endpoints::admin_game(_state.current_game_id), _context.get(),
-                  std::move(done));
+        const QString& id = _state.current_game_id;
+        _net.get_(_state.admin_watch ? services::endpoints::admin_game(id)
+                                     : services::endpoints::game_watch(id),
+                  _context.get(), std::move(done));
     };
     w.apply = [this](const QJsonObject& game) {
         _state.set_game(game);
@@ -108,15 +110,26 @@ GameLink GameScreen::make_link(std::function<qint64()> clock) {
     };
     l.leave_to_lobby = [this] {
         _state.admin_watch = false;
+        if (std::exchange(_state.watching, false))
+            _net.emit_event(
+                QLatin1String(protocol::event::game_unwatch),
+                {{QLatin1String(protocol::event_key::game_id), _state.current_game_id}});
         _state.leave_game();
         _host.go(ScreenId::TableList, SwitchWhen::AfterFrame);
     };
     l.quit_to_lobby = [this] {
         _state.admin_watch = false;
+        if (std::exchange(_state.watching, false))
+            _net.emit_event(
+                QLatin1String(protocol::event::game_unwatch),
+                {{QLatin1String(protocol::event_key::game_id), _state.current_game_id}});
         _host.go(ScreenId::TableList, SwitchWhen::AfterFrame);
     };
-    l.admin_watch = [this] { return _state.admin_watch; };
+    // A person's watch shows the same plain view, with the counts where the hands would be.
+    l.admin_watch = [this] { return _state.admin_watch || _state.watching; };
     l.connection_down = [this] { return _net.connection_down(); };
+    l.watchers = [this] { return _state.watchers; };
+    l.watching_in_public = [this] { return _state.watching && !_state.admin_watch; };
     l.log_error = [](const QString& line) { qWarning("%s", qPrintable(line)); };
     l.now_ms = std::move(clock);
     l.unix_ms = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -129,7 +142,7 @@ void GameScreen::paint(QPainter& painter, QSizeF canvas) {
 
 void GameScreen::update(double elapsed_seconds, bool primary_held) {
     _controller->update(elapsed_seconds, primary_held);
-    if (_state.admin_watch) _watch->update(elapsed_seconds);
+    if (_state.admin_watch || _state.watching) _watch->update(elapsed_seconds);
 }
 
 void GameScreen::pointer(const CanvasPointer& e) {

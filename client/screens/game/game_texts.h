@@ -21,6 +21,8 @@ inline constexpr char SEAT_TABLE[] = "Masa";
 
 // header and zones
 inline constexpr char SET_OF[] = "%1/%2. EL";
+// Under the build mark while anybody watches.
+inline constexpr char WATCHERS[] = "%1 kişi izliyor";
 inline constexpr char TURN[] = "SIRA: ";
 inline constexpr char SHUFFLING[] = "Kartlar karıştırılıyor...";
 inline constexpr char SCORE_ENTRY[] = "K%1:%2   ";
@@ -169,6 +171,8 @@ inline constexpr char CHAT_NO_SENDER[] = "?";
 
 // the administrator's watch
 inline constexpr char WATCH_TITLE[] = "ADMIN İZLİYOR";
+// A person's watch of a game not their own: no hand is shown.
+inline constexpr char WATCH_TITLE_PUBLIC[] = "İZLİYORSUN";
 inline constexpr char WATCH_LINE[] = "Set %1/%2 · Sıra: Koltuk %3 · Deste %4 · Yer %5";
 inline constexpr char WATCH_NO_DISCARD[] = "-";
 inline constexpr char WATCH_NO_INDICATOR[] = "Gösterge: yok";

@@ -175,7 +175,16 @@ void action_buttons(QPainter& p, QSizeF canvas, const std::vector<ActionButton>&
 void top_bar(QPainter& p, QSizeF canvas, const GameController& c, const TurnFacts& f,
              PaintRecord& rec) {
     const layout::TopBar bar = layout::top_bar(canvas);
-    draw::text(p, bar.build_mark, u8(screen_texts::BUILD_MARK), 15, P::TEXT_DIM, Qt::AlignCenter);
+    if (const int watchers = c.watchers(); watchers > 0) {
+        const QRectF m = bar.build_mark;
+        draw::text(p, QRectF(m.left(), m.top(), m.width(), m.height() / 2),
+                   u8(screen_texts::BUILD_MARK), 15, P::TEXT_DIM, Qt::AlignCenter);
+        draw::text(p, QRectF(m.left(), m.center().y(), m.width(), m.height() / 2),
+                   u8(texts::WATCHERS).arg(watchers), 15, P::TEXT_DIM, Qt::AlignCenter);
+    } else {
+        draw::text(p, bar.build_mark, u8(screen_texts::BUILD_MARK), 15, P::TEXT_DIM,
+                   Qt::AlignCenter);
+    }
 
     draw::button(p, bar.surrender, u8(texts::BTN_SURRENDER), true, 20, P::RED_FACE);
     rec.add_zone(ZoneId::SURRENDER, bar.surrender);

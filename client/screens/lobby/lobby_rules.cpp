@@ -129,11 +129,10 @@ RowButtons row_buttons(const services::TableDoc& table, const QString& my_id, bo
     else if (status == QLatin1String(protocol::status::waiting) ||
              status == QLatin1String(protocol::status::ready))
         b.main = MainButton::join;
-    if (admin) {
-        b.watch =
-            status == QLatin1String(protocol::status::playing) && !table.current_game().isEmpty();
-        b.remove = true;
-    }
+    // An administrator watches every hand; anybody else a game not their own, without them.
+    b.watch = status == QLatin1String(protocol::status::playing) &&
+              !table.current_game().isEmpty() && (admin || b.main != MainButton::enter);
+    b.remove = admin;
     return b;
 }
 
@@ -181,29 +180,33 @@ int clamp_limit(int limit) {
 }
 
 QJsonObject CreateChoices::body() const {
-    return {{QLatin1String(doc::set_count), set_count},
-            {QLatin1String(doc::arttirmali), escalating != 0},
-            {QLatin1String(doc::min_baraj), baraj},
-            {QLatin1String(doc::min_move_time), move_time},
-            {QLatin1String(doc::min_wins_required), 0},
-            {QLatin1String(doc::min_games_required), 0},
-            {QLatin1String(doc::entry_chips), 0},
-            {QLatin1String(doc::capacity), capacity}};
+    QJsonObject body{{QLatin1String(doc::set_count), set_count},
+                     {QLatin1String(doc::arttirmali), escalating != 0},
+                     {QLatin1String(doc::min_baraj), baraj},
+                     {QLatin1String(doc::min_move_time), move_time},
+                     {QLatin1String(doc::min_wins_required), 0},
+                     {QLatin1String(doc::min_games_required), 0},
+                     {QLatin1String(doc::entry_chips), 0},
+                     {QLatin1String(doc::capacity), capacity}};
+    // A public table's request is as it always was.
+    if (private_table != 0) body.insert(QLatin1String(protocol::body::private_table), true);
+    return body;
 }
 
-const std::array<ChoiceRow, 5>& choice_rows() {
-    static const std::array<ChoiceRow, 5> rows{{
+const std::array<ChoiceRow, 6>& choice_rows() {
+    static const std::array<ChoiceRow, 6> rows{{
         {T::ROW_CAPACITY, &CreateChoices::capacity, {2, 3, 4, 0}, 3},
         {T::ROW_SETS, &CreateChoices::set_count, {5, 7, 9, 13}, 4},
         {T::ROW_BARAJ, &CreateChoices::baraj, {51, 71, 101, 0}, 3},
         {T::ROW_MOVE_TIME, &CreateChoices::move_time, {30, 60, 90, 0}, 3},
         {T::ROW_KDV, &CreateChoices::escalating, {0, 1, 0, 0}, 2},
+        {T::ROW_PRIVATE, &CreateChoices::private_table, {0, 1, 0, 0}, 2},
     }};
     return rows;
 }
 
 QString option_text(const ChoiceRow& row, int value) {
-    if (row.field == &CreateChoices::escalating)
+    if (row.field == &CreateChoices::escalating || row.field == &CreateChoices::private_table)
         return QString::fromUtf8(value ? T::KDV_ON : T::KDV_OFF);
     return QString::number(value);
 }

@@ -72,7 +72,8 @@ struct CreateChoices {
     int set_count = 9;
     int baraj = rules_core::DEFAULT_BARRIER;
     int move_time = 60;
-    int escalating = 1; // KDV: 0 "Kapalı", 1 "Açık"
+    int escalating = 1;    // KDV: 0 "Kapalı", 1 "Açık"
+    int private_table = 0; // 1: in no list, joined by its code
     QJsonObject body() const;
 };
 
@@ -83,7 +84,7 @@ struct ChoiceRow {
     int option_count;
 };
 // The panel's rows in their order; the KDV row's options are 0 and 1.
-const std::array<ChoiceRow, 5>& choice_rows();
+const std::array<ChoiceRow, 6>& choice_rows();
 QString option_text(const ChoiceRow& row, int value);
 
 // The server refused to create because the user already sits somewhere.

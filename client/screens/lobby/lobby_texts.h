@@ -17,6 +17,8 @@ inline constexpr char ROW_STATUS_SEPARATOR[] = " · ";
 inline constexpr char ENTER[] = "GİR";
 inline constexpr char JOIN[] = "KATIL";
 inline constexpr char WATCH[] = "İzle";
+// Anybody's watch of a running public game, without the hands.
+inline constexpr char WATCH_GAME[] = "İZLE";
 inline constexpr char DELETE[] = "SİL";
 
 inline constexpr char REFRESH_FAILED[] = "Yenileme hatası: ";
@@ -54,6 +56,8 @@ inline constexpr char ROW_SETS[] = "Set sayısı";
 inline constexpr char ROW_BARAJ[] = "Baraj";
 inline constexpr char ROW_MOVE_TIME[] = "Süre (sn)";
 inline constexpr char ROW_KDV[] = "Arttırmalı (KDV)";
+inline constexpr char ROW_PRIVATE[] = "Özel masa";
+// The options of the two yes-or-no rows (KDV, private table).
 inline constexpr char KDV_OFF[] = "Kapalı";
 inline constexpr char KDV_ON[] = "Açık";
 inline constexpr char CANCEL_PANEL[] = "İPTAL";
@@ -62,6 +66,11 @@ inline constexpr char CREATE_FAILED[] = "Kurma: ";
 // The server's refusal for a user who already sits at a table holds these words.
 inline constexpr char ALREADY_SEATED[] = "zaten bir masada";
 inline constexpr char OWN_TABLE_MISSING[] = "Bir masadasın ama bulunamadı — Yenile'ye bas";
+
+// Joining a private table by its code.
+inline constexpr char JOIN_BY_CODE[] = "KODLA KATIL";
+inline constexpr char CODE_HINT[] = "Masa kodu (6 harf)";
+inline constexpr char CODE_JOIN[] = "KATIL";
 
 inline constexpr char LIMIT_LINE[] = "Açık oda limiti: %1   (şu an %2 açık)";
 inline constexpr char LIMIT_FAILED[] = "Limit: ";

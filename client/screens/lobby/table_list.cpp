@@ -7,6 +7,7 @@
 #include "client/services/result_record.h"
 #include "friends/friends_texts.h"
 #include "history/history_texts.h"
+#include "lobby/code_panel.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "protocol/names.h"
@@ -65,10 +66,15 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _status = new StatusLine(this);
     _column->addWidget(_status);
 
-    auto* buttons = new QHBoxLayout();
+    // The ways to a table above, the rest below: one row holds too few letters for all.
+    auto* to_table = new QHBoxLayout();
     _new_table = make_button(u8(T::NEW_TABLE), this);
+    _by_code = make_button(u8(T::JOIN_BY_CODE), this, "secondary");
+    to_table->addWidget(_new_table, 1);
+    to_table->addWidget(_by_code, 1);
+    _column->addLayout(to_table);
+    auto* buttons = new QHBoxLayout();
     _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
-    buttons->addWidget(_new_table, 3);
     buttons->addWidget(_refresh, 2);
     // Made for everybody: rights granted while the lobby lives show it.
     _admin = make_button(u8(T::ADMIN), this, "quiet");
@@ -132,9 +138,12 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
 
     _create = new CreatePanel(*this, _choices, _ctx);
     _create->hide();
+    _code = new CodePanel(*this, _ctx);
+    _code->hide();
 
     connect(_new_table, &QPushButton::clicked, this, [this] { _create->open(); });
     connect(_refresh, &QPushButton::clicked, this, &TableList::tick);
+    connect(_by_code, &QPushButton::clicked, this, [this] { _code->open(); });
     connect(_admin, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Admin); });
     connect(_history, &QPushButton::clicked, this, [this] { _host.go(ScreenId::History); });
     connect(_standings, &QPushButton::clicked, this, [this] { _host.go(ScreenId::Standings); });
@@ -174,6 +183,9 @@ TableList::TableList(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
         _refresh_state.finish();
         refresh();
     });
+    // Opened by a private table's link: sit there once, as if the code had been typed.
+    if (!_ctx.state.pending_table_code.isEmpty())
+        _code->join(std::exchange(_ctx.state.pending_table_code, QString()));
     apply_unit();
 }
 
@@ -537,8 +549,14 @@ TableList::Row TableList::make_row(const services::TableDoc& table, QWidget* par
         buttons->addWidget(join_button);
     }
     if (b.watch) {
-        auto* watch_button = make_button(u8(T::WATCH), row, "quiet");
-        connect(watch_button, &QPushButton::clicked, this, [this, id] { watch(id); });
+        auto* watch_button = make_button(u8(is_admin() ? T::WATCH : T::WATCH_GAME), row, "quiet");
+        const QString game = table.current_game();
+        connect(watch_button, &QPushButton::clicked, this, [this, id, game] {
+            if (is_admin())
+                watch(id);
+            else
+                watch_game(game);
+        });
         buttons->addWidget(watch_button);
     }
     if (b.remove) {
@@ -651,6 +669,7 @@ void TableList::_open_table(const QString& table_id) {
     s.clear_game();
     s.current_game_id.clear();
     s.admin_watch = false;
+    s.watching = false;
     s.current_table_id = table_id;
     _ctx.net.emit_event(QLatin1String(protocol::event::table_join),
                         {{QLatin1String(protocol::event_key::table_id), table_id}});
@@ -662,6 +681,7 @@ void TableList::_rejoin() {
     s.current_game_id = _active_gid;
     s.current_table_id = _active_tid;
     s.admin_watch = false;
+    s.watching = false;
     _ctx.net.emit_event(QLatin1String(protocol::event::game_join),
                         {{QLatin1String(protocol::event_key::game_id), _active_gid}});
     _host.go(ScreenId::Game);
@@ -672,6 +692,7 @@ void TableList::enter_game(const QJsonObject& game) {
     s.set_game(game);
     s.current_game_id = services::GameDoc{game}.id();
     s.admin_watch = false;
+    s.watching = false;
     _ctx.net.emit_event(QLatin1String(protocol::event::game_join),
                         {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
     _host.go(ScreenId::Game);
@@ -700,6 +721,27 @@ void TableList::watch(const QString& table_id) {
         s.set_game(*game);
         s.current_game_id = services::GameDoc{*game}.id();
         s.admin_watch = true;
+        s.watching = false;
+        _host.go(ScreenId::Game);
+    });
+}
+
+void TableList::watch_game(const QString& game_id) {
+    _ctx.net.get_(E::game_watch(game_id), this, [this](const QJsonObject& r) {
+        if (!_host.shows(this)) return;
+        const auto game = active_game_of(r);
+        if (!game) {
+            set_status(u8(T::NOTHING_TO_WATCH));
+            return;
+        }
+        services::GameState& s = _ctx.state;
+        s.set_game(*game);
+        s.current_game_id = services::GameDoc{*game}.id();
+        s.admin_watch = false;
+        s.watching = true;
+        // The state then comes as it changes, as to the players.
+        _ctx.net.emit_event(QLatin1String(protocol::event::game_watch),
+                            {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
         _host.go(ScreenId::Game);
     });
 }

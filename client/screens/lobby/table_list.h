@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace vorta {
 
+class CodePanel;
 class ConnectionBanner;
 class CreatePanel;
 class StatusLine;
@@ -53,6 +54,8 @@ public:
     QString invitation_table() const { return _invite_table; }
     QPushButton* invitation_join_button() const { return _invite_join; }
     QPushButton* invitation_no_button() const { return _invite_no; }
+    QPushButton* code_button() const { return _by_code; }
+    CodePanel* code_panel() const { return _code; }
 
     QLabel* connection_banner() const;
     // Shown over the table list while the channel is down.
@@ -116,6 +119,7 @@ private:
 
     void join(const QString& table_id);
     void watch(const QString& table_id);
+    void watch_game(const QString& game_id);
     void remove(const QString& table_id);
     void set_limit(int limit);
     void _rejoin();
@@ -166,6 +170,8 @@ private:
     QScrollArea* _presence_area = nullptr;
     QWidget* _presence_list = nullptr;
     CreatePanel* _create = nullptr;
+    QPushButton* _by_code = nullptr;
+    CodePanel* _code = nullptr;
     QVBoxLayout* _column = nullptr;
 
     std::unique_ptr<ClockTimer> _timer;

@@ -5,12 +5,15 @@
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
+#include "client/services/table_link.h"
 #include "protocol/names.h"
 #include "screen_texts.h"
 #include "table/waiting_rules.h"
 #include "table/waiting_texts.h"
 #include "widgets.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -32,6 +35,19 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _title->setAlignment(Qt::AlignCenter);
     _rules = make_label(QString(), "subtitle", this, true);
     _rules->setAlignment(Qt::AlignCenter);
+    _private = make_card(this);
+    auto* private_layout = new QVBoxLayout(_private);
+    auto* code_line = new QHBoxLayout();
+    _code = make_label(QString(), "header", _private, true);
+    _code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _copy_code = make_button(u8(T::COPY_CODE), _private, "secondary");
+    code_line->addWidget(_code, 1);
+    code_line->addWidget(_copy_code);
+    private_layout->addLayout(code_line);
+    _links = make_label(QString(), "dim", _private, true);
+    _links->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    private_layout->addWidget(_links);
+    _private->hide();
     _refresh = make_button(u8(screen_texts::REFRESH), this, "secondary");
     _seats = new QWidget(this);
     _seats_layout = new QVBoxLayout(_seats);
@@ -56,6 +72,7 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _column->addWidget(_connection);
     _column->addWidget(_title);
     _column->addWidget(_rules);
+    _column->addWidget(_private);
     _column->addWidget(_refresh);
     _column->addWidget(_seats);
     _column->addWidget(_bots_note);
@@ -68,6 +85,12 @@ Table::Table(ScreenHost& host, OnlineContext& ctx, QWidget* parent)
     _column->addStretch(1);
 
     connect(_refresh, &QPushButton::clicked, this, &Table::refetch);
+    connect(_copy_code, &QPushButton::clicked, this, [this] {
+        const QString code = room_table().code();
+        if (code.isEmpty()) return;
+        QGuiApplication::clipboard()->setText(code);
+        set_status(u8(T::CODE_COPIED));
+    });
     connect(_ready_button, &QPushButton::clicked, this, &Table::toggle_ready);
     connect(_start, &QPushButton::clicked, this, &Table::start);
     connect(_leave, &QPushButton::clicked, this, &Table::leave);
@@ -125,6 +148,14 @@ void Table::draw() {
     if (table.is_empty()) return;
     _title->setText(table.name());
     _rules->setText(waiting::rules_line(table));
+    const QString code = table.code();
+    _private->setVisible(!code.isEmpty());
+    if (!code.isEmpty()) {
+        namespace link = services::table_link;
+        _code->setText(u8(T::PRIVATE_CODE).arg(code));
+        _links->setText(u8(T::LINK_DESKTOP).arg(link::desktop_link(code)) + u'\n' +
+                        u8(T::LINK_BROWSER).arg(link::browser_link(_ctx.net.base_url(), code)));
+    }
     draw_seats(table);
     _bots_note->setText(waiting::bots_fill_text(table));
     _bots_note->setVisible(!_bots_note->text().isEmpty());

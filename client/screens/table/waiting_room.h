@@ -22,6 +22,11 @@ public:
     // For tests and screenshots.
     QLabel* title() const { return _title; }
     QLabel* rules() const { return _rules; }
+    // A private table's code, its copy button and its links; hidden for a public table.
+    QWidget* private_card() const { return _private; }
+    QLabel* code_label() const { return _code; }
+    QPushButton* copy_code_button() const { return _copy_code; }
+    QLabel* links_label() const { return _links; }
     QPushButton* refresh_button() const { return _refresh; }
     QWidget* seat_list() const { return _seats; }
     QLabel* bots_note() const { return _bots_note; }
@@ -67,6 +72,10 @@ private:
     QVBoxLayout* _column = nullptr;
     QLabel* _title = nullptr;
     QLabel* _rules = nullptr;
+    QFrame* _private = nullptr;
+    QLabel* _code = nullptr;
+    QPushButton* _copy_code = nullptr;
+    QLabel* _links = nullptr;
     QPushButton* _refresh = nullptr;
     QWidget* _seats = nullptr;
     QVBoxLayout* _seats_layout = nullptr;

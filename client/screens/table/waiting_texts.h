@@ -20,6 +20,13 @@ inline constexpr char FULL[] = "Masa dolu (%1/%2) — birazdan otomatik başlıy
 inline constexpr char BOTS_FILL[] =
     "Oyun dört koltukla oynanır: başlarken boş koltuklara bot oturur.";
 
+// A private table: its code and the links that open the program at it.
+inline constexpr char PRIVATE_CODE[] = "Özel masa · kod: %1";
+inline constexpr char COPY_CODE[] = "KODU KOPYALA";
+inline constexpr char CODE_COPIED[] = "Kod kopyalandı";
+inline constexpr char LINK_DESKTOP[] = "Masaüstü: %1";
+inline constexpr char LINK_BROWSER[] = "Tarayıcı: %1";
+
 inline constexpr char REFRESH_FAILED[] = "Yenile: ";
 inline constexpr char BOT_FAILED[] = "AI: ";
 inline constexpr char READY_FAILED[] = "Hazır: ";

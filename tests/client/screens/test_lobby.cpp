@@ -6,6 +6,7 @@
 
 #include "client/services/endpoints.h"
 #include "client/services/realtime_channel.h"
+#include "lobby/code_panel.h"
 #include "lobby/create_panel.h"
 #include "lobby/lobby_texts.h"
 #include "lobby/table_list.h"
@@ -15,7 +16,10 @@
 #include "table/waiting_room.h"
 
 #include <QJsonArray>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
@@ -335,6 +339,110 @@ private slots:
                      u8("Kurma: Açık masa sınırına ulaşıldı (1); biraz sonra tekrar dene"));
         QVERIFY(!lobby->create_panel()->isVisible());
         QCOMPARE(v.shown(), ScreenId::TableList);
+    }
+
+    // Two friends: one makes a private table in the panel and passes its code on, the other
+    // types it in; a third, who sees no such table in the list, types a wrong one.
+    void a_private_table_is_joined_by_its_code() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const SignIn can = sign_up(*_server, "can");
+        Player a(*_server, "a");
+        TableList* lobby = open_lobby(a, ali);
+        QVERIFY(lobby);
+        click(lobby->new_table_button());
+        CreatePanel* panel = lobby->create_panel();
+        QCOMPARE(panel->options(5).front()->property("chosen").toBool(), true); // public first
+        click(panel->options(5).back());
+        click(panel->create_button());
+        QTRY_COMPARE(a.shown(), ScreenId::Table);
+        QTRY_VERIFY(!a.state.table_doc().code().isEmpty());
+        const QString code = a.state.table_doc().code();
+        auto* room = a.screen<Table>();
+        QTRY_VERIFY(kept(room->private_card()));
+        QVERIFY(room->code_label()->text().contains(code));
+        QVERIFY(room->links_label()->text().contains("vorta:masa/" + code));
+        QVERIFY(room->links_label()->text().contains("/?masa=" + code));
+        click(room->copy_code_button());
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+
+        Player c(*_server, "c");
+        TableList* outside = open_lobby(c, can);
+        QVERIFY(outside);
+        QTRY_VERIFY(rows(outside).isEmpty());
+        click(outside->code_button());
+        QVERIFY(kept(outside->code_panel()->code_field()));
+        outside->code_panel()->code_field()->setText("ZZZZZZ");
+        click(outside->code_panel()->join_button());
+        QTRY_COMPARE(outside->status_text(), u8("Katılma: Bu koda açık bir masa yok"));
+        QCOMPARE(c.shown(), ScreenId::TableList);
+
+        Player v(*_server, "v");
+        TableList* friend_lobby = open_lobby(v, veli);
+        QVERIFY(friend_lobby);
+        click(friend_lobby->code_button());
+        friend_lobby->code_panel()->code_field()->setText(code.toLower());
+        click(friend_lobby->code_panel()->join_button());
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
+        QTRY_COMPARE(int(v.state.table_doc().seats().size()), 2);
+        QTRY_COMPARE(int(a.state.table_doc().seats().size()), 2);
+    }
+
+    // Opened by the table's link: once in the lobby, the user sits at the table.
+    void a_link_opened_at_start_takes_the_user_to_the_table() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const QJsonObject table =
+            post(*_server, E::tables(), ali, {{"private", true}}).value("table").toObject();
+        Player v(*_server, "v");
+        v.state.pending_table_code = table.value("code").toString();
+        v.sign_in(veli);
+        QVERIFY(v.wait_connected());
+        v.open(ScreenId::TableList);
+        QTRY_COMPARE(v.shown(), ScreenId::Table);
+        QCOMPARE(v.state.current_table_id, table.value("_id").toString());
+        QVERIFY(v.state.pending_table_code.isEmpty());
+    }
+
+    // A running public game has "İZLE" for anybody outside it: the watch shows no hand, and
+    // the players hear that one watches until the watcher goes back to the lobby.
+    void a_running_game_is_watched_from_the_lobby() {
+        const SignIn ali = sign_up(*_server, "ali"), veli = sign_up(*_server, "veli");
+        const SignIn can = sign_up(*_server, "can");
+        const QString table = create_table(*_server, ali, 2);
+        const QString game = post(*_server, E::table_join(table), veli)
+                                 .value("table")
+                                 .toObject()
+                                 .value("currentGame")
+                                 .toString();
+        QVERIFY(!game.isEmpty());
+        Player a(*_server, "a");
+        a.sign_in(ali);
+        QVERIFY(a.wait_connected());
+        a.state.current_game_id = game;
+        a.net.emit_event("game:join", {{"gameId", game}});
+        QTRY_VERIFY(!a.state.game_doc().id().isEmpty());
+
+        Player c(*_server, "c");
+        TableList* lobby = open_lobby(c, can);
+        QVERIFY(lobby);
+        QTRY_COMPARE(rows(lobby).size(), 1);
+        QCOMPARE(row_buttons(rows(lobby)[0]), QStringList{u8("İZLE")});
+        click(button_named(rows(lobby)[0], u8("İZLE")));
+        QTRY_COMPARE(c.shown(), ScreenId::Game);
+        QVERIFY(c.state.watching);
+        QCOMPARE(c.state.my_seat(), -1);
+        for (const QJsonValue& p : c.state.engine().value("players").toArray())
+            QVERIFY(!p.toObject().contains("hand"));
+        QTRY_COMPARE(a.state.watchers, 1);
+        // the seated see their own way in, and no watch of their own game
+        Player v(*_server, "v");
+        TableList* seated = open_lobby(v, veli);
+        QVERIFY(seated);
+        QTRY_COMPARE(rows(seated).size(), 1);
+        QCOMPARE(row_buttons(rows(seated)[0]), QStringList{u8("GİR")});
+
+        c.window.go(ScreenId::TableList); // as the watch's own way back does
+        c.net.emit_event("game:unwatch", {{"gameId", game}});
+        QTRY_COMPARE(a.state.watchers, 0);
     }
 
     void creating_while_seated_goes_to_the_own_table_or_its_game() {

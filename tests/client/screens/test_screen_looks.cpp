@@ -172,6 +172,43 @@ private slots:
         p.open(ScreenId::Game);
         check(p, "game", size);
 
+        // A private table's room, with its code and links, and the way in by a code.
+        {
+            const SignIn fatma = sign_up(*_server, "fatma");
+            const QString hidden = post(*_server, E::tables(), fatma, {{"private", true}})
+                                       .value("table")
+                                       .toObject()
+                                       .value("_id")
+                                       .toString();
+            Player f(*_server, "f");
+            f.window.resize(size);
+            f.sign_in(fatma);
+            QVERIFY(f.wait_connected());
+            f.state.current_table_id = hidden;
+            f.net.emit_event(QStringLiteral("table:join"), {{QStringLiteral("tableId"), hidden}});
+            f.open(ScreenId::Table);
+            QTRY_VERIFY(kept(f.screen<Table>()->private_card()));
+            check(f, "waiting_room_private", size);
+            f.open(ScreenId::TableList);
+            QTRY_VERIFY(f.screen<TableList>());
+            click(f.screen<TableList>()->code_button());
+            check(f, "code_panel", size);
+        }
+        // A running game watched from the lobby, and the players' count of watchers.
+        {
+            const SignIn gul = sign_up(*_server, "gul");
+            Player w(*_server, "w");
+            w.window.resize(size);
+            w.sign_in(gul);
+            QVERIFY(w.wait_connected());
+            w.open(ScreenId::TableList);
+            QTRY_VERIFY(!buttons_named(w.window.current_screen(), u8("İZLE")).isEmpty());
+            click(buttons_named(w.window.current_screen(), u8("İZLE")).front());
+            QTRY_COMPARE(w.shown(), ScreenId::Game);
+            QTRY_VERIFY(w.state.watching && !w.state.engine().isEmpty());
+            check(w, "game_watched", size);
+        }
+
         // The server goes away: the lobby marks its lists, and both screens say so.
         a.open(ScreenId::TableList);
         QTRY_VERIFY(a.screen<TableList>()->table_list()->findChildren<QPushButton*>().size() >= 3);

@@ -160,8 +160,11 @@ private slots:
         QTest::newRow("waiting") << json("{'status':'waiting','seats':[{'user':'x'}]}") << false
                                  << join << false << false;
         QTest::newRow("ready") << json("{'status':'ready'}") << false << join << false << false;
+        // Anybody outside a running game may watch it, without the hands.
         QTest::newRow("playing, not seated")
-            << json("{'status':'playing','currentGame':'g'}") << false << none << false << false;
+            << json("{'status':'playing','currentGame':'g'}") << false << none << true << false;
+        QTest::newRow("playing, no game yet")
+            << json("{'status':'playing','currentGame':null}") << false << none << false << false;
         QTest::newRow("admin, playing")
             << json("{'status':'playing','currentGame':'g'}") << true << none << true << true;
         QTest::newRow("admin, playing, no game")
@@ -230,6 +233,8 @@ private slots:
                       "'minWinsRequired':0,'minGamesRequired':0,'entryChips':0,'capacity':4}"));
         c.escalating = 0;
         QCOMPARE(c.body().value("arttirmali").toBool(), false);
+        c.private_table = 1;
+        QCOMPARE(c.body().value("private").toBool(), true);
     }
 
     void already_seated_in_any_letter_case_data() {

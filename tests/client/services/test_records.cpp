@@ -5,6 +5,7 @@
 #include "client/services/endpoints.h"
 #include "client/services/json_read.h"
 #include "client/services/result_record.h"
+#include "client/services/table_link.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +25,48 @@ QJsonValue val(const char* json) {
 class TestRecords : public QObject {
     Q_OBJECT
 private slots:
+    // A private table's links, as a desktop passes one to the program or a browser opens the
+    // page; and the program's own links read back to the same code.
+    void table_links_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("desktop link") << "vorta:masa/ABC234"
+                                      << "ABC234";
+        QTest::newRow("desktop link with slashes") << "vorta://masa/abc234/"
+                                                   << "ABC234";
+        QTest::newRow("scheme in capitals") << "VORTA:MASA/ABC234"
+                                            << "ABC234";
+        QTest::newRow("page address") << "https://oyun.example/velmora/?masa=abc234"
+                                      << "ABC234";
+        QTest::newRow("page address among other keys")
+            << "http://127.0.0.1:6060/?dil=tr&masa=XY7K2M"
+            << "XY7K2M";
+        QTest::newRow("page without a code") << "https://oyun.example/velmora/"
+                                             << "";
+        QTest::newRow("another link of the scheme") << "vorta:oyun/ABC234"
+                                                    << "";
+        QTest::newRow("not a code") << "vorta:masa/<script>"
+                                    << "";
+        QTest::newRow("plain argument") << "--server"
+                                        << "";
+    }
+    void table_links() {
+        QFETCH(QString, link);
+        QFETCH(QString, code);
+        QCOMPARE(table_link::code_in(link), code);
+        QCOMPARE(table_link::code_at_start({QStringLiteral("vorta"), link}, {}),
+                 link.startsWith(u'v', Qt::CaseInsensitive) ? code : QString());
+        QCOMPARE(table_link::code_at_start({QStringLiteral("vorta")}, link),
+                 code); // the page's own address
+    }
+    void table_links_read_back() {
+        QCOMPARE(table_link::code_in(table_link::desktop_link("QW3RTY")), QStringLiteral("QW3RTY"));
+        for (const char* base : {"http://127.0.0.1:6060", "https://oyun.example/velmora"})
+            QCOMPARE(table_link::code_in(table_link::browser_link(base, "QW3RTY")),
+                     QStringLiteral("QW3RTY"));
+        QCOMPARE(table_link::browser_link("https://oyun.example/velmora", "QW3RTY"),
+                 QStringLiteral("https://oyun.example/velmora/?masa=QW3RTY"));
+    }
     void reply_records_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");

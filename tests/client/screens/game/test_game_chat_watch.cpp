@@ -222,6 +222,10 @@ private slots:
         p.hand = {"S-2#1", "S-3#1"};
         p.opened = true;
         QCOMPARE(watch_seat_line(e, p), QString::fromUtf8("Koltuk 1 < SIRA — 2 kart · AÇTI"));
+        // a person's watch: the count without the hand
+        const PlayerDoc counted =
+            read_engine(obj("{'players':[{'seat':0,'handCount':14}]}")).players[0];
+        QCOMPARE(watch_seat_line(e, counted), QString::fromUtf8("Koltuk 0 — 14 kart"));
         e.discard = {"C-10#1"};
         QVERIFY(watch_header(e).endsWith("Yer 10"));
         QCOMPARE(watch_cards_per_row(QSizeF(1080, 1920)), 15);
