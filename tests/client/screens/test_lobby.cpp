@@ -15,9 +15,9 @@
 #include "program_fixture.h"
 #include "table/waiting_room.h"
 
-#include <QJsonArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
