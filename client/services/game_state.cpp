@@ -26,6 +26,15 @@ GameState::GameState(Auth& auth, NetworkClient& net, QObject* parent)
 }
 
 void GameState::set_game(const QJsonObject& game) {
+    // A push and a move's reply travel apart, so the state of an earlier change can come
+    // after that of a later one (a contribution to the shuffle, sent by this client on its
+    // own, is such a change): a document of the game held that is older than it is not taken.
+    const auto version_of = [](const QJsonObject& g) {
+        return g.value(QLatin1String(protocol::doc::version)).toInteger(0);
+    };
+    if (document_id(game) == document_id(_game) && !document_id(game).isEmpty() &&
+        version_of(game) > 0 && version_of(game) < version_of(_game))
+        return;
     // The count of watchers is of one game: another starts from none until the server says.
     if (document_id(game) != document_id(_game)) watchers = 0;
     _game = game;

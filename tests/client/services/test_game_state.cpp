@@ -115,6 +115,24 @@ private slots:
         QCOMPARE(w.changed.count(), 4);
     }
 
+    // A push of an earlier change that comes after the reply of a later one: the later state
+    // stays. Another game, or a document without a version, is taken as it comes.
+    void an_older_state_of_the_game_held_is_not_taken() {
+        World w(cfg());
+        w.event("game:state",
+                R"({"game":{"_id":"g1","version":7,"engineState":{"deckCount":40}}})");
+        w.event("game:state",
+                R"({"game":{"_id":"g1","version":6,"engineState":{"deckCount":41}}})");
+        QCOMPARE(w.state.engine(), obj(R"({"deckCount":40})"));
+        w.event("game:state",
+                R"({"game":{"_id":"g1","version":8,"engineState":{"deckCount":39}}})");
+        QCOMPARE(w.state.engine(), obj(R"({"deckCount":39})"));
+        w.event("game:state", R"({"game":{"_id":"g1","engineState":{"deckCount":38}}})");
+        QCOMPARE(w.state.engine(), obj(R"({"deckCount":38})"));
+        w.event("game:state", R"({"game":{"_id":"g2","version":1,"engineState":{}}})");
+        QCOMPARE(w.state.current_game_id, QStringLiteral("g2"));
+    }
+
     void a_left_game_stays_left_whatever_the_server_still_pushes() {
         World w(cfg());
         w.event("game:state", R"({"game":{"_id":"g1","status":"playing"}})");
