@@ -153,4 +153,17 @@ private:
     QHash<QString, int> _consumed; // per event name, how many wait_event has handed out
 };
 
+// A realtime peer signed in as `a`, its namespace joined; null when it could not connect.
+inline std::unique_ptr<WsPeer> peer_of(TestServer& s, const Account& a) {
+    auto p = std::make_unique<WsPeer>();
+    if (!p->open(s.ws_url(a.token))) return nullptr;
+    return p;
+}
+
+// Sends a room's event (a join) and waits for the server's answer to it: true when it took it.
+inline bool enter(WsPeer& p, const QString& event, const QJsonObject& payload = {}) {
+    const auto ack = p.emit_with_ack(event, payload);
+    return ack && !ack->contains(QStringLiteral("error"));
+}
+
 } // namespace vorta::server::testing

@@ -21,12 +21,6 @@ void run_on(GameTable& g, int steps) {
     }
 }
 
-std::unique_ptr<WsPeer> peer_of(TestServer& s, const Account& a) {
-    auto p = std::make_unique<WsPeer>();
-    if (!p->open(s.ws_url(a.token))) return nullptr;
-    return p;
-}
-
 // What is wrong with a document a watcher got: the check of the players' documents, for a
 // reader who holds no seat.
 QString watcher_problem(GameTable& g, const QJsonObject& doc, const QByteArray& text) {

@@ -23,17 +23,6 @@ using namespace vorta::server::testing;
 
 namespace {
 
-std::unique_ptr<WsPeer> peer_at(TestServer& s, const Account& a) {
-    auto p = std::make_unique<WsPeer>();
-    if (!p->open(s.ws_url(a.token))) return nullptr;
-    return p;
-}
-
-bool enter(WsPeer& p, const QString& event, const QJsonObject& payload = {}) {
-    const auto ack = p.emit_with_ack(event, payload);
-    return ack && !ack->contains(QStringLiteral("error"));
-}
-
 QStringList table_ids(const Reply& list) {
     QStringList out;
     for (const QJsonValue& t : list.json.value(QStringLiteral("tables")).toArray())
@@ -159,7 +148,7 @@ void TestServerCluster::changes_read_alike_at_both_processes() {
                                    ali.token);
     QCOMPARE(made.status, 200);
     const QString table = id_of(table_of(made));
-    const auto veli_at_b = peer_at(*_b, veli);
+    const auto veli_at_b = peer_of(*_b, veli);
     QVERIFY(veli_at_b);
     QVERIFY(enter(*veli_at_b, QStringLiteral("table:join"), {{"tableId", table}}));
     veli_at_b->clear();
@@ -200,8 +189,8 @@ void TestServerCluster::pushes_cross_processes() {
     TestServer& b = *_b;
     const Account ali = a.sign_up(QStringLiteral("ali"));
     const Account veli = b.sign_up(QStringLiteral("veli"));
-    auto at_a = peer_at(a, ali);
-    auto at_b = peer_at(b, veli);
+    auto at_a = peer_of(a, ali);
+    auto at_b = peer_of(b, veli);
     QVERIFY(at_a && at_b);
     QVERIFY(enter(*at_a, QStringLiteral("lobby:join")));
     QVERIFY(enter(*at_b, QStringLiteral("lobby:join")));
@@ -284,7 +273,7 @@ void TestServerCluster::forced_logout_reaches_every_process() {
     QVERIFY(start_cluster());
     const Account ali = _a->sign_up(QStringLiteral("ali"));
     QCOMPARE(_b->request("GET", "/api/tables/mine", {}, ali.token).status, 200);
-    auto old_socket = peer_at(*_b, ali);
+    auto old_socket = peer_of(*_b, ali);
     QVERIFY(old_socket);
     QVERIFY(enter(*old_socket, QStringLiteral("lobby:join")));
     const Account again = _a->log_in(QStringLiteral("ali"));
@@ -301,7 +290,7 @@ void TestServerCluster::removed_table_leaves_every_process() {
     const Account admin = _a->sign_up_admin();
     const Account veli = _b->sign_up(QStringLiteral("veli"));
     const QString table = _b->create_table(veli, 2);
-    auto at_b = peer_at(*_b, veli);
+    auto at_b = peer_of(*_b, veli);
     QVERIFY(at_b);
     QVERIFY(enter(*at_b, QStringLiteral("table:join"), {{"tableId", table}}));
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -378,9 +367,9 @@ void TestServerCluster::a_private_table_is_joined_and_watched_at_another_process
     QVERIFY(!table_ids(_b->request("GET", "/api/tables", {}, can.token))
                  .contains(id_of(table_of(joined))));
 
-    auto player = peer_at(*_a, ali);
+    auto player = peer_of(*_a, ali);
     QVERIFY(player && enter(*player, QStringLiteral("game:join"), {{"gameId", game}}));
-    auto watcher = peer_at(*_b, can);
+    auto watcher = peer_of(*_b, can);
     QVERIFY(watcher);
     QTRY_VERIFY(_b->app().games().find(game));
     QVERIFY(enter(*watcher, QStringLiteral("game:watch"), {{"gameId", game}, {"code", code}}));
@@ -520,8 +509,8 @@ void TestServerCluster::presence_crosses_processes() {
     QVERIFY(start_cluster());
     const Account ali = _a->sign_up(QStringLiteral("ali"));
     const Account veli = _b->sign_up(QStringLiteral("veli"));
-    auto at_a = peer_at(*_a, ali);
-    auto at_b = peer_at(*_b, veli);
+    auto at_a = peer_of(*_a, ali);
+    auto at_b = peer_of(*_b, veli);
     QVERIFY(at_a && at_b);
     QVERIFY(enter(*at_a, QStringLiteral("lobby:join")));
     QVERIFY(enter(*at_b, QStringLiteral("lobby:join")));
@@ -544,8 +533,8 @@ void TestServerCluster::a_seat_is_held_whichever_process_the_person_left() {
     const QString table = a.create_table(ali, 2); // the first process owns it
     const QString game = b.fill_table(table, veli);
     QVERIFY(ids_like(game));
-    auto at_a = peer_at(a, ali);
-    auto at_b = peer_at(b, veli);
+    auto at_a = peer_of(a, ali);
+    auto at_b = peer_of(b, veli);
     QVERIFY(at_a && at_b);
     QVERIFY(enter(*at_a, QStringLiteral("game:join"), {{"gameId", game}}));
     QVERIFY(enter(*at_b, QStringLiteral("game:join"), {{"gameId", game}}));
@@ -560,7 +549,7 @@ void TestServerCluster::a_seat_is_held_whichever_process_the_person_left() {
     QVERIFY(!veli_away());
     at_b.reset();
     QTRY_VERIFY_WITH_TIMEOUT(veli_away(), 10000);
-    at_b = peer_at(b, veli);
+    at_b = peer_of(b, veli);
     QVERIFY(at_b && enter(*at_b, QStringLiteral("game:join"), {{"gameId", game}}));
     QTRY_VERIFY_WITH_TIMEOUT(!veli_away(), 10000);
 }

@@ -29,12 +29,6 @@ Reply join_by_code(TestServer& s, const QString& code, const Account& a) {
     return s.request("POST", "/api/tables/code/join", {{"code", code}}, a.token);
 }
 
-std::unique_ptr<WsPeer> peer_of(TestServer& s, const Account& a) {
-    auto p = std::make_unique<WsPeer>();
-    if (!p->open(s.ws_url(a.token))) return nullptr;
-    return p;
-}
-
 } // namespace
 
 class TestServerPrivateTables : public QObject {

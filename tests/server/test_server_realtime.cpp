@@ -16,18 +16,6 @@ using namespace vorta::server::testing;
 
 namespace {
 
-std::unique_ptr<WsPeer> peer_of(TestServer& s, const Account& a) {
-    auto p = std::make_unique<WsPeer>();
-    if (!p->open(s.ws_url(a.token))) return nullptr;
-    return p;
-}
-
-// Joins a room and waits for the answer the server sends on joining.
-bool enter(WsPeer& p, const QString& event, const QJsonObject& payload = {}) {
-    const auto ack = p.emit_with_ack(event, payload);
-    return ack && !ack->contains(QStringLiteral("error"));
-}
-
 QStringList usernames_of(const QJsonObject& presence) {
     QStringList out;
     for (const QJsonValue& u : presence.value(QStringLiteral("users")).toArray())

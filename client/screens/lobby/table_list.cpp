@@ -709,39 +709,34 @@ void TableList::join(const QString& table_id) {
     });
 }
 
+bool TableList::enter_watch(const QJsonObject& reply, bool full) {
+    const auto game = active_game_of(reply);
+    if (!game) {
+        set_status(u8(T::NOTHING_TO_WATCH));
+        return false;
+    }
+    services::GameState& s = _ctx.state;
+    s.set_game(*game);
+    s.current_game_id = services::GameDoc{*game}.id();
+    s.admin_watch = full;
+    s.watching = !full;
+    return true;
+}
+
 void TableList::watch(const QString& table_id) {
     _ctx.net.get_(E::admin_table_game(table_id), this, [this](const QJsonObject& r) {
-        if (!_host.shows(this)) return;
-        const auto game = active_game_of(r);
-        if (!game) {
-            set_status(u8(T::NOTHING_TO_WATCH));
-            return;
-        }
-        services::GameState& s = _ctx.state;
-        s.set_game(*game);
-        s.current_game_id = services::GameDoc{*game}.id();
-        s.admin_watch = true;
-        s.watching = false;
+        if (!_host.shows(this) || !enter_watch(r, true)) return;
         _host.go(ScreenId::Game);
     });
 }
 
 void TableList::watch_game(const QString& game_id) {
     _ctx.net.get_(E::game_watch(game_id), this, [this](const QJsonObject& r) {
-        if (!_host.shows(this)) return;
-        const auto game = active_game_of(r);
-        if (!game) {
-            set_status(u8(T::NOTHING_TO_WATCH));
-            return;
-        }
-        services::GameState& s = _ctx.state;
-        s.set_game(*game);
-        s.current_game_id = services::GameDoc{*game}.id();
-        s.admin_watch = false;
-        s.watching = true;
+        if (!_host.shows(this) || !enter_watch(r, false)) return;
         // The state then comes as it changes, as to the players.
-        _ctx.net.emit_event(QLatin1String(protocol::event::game_watch),
-                            {{QLatin1String(protocol::event_key::game_id), s.current_game_id}});
+        _ctx.net.emit_event(
+            QLatin1String(protocol::event::game_watch),
+            {{QLatin1String(protocol::event_key::game_id), _ctx.state.current_game_id}});
         _host.go(ScreenId::Game);
     });
 }

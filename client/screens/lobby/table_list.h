@@ -120,6 +120,9 @@ private:
     void join(const QString& table_id);
     void watch(const QString& table_id);
     void watch_game(const QString& game_id);
+    // Takes the game of a watch's reply into the store and opens it: every hand for an
+    // administrator's full watch, the public view otherwise. False when the reply holds none.
+    bool enter_watch(const QJsonObject& reply, bool full);
     void remove(const QString& table_id);
     void set_limit(int limit);
     void _rejoin();
